@@ -104,14 +104,17 @@ public:
     std::vector<float> level;
 };
 
-class RunawayMaker : public MRS::NodeMaker
+// A network of one node kind: the serial frame, and Node for every other
+// kind.
+template <class Node>
+class SerialMakerOf : public MRS::NodeMaker
 {
 public:
     MRS::Processor* Make(int kind, MStringT<60> const&) const override
     {
         if (kind == MRS::NodeKinds::Serial)
             return new MRS::MultiProcessor<MRS::Processor>;
-        return new RunawayNode;
+        return new Node;
     }
 };
 
@@ -131,17 +134,6 @@ public:
     {
         for (int ch = 0; ch < channels; ++ch)
             ProcessChannel(ch, in[ch], out[ch], samples);
-    }
-};
-
-class ThrowingMaker : public MRS::NodeMaker
-{
-public:
-    MRS::Processor* Make(int kind, MStringT<60> const&) const override
-    {
-        if (kind == MRS::NodeKinds::Serial)
-            return new MRS::MultiProcessor<MRS::Processor>;
-        return new ThrowingNode;
     }
 };
 
@@ -296,7 +288,7 @@ TEST(NetworkDriver, ATextFaultLeavesNoNetworkAndItsMessage)
 
 TEST(NetworkDriver, SilencesAndReportsANetworkThatStopsBeingFinite)
 {
-    RunawayMaker maker;
+    SerialMakerOf<RunawayNode> maker;
     MRS::NetworkDriver driver;
     driver.Build(MStringT<60>("d"), 4, maker);
     driver.Generate(Stereo(), false);
@@ -328,7 +320,7 @@ TEST(NetworkDriver, SilencesAndReportsANetworkWhoseNodeThrows)
 {
     for (int samples : {32, 2500})
     {
-        ThrowingMaker maker;
+        SerialMakerOf<ThrowingNode> maker;
         MRS::NetworkDriver driver;
         driver.Build(MStringT<60>("d"), 4, maker);
         driver.Generate(Stereo(), false);
