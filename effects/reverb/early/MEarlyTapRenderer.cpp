@@ -80,6 +80,19 @@ void SumTaps(MDelay<float> const& line, int taps, int const* delays, float const
                                 gains, taps, count);
 }
 
+// "Direct" over a block: the input written into the line and its taps
+// summed into y, in pieces of at most DirectPiece samples.
+void RunDirect(MDelay<float>& line, int taps, int const* delays, float const* gains, float const* x, float* y,
+               int n) noexcept
+{
+    for (int at = 0; at < n; at += DirectPiece)
+    {
+        int const m = std::min(DirectPiece, n - at);
+        line.WriteChunk(x + at, m);
+        SumTaps(line, taps, delays, gains, y + at, m);
+    }
+}
+
 // A comb stage's output gain, sqrt(1 - a^2), zero where that is below the
 // smallest normal float.
 float CombGain(float a) noexcept
@@ -344,13 +357,7 @@ bool MEarlyTapRenderer::RenderKept(MEarlyTapBlock const& b, int channel, float c
     {
         directWritten = true;
         normalisation = std::min(normalisation, fit.directGain);
-        MDelay<float>& line = channelDelays[channel];
-        for (int at = 0; at < n; at += DirectPiece)
-        {
-            int const m = std::min(DirectPiece, n - at);
-            line.WriteChunk(x + at, m);
-            SumTaps(line, taps, fit.delays, fit.gains, y + at, m);
-        }
+        RunDirect(channelDelays[channel], taps, fit.delays, fit.gains, x, y, n);
         return true;
     }
     if (b.mode == 6 && fit.ringsValid)
@@ -495,12 +502,7 @@ bool MEarlyTapRenderer::RenderFitting(MEarlyTapBlock const& b, int channel, floa
         normalisation = std::min(normalisation, gain);
         MDelay<float>& line = channelDelays[channel];
         setLength(line, directLength);
-        for (int at = 0; at < n; at += DirectPiece)
-        {
-            int const m = std::min(DirectPiece, n - at);
-            line.WriteChunk(x + at, m);
-            SumTaps(line, taps, delays, g, y + at, m);
-        }
+        RunDirect(line, taps, delays, g, x, y, n);
         break;
     }
     case 1: // Diffuser
