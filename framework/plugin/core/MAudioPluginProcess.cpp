@@ -95,21 +95,6 @@ float ContainOutputPairMeasured(float* first, float* second, int n)
     }
 }
 
-// The plug-in whose block holds its automation lock on this thread: the
-// innermost one, since a grid's modules run their blocks inside the grid's.
-// Initial-exec: one read relative to the thread pointer, also in a module
-// loaded at run time (see MRealTimeScope).
-[[gnu::tls_model("initial-exec")]] thread_local MAudioPlugin const* automationHolder = nullptr;
-
-struct AutomationHolding
-{
-    MAudioPlugin const* const was;
-    explicit AutomationHolding(MAudioPlugin const* plugin) : was(automationHolder) { automationHolder = plugin; }
-    ~AutomationHolding() { automationHolder = was; }
-    AutomationHolding(AutomationHolding const&) = delete;
-    AutomationHolding& operator=(AutomationHolding const&) = delete;
-};
-
 double Frac(double x)
 {
     return x - std::floor(x);
@@ -193,11 +178,13 @@ void MAudioPlugin::Full_Process_MIDIState(MMIDIState const& host)
                        : BarStart(own.position, own.timeSignatureNumerator, own.timeSignatureDenominator);
     own.cycleStart = host.cycleStart;
     own.cycleEnd = host.cycleEnd;
-    bool const playing = (host.flags & 1u) != 0;
-    bool const changed = (host.flags & 4u) != 0 || playing != ((previousFlags & 1u) != 0);
-    bool const jumped = (host.flags & 2u) != 0 || std::fabs(own.position - previousPosition) > 2.0;
-    own.flags =
-        static_cast<std::uint8_t>((own.flags & ~7u) | (playing ? 1u : 0u) | (jumped ? 2u : 0u) | (changed ? 4u : 0u));
+    // The host's three bits (playing 1, jumped 2, changed 4) stand; a move of
+    // more than two quarter notes adds a jump, and playing other than in the
+    // last block a change. Computed on the bits, without a test per bit.
+    unsigned const hostBits = host.flags & 7u;
+    unsigned const moved = std::fabs(own.position - previousPosition) > 2.0 ? 2u : 0u;
+    unsigned const toggled = ((hostBits ^ previousFlags) & 1u) << 2;
+    own.flags = static_cast<std::uint8_t>((previousFlags & ~7u) | hostBits | moved | toggled);
     own.sampleRate = sampleRate;
     previousPosition = own.position;
 }
@@ -286,7 +273,6 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
                 if (waits)
                     audioLockWaits.fetch_add(1, std::memory_order_relaxed);
                 MLockerT<1> automationWait(waits ? &GetAutomationLock() : nullptr, true, 0);
-                AutomationHolding const holding(this);
                 // Asked in line first: the usual block has no value waiting.
                 if (pendingHostValuesSet.load(std::memory_order_acquire))
                     ApplyPendingHostAutomation();
@@ -412,7 +398,8 @@ void MAudioPlugin::PassUnprocessedChannels(float** in, float** out, int n)
 
     bool const requested = bypass.IsOn();
     bool const firstRead = (baseProcessingFlags & BaseProcessingBypassUnread) != 0;
-    baseProcessingFlags = static_cast<std::uint8_t>(baseProcessingFlags & ~BaseProcessingBypassUnread);
+    if (firstRead)
+        baseProcessingFlags = static_cast<std::uint8_t>(baseProcessingFlags & ~BaseProcessingBypassUnread);
     if (requested != bypassState)
     {
         bypassState = requested;
@@ -729,8 +716,8 @@ void MAudioPlugin::OnDisableDisableOnSilence(MOnNotifyParams&)
     {
         CopyValuesToPrevious();
         blockSinceSetup.store(true, std::memory_order_release);
+        baseProcessingFlags = static_cast<std::uint8_t>(baseProcessingFlags & ~BaseProcessingNoBlockSinceSetup);
     }
-    baseProcessingFlags = static_cast<std::uint8_t>(baseProcessingFlags & ~BaseProcessingNoBlockSinceSetup);
 
     // Our own pointer arrays: every swap below stays in this block.
     float* inArray[MaxSlots];
@@ -738,17 +725,14 @@ void MAudioPlugin::OnDisableDisableOnSilence(MOnNotifyParams&)
     CopySlots(inArray, in, inputs * s);
     CopySlots(outArray, out, outputs * s);
 
-    PreProcessAudio(inputs > 0 ? inArray : nullptr, outArray, n);
-
-    // Under the automation lock this block holds (Full_Process), an empty
-    // queue is read here as the interpolation steps read it: with no event
-    // queued and no flush asked for, each step would only take the lock and
-    // find nothing, so it is passed over. An event that a handler or a
-    // module queues meanwhile is seen by the next step.
-    bool const automationHeld = automationHolder == this;
-    auto const automationIdle = [&]
+    // Under the automation lock this block holds (Full_Process, the only way
+    // here), an empty queue is read here as the interpolation steps read it:
+    // with no event queued and no flush asked for, each step would only take
+    // the lock and find nothing, so it is passed over. An event that a
+    // handler or a module queues meanwhile is seen by the next step.
+    auto const automationIdle = [this]
     {
-        return automationHeld && automationQueue.head == nullptr;
+        return automationQueue.head == nullptr;
     };
     // The usual block: left and right as they come, no event, no ramp and
     // no flush, one sub-block, no difference to audition. The channel mode
@@ -1141,8 +1125,10 @@ void MAudioPlugin::PreProcessAudioInitial(int)
     if (TakeUpdateNeeded())
         AnyChangeNotify();
     // A failing sub-block is silent rather than left with whatever its
-    // buffers held (for a grid module: the lane's previous block).
-    auto silence = [&]
+    // buffers held (for a grid module: the lane's previous block). The
+    // captures are copies: the usual sub-block, which never fails, then
+    // stores nothing for them.
+    auto const silence = [this, out, n]
     {
         if (out == nullptr)
             return;

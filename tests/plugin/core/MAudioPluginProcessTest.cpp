@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -631,6 +632,40 @@ TEST_F(PipelineTest, AJumpOfMoreThanTwoQuarterNotesIsFlaggedForOneBlock)
     EXPECT_FALSE(block(0.1));
     EXPECT_TRUE(block(8.0));
     EXPECT_FALSE(block(8.1));
+}
+
+TEST_F(PipelineTest, TransportFlagsKeepTheHostsBitsAndAddJumpsAndChanges)
+{
+    // Host bits: playing 1, jumped 2, changed 4. A block adds a jump for a
+    // move of more than two quarter notes and a change where playing differs
+    // from the block before.
+    struct
+    {
+        unsigned before;
+        unsigned host;
+        double position;
+        unsigned expected;
+    } const cases[] = {
+        {0, 0, 0.1, 0}, {0, 1, 0.1, 5}, {1, 1, 0.1, 1}, {1, 0, 0.1, 4}, {1, 3, 0.1, 3}, {1, 5, 0.1, 5},
+        {0, 2, 0.1, 2}, {1, 6, 0.1, 6}, {0, 0, 8.0, 2}, {1, 1, 8.0, 3}, {0, 7, 8.0, 7}, {1, 4, 2.5, 6},
+    };
+    ProbePlugin& plugin = Bind();
+    plugin.disableOnSilence = 0;
+    adapter->Prepare(48000.0, 2, 2, 512);
+    auto block = [&](unsigned flags, double position)
+    {
+        adapter->ResetHostTransport();
+        adapter->hostTransport.tempo = 120.0;
+        adapter->hostTransport.position = position;
+        adapter->hostTransport.flags = static_cast<std::uint8_t>(flags);
+        adapter->Render(Silence(2, 64), 64);
+        return plugin.GetTransport().flags & 7u;
+    };
+    for (auto const& c : cases)
+    {
+        block(c.before, 0.0);
+        EXPECT_EQ(block(c.host, c.position), c.expected) << c.before << " then " << c.host << " at " << c.position;
+    }
 }
 
 TEST_F(PipelineTest, PhaseSlotsShareRateAndPhase)
