@@ -135,6 +135,17 @@ inline void CopySlots(float** to, float* const* from, int count)
         to[0] = from[0];
 }
 
+// Leaves a lock the block entered itself, at the end of the scope, on every
+// way out: the entry already knows it holds the lock, so nothing is asked.
+struct LockExit
+{
+    MLock& lock;
+    explicit LockExit(MLock& held) : lock(held) {}
+    ~LockExit() { lock.Exit(0); }
+    LockExit(LockExit const&) = delete;
+    LockExit& operator=(LockExit const&) = delete;
+};
+
 // Runs step out of line: the steps few blocks take keep their registers and
 // frame out of the usual block's way.
 template <class Step>
@@ -246,8 +257,8 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
         {
             if (asleep)
                 Wake();
-            MTryLockerOf<MLock> processing(GetProcessingLock(), 0);
-            if (!processing.IsHolding())
+            MLock& processingLock = GetProcessingLock();
+            if (!processingLock.Enter(false, 0, false))
             {
                 if (out == nullptr || out[0] == nullptr)
                     return;
@@ -264,15 +275,18 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
             }
             else
             {
+                LockExit const processingHeld{processingLock};
                 // Only main-thread edits hold the automation lock without the
                 // processing lock, and only for a few list operations; count
                 // the times this block had to wait for one.
                 // The try's hold serves the block; only a failed try waits.
-                MTryLockerOf<MLock> automationTry(GetAutomationLock(), 0);
-                bool const waits = !automationTry.IsHolding();
-                if (waits)
+                MLock& automationLock = GetAutomationLock();
+                if (!automationLock.Enter(false, 0, false))
+                {
                     audioLockWaits.fetch_add(1, std::memory_order_relaxed);
-                MLockerT<1> automationWait(waits ? &GetAutomationLock() : nullptr, true, 0);
+                    automationLock.Enter(true, 0, false);
+                }
+                LockExit const automationHeld{automationLock};
                 // Asked in line first: the usual block has no value waiting.
                 if (pendingHostValuesSet.load(std::memory_order_acquire))
                     ApplyPendingHostAutomation();
@@ -463,7 +477,7 @@ void MAudioPlugin::PassUnprocessedChannels(float** in, float** out, int n)
     }
 
     if (k < 2 || oversampler == nullptr)
-        Full_Process_Blocks(processIn, out, n);
+        Full_Process_Blocks(processIn, out, n, k);
     else
     {
         int const buses = Larger(inputBusCount, outputBusCount);
@@ -487,7 +501,7 @@ void MAudioPlugin::PassUnprocessedChannels(float** in, float** out, int n)
                 upIn[slot] = state.input.GetData();
                 upOut[slot] = state.output.GetData();
             }
-        Full_Process_Blocks(hasInput ? upIn : nullptr, upOut, k * n);
+        Full_Process_Blocks(hasInput ? upIn : nullptr, upOut, k * n, k);
         for (int b = 0; b < outputBusCount; ++b)
             for (int c = 0; c < p; ++c)
                 if (out[b * s + c] != nullptr)
@@ -682,14 +696,13 @@ void MAudioPlugin::OnDisableDisableOnSilence(MOnNotifyParams&)
 // In line in the block entry, as is the sub-block frame of its usual block:
 // each module of a grid runs the three every block, and the calls with their
 // register saves cost more than the usual block's own steps.
-[[gnu::always_inline]] inline void MAudioPlugin::Full_Process_Blocks(float** in, float** out, int n)
+[[gnu::always_inline]] inline void MAudioPlugin::Full_Process_Blocks(float** in, float** out, int n, int k)
 {
     int const p = processingChannels;
     int const s = channelSlots;
     int const inputs = in != nullptr ? inputBusCount : 0;
     int const outputs = outputBusCount;
     int const mode = effectiveChannelMode;
-    int const k = oversamplingFactor > 1 ? oversamplingFactor : 1;
     if (inputs * s > MaxSlots || outputs * s > MaxSlots)
         return;
 
@@ -1124,37 +1137,37 @@ void MAudioPlugin::PreProcessAudioInitial(int)
     MCATCHALL("MAudioPlugin::ProcessAudio_Prepare")
     if (TakeUpdateNeeded())
         AnyChangeNotify();
-    // A failing sub-block is silent rather than left with whatever its
-    // buffers held (for a grid module: the lane's previous block). The
-    // captures are copies: the usual sub-block, which never fails, then
-    // stores nothing for them.
-    auto const silence = [this, out, n]
-    {
-        if (out == nullptr)
-            return;
-        for (int b = 0; b < outputBusCount; ++b)
-            for (int c = 0; c < processingChannels; ++c)
-                if (float* const channel = out[b * channelSlots + c])
-                    Zero(channel, n);
-    };
     try
     {
         ProcessBasicPlugin(in, out, n);
     }
     catch (MException const&)
     {
-        silence();
+        SilenceSubBlock(out, n);
     }
     catch (...)
     {
         MReportUnexpectedException("MAudioPlugin::ProcessAudio");
-        silence();
+        SilenceSubBlock(out, n);
     }
     try
     {
         ProcessAudio_Finish(out, n);
     }
     MCATCHALL("MAudioPlugin::ProcessAudio_Finish")
+}
+
+// A failing sub-block is silent rather than left with whatever its buffers
+// held (for a grid module: the lane's previous block). Out of line: the
+// usual sub-block, which never fails, keeps nothing for it.
+void MAudioPlugin::SilenceSubBlock(float** out, int n)
+{
+    if (out == nullptr)
+        return;
+    for (int b = 0; b < outputBusCount; ++b)
+        for (int c = 0; c < processingChannels; ++c)
+            if (float* const channel = out[b * channelSlots + c])
+                Zero(channel, n);
 }
 
 // Prepare and Finish run only from the frame above, in line there.

@@ -584,6 +584,53 @@ TEST_F(PipelineTest, TheBusyPathCopiesTheInputWhileAnotherThreadHoldsTheLock)
         EXPECT_EQ(out[static_cast<std::size_t>(c)][10], 0.3f) << c;
 }
 
+TEST_F(PipelineTest, ABlockWaitsOutAHeldAutomationLockAndLeavesBothLocksFree)
+{
+    // Another thread holds the automation lock alone: the block counts one
+    // wait, processes once it is free, and afterwards neither lock is held.
+    ProbePlugin& plugin = Bind(ProbePlugin::WriteLevel);
+    plugin.disableOnSilence = 0;
+    plugin.constantOutput = 1.0f;
+    adapter->Prepare(48000.0, 2, 2, 64);
+    std::atomic<bool> holding{false};
+    std::thread holder(
+        [&]
+        {
+            MLockerT<1> lock(plugin.GetAutomationLock());
+            holding.store(true);
+            // The block counts the wait before it waits.
+            while (plugin.audioLockWaits.load() == 0)
+                std::this_thread::yield();
+        });
+    while (!holding.load())
+        std::this_thread::yield();
+    plugin.subBlocks.clear();
+    auto out = adapter->Render(Silence(2, 32), 32);
+    holder.join();
+    EXPECT_EQ(plugin.audioLockWaits.load(), 1);
+    EXPECT_EQ(plugin.subBlocks, std::vector<int>{32});
+    EXPECT_EQ(out[0][10], 1.0f);
+    bool bothFree = false;
+    std::thread other(
+        [&]
+        {
+            MLock& processing = plugin.GetProcessingLock();
+            MLock& automation = plugin.GetAutomationLock();
+            bool const p = processing.Enter(false, 1, false);
+            bool const a = automation.Enter(false, 1, false);
+            bothFree = p && a;
+            if (a)
+                automation.Exit(1);
+            if (p)
+                processing.Exit(1);
+        });
+    other.join();
+    EXPECT_TRUE(bothFree);
+    // And the next block runs without waiting.
+    adapter->Render(Silence(2, 32), 32);
+    EXPECT_EQ(plugin.audioLockWaits.load(), 1);
+}
+
 TEST_F(PipelineTest, UnprocessedSlotsAreFilledOnEveryPath)
 {
     // A stereo module in a four-channel layout: slots 2 and 3 pass through,
