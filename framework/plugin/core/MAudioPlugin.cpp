@@ -468,8 +468,6 @@ double MAudioPlugin::GetCeiling()
 
 void MAudioPlugin::ProcessBypassed(float*, int, int) {}
 
-void MAudioPlugin::PreProcessAudio(float**, float**, int) {}
-
 float MAudioPlugin::GetMeterInputGain()
 {
     return 1.0f;

@@ -140,7 +140,6 @@ public:
     virtual double GetCeiling();
     virtual void ProcessBypassed(float* samples, int count, int channel);
     virtual void PreProcessAudioInitial(int count);
-    virtual void PreProcessAudio(float** in, float** out, int count);
     virtual float GetMeterInputGain();
     virtual float GetMeterOutputGain();
     virtual void StartStopAnalysis(char start);
@@ -418,7 +417,8 @@ public:
     // Its body, in line in the block entry (every module merges the
     // transport once per block).
     void MergeTransport(MMIDIState const& transport);
-    void Full_Process_Blocks(float** in, float** out, int n);
+    // k: the oversampling factor the block entry found (1 without).
+    void Full_Process_Blocks(float** in, float** out, int n, int k);
     bool IsFinished(float** in, float** out, int n);
     void UserDisableDisableOnSilenceActive();
     // An event handler for edits that must wake the plug-in from silence
@@ -428,6 +428,7 @@ public:
     void ProcessAudio(float** in, float** out, int n);
     void ProcessAudio_Prepare(float** in, int n);
     void ProcessAudio_Finish(float** out, int n);
+    void SilenceSubBlock(float** out, int n);
     int ProcessesMIDINow(int n, char limitByRamps);
     void InitializeCustomAnalyzers(char force);
     void ProcessCustomAnalyzers();

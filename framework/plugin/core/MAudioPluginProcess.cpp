@@ -95,21 +95,6 @@ float ContainOutputPairMeasured(float* first, float* second, int n)
     }
 }
 
-// The plug-in whose block holds its automation lock on this thread: the
-// innermost one, since a grid's modules run their blocks inside the grid's.
-// Initial-exec: one read relative to the thread pointer, also in a module
-// loaded at run time (see MRealTimeScope).
-[[gnu::tls_model("initial-exec")]] thread_local MAudioPlugin const* automationHolder = nullptr;
-
-struct AutomationHolding
-{
-    MAudioPlugin const* const was;
-    explicit AutomationHolding(MAudioPlugin const* plugin) : was(automationHolder) { automationHolder = plugin; }
-    ~AutomationHolding() { automationHolder = was; }
-    AutomationHolding(AutomationHolding const&) = delete;
-    AutomationHolding& operator=(AutomationHolding const&) = delete;
-};
-
 double Frac(double x)
 {
     return x - std::floor(x);
@@ -149,6 +134,17 @@ inline void CopySlots(float** to, float* const* from, int count)
     else if (count == 1)
         to[0] = from[0];
 }
+
+// Leaves a lock the block entered itself, at the end of the scope, on every
+// way out: the entry already knows it holds the lock, so nothing is asked.
+struct LockExit
+{
+    MLock& lock;
+    explicit LockExit(MLock& held) : lock(held) {}
+    ~LockExit() { lock.Exit(0); }
+    LockExit(LockExit const&) = delete;
+    LockExit& operator=(LockExit const&) = delete;
+};
 
 // Runs step out of line: the steps few blocks take keep their registers and
 // frame out of the usual block's way.
@@ -193,11 +189,13 @@ void MAudioPlugin::Full_Process_MIDIState(MMIDIState const& host)
                        : BarStart(own.position, own.timeSignatureNumerator, own.timeSignatureDenominator);
     own.cycleStart = host.cycleStart;
     own.cycleEnd = host.cycleEnd;
-    bool const playing = (host.flags & 1u) != 0;
-    bool const changed = (host.flags & 4u) != 0 || playing != ((previousFlags & 1u) != 0);
-    bool const jumped = (host.flags & 2u) != 0 || std::fabs(own.position - previousPosition) > 2.0;
-    own.flags =
-        static_cast<std::uint8_t>((own.flags & ~7u) | (playing ? 1u : 0u) | (jumped ? 2u : 0u) | (changed ? 4u : 0u));
+    // The host's three bits (playing 1, jumped 2, changed 4) stand; a move of
+    // more than two quarter notes adds a jump, and playing other than in the
+    // last block a change. Computed on the bits, without a test per bit.
+    unsigned const hostBits = host.flags & 7u;
+    unsigned const moved = std::fabs(own.position - previousPosition) > 2.0 ? 2u : 0u;
+    unsigned const toggled = ((hostBits ^ previousFlags) & 1u) << 2;
+    own.flags = static_cast<std::uint8_t>((previousFlags & ~7u) | hostBits | moved | toggled);
     own.sampleRate = sampleRate;
     previousPosition = own.position;
 }
@@ -259,8 +257,8 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
         {
             if (asleep)
                 Wake();
-            MTryLockerOf<MLock> processing(GetProcessingLock(), 0);
-            if (!processing.IsHolding())
+            MLock& processingLock = GetProcessingLock();
+            if (!processingLock.Enter(false, 0, false))
             {
                 if (out == nullptr || out[0] == nullptr)
                     return;
@@ -277,16 +275,18 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
             }
             else
             {
+                LockExit const processingHeld{processingLock};
                 // Only main-thread edits hold the automation lock without the
                 // processing lock, and only for a few list operations; count
                 // the times this block had to wait for one.
                 // The try's hold serves the block; only a failed try waits.
-                MTryLockerOf<MLock> automationTry(GetAutomationLock(), 0);
-                bool const waits = !automationTry.IsHolding();
-                if (waits)
+                MLock& automationLock = GetAutomationLock();
+                if (!automationLock.Enter(false, 0, false))
+                {
                     audioLockWaits.fetch_add(1, std::memory_order_relaxed);
-                MLockerT<1> automationWait(waits ? &GetAutomationLock() : nullptr, true, 0);
-                AutomationHolding const holding(this);
+                    automationLock.Enter(true, 0, false);
+                }
+                LockExit const automationHeld{automationLock};
                 // Asked in line first: the usual block has no value waiting.
                 if (pendingHostValuesSet.load(std::memory_order_acquire))
                     ApplyPendingHostAutomation();
@@ -412,7 +412,8 @@ void MAudioPlugin::PassUnprocessedChannels(float** in, float** out, int n)
 
     bool const requested = bypass.IsOn();
     bool const firstRead = (baseProcessingFlags & BaseProcessingBypassUnread) != 0;
-    baseProcessingFlags = static_cast<std::uint8_t>(baseProcessingFlags & ~BaseProcessingBypassUnread);
+    if (firstRead)
+        baseProcessingFlags = static_cast<std::uint8_t>(baseProcessingFlags & ~BaseProcessingBypassUnread);
     if (requested != bypassState)
     {
         bypassState = requested;
@@ -476,7 +477,7 @@ void MAudioPlugin::PassUnprocessedChannels(float** in, float** out, int n)
     }
 
     if (k < 2 || oversampler == nullptr)
-        Full_Process_Blocks(processIn, out, n);
+        Full_Process_Blocks(processIn, out, n, k);
     else
     {
         int const buses = Larger(inputBusCount, outputBusCount);
@@ -500,7 +501,7 @@ void MAudioPlugin::PassUnprocessedChannels(float** in, float** out, int n)
                 upIn[slot] = state.input.GetData();
                 upOut[slot] = state.output.GetData();
             }
-        Full_Process_Blocks(hasInput ? upIn : nullptr, upOut, k * n);
+        Full_Process_Blocks(hasInput ? upIn : nullptr, upOut, k * n, k);
         for (int b = 0; b < outputBusCount; ++b)
             for (int c = 0; c < p; ++c)
                 if (out[b * s + c] != nullptr)
@@ -695,14 +696,13 @@ void MAudioPlugin::OnDisableDisableOnSilence(MOnNotifyParams&)
 // In line in the block entry, as is the sub-block frame of its usual block:
 // each module of a grid runs the three every block, and the calls with their
 // register saves cost more than the usual block's own steps.
-[[gnu::always_inline]] inline void MAudioPlugin::Full_Process_Blocks(float** in, float** out, int n)
+[[gnu::always_inline]] inline void MAudioPlugin::Full_Process_Blocks(float** in, float** out, int n, int k)
 {
     int const p = processingChannels;
     int const s = channelSlots;
     int const inputs = in != nullptr ? inputBusCount : 0;
     int const outputs = outputBusCount;
     int const mode = effectiveChannelMode;
-    int const k = oversamplingFactor > 1 ? oversamplingFactor : 1;
     if (inputs * s > MaxSlots || outputs * s > MaxSlots)
         return;
 
@@ -729,8 +729,8 @@ void MAudioPlugin::OnDisableDisableOnSilence(MOnNotifyParams&)
     {
         CopyValuesToPrevious();
         blockSinceSetup.store(true, std::memory_order_release);
+        baseProcessingFlags = static_cast<std::uint8_t>(baseProcessingFlags & ~BaseProcessingNoBlockSinceSetup);
     }
-    baseProcessingFlags = static_cast<std::uint8_t>(baseProcessingFlags & ~BaseProcessingNoBlockSinceSetup);
 
     // Our own pointer arrays: every swap below stays in this block.
     float* inArray[MaxSlots];
@@ -738,17 +738,14 @@ void MAudioPlugin::OnDisableDisableOnSilence(MOnNotifyParams&)
     CopySlots(inArray, in, inputs * s);
     CopySlots(outArray, out, outputs * s);
 
-    PreProcessAudio(inputs > 0 ? inArray : nullptr, outArray, n);
-
-    // Under the automation lock this block holds (Full_Process), an empty
-    // queue is read here as the interpolation steps read it: with no event
-    // queued and no flush asked for, each step would only take the lock and
-    // find nothing, so it is passed over. An event that a handler or a
-    // module queues meanwhile is seen by the next step.
-    bool const automationHeld = automationHolder == this;
-    auto const automationIdle = [&]
+    // Under the automation lock this block holds (Full_Process, the only way
+    // here), an empty queue is read here as the interpolation steps read it:
+    // with no event queued and no flush asked for, each step would only take
+    // the lock and find nothing, so it is passed over. An event that a
+    // handler or a module queues meanwhile is seen by the next step.
+    auto const automationIdle = [this]
     {
-        return automationHeld && automationQueue.head == nullptr;
+        return automationQueue.head == nullptr;
     };
     // The usual block: left and right as they come, no event, no ramp and
     // no flush, one sub-block, no difference to audition. The channel mode
@@ -1140,35 +1137,37 @@ void MAudioPlugin::PreProcessAudioInitial(int)
     MCATCHALL("MAudioPlugin::ProcessAudio_Prepare")
     if (TakeUpdateNeeded())
         AnyChangeNotify();
-    // A failing sub-block is silent rather than left with whatever its
-    // buffers held (for a grid module: the lane's previous block).
-    auto silence = [&]
-    {
-        if (out == nullptr)
-            return;
-        for (int b = 0; b < outputBusCount; ++b)
-            for (int c = 0; c < processingChannels; ++c)
-                if (float* const channel = out[b * channelSlots + c])
-                    Zero(channel, n);
-    };
     try
     {
         ProcessBasicPlugin(in, out, n);
     }
     catch (MException const&)
     {
-        silence();
+        SilenceSubBlock(out, n);
     }
     catch (...)
     {
         MReportUnexpectedException("MAudioPlugin::ProcessAudio");
-        silence();
+        SilenceSubBlock(out, n);
     }
     try
     {
         ProcessAudio_Finish(out, n);
     }
     MCATCHALL("MAudioPlugin::ProcessAudio_Finish")
+}
+
+// A failing sub-block is silent rather than left with whatever its buffers
+// held (for a grid module: the lane's previous block). Out of line: the
+// usual sub-block, which never fails, keeps nothing for it.
+void MAudioPlugin::SilenceSubBlock(float** out, int n)
+{
+    if (out == nullptr)
+        return;
+    for (int b = 0; b < outputBusCount; ++b)
+        for (int c = 0; c < processingChannels; ++c)
+            if (float* const channel = out[b * channelSlots + c])
+                Zero(channel, n);
 }
 
 // Prepare and Finish run only from the frame above, in line there.

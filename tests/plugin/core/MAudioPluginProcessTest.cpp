@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -583,6 +584,53 @@ TEST_F(PipelineTest, TheBusyPathCopiesTheInputWhileAnotherThreadHoldsTheLock)
         EXPECT_EQ(out[static_cast<std::size_t>(c)][10], 0.3f) << c;
 }
 
+TEST_F(PipelineTest, ABlockWaitsOutAHeldAutomationLockAndLeavesBothLocksFree)
+{
+    // Another thread holds the automation lock alone: the block counts one
+    // wait, processes once it is free, and afterwards neither lock is held.
+    ProbePlugin& plugin = Bind(ProbePlugin::WriteLevel);
+    plugin.disableOnSilence = 0;
+    plugin.constantOutput = 1.0f;
+    adapter->Prepare(48000.0, 2, 2, 64);
+    std::atomic<bool> holding{false};
+    std::thread holder(
+        [&]
+        {
+            MLockerT<1> lock(plugin.GetAutomationLock());
+            holding.store(true);
+            // The block counts the wait before it waits.
+            while (plugin.audioLockWaits.load() == 0)
+                std::this_thread::yield();
+        });
+    while (!holding.load())
+        std::this_thread::yield();
+    plugin.subBlocks.clear();
+    auto out = adapter->Render(Silence(2, 32), 32);
+    holder.join();
+    EXPECT_EQ(plugin.audioLockWaits.load(), 1);
+    EXPECT_EQ(plugin.subBlocks, std::vector<int>{32});
+    EXPECT_EQ(out[0][10], 1.0f);
+    bool bothFree = false;
+    std::thread other(
+        [&]
+        {
+            MLock& processing = plugin.GetProcessingLock();
+            MLock& automation = plugin.GetAutomationLock();
+            bool const p = processing.Enter(false, 1, false);
+            bool const a = automation.Enter(false, 1, false);
+            bothFree = p && a;
+            if (a)
+                automation.Exit(1);
+            if (p)
+                processing.Exit(1);
+        });
+    other.join();
+    EXPECT_TRUE(bothFree);
+    // And the next block runs without waiting.
+    adapter->Render(Silence(2, 32), 32);
+    EXPECT_EQ(plugin.audioLockWaits.load(), 1);
+}
+
 TEST_F(PipelineTest, UnprocessedSlotsAreFilledOnEveryPath)
 {
     // A stereo module in a four-channel layout: slots 2 and 3 pass through,
@@ -631,6 +679,40 @@ TEST_F(PipelineTest, AJumpOfMoreThanTwoQuarterNotesIsFlaggedForOneBlock)
     EXPECT_FALSE(block(0.1));
     EXPECT_TRUE(block(8.0));
     EXPECT_FALSE(block(8.1));
+}
+
+TEST_F(PipelineTest, TransportFlagsKeepTheHostsBitsAndAddJumpsAndChanges)
+{
+    // Host bits: playing 1, jumped 2, changed 4. A block adds a jump for a
+    // move of more than two quarter notes and a change where playing differs
+    // from the block before.
+    struct
+    {
+        unsigned before;
+        unsigned host;
+        double position;
+        unsigned expected;
+    } const cases[] = {
+        {0, 0, 0.1, 0}, {0, 1, 0.1, 5}, {1, 1, 0.1, 1}, {1, 0, 0.1, 4}, {1, 3, 0.1, 3}, {1, 5, 0.1, 5},
+        {0, 2, 0.1, 2}, {1, 6, 0.1, 6}, {0, 0, 8.0, 2}, {1, 1, 8.0, 3}, {0, 7, 8.0, 7}, {1, 4, 2.5, 6},
+    };
+    ProbePlugin& plugin = Bind();
+    plugin.disableOnSilence = 0;
+    adapter->Prepare(48000.0, 2, 2, 512);
+    auto block = [&](unsigned flags, double position)
+    {
+        adapter->ResetHostTransport();
+        adapter->hostTransport.tempo = 120.0;
+        adapter->hostTransport.position = position;
+        adapter->hostTransport.flags = static_cast<std::uint8_t>(flags);
+        adapter->Render(Silence(2, 64), 64);
+        return plugin.GetTransport().flags & 7u;
+    };
+    for (auto const& c : cases)
+    {
+        block(c.before, 0.0);
+        EXPECT_EQ(block(c.host, c.position), c.expected) << c.before << " then " << c.host << " at " << c.position;
+    }
 }
 
 TEST_F(PipelineTest, PhaseSlotsShareRateAndPhase)
