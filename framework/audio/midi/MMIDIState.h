@@ -13,8 +13,8 @@ struct MMIDIState
     enum Flags : std::uint8_t
     {
         Playing = 1,
-        Changed = 2,
-        Jumped = 4
+        Jumped = 2,
+        Changed = 4
     };
 
     double tempo = -1.0;    // beats per minute

@@ -468,6 +468,8 @@ double MAudioPlugin::GetCeiling()
 
 void MAudioPlugin::ProcessBypassed(float*, int, int) {}
 
+void MAudioPlugin::PreProcessAudio(float**, float**, int) {}
+
 float MAudioPlugin::GetMeterInputGain()
 {
     return 1.0f;

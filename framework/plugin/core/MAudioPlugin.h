@@ -140,6 +140,7 @@ public:
     virtual double GetCeiling();
     virtual void ProcessBypassed(float* samples, int count, int channel);
     virtual void PreProcessAudioInitial(int count);
+    virtual void PreProcessAudio(float** in, float** out, int count);
     virtual float GetMeterInputGain();
     virtual float GetMeterOutputGain();
     virtual void StartStopAnalysis(char start);

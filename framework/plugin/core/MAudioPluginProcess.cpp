@@ -738,6 +738,8 @@ void MAudioPlugin::OnDisableDisableOnSilence(MOnNotifyParams&)
     CopySlots(inArray, in, inputs * s);
     CopySlots(outArray, out, outputs * s);
 
+    PreProcessAudio(inputs > 0 ? inArray : nullptr, outArray, n);
+
     // Under the automation lock this block holds (Full_Process, the only way
     // here), an empty queue is read here as the interpolation steps read it:
     // with no event queued and no flush asked for, each step would only take
