@@ -269,6 +269,29 @@ inline void LimitFinite(float* d, const float* s, int n, float low, float high)
         p1 = _mm256_max_ps(_mm256_and_ps(_mm256_and_ps(r, _mm256_castsi256_ps(lanes)), magnitude), p1);
     }
 }
+
+// LimitFinitePeakInPlace of 32 elements: its turn of four vectors alone.
+[[gnu::always_inline]] inline void LimitFinitePeak32InPlace(float* d, float low, float high, __m256& p0, __m256& p1)
+{
+    const MVec8F top(high), bottom(low);
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    auto limit = [&](MVec8F x)
+    {
+        return Max(Min(x, top), bottom) & IsFinite(x);
+    };
+    const MVec8F r0 = limit(MVec8F::Load(d));
+    const MVec8F r1 = limit(MVec8F::Load(d + 8));
+    const MVec8F r2 = limit(MVec8F::Load(d + 16));
+    const MVec8F r3 = limit(MVec8F::Load(d + 24));
+    r0.Store(d);
+    r1.Store(d + 8);
+    r2.Store(d + 16);
+    r3.Store(d + 24);
+    p0 = _mm256_max_ps(_mm256_and_ps(r0.v, magnitude), p0);
+    p1 = _mm256_max_ps(_mm256_and_ps(r1.v, magnitude), p1);
+    p0 = _mm256_max_ps(_mm256_and_ps(r2.v, magnitude), p0);
+    p1 = _mm256_max_ps(_mm256_and_ps(r3.v, magnitude), p1);
+}
 } // namespace MWideArrayDetail
 } // namespace DRIFT_WIDE_NAMESPACE
 
@@ -531,12 +554,23 @@ void DRIFT_WIDE_NAME(MArray_LimitFinitePair_Float)(float* a, float* b, int n, fl
 }
 
 // The pair's limits and its peak in one pass over each array, a before b.
+// The usual short host block (every module's stereo output, 32 samples)
+// takes the four vectors of each array without the loops' set-up and the
+// tests of the shorter steps; its maxima are the loop's.
 float DRIFT_WIDE_NAME(MArray_LimitFinitePairPeak_Float)(float* a, float* b, int n, float low, float high)
 {
     __m256 p0 = _mm256_setzero_ps();
     __m256 p1 = p0;
-    MWideArrayDetail::LimitFinitePeakInPlace(a, n, low, high, p0, p1);
-    MWideArrayDetail::LimitFinitePeakInPlace(b, n, low, high, p0, p1);
+    if (n == 32)
+    {
+        MWideArrayDetail::LimitFinitePeak32InPlace(a, low, high, p0, p1);
+        MWideArrayDetail::LimitFinitePeak32InPlace(b, low, high, p0, p1);
+    }
+    else
+    {
+        MWideArrayDetail::LimitFinitePeakInPlace(a, n, low, high, p0, p1);
+        MWideArrayDetail::LimitFinitePeakInPlace(b, n, low, high, p0, p1);
+    }
     const __m256 wide = _mm256_max_ps(p0, p1);
     __m128 m = _mm_max_ps(_mm256_castps256_ps128(wide), _mm256_extractf128_ps(wide, 1));
     m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
