@@ -327,25 +327,39 @@ float DRIFT_WIDE_NAME(MArray_MaxMagnitudePair_Float)(const float* a, const float
     __m256 m1 = m0;
     __m256 m2 = m0;
     __m256 m3 = m0;
+    auto sixteen = [&](int at)
+    {
+        m0 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(a + at), magnitude), m0);
+        m1 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(a + at + 8), magnitude), m1);
+        m2 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(b + at), magnitude), m2);
+        m3 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(b + at + 8), magnitude), m3);
+    };
+    auto lanes = [&]
+    {
+        const __m256 wide = _mm256_max_ps(_mm256_max_ps(m0, m1), _mm256_max_ps(m2, m3));
+        __m128 m = _mm_max_ps(_mm256_castps256_ps128(wide), _mm256_extractf128_ps(wide, 1));
+        m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
+        m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
+        return _mm_cvtss_f32(m);
+    };
+    // The usual short host block: the loop's two turns without its set-up
+    // and the tests of the shorter steps.
+    if (n == 32)
+    {
+        sixteen(0);
+        sixteen(16);
+        return lanes();
+    }
     int i = 0;
     for (; n - i >= 16; i += 16)
-    {
-        m0 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(a + i), magnitude), m0);
-        m1 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(a + i + 8), magnitude), m1);
-        m2 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(b + i), magnitude), m2);
-        m3 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(b + i + 8), magnitude), m3);
-    }
+        sixteen(i);
     if (n - i >= 8)
     {
         m0 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(a + i), magnitude), m0);
         m2 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(b + i), magnitude), m2);
         i += 8;
     }
-    const __m256 wide = _mm256_max_ps(_mm256_max_ps(m0, m1), _mm256_max_ps(m2, m3));
-    __m128 m = _mm_max_ps(_mm256_castps256_ps128(wide), _mm256_extractf128_ps(wide, 1));
-    m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
-    m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
-    float peak = _mm_cvtss_f32(m);
+    float peak = lanes();
     for (; i < n; ++i)
     {
         const float x = Abs(a[i]);
@@ -547,8 +561,18 @@ void DRIFT_WIDE_NAME(MArray_LimitFinite_Float)(float* d, const float* s, int n, 
 
 // A stereo output's two channels in one call, one after the other (their
 // lanes side by side under one set-up took more instructions, not fewer).
+// The usual short host block takes the four vectors of each array alone
+// (the maxima that the measuring form keeps are left unused here).
 void DRIFT_WIDE_NAME(MArray_LimitFinitePair_Float)(float* a, float* b, int n, float low, float high)
 {
+    if (n == 32)
+    {
+        __m256 p0 = _mm256_setzero_ps();
+        __m256 p1 = p0;
+        MWideArrayDetail::LimitFinitePeak32InPlace(a, low, high, p0, p1);
+        MWideArrayDetail::LimitFinitePeak32InPlace(b, low, high, p0, p1);
+        return;
+    }
     MWideArrayDetail::LimitFinite(a, a, n, low, high);
     MWideArrayDetail::LimitFinite(b, b, n, low, high);
 }
