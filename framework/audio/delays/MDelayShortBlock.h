@@ -16,6 +16,8 @@
 namespace MDelayShortBlock
 {
 constexpr int Longest = 64;
+// The usual host block, moved without tests of its length.
+constexpr int FixedBlock = 32;
 
 // in == out is the in-place form; other overlaps, and either of them within
 // the line's storage, are not supported (as for the line's own calls).
@@ -27,6 +29,19 @@ constexpr int Longest = 64;
     float* const ring = line.GetSamples().GetData();
     const int position = line.GetPosition();
     const int first = count < length - position ? count : length - position;
+    if (count == FixedBlock && first == FixedBlock)
+    {
+        // The usual short host block within one stretch of the ring: moves
+        // of a length the compiler knows, without the tests of a copy's
+        // length and the empty second stretch.
+        if (in == out)
+            MDelaySwapFixedSamples<FixedBlock>(out, ring + position);
+        else
+            MDelayExchangeFixedSamples<FixedBlock>(in, out, ring + position);
+        const int next = position + FixedBlock;
+        line.SetPosition(next >= length ? next - length : next);
+        return true;
+    }
     if (in == out)
     {
         MDelaySwapSamples(out, ring + position, first);

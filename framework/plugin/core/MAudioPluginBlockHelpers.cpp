@@ -37,6 +37,8 @@ constexpr double BlockTolerance = 1e-10;
 constexpr int Chunk = 256;
 constexpr float HalfPi = 1.57079632679489661923f;
 constexpr float EqualPowerCentre = 0.70710677f;
+// The bits of 1.0, the upper bound of a linear meter's usual range.
+constexpr std::uint64_t UnitBoundBits = 0x3FF0000000000000u;
 
 template <class P>
 bool Moved(P& p)
@@ -126,6 +128,17 @@ constexpr bool LinearRatioMeter()
     return true;
 }
 
+// What PublishInPlace read and left: the range and the two values (the
+// audio thread is a meter's only writer, so these are the values a load
+// of them would find afterwards).
+struct PublishedMeter
+{
+    double minimum;
+    double maximum;
+    double processing;
+    double edited;
+};
+
 // Publish's values for a meter of exactly the kind Exact: the value limited
 // to the range as the processing and the edited value, then
 // SetParameterEdited(GetParameterEdited()) of that type without its virtual
@@ -133,7 +146,7 @@ constexpr bool LinearRatioMeter()
 // the range replacing the edited one when it differs. What is left is the
 // base class's change event, which the caller queues.
 template <class Exact, class P>
-[[gnu::always_inline]] inline void PublishInPlace(P& meter, double v)
+[[gnu::always_inline]] inline PublishedMeter PublishInPlace(P& meter, double v)
 {
     static_assert(LinearRatioMeter<Exact>() && std::is_base_of_v<P, Exact>);
     // The range is read once: the stores below are to the two values only.
@@ -142,8 +155,14 @@ template <class Exact, class P>
     v = Clamp(v, minimum, maximum);
     std::atomic_ref<double>(*meter.GetProcessingValuePtr()).store(v, std::memory_order_relaxed);
     std::atomic_ref<double> edited(*meter.value.GetVariable());
-    if (edited.load(std::memory_order_relaxed) != v)
+    // The edited value from here on is kept rather than loaded again: an
+    // old value equal to v (a zero of the other sign among them) stays.
+    double e = edited.load(std::memory_order_relaxed);
+    if (e != v)
+    {
         edited.store(v, std::memory_order_relaxed);
+        e = v;
+    }
     // On the unit range (a linear meter's) the round trip of an edited value
     // e that is a zero or normal within it is exact: (e - 0) / 1 is e, the
     // unit limit leaves it (a zero's sign aside, which the comparison
@@ -151,16 +170,17 @@ template <class Exact, class P>
     // thread that flushes results to zero would make 0 on the way) and a
     // NaN go on; where operands are read as zero a subnormal one compares
     // as 0 here and stays in both ways. Asked of the linear kind alone, whose
-    // range this usually is.
-    if (std::is_same_v<Exact, MParameterVolumeSqrT<MValueVolumeSqr>> && minimum == 0.0 && maximum == 1.0)
+    // range this usually is, by the bits of the bounds: a range whose
+    // bounds are equal to these without their bits (a lower bound of -0)
+    // takes the round trip below, which then leaves e as well.
+    if (std::is_same_v<Exact, MParameterVolumeSqrT<MValueVolumeSqr>> &&
+        (std::bit_cast<std::uint64_t>(minimum) | (std::bit_cast<std::uint64_t>(maximum) ^ UnitBoundBits)) == 0)
     {
-        double const e = edited.load(std::memory_order_relaxed);
         if (e == 0.0 || (e >= std::numeric_limits<double>::min() && e <= 1.0))
-            return;
+            return {minimum, maximum, v, e};
     }
     double const span = maximum - minimum;
-    double const ratio =
-        maximum == minimum ? 0.0 : MValueCurve::Unit((edited.load(std::memory_order_relaxed) - minimum) / span);
+    double const ratio = maximum == minimum ? 0.0 : MValueCurve::Unit((e - minimum) / span);
     double back = minimum + span * ratio;
     if (!std::isnan(back))
     {
@@ -168,9 +188,13 @@ template <class Exact, class P>
             back = maximum;
         if (back < minimum)
             back = minimum;
-        if (back != edited.load(std::memory_order_relaxed))
+        if (back != e)
+        {
             edited.store(back, std::memory_order_relaxed);
+            e = back;
+        }
     }
+    return {minimum, maximum, v, e};
 }
 
 // Exact: the meter kind whose round trip is computed in place when the meter
@@ -868,14 +892,14 @@ MetersFromPeak(MParameterDoubleT<MValueVolumeSqr, double>& root, MParameterDoubl
         return;
     }
     double const oldRoot = root.GetEditedValue();
-    PublishInPlace<GridRootMeter>(root, std::max(linear, oldRoot * power));
+    PublishedMeter const r = PublishInPlace<GridRootMeter>(root, std::max(linear, oldRoot * power));
     double const oldDecibels = decibels.GetEditedValue();
-    PublishInPlace<GridDecibelMeter>(decibels, DecibelMeterFromPeakOf(oldDecibels, peak, samples, fall));
+    PublishedMeter const d =
+        PublishInPlace<GridDecibelMeter>(decibels, DecibelMeterFromPeakOf(oldDecibels, peak, samples, fall));
     MParameter::QueueChanges(root, decibels);
     if constexpr (Record)
     {
-        // The values as the update left them (the audio thread is their
-        // only writer).
+        // The values as the update read and left them.
         step->valid = true;
         step->peak = peak;
         step->samples = samples;
@@ -883,27 +907,25 @@ MetersFromPeak(MParameterDoubleT<MValueVolumeSqr, double>& root, MParameterDoubl
         step->fall = fall;
         step->oldRoot = oldRoot;
         step->oldDecibels = oldDecibels;
-        step->rootRange[0] = root.value.GetMinimum();
-        step->rootRange[1] = root.value.GetMaximum();
-        step->decibelRange[0] = decibels.value.GetMinimum();
-        step->decibelRange[1] = decibels.value.GetMaximum();
-        step->rootProcessing = std::atomic_ref<double>(*root.GetProcessingValuePtr()).load(std::memory_order_relaxed);
-        step->rootEdited = root.GetEditedValue();
-        step->decibelProcessing =
-            std::atomic_ref<double>(*decibels.GetProcessingValuePtr()).load(std::memory_order_relaxed);
-        step->decibelEdited = decibels.GetEditedValue();
+        step->rootRange[0] = r.minimum;
+        step->rootRange[1] = r.maximum;
+        step->decibelRange[0] = d.minimum;
+        step->decibelRange[1] = d.maximum;
+        step->rootProcessing = r.processing;
+        step->rootEdited = r.edited;
+        step->decibelProcessing = d.processing;
+        step->decibelEdited = d.edited;
     }
 }
 
-// The stores PublishInPlace leaves in meter when it ends at processing and
-// edited: the processing value always, the edited one where its bits change.
+// The values PublishInPlace leaves in meter when it ends at processing and
+// edited. It stores the edited value only where its bits change; storing
+// the same bits again leaves the same value, so both are stored here.
 template <class P>
 [[gnu::always_inline]] inline void PublishValues(P& meter, double processing, double edited)
 {
     std::atomic_ref<double>(*meter.GetProcessingValuePtr()).store(processing, std::memory_order_relaxed);
-    std::atomic_ref<double> variable(*meter.value.GetVariable());
-    if (BitsOf(variable.load(std::memory_order_relaxed)) != BitsOf(edited))
-        variable.store(edited, std::memory_order_relaxed);
+    std::atomic_ref<double>(*meter.value.GetVariable()).store(edited, std::memory_order_relaxed);
 }
 } // namespace
 

@@ -849,7 +849,8 @@ void GridMeterKindsPublishAsAnyOtherMeterCase()
     {
         double minimum;
         double maximum;
-    } const ranges[] = {{0.0, 1.0}, {0.0, 2.0}, {-60.0, 6.0}, {-250.0, 250.0}, {0.1, 0.7}, {-13.7, 0.3}, {3.0, 3.0}};
+    } const ranges[] = {{0.0, 1.0},      {-0.0, 1.0}, {0.0, 2.0},   {-60.0, 6.0},
+                        {-250.0, 250.0}, {0.1, 0.7},  {-13.7, 0.3}, {3.0, 3.0}};
     double const values[] = {0.0,
                              -0.0,
                              1e-300,
@@ -1009,6 +1010,105 @@ TEST_F(BlockHelpersTest, MeterPairFromOnePeakPublishesWhatItsTwoUpdatesGive)
     EXPECT_EQ(pairedDecibelChanges.changes, 1);
     EXPECT_EQ(separateRootChanges.changes, 1);
     EXPECT_EQ(separateDecibelChanges.changes, 1);
+}
+
+// A meter pair of the grid's kinds, updated from one peak in place, holds
+// the bits, and queues the refreshes, of a pair of other kinds that takes
+// the virtual calls, and the step it records holds what it read and left:
+// over ranges other than the usual ones (the unit range with its lower
+// bound of the other zero sign among them, whose round trip leaves the
+// value as well), old values of both zero signs, subnormal, beyond the
+// range and NaN, and peaks zero, subnormal, normal, infinite and NaN, at
+// several lengths.
+TEST_F(BlockHelpersTest, GridMeterPairPublishesAsAPairOfOtherKinds)
+{
+    using Root = MParameterVolumeSqrT<MValueVolumeSqr>;
+    using Decibels = MParameterGainT<MValueGainCO>;
+    struct Ranges
+    {
+        double root[2];
+        double decibels[2];
+    } const ranges[] = {{{0.0, 1.0}, {-80.0, 6.0}},
+                        {{-0.0, 1.0}, {-80.0, 6.0}},
+                        {{0.0, 2.0}, {-60.0, 0.0}},
+                        {{0.1, 0.7}, {-13.7, 0.3}},
+                        {{0.5, 0.5}, {3.0, 3.0}}};
+    double const nan = std::numeric_limits<double>::quiet_NaN();
+    double const roots[] = {0.0, -0.0, 1e-310, 1e-6, 0.5, 1.0, 1.5, nan};
+    double const levels[] = {-200.0, -80.0, -20.0001, -0.0, 0.0, 6.0, nan};
+    float const peaks[] = {
+        0.0f, std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),      0.01f, 0.5f,
+        4.0f, std::numeric_limits<float>::infinity(),   std::numeric_limits<float>::quiet_NaN()};
+    auto bits = [](double x)
+    {
+        std::uint64_t b = 0;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    CorePlugin grid;
+    CorePlugin other;
+    for (CorePlugin* plugin : {&grid, &other})
+    {
+        plugin->meterDecay = std::exp(-1.0 / 48000.0);
+        plugin->meterFall = 40.0 / 48000.0;
+    }
+    Root gridRoot;
+    Decibels gridDecibels;
+    OtherMeter<Root> otherRoot;
+    OtherMeter<Decibels> otherDecibels;
+    ChangeCounter gridRootChanges(gridRoot), gridDecibelChanges(gridDecibels);
+    ChangeCounter otherRootChanges(otherRoot), otherDecibelChanges(otherDecibels);
+    int mismatches = 0;
+    int updates = 0;
+    for (Ranges const& r : ranges)
+        for (int const samples : {32, 1, 1024})
+            for (float const peak : peaks)
+                for (double const root : roots)
+                    for (double const level : levels)
+                    {
+                        for (MParameterDoubleT<MValueVolumeSqr, double>* m :
+                             {static_cast<MParameterDoubleT<MValueVolumeSqr, double>*>(&gridRoot),
+                              static_cast<MParameterDoubleT<MValueVolumeSqr, double>*>(&otherRoot)})
+                        {
+                            m->value.SetMinimum(r.root[0]);
+                            m->value.SetMaximum(r.root[1]);
+                            *m->value.GetVariable() = root;
+                        }
+                        for (MParameterDoubleT<MValueGainCO, double>* m :
+                             {static_cast<MParameterDoubleT<MValueGainCO, double>*>(&gridDecibels),
+                              static_cast<MParameterDoubleT<MValueGainCO, double>*>(&otherDecibels)})
+                        {
+                            m->value.SetMinimum(r.decibels[0]);
+                            m->value.SetMaximum(r.decibels[1]);
+                            *m->value.GetVariable() = level;
+                        }
+                        MAudioPluginBase::MeterPairStep step;
+                        {
+                            MRealTimeScope audio;
+                            grid.UpdateMetersFromPeak(gridRoot, gridDecibels, peak, samples, step);
+                            other.UpdateMetersFromPeak(otherRoot, otherDecibels, peak, samples);
+                        }
+                        ++updates;
+                        if (bits(gridRoot.GetEditedValue()) != bits(otherRoot.GetEditedValue()) ||
+                            bits(gridRoot.GetProcessingValue()) != bits(otherRoot.GetProcessingValue()) ||
+                            bits(gridDecibels.GetEditedValue()) != bits(otherDecibels.GetEditedValue()) ||
+                            bits(gridDecibels.GetProcessingValue()) != bits(otherDecibels.GetProcessingValue()))
+                            ++mismatches;
+                        if (!step.valid || bits(step.oldRoot) != bits(root) || bits(step.oldDecibels) != bits(level) ||
+                            bits(step.rootRange[0]) != bits(r.root[0]) || bits(step.rootRange[1]) != bits(r.root[1]) ||
+                            bits(step.decibelRange[0]) != bits(r.decibels[0]) ||
+                            bits(step.decibelRange[1]) != bits(r.decibels[1]) ||
+                            bits(step.rootEdited) != bits(gridRoot.GetEditedValue()) ||
+                            bits(step.rootProcessing) != bits(gridRoot.GetProcessingValue()) ||
+                            bits(step.decibelEdited) != bits(gridDecibels.GetEditedValue()) ||
+                            bits(step.decibelProcessing) != bits(gridDecibels.GetProcessingValue()))
+                            ++mismatches;
+                    }
+    EXPECT_EQ(mismatches, 0) << "of " << updates;
+    ServiceEvents();
+    EXPECT_EQ(gridRootChanges.changes, otherRootChanges.changes);
+    EXPECT_EQ(gridDecibelChanges.changes, otherDecibelChanges.changes);
+    EXPECT_GT(gridRootChanges.changes, 0);
 }
 
 // A meter pair that repeats another pair's step holds the bits, and queues

@@ -269,6 +269,29 @@ inline void LimitFinite(float* d, const float* s, int n, float low, float high)
         p1 = _mm256_max_ps(_mm256_and_ps(_mm256_and_ps(r, _mm256_castsi256_ps(lanes)), magnitude), p1);
     }
 }
+
+// LimitFinitePeakInPlace of 32 elements: its turn of four vectors alone.
+[[gnu::always_inline]] inline void LimitFinitePeak32InPlace(float* d, float low, float high, __m256& p0, __m256& p1)
+{
+    const MVec8F top(high), bottom(low);
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    auto limit = [&](MVec8F x)
+    {
+        return Max(Min(x, top), bottom) & IsFinite(x);
+    };
+    const MVec8F r0 = limit(MVec8F::Load(d));
+    const MVec8F r1 = limit(MVec8F::Load(d + 8));
+    const MVec8F r2 = limit(MVec8F::Load(d + 16));
+    const MVec8F r3 = limit(MVec8F::Load(d + 24));
+    r0.Store(d);
+    r1.Store(d + 8);
+    r2.Store(d + 16);
+    r3.Store(d + 24);
+    p0 = _mm256_max_ps(_mm256_and_ps(r0.v, magnitude), p0);
+    p1 = _mm256_max_ps(_mm256_and_ps(r1.v, magnitude), p1);
+    p0 = _mm256_max_ps(_mm256_and_ps(r2.v, magnitude), p0);
+    p1 = _mm256_max_ps(_mm256_and_ps(r3.v, magnitude), p1);
+}
 } // namespace MWideArrayDetail
 } // namespace DRIFT_WIDE_NAMESPACE
 
@@ -304,25 +327,39 @@ float DRIFT_WIDE_NAME(MArray_MaxMagnitudePair_Float)(const float* a, const float
     __m256 m1 = m0;
     __m256 m2 = m0;
     __m256 m3 = m0;
+    auto sixteen = [&](int at)
+    {
+        m0 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(a + at), magnitude), m0);
+        m1 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(a + at + 8), magnitude), m1);
+        m2 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(b + at), magnitude), m2);
+        m3 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(b + at + 8), magnitude), m3);
+    };
+    auto lanes = [&]
+    {
+        const __m256 wide = _mm256_max_ps(_mm256_max_ps(m0, m1), _mm256_max_ps(m2, m3));
+        __m128 m = _mm_max_ps(_mm256_castps256_ps128(wide), _mm256_extractf128_ps(wide, 1));
+        m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
+        m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
+        return _mm_cvtss_f32(m);
+    };
+    // The usual short host block: the loop's two turns without its set-up
+    // and the tests of the shorter steps.
+    if (n == 32)
+    {
+        sixteen(0);
+        sixteen(16);
+        return lanes();
+    }
     int i = 0;
     for (; n - i >= 16; i += 16)
-    {
-        m0 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(a + i), magnitude), m0);
-        m1 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(a + i + 8), magnitude), m1);
-        m2 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(b + i), magnitude), m2);
-        m3 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(b + i + 8), magnitude), m3);
-    }
+        sixteen(i);
     if (n - i >= 8)
     {
         m0 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(a + i), magnitude), m0);
         m2 = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(b + i), magnitude), m2);
         i += 8;
     }
-    const __m256 wide = _mm256_max_ps(_mm256_max_ps(m0, m1), _mm256_max_ps(m2, m3));
-    __m128 m = _mm_max_ps(_mm256_castps256_ps128(wide), _mm256_extractf128_ps(wide, 1));
-    m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
-    m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(2, 3, 0, 1)));
-    float peak = _mm_cvtss_f32(m);
+    float peak = lanes();
     for (; i < n; ++i)
     {
         const float x = Abs(a[i]);
@@ -524,19 +561,40 @@ void DRIFT_WIDE_NAME(MArray_LimitFinite_Float)(float* d, const float* s, int n, 
 
 // A stereo output's two channels in one call, one after the other (their
 // lanes side by side under one set-up took more instructions, not fewer).
+// The usual short host block takes the four vectors of each array alone
+// (the maxima that the measuring form keeps are left unused here).
 void DRIFT_WIDE_NAME(MArray_LimitFinitePair_Float)(float* a, float* b, int n, float low, float high)
 {
+    if (n == 32)
+    {
+        __m256 p0 = _mm256_setzero_ps();
+        __m256 p1 = p0;
+        MWideArrayDetail::LimitFinitePeak32InPlace(a, low, high, p0, p1);
+        MWideArrayDetail::LimitFinitePeak32InPlace(b, low, high, p0, p1);
+        return;
+    }
     MWideArrayDetail::LimitFinite(a, a, n, low, high);
     MWideArrayDetail::LimitFinite(b, b, n, low, high);
 }
 
 // The pair's limits and its peak in one pass over each array, a before b.
+// The usual short host block (every module's stereo output, 32 samples)
+// takes the four vectors of each array without the loops' set-up and the
+// tests of the shorter steps; its maxima are the loop's.
 float DRIFT_WIDE_NAME(MArray_LimitFinitePairPeak_Float)(float* a, float* b, int n, float low, float high)
 {
     __m256 p0 = _mm256_setzero_ps();
     __m256 p1 = p0;
-    MWideArrayDetail::LimitFinitePeakInPlace(a, n, low, high, p0, p1);
-    MWideArrayDetail::LimitFinitePeakInPlace(b, n, low, high, p0, p1);
+    if (n == 32)
+    {
+        MWideArrayDetail::LimitFinitePeak32InPlace(a, low, high, p0, p1);
+        MWideArrayDetail::LimitFinitePeak32InPlace(b, low, high, p0, p1);
+    }
+    else
+    {
+        MWideArrayDetail::LimitFinitePeakInPlace(a, n, low, high, p0, p1);
+        MWideArrayDetail::LimitFinitePeakInPlace(b, n, low, high, p0, p1);
+    }
     const __m256 wide = _mm256_max_ps(p0, p1);
     __m128 m = _mm_max_ps(_mm256_castps256_ps128(wide), _mm256_extractf128_ps(wide, 1));
     m = _mm_max_ps(m, _mm_shuffle_ps(m, m, _MM_SHUFFLE(1, 0, 3, 2)));
