@@ -118,12 +118,12 @@ inline bool HasZeroByte(std::uint64_t v)
     return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
 }
 
-// The first byte c in [p, end), or null; most values end within sixteen
-// bytes, which one comparison covers without a call.
+// The first byte c in [p, end), or null; most values and texts end within
+// 32 bytes, which two comparisons cover without a call.
 inline const Byte* FindByte(const Byte* p, const Byte* end, Byte c)
 {
 #if defined(__SSE2__)
-    if (end - p >= 16)
+    for (int step = 0; step < 2 && end - p >= 16; ++step)
     {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c))));
@@ -671,7 +671,7 @@ public:
                 p = text;
             else
             {
-                p = static_cast<const Byte*>(std::memchr(text, '<', static_cast<std::size_t>(end - text)));
+                p = FindByte(text, end, '<');
                 if (p == nullptr || !Text(text, p))
                     return false;
             }
@@ -899,9 +899,24 @@ private:
     }
 
     // p at the '/'.
-    bool EndTag(bool& done)
+    [[gnu::always_inline]] bool EndTag(bool& done)
     {
         ++p;
+#if defined(__SSE2__)
+        // Mostly the open element's name follows at once, right before the
+        // '>': one comparison of sixteen bytes, with the general way's
+        // outcome (the name is a word, so it ends where the '>' stands).
+        if (depth > 0 && end - p >= 16)
+        {
+            const Open& open = opened[depth - 1];
+            if (open.length < 16 && p[open.length] == '>' && SameBytes(open.name, p, open.length, end))
+            {
+                p += open.length + 1;
+                Close(done);
+                return true;
+            }
+        }
+#endif
         SkipBlanks();
         const auto [from, to] = Word();
         SkipBlanks();
@@ -1052,9 +1067,31 @@ private:
 #endif
 
     // p at the first byte of the name.
-    bool StartTag(bool& done)
+    [[gnu::always_inline]] bool StartTag(bool& done)
     {
-        const auto [from, to] = Word();
+        const Byte* const from = p;
+#if defined(__SSE2__)
+        // A plain name that ends within sixteen bytes is copied from the
+        // load that finds its end.
+        __m128i nameBytes = _mm_setzero_si128();
+        bool plainName = false;
+        if (end - from >= 16)
+        {
+            nameBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            const unsigned stop = static_cast<unsigned>(StopBytes(nameBytes));
+            if (stop != 0)
+            {
+                const int length = __builtin_ctz(stop);
+                p = from + length;
+                plainName = (static_cast<unsigned>(_mm_movemask_epi8(nameBytes)) & ((1u << length) - 1u)) == 0;
+            }
+            else
+                p = WordEnd(from + 16, end);
+        }
+        else
+#endif
+            p = WordEnd(from, end);
+        const Byte* const to = p;
         if (*from == '?')
             return Instruction();
         if (depth + 1 > MXmlItem::MaxDepth)
@@ -1077,7 +1114,12 @@ private:
             item->parent = current;
             current->children.Add(item);
         }
-        FillRun<Run::Name>(item->name, from, to, end);
+#if defined(__SSE2__)
+        if (plainName)
+            FillShortRun(item->name, nameBytes, static_cast<int>(to - from));
+        else
+#endif
+            FillRun<Run::Name>(item->name, from, to, end);
         if (!Charge(static_cast<long long>(sizeof(MXmlItem)) + 2ll * item->name.GetLength()))
             return false;
         bool selfClosed = false;

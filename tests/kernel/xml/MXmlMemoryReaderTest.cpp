@@ -245,7 +245,7 @@ TEST(XmlMemoryReader, AttributesNearTheQuickBoundsLoadAsTheScannerDoes)
     int takenDirectly = 0;
     for (int nameLength : {1, 14, 15, 16})
         for (const std::string& nameSpecial : nameSpecials)
-            for (int valueLength : {0, 15, 16, 17})
+            for (int valueLength : {0, 15, 16, 17, 28})
                 for (const std::string& valueSpecial : valueSpecials)
                     for (int at : {0, valueLength})
                         for (const std::string& equal : equals)
@@ -304,6 +304,39 @@ TEST(XmlMemoryReader, OddBytesAnywhereInALongDocumentAreFound)
     // A line end or multi-byte character between tags or in a text or
     // value leaves the document the reader's own.
     EXPECT_GT(takenDirectly, 100);
+}
+
+// Element names on either side of the sixteen bytes the reader takes from
+// one look, plain or with a multi-byte character, closed by an end tag
+// that names them exactly, with a blank before its '>', or names a
+// prefix, a longer name, another last letter or another case; with more
+// or fewer than sixteen bytes after the end tag, and the document cut at
+// every byte.
+TEST(XmlMemoryReader, ElementNamesAndEndTagsNearTheQuickBoundsLoadAsTheScannerDoes)
+{
+    const std::string tails[] = {"</r>", "</r>                    ", "<x/>\n</r>\n                "};
+    int takenDirectly = 0;
+    for (int length : {1, 14, 15, 16, 17})
+        for (const char* last : {"n", "\xC3\xA9"})
+        {
+            const std::string name = std::string(static_cast<std::size_t>(length - 1), 'n') + last;
+            const std::string ends[] = {name,
+                                        name + " ",
+                                        name.substr(0, name.size() - 1),
+                                        name + "x",
+                                        name.substr(0, name.size() - 1) + "m",
+                                        "N" + name.substr(1)};
+            for (const std::string& endName : ends)
+                for (const std::string& tail : tails)
+                {
+                    const std::string document = "<r><" + name + " a=\"1\">t</" + endName + ">" + tail;
+                    for (std::size_t cut = 0; cut <= document.size(); ++cut)
+                        ExpectLoadsAsTheScanner(document.substr(0, cut));
+                    takenDirectly += TakenDirectly(document) ? 1 : 0;
+                }
+        }
+    // The exact end tags, with or without the blank, in every tail.
+    EXPECT_EQ(takenDirectly, 5 * 2 * 2 * 3);
 }
 
 TEST(XmlMemoryReader, ZeroByteEndsTheScannersLineAndIsLeftToIt)
