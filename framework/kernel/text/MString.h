@@ -364,8 +364,10 @@ public:
     }
     // Makes room for count units and a terminator. Only the first
     // min(length, count) units are sure to be kept; set the length after
-    // writing the units.
-    void PrepareToModifyAndResize(int count)
+    // writing the units. Always inlined, as the two below: where the
+    // string's state is known (one just made, as document readers fill
+    // them) they fold to a few stores.
+    [[gnu::always_inline]] void PrepareToModifyAndResize(int count)
     {
         if (state == StateLiteral && length == 0 && count < N)
         {
@@ -378,10 +380,10 @@ public:
             MStringBase::PrepareToModifyAndResize(count, N);
     }
     // The writable unit array (made writable first if it is not).
-    MChar* GetBuffer() { return state == StateInline ? inlineChars : MStringBase::GetBuffer(N); }
+    [[gnu::always_inline]] MChar* GetBuffer() { return state == StateInline ? inlineChars : MStringBase::GetBuffer(N); }
     // Records the length and writes the terminator after the units were
     // written; limited to the room the buffer has.
-    void SetLength(int count)
+    [[gnu::always_inline]] void SetLength(int count)
     {
         if (state != StateInline)
         {

@@ -46,6 +46,21 @@ inline bool IsWordByte(Byte b)
     return kWordBytes.table[b];
 }
 
+#if defined(__SSE2__)
+// The bytes of v that are not word bytes, as bits (multi-byte characters'
+// bytes are word bytes).
+[[gnu::always_inline]] inline int StopBytes(__m128i v)
+{
+    // Blanks, '!' and '"' are the bytes up to 0x22; '<', '=' and '>' the
+    // three from 0x3C.
+    const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x22)), _mm_set1_epi8(0x22));
+    const __m128i angle = _mm_sub_epi8(v, _mm_set1_epi8(0x3C));
+    const __m128i angles = _mm_cmpeq_epi8(_mm_max_epu8(angle, _mm_set1_epi8(2)), _mm_set1_epi8(2));
+    const __m128i slash = _mm_cmpeq_epi8(v, _mm_set1_epi8('/'));
+    return _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(low, angles), slash));
+}
+#endif
+
 // The end of the word that starts at p (p itself when no word byte stands
 // there): sixteen bytes at a time while the data has them.
 [[gnu::always_inline]] inline const Byte* WordEnd(const Byte* p, const Byte* end)
@@ -53,14 +68,7 @@ inline bool IsWordByte(Byte b)
 #if defined(__SSE2__)
     while (end - p >= 16)
     {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        // Blanks, '!' and '"' are the bytes up to 0x22; '<', '=' and '>'
-        // the three from 0x3C.
-        const __m128i low = _mm_cmpeq_epi8(_mm_max_epu8(v, _mm_set1_epi8(0x22)), _mm_set1_epi8(0x22));
-        const __m128i angle = _mm_sub_epi8(v, _mm_set1_epi8(0x3C));
-        const __m128i angles = _mm_cmpeq_epi8(_mm_max_epu8(angle, _mm_set1_epi8(2)), _mm_set1_epi8(2));
-        const __m128i slash = _mm_cmpeq_epi8(v, _mm_set1_epi8('/'));
-        const int stop = _mm_movemask_epi8(_mm_or_si128(_mm_or_si128(low, angles), slash));
+        const int stop = StopBytes(_mm_loadu_si128(reinterpret_cast<const __m128i*>(p)));
         if (stop != 0)
             return p + __builtin_ctz(static_cast<unsigned>(stop));
         p += 16;
@@ -110,12 +118,12 @@ inline bool HasZeroByte(std::uint64_t v)
     return ((v - 0x0101010101010101ull) & ~v & 0x8080808080808080ull) != 0;
 }
 
-// The first byte c in [p, end), or null; most values end within sixteen
-// bytes, which one comparison covers without a call.
+// The first byte c in [p, end), or null; most values and texts end within
+// 32 bytes, which two comparisons cover without a call.
 inline const Byte* FindByte(const Byte* p, const Byte* end, Byte c)
 {
 #if defined(__SSE2__)
-    if (end - p >= 16)
+    for (int step = 0; step < 2 && end - p >= 16; ++step)
     {
         const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         const int found = _mm_movemask_epi8(_mm_cmpeq_epi8(v, _mm_set1_epi8(static_cast<char>(c))));
@@ -174,7 +182,8 @@ int SequenceLength(const Byte* p, const Byte* end)
 
 // Whether the bytes hold only what this reader takes: no zero byte, no
 // carriage return other than before a line feed, and only well-formed
-// characters. Plain ASCII goes sixteen (or eight) bytes at a time.
+// characters. Plain ASCII goes 64 bytes at a time, and sixteen (or eight)
+// at a time where those hold anything else or the data ends sooner.
 bool IsPlainText(const Byte* p, const Byte* end)
 {
     while (p < end)
@@ -182,6 +191,23 @@ bool IsPlainText(const Byte* p, const Byte* end)
 #if defined(__SSE2__)
         const __m128i zero = _mm_setzero_si128();
         const __m128i carriageReturn = _mm_set1_epi8(0x0D);
+        while (end - p >= 64)
+        {
+            const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+            const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 32));
+            const __m128i d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 48));
+            // A byte is zero or a carriage return when it or its exclusive
+            // or with the carriage return is zero.
+            const __m128i lowest = _mm_min_epu8(_mm_min_epu8(_mm_min_epu8(a, _mm_xor_si128(a, carriageReturn)),
+                                                             _mm_min_epu8(b, _mm_xor_si128(b, carriageReturn))),
+                                                _mm_min_epu8(_mm_min_epu8(c, _mm_xor_si128(c, carriageReturn)),
+                                                             _mm_min_epu8(d, _mm_xor_si128(d, carriageReturn))));
+            const __m128i any = _mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d));
+            if ((_mm_movemask_epi8(any) | _mm_movemask_epi8(_mm_cmpeq_epi8(lowest, zero))) != 0)
+                break;
+            p += 64;
+        }
         while (end - p >= 16)
         {
             const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
@@ -443,6 +469,23 @@ template <Run kind, int N>
     return n >= 0;
 }
 
+#if defined(__SSE2__)
+// Fills an empty text with the first count (at most sixteen) bytes of
+// run, which are all copied as they stand, one unit each: what FillRun
+// does with such a run, where the caller knows it is one.
+template <int N>
+[[gnu::always_inline]] inline void FillShortRun(MStringT<N>& text, __m128i run, int count)
+{
+    static_assert(N > 16, "sixteen units and a terminator must fit inline");
+    text.PrepareToModifyAndResize(count);
+    char16_t* const units = reinterpret_cast<char16_t*>(text.GetBuffer());
+    const __m128i zero = _mm_setzero_si128();
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(units), _mm_unpacklo_epi8(run, zero));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(units + 8), _mm_unpackhi_epi8(run, zero));
+    text.SetLength(count);
+}
+#endif
+
 // Whether an encoding name is "utf-8" in any case of letters (the codec
 // lookup folds case, so such a name always selects the UTF-8 codec).
 bool NamesUTF8(const MStringT<60>& name)
@@ -485,21 +528,10 @@ public:
         }
     }
 
-    void* Take()
+    [[gnu::always_inline]] void* Take()
     {
         if (next == count)
-        {
-            count = 0;
-            next = 0;
-            count = pool.AllocSome(slots, Capacity);
-            // The Ahead places past the slots taken point at the reserve
-            // itself, whose lines are at hand: the request below needs no
-            // branch on how many slots are left.
-            for (int i = 0; i < Ahead; ++i)
-                slots[count + i] = this;
-            for (int i = 0; i < Ahead && i < count; ++i)
-                Prefetch(slots[i]);
-        }
+            Refill();
         // The slots are known before they are used: their lines are asked
         // for (to be written) a few objects ahead, not one miss at a time.
         Prefetch(slots[next + Ahead]);
@@ -507,6 +539,20 @@ public:
     }
 
 private:
+    [[gnu::noinline]] void Refill()
+    {
+        count = 0;
+        next = 0;
+        count = pool.AllocSome(slots, Capacity);
+        // The Ahead places past the slots taken point at the reserve
+        // itself, whose lines are at hand: the request in Take needs no
+        // branch on how many slots are left.
+        for (int i = 0; i < Ahead; ++i)
+            slots[count + i] = this;
+        for (int i = 0; i < Ahead && i < count; ++i)
+            Prefetch(slots[i]);
+    }
+
     static constexpr int Capacity = 16;
     static constexpr int Ahead = 4;
 
@@ -547,6 +593,22 @@ public:
         const unsigned inside = (1u << length) - 1u;
         if ((static_cast<unsigned>(_mm_movemask_epi8(v)) & inside) != 0)
             return false;
+        hash = FindPlain(v, length, from);
+        return true;
+#else
+        (void)from;
+        (void)to;
+        (void)readable;
+        (void)hash;
+        return false;
+#endif
+    }
+
+#if defined(__SSE2__)
+    // The hash of the plain name of length bytes (1 to 16) at from, whose
+    // bytes (and any after them) v holds.
+    [[gnu::always_inline]] std::uint32_t FindPlain(__m128i v, std::ptrdiff_t length, const Byte* from) noexcept
+    {
         // The bytes past the name are cleared out of the key.
         alignas(16) static constexpr unsigned char kKeep[32] = {
             0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF,
@@ -560,24 +622,15 @@ public:
             0xD6E8FEB86659FD93ull;
         Entry& entry = entries[mixed >> (64 - IndexBits)];
         if (entry.length == length && entry.words[0] == words[0] && entry.words[1] == words[1])
-        {
-            hash = entry.hash;
-            return true;
-        }
-        hash = MTextHash(reinterpret_cast<const char*>(from), static_cast<int>(length));
+            return entry.hash;
+        const std::uint32_t hash = MTextHash(reinterpret_cast<const char*>(from), static_cast<int>(length));
         entry.words[0] = words[0];
         entry.words[1] = words[1];
         entry.length = length;
         entry.hash = hash;
-        return true;
-#else
-        (void)from;
-        (void)to;
-        (void)readable;
-        (void)hash;
-        return false;
-#endif
+        return hash;
     }
+#endif
 
 private:
     static constexpr int IndexBits = 6;
@@ -618,7 +671,7 @@ public:
                 p = text;
             else
             {
-                p = static_cast<const Byte*>(std::memchr(text, '<', static_cast<std::size_t>(end - text)));
+                p = FindByte(text, end, '<');
                 if (p == nullptr || !Text(text, p))
                     return false;
             }
@@ -846,9 +899,24 @@ private:
     }
 
     // p at the '/'.
-    bool EndTag(bool& done)
+    [[gnu::always_inline]] bool EndTag(bool& done)
     {
         ++p;
+#if defined(__SSE2__)
+        // Mostly the open element's name follows at once, right before the
+        // '>': one comparison of sixteen bytes, with the general way's
+        // outcome (the name is a word, so it ends where the '>' stands).
+        if (depth > 0 && end - p >= 16)
+        {
+            const Open& open = opened[depth - 1];
+            if (open.length < 16 && p[open.length] == '>' && SameBytes(open.name, p, open.length, end))
+            {
+                p += open.length + 1;
+                Close(done);
+                return true;
+            }
+        }
+#endif
         SkipBlanks();
         const auto [from, to] = Word();
         SkipBlanks();
@@ -923,10 +991,107 @@ private:
                       2ll * (attribute->name.GetString().GetLength() + text.GetLength()));
     }
 
-    // p at the first byte of the name.
-    bool StartTag(bool& done)
+    // How ShortAttribute ends.
+    enum class Quick
     {
-        const auto [from, to] = Word();
+        Read,
+        Over,    // read, and the tree is over its bound
+        Declined // nothing read: the general way reads the attribute
+    };
+
+    // p at the first byte of an attribute's name (a word byte): the usual
+    // attribute, a plain name of at most 14 bytes right before "=\"" and a
+    // value of at most sixteen bytes copied as they stand, all within the
+    // next 32 bytes, is read from two loads at once, with the same tree as
+    // the general way. Any other attribute, and any place less than 32
+    // bytes before the end, is declined with nothing read or made.
+    [[gnu::always_inline]] Quick ShortAttribute(MAttributeList& list)
+    {
+#if defined(__SSE2__)
+        if (end - p < 32)
+            return Quick::Declined;
+        const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
+        // The name ends at the first byte that is no word byte; it must be
+        // plain (no byte of a multi-byte character) and "?" is left to
+        // the general way, which declines it.
+        const unsigned stop = static_cast<unsigned>(StopBytes(first));
+        const int length = __builtin_ctz(stop | 0x10000u);
+        if (length > 14 || p[length] != '=' || p[length + 1] != '"' || (length == 1 && p[0] == '?') ||
+            (static_cast<unsigned>(_mm_movemask_epi8(first)) & ((1u << length) - 1u)) != 0)
+            return Quick::Declined;
+        // The value runs from after the quote to the next one.
+        const __m128i quote = _mm_set1_epi8('"');
+        const std::uint32_t quotes =
+            static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(first, quote))) |
+            (static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(second, quote))) << 16);
+        const int valueAt = length + 2;
+        const std::uint32_t closing = quotes & (~0u << valueAt);
+        if (closing == 0)
+            return Quick::Declined;
+        const int valueEnd = __builtin_ctz(closing);
+        const int valueLength = valueEnd - valueAt;
+        if (valueLength > 16)
+            return Quick::Declined;
+        // valueAt is at most 16, so these sixteen bytes are in the 32.
+        const __m128i value = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + valueAt));
+        if ((SpecialBytes<Run::Value>(value) & ((1 << valueLength) - 1)) != 0)
+            return Quick::Declined;
+        const std::uint32_t hash = nameHashes.FindPlain(first, length, p);
+        MAttribute* attribute = new (attributeSlots.Take()) MAttribute;
+        MStringT<24>& text = attribute->value.MakeText();
+        list.Append(attribute);
+        attribute->name.FillInPlace(ShortNameFill{first, length}, &hash);
+        FillShortRun(text, value, valueLength);
+        p += valueEnd + 1;
+        return Charge(static_cast<long long>(sizeof(MAttribute)) + 2ll * (length + valueLength)) ? Quick::Read
+                                                                                                 : Quick::Over;
+#else
+        (void)list;
+        return Quick::Declined;
+#endif
+    }
+
+#if defined(__SSE2__)
+    // Writes a short plain name (the first count bytes of run) in place.
+    struct ShortNameFill
+    {
+        __m128i run;
+        int count;
+        [[gnu::always_inline]] bool operator()(MStringT<24>& text) const
+        {
+            FillShortRun(text, run, count);
+            return true;
+        }
+    };
+#endif
+
+    // p at the first byte of the name.
+    [[gnu::always_inline]] bool StartTag(bool& done)
+    {
+        const Byte* const from = p;
+#if defined(__SSE2__)
+        // A plain name that ends within sixteen bytes is copied from the
+        // load that finds its end.
+        __m128i nameBytes = _mm_setzero_si128();
+        bool plainName = false;
+        if (end - from >= 16)
+        {
+            nameBytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(from));
+            const unsigned stop = static_cast<unsigned>(StopBytes(nameBytes));
+            if (stop != 0)
+            {
+                const int length = __builtin_ctz(stop);
+                p = from + length;
+                plainName = (static_cast<unsigned>(_mm_movemask_epi8(nameBytes)) & ((1u << length) - 1u)) == 0;
+            }
+            else
+                p = WordEnd(from + 16, end);
+        }
+        else
+#endif
+            p = WordEnd(from, end);
+        const Byte* const to = p;
         if (*from == '?')
             return Instruction();
         if (depth + 1 > MXmlItem::MaxDepth)
@@ -949,7 +1114,12 @@ private:
             item->parent = current;
             current->children.Add(item);
         }
-        FillRun<Run::Name>(item->name, from, to, end);
+#if defined(__SSE2__)
+        if (plainName)
+            FillShortRun(item->name, nameBytes, static_cast<int>(to - from));
+        else
+#endif
+            FillRun<Run::Name>(item->name, from, to, end);
         if (!Charge(static_cast<long long>(sizeof(MXmlItem)) + 2ll * item->name.GetLength()))
             return false;
         bool selfClosed = false;
@@ -975,6 +1145,11 @@ private:
                 break;
             }
             if (!IsWordByte(c))
+                return false;
+            const Quick quick = ShortAttribute(item->attributes);
+            if (quick == Quick::Read)
+                continue;
+            if (quick == Quick::Over)
                 return false;
             const auto [nameFrom, nameTo] = Word();
             // "?" ends a processing instruction; in an element the scanner

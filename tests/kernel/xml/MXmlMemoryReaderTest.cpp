@@ -229,6 +229,116 @@ TEST(XmlMemoryReader, BlankRunsAnywhereInTextFoldAsTheScannerFolds)
     EXPECT_GT(takenDirectly, 5000);
 }
 
+// Attributes around the bounds of those the reader takes from one look at
+// the next 32 bytes (a plain name of at most 14 bytes right before "=\"",
+// a value of at most sixteen bytes copied as they stand): names and values
+// on either side of those lengths, a multi-byte character, a reference, a
+// line end or a quote where they could be met, blanks around the "=", and
+// the document cut at every byte from a little before the last attribute,
+// so that the data ends anywhere in and right after it. Every attribute
+// also carries its own name's hash.
+TEST(XmlMemoryReader, AttributesNearTheQuickBoundsLoadAsTheScannerDoes)
+{
+    const std::string nameSpecials[] = {"", "\xC3\xA9", "?"};
+    const std::string valueSpecials[] = {"", "&amp;", "\xC3\xA9", "\n", "&bad;", "\"", "'"};
+    const std::string equals[] = {"=\"", " = \""};
+    int takenDirectly = 0;
+    for (int nameLength : {1, 14, 15, 16})
+        for (const std::string& nameSpecial : nameSpecials)
+            for (int valueLength : {0, 15, 16, 17, 28})
+                for (const std::string& valueSpecial : valueSpecials)
+                    for (int at : {0, valueLength})
+                        for (const std::string& equal : equals)
+                        {
+                            if (at > 0 && valueSpecial.empty())
+                                continue;
+                            std::string name(static_cast<std::size_t>(nameLength), 'n');
+                            name.replace(name.size() - 1, 1, nameSpecial.empty() ? "n" : nameSpecial);
+                            std::string value(static_cast<std::size_t>(valueLength), 'v');
+                            value.insert(static_cast<std::size_t>(at), valueSpecial);
+                            const std::string document = "<r><e a=\"1\" " + name + equal + value + "\" z=\"2\"/><e " +
+                                                         name + equal + value + "\"/></r>";
+                            // The data cut anywhere in the second attribute
+                            // and after it.
+                            for (std::size_t cut = document.size() - name.size() - value.size() - 16;
+                                 cut <= document.size(); ++cut)
+                                ExpectLoadsAsTheScanner(document.substr(0, cut));
+                            if (!TakenDirectly(document))
+                                continue;
+                            ++takenDirectly;
+                            MMemoryStream stream;
+                            Fill(stream, document);
+                            MXmlItem root;
+                            root.LoadXML(stream);
+                            for (MXmlItem* e = root.GetFirstSubItem(); e; e = e->GetNext())
+                                for (MAttribute* a = e->GetAttributes().GetFirst(); a; a = a->GetNext())
+                                    EXPECT_EQ(a->GetName().GetHash(),
+                                              MStringAndHashT<24>(a->GetName().GetString()).GetHash())
+                                        << document;
+                        }
+    // The whole documents are the reader's own but for the unknown
+    // reference, the name "?" and the quote in the value.
+    EXPECT_GT(takenDirectly, 800);
+}
+
+// A byte or character that the reader leaves to the scanner (a zero byte,
+// a carriage return without a line feed, an invalid or a byte-order mark)
+// or takes (a line end, a multi-byte character) at every place of a
+// document long enough for its check of the data to take several 64-byte
+// steps: it is found wherever it stands, and the tree or the error is the
+// scanner's.
+TEST(XmlMemoryReader, OddBytesAnywhereInALongDocumentAreFound)
+{
+    const std::string base = "<r a=\"1\" b=\"two\">\n  <e x=\"0.25\" y=\"some text here\"/>\n  <t>Hall &lt;large&gt; "
+                             "of a long text that runs past a few steps</t>\n  <e x=\"2\"/>\n</r>\n";
+    const std::string odd[] = {std::string(1, '\0'), "\r", "\r\n", "\xC3\xA9", "\xFF", "\xEF\xBB\xBF"};
+    int takenDirectly = 0;
+    for (const std::string& o : odd)
+        for (std::size_t at = 0; at <= base.size(); ++at)
+        {
+            std::string document = base;
+            document.insert(at, o);
+            ExpectLoadsAsTheScanner(document);
+            takenDirectly += TakenDirectly(document) ? 1 : 0;
+        }
+    // A line end or multi-byte character between tags or in a text or
+    // value leaves the document the reader's own.
+    EXPECT_GT(takenDirectly, 100);
+}
+
+// Element names on either side of the sixteen bytes the reader takes from
+// one look, plain or with a multi-byte character, closed by an end tag
+// that names them exactly, with a blank before its '>', or names a
+// prefix, a longer name, another last letter or another case; with more
+// or fewer than sixteen bytes after the end tag, and the document cut at
+// every byte.
+TEST(XmlMemoryReader, ElementNamesAndEndTagsNearTheQuickBoundsLoadAsTheScannerDoes)
+{
+    const std::string tails[] = {"</r>", "</r>                    ", "<x/>\n</r>\n                "};
+    int takenDirectly = 0;
+    for (int length : {1, 14, 15, 16, 17})
+        for (const char* last : {"n", "\xC3\xA9"})
+        {
+            const std::string name = std::string(static_cast<std::size_t>(length - 1), 'n') + last;
+            const std::string ends[] = {name,
+                                        name + " ",
+                                        name.substr(0, name.size() - 1),
+                                        name + "x",
+                                        name.substr(0, name.size() - 1) + "m",
+                                        "N" + name.substr(1)};
+            for (const std::string& endName : ends)
+                for (const std::string& tail : tails)
+                {
+                    const std::string document = "<r><" + name + " a=\"1\">t</" + endName + ">" + tail;
+                    for (std::size_t cut = 0; cut <= document.size(); ++cut)
+                        ExpectLoadsAsTheScanner(document.substr(0, cut));
+                    takenDirectly += TakenDirectly(document) ? 1 : 0;
+                }
+        }
+    // The exact end tags, with or without the blank, in every tail.
+    EXPECT_EQ(takenDirectly, 5 * 2 * 2 * 3);
+}
+
 TEST(XmlMemoryReader, ZeroByteEndsTheScannersLineAndIsLeftToIt)
 {
     const std::string document("<a>x\0y</a>", 10);
