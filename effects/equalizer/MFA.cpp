@@ -22,18 +22,44 @@ constexpr unsigned PassNotchBankMask = 0x3e700u;
 constexpr double SlopeQ = 0.7071067811865476;
 constexpr int FittedTypes = 14; // every type but "AllPass"
 
+// Four lanes of plain IEEE single-precision operations: the same operations
+// on a vector of them give to the bit what they give one by one.
+using Lanes4 = float __attribute__((vector_size(16)));
+
+inline Lanes4 Load4(float const* p) noexcept
+{
+    Lanes4 v;
+    __builtin_memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The eight partial sums in order, combined in double precision as the
+// vector unit's lanes would be.
+inline double Combine(Lanes4 low, Lanes4 high) noexcept
+{
+    double sum = 0.0;
+    for (int k = 0; k < 4; ++k)
+        sum += low[k];
+    for (int k = 0; k < 4; ++k)
+        sum += high[k];
+    return sum;
+}
+
 // Sums formed in single precision over eight interleaved partial sums (the
-// order a vector unit adds in), combined in double precision.
+// order a vector unit adds in), combined in double precision. The partial
+// sums are two vectors of four: the correlation without the transform
+// calls this for every shift of every candidate, over the grid's 1,024
+// points each time.
 double Dot(float const* a, float const* b, int n)
 {
-    float p[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    Lanes4 low = {0, 0, 0, 0}, high = {0, 0, 0, 0};
     int i = 0;
     for (; i + 8 <= n; i += 8)
-        for (int k = 0; k < 8; ++k)
-            p[k] += a[i + k] * b[i + k];
-    double sum = 0.0;
-    for (int k = 0; k < 8; ++k)
-        sum += p[k];
+    {
+        low += Load4(a + i) * Load4(b + i);
+        high += Load4(a + i + 4) * Load4(b + i + 4);
+    }
+    double sum = Combine(low, high);
     for (; i < n; ++i)
         sum += double(a[i] * b[i]);
     return sum;
@@ -41,14 +67,14 @@ double Dot(float const* a, float const* b, int n)
 
 double Sum(float const* a, int n)
 {
-    float p[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    Lanes4 low = {0, 0, 0, 0}, high = {0, 0, 0, 0};
     int i = 0;
     for (; i + 8 <= n; i += 8)
-        for (int k = 0; k < 8; ++k)
-            p[k] += a[i + k];
-    double sum = 0.0;
-    for (int k = 0; k < 8; ++k)
-        sum += p[k];
+    {
+        low += Load4(a + i);
+        high += Load4(a + i + 4);
+    }
+    double sum = Combine(low, high);
     for (; i < n; ++i)
         sum += double(a[i]);
     return sum;

@@ -137,9 +137,11 @@ def record(kind, params, images, floats, expected):
 def trunc_clamped(x):
     """trunc(x) within +-2^30; NaN gives 0 (int64 array)."""
     x = np.asarray(x, dtype=f32)
+    # The bounds as np.clip takes them (a NaN stays NaN), without its checks
+    # of the arguments, which cost more than the work on these short rows.
     with np.errstate(invalid="ignore"):
-        t = np.trunc(np.clip(x, f32(-2 ** 30), f32(2 ** 30)))
-    return np.where(np.isnan(t), 0, np.nan_to_num(t)).astype(np.int64)
+        t = np.trunc(np.minimum(np.maximum(x, f32(-2 ** 30)), f32(2 ** 30)))
+    return np.where(np.isnan(t), f32(0), t).astype(np.int64)
 
 
 def rint_int(x):
@@ -159,8 +161,8 @@ def bilinear(img, x, y):
     h, w = img.shape[:2]
     x = np.asarray(x, dtype=f32)
     y = np.asarray(y, dtype=f32)
-    ix = np.clip(trunc_clamped(x), 0, w - 2 if w >= 2 else 0)
-    iy = np.clip(trunc_clamped(y), 0, h - 2 if h >= 2 else 0)
+    ix = np.minimum(np.maximum(trunc_clamped(x), 0), w - 2 if w >= 2 else 0)
+    iy = np.minimum(np.maximum(trunc_clamped(y), 0), h - 2 if h >= 2 else 0)
     wx = weight(x, ix)
     wy = weight(y, iy)
     p00 = img[iy, ix]
