@@ -225,52 +225,7 @@ inline void LimitFinite(float* d, const float* s, int n, float low, float high)
     }
 }
 
-// LimitFinite of one array in place whose limited vectors join the running
-// maxima of their magnitudes as they are stored: a limited sample is never
-// a NaN and the maximum does not depend on the order it is taken in, so
-// the peak is the one a scan of the limited array finds. The lanes past
-// the end join as +0, which leaves maxima that start at +0.
-[[gnu::always_inline]] inline void LimitFinitePeakInPlace(float* d, int n, float low, float high, __m256& p0,
-                                                          __m256& p1)
-{
-    const MVec8F top(high), bottom(low);
-    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
-    auto limit = [&](MVec8F x)
-    {
-        return Max(Min(x, top), bottom) & IsFinite(x);
-    };
-    int left = n;
-    for (; left >= 32; left -= 32, d += 32)
-    {
-        const MVec8F r0 = limit(MVec8F::Load(d));
-        const MVec8F r1 = limit(MVec8F::Load(d + 8));
-        const MVec8F r2 = limit(MVec8F::Load(d + 16));
-        const MVec8F r3 = limit(MVec8F::Load(d + 24));
-        r0.Store(d);
-        r1.Store(d + 8);
-        r2.Store(d + 16);
-        r3.Store(d + 24);
-        p0 = _mm256_max_ps(_mm256_and_ps(r0.v, magnitude), p0);
-        p1 = _mm256_max_ps(_mm256_and_ps(r1.v, magnitude), p1);
-        p0 = _mm256_max_ps(_mm256_and_ps(r2.v, magnitude), p0);
-        p1 = _mm256_max_ps(_mm256_and_ps(r3.v, magnitude), p1);
-    }
-    for (; left >= 8; left -= 8, d += 8)
-    {
-        const MVec8F r = limit(MVec8F::Load(d));
-        r.Store(d);
-        p0 = _mm256_max_ps(_mm256_and_ps(r.v, magnitude), p0);
-    }
-    if (left > 0)
-    {
-        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
-        const __m256 r = limit(MVec8F(_mm256_maskload_ps(d, lanes))).v;
-        _mm256_maskstore_ps(d, lanes, r);
-        p1 = _mm256_max_ps(_mm256_and_ps(_mm256_and_ps(r, _mm256_castsi256_ps(lanes)), magnitude), p1);
-    }
-}
-
-// LimitFinitePeakInPlace of 32 elements: its turn of four vectors alone.
+// LimitFinitePeakInPlace's turn of four vectors: 32 elements.
 [[gnu::always_inline]] inline void LimitFinitePeak32InPlace(float* d, float low, float high, __m256& p0, __m256& p1)
 {
     const MVec8F top(high), bottom(low);
@@ -292,6 +247,38 @@ inline void LimitFinite(float* d, const float* s, int n, float low, float high)
     p0 = _mm256_max_ps(_mm256_and_ps(r2.v, magnitude), p0);
     p1 = _mm256_max_ps(_mm256_and_ps(r3.v, magnitude), p1);
 }
+// LimitFinite of one array in place whose limited vectors join the running
+// maxima of their magnitudes as they are stored: a limited sample is never
+// a NaN and the maximum does not depend on the order it is taken in, so
+// the peak is the one a scan of the limited array finds. The lanes past
+// the end join as +0, which leaves maxima that start at +0.
+[[gnu::always_inline]] inline void LimitFinitePeakInPlace(float* d, int n, float low, float high, __m256& p0,
+                                                          __m256& p1)
+{
+    const MVec8F top(high), bottom(low);
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    auto limit = [&](MVec8F x)
+    {
+        return Max(Min(x, top), bottom) & IsFinite(x);
+    };
+    int left = n;
+    for (; left >= 32; left -= 32, d += 32)
+        LimitFinitePeak32InPlace(d, low, high, p0, p1);
+    for (; left >= 8; left -= 8, d += 8)
+    {
+        const MVec8F r = limit(MVec8F::Load(d));
+        r.Store(d);
+        p0 = _mm256_max_ps(_mm256_and_ps(r.v, magnitude), p0);
+    }
+    if (left > 0)
+    {
+        const __m256i lanes = _mm256_cmpgt_epi32(_mm256_set1_epi32(left), _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7));
+        const __m256 r = limit(MVec8F(_mm256_maskload_ps(d, lanes))).v;
+        _mm256_maskstore_ps(d, lanes, r);
+        p1 = _mm256_max_ps(_mm256_and_ps(_mm256_and_ps(r, _mm256_castsi256_ps(lanes)), magnitude), p1);
+    }
+}
+
 } // namespace MWideArrayDetail
 } // namespace DRIFT_WIDE_NAMESPACE
 
