@@ -108,7 +108,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     MEventSynchronizer::AttachEventLock(&EventLock);
     const std::string home = Home();
-    static PresetPlugin* plugin = new PresetPlugin();
+    // An object of this function, destroyed at exit before the library's
+    // globals give the element and attribute pools' blocks back (see the
+    // LFO target).
+    static PresetPlugin presetPlugin;
+    PresetPlugin* const plugin = &presetPlugin;
     MAudioPlugin::MCustomPluginData& custom = *plugin->customPluginData;
 
     // The input as the current main preset "Fuzz" in the user's folder.

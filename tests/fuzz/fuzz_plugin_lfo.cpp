@@ -114,8 +114,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     {
         return 0;
     }
-    static FuzzPlugin* first = new FuzzPlugin();
-    static FuzzPlugin* second = new FuzzPlugin();
+    // Objects of this function, not leaked ones: they are destroyed at exit
+    // before the library's globals give the element and attribute pools'
+    // blocks back, so the leak check does not find the strings of their
+    // kept elements referenced only from freed blocks.
+    static FuzzPlugin firstPlugin;
+    static FuzzPlugin secondPlugin;
+    FuzzPlugin* const first = &firstPlugin;
+    FuzzPlugin* const second = &secondPlugin;
     MAudioPlugin::MLFO& lfo = first->Lfo();
     try
     {
