@@ -247,6 +247,7 @@ inline void LimitFinite(float* d, const float* s, int n, float low, float high)
     p0 = _mm256_max_ps(_mm256_and_ps(r2.v, magnitude), p0);
     p1 = _mm256_max_ps(_mm256_and_ps(r3.v, magnitude), p1);
 }
+
 // LimitFinite of one array in place whose limited vectors join the running
 // maxima of their magnitudes as they are stored: a limited sample is never
 // a NaN and the maximum does not depend on the order it is taken in, so
