@@ -83,22 +83,3 @@ template <int n>
         block[i] = leaving;
     }
 }
-
-// MDelayExchangeSamples of n (fixed) samples: two moves of that many bytes.
-template <int n>
-[[gnu::always_inline]] inline void MDelayExchangeFixedSamples(const float* in, float* out, float* ring) noexcept
-{
-    MDelayCopyDetail::Move<n>(ring, out);
-    MDelayCopyDetail::Move<n>(in, ring);
-}
-
-// MDelaySwapSamples of n (fixed) samples: the ring's samples are held while
-// the block's take their places, in registers for a short n.
-template <int n>
-[[gnu::always_inline]] inline void MDelaySwapFixedSamples(float* __restrict block, float* __restrict ring) noexcept
-{
-    float leaving[n];
-    std::memcpy(leaving, ring, sizeof leaving);
-    std::memcpy(ring, block, sizeof leaving);
-    std::memcpy(block, leaving, sizeof leaving);
-}

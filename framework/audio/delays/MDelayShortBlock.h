@@ -31,13 +31,13 @@ constexpr int FixedBlock = 32;
     const int first = count < length - position ? count : length - position;
     if (count == FixedBlock && first == FixedBlock)
     {
-        // The usual short host block within one stretch of the ring: moves
-        // of a length the compiler knows, without the tests of a copy's
-        // length and the empty second stretch.
+        // The usual short host block within one stretch of the ring: the
+        // in-line moves taken at a length the compiler knows, without the
+        // tests of a copy's length and the empty second stretch.
         if (in == out)
-            MDelaySwapFixedSamples<FixedBlock>(out, ring + position);
+            MDelaySwapSamples(out, ring + position, FixedBlock);
         else
-            MDelayExchangeFixedSamples<FixedBlock>(in, out, ring + position);
+            MDelayExchangeSamples(in, out, ring + position, FixedBlock);
         const int next = position + FixedBlock;
         line.SetPosition(next >= length ? next - length : next);
         return true;

@@ -180,6 +180,29 @@ inline void SumOfSquares(float* d, float* const* channels, int channelCount, int
     }
 }
 
+// One turn of four vectors: s[0..31] limited to [bottom, top] (a sample
+// that is not finite to 0) into d, every load before the stores so that d
+// may be s. The limited vectors stay for a caller that measures them.
+struct LimitedTurn
+{
+    MVec8F r0, r1, r2, r3;
+};
+
+[[gnu::always_inline]] inline LimitedTurn LimitFiniteTurn(float* d, const float* s, MVec8F top, MVec8F bottom)
+{
+    auto limit = [&](MVec8F x)
+    {
+        return Max(Min(x, top), bottom) & IsFinite(x);
+    };
+    const LimitedTurn r{limit(MVec8F::Load(s)), limit(MVec8F::Load(s + 8)), limit(MVec8F::Load(s + 16)),
+                        limit(MVec8F::Load(s + 24))};
+    r.r0.Store(d);
+    r.r1.Store(d + 8);
+    r.r2.Store(d + 16);
+    r.r3.Store(d + 24);
+    return r;
+}
+
 // The finite limit of n elements (every module's output passes through
 // it, a block of a few dozen samples at a time): a loop of its own keeps
 // the set-up around the lanes short. The finite mask is all ones or all
@@ -206,16 +229,7 @@ inline void LimitFinite(float* d, const float* s, int n, float low, float high)
     // no index arithmetic between them.
     int left = n;
     for (; left >= 32; left -= 32, s += 32, d += 32)
-    {
-        const MVec8F r0 = limit(MVec8F::Load(s));
-        const MVec8F r1 = limit(MVec8F::Load(s + 8));
-        const MVec8F r2 = limit(MVec8F::Load(s + 16));
-        const MVec8F r3 = limit(MVec8F::Load(s + 24));
-        r0.Store(d);
-        r1.Store(d + 8);
-        r2.Store(d + 16);
-        r3.Store(d + 24);
-    }
+        LimitFiniteTurn(d, s, top, bottom);
     for (; left >= 8; left -= 8, s += 8, d += 8)
         limit(MVec8F::Load(s)).Store(d);
     if (left > 0)
@@ -228,24 +242,12 @@ inline void LimitFinite(float* d, const float* s, int n, float low, float high)
 // LimitFinitePeakInPlace's turn of four vectors: 32 elements.
 [[gnu::always_inline]] inline void LimitFinitePeak32InPlace(float* d, float low, float high, __m256& p0, __m256& p1)
 {
-    const MVec8F top(high), bottom(low);
     const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
-    auto limit = [&](MVec8F x)
-    {
-        return Max(Min(x, top), bottom) & IsFinite(x);
-    };
-    const MVec8F r0 = limit(MVec8F::Load(d));
-    const MVec8F r1 = limit(MVec8F::Load(d + 8));
-    const MVec8F r2 = limit(MVec8F::Load(d + 16));
-    const MVec8F r3 = limit(MVec8F::Load(d + 24));
-    r0.Store(d);
-    r1.Store(d + 8);
-    r2.Store(d + 16);
-    r3.Store(d + 24);
-    p0 = _mm256_max_ps(_mm256_and_ps(r0.v, magnitude), p0);
-    p1 = _mm256_max_ps(_mm256_and_ps(r1.v, magnitude), p1);
-    p0 = _mm256_max_ps(_mm256_and_ps(r2.v, magnitude), p0);
-    p1 = _mm256_max_ps(_mm256_and_ps(r3.v, magnitude), p1);
+    const LimitedTurn r = LimitFiniteTurn(d, d, MVec8F(high), MVec8F(low));
+    p0 = _mm256_max_ps(_mm256_and_ps(r.r0.v, magnitude), p0);
+    p1 = _mm256_max_ps(_mm256_and_ps(r.r1.v, magnitude), p1);
+    p0 = _mm256_max_ps(_mm256_and_ps(r.r2.v, magnitude), p0);
+    p1 = _mm256_max_ps(_mm256_and_ps(r.r3.v, magnitude), p1);
 }
 
 // LimitFinite of one array in place whose limited vectors join the running
@@ -279,7 +281,6 @@ inline void LimitFinite(float* d, const float* s, int n, float low, float high)
         p1 = _mm256_max_ps(_mm256_and_ps(_mm256_and_ps(r, _mm256_castsi256_ps(lanes)), magnitude), p1);
     }
 }
-
 } // namespace MWideArrayDetail
 } // namespace DRIFT_WIDE_NAMESPACE
 
@@ -549,16 +550,15 @@ void DRIFT_WIDE_NAME(MArray_LimitFinite_Float)(float* d, const float* s, int n, 
 
 // A stereo output's two channels in one call, one after the other (their
 // lanes side by side under one set-up took more instructions, not fewer).
-// The usual short host block takes the four vectors of each array alone
-// (the maxima that the measuring form keeps are left unused here).
+// The usual short host block takes one turn of four vectors of each array
+// alone.
 void DRIFT_WIDE_NAME(MArray_LimitFinitePair_Float)(float* a, float* b, int n, float low, float high)
 {
     if (n == 32)
     {
-        __m256 p0 = _mm256_setzero_ps();
-        __m256 p1 = p0;
-        MWideArrayDetail::LimitFinitePeak32InPlace(a, low, high, p0, p1);
-        MWideArrayDetail::LimitFinitePeak32InPlace(b, low, high, p0, p1);
+        const MVec8F top(high), bottom(low);
+        MWideArrayDetail::LimitFiniteTurn(a, a, top, bottom);
+        MWideArrayDetail::LimitFiniteTurn(b, b, top, bottom);
         return;
     }
     MWideArrayDetail::LimitFinite(a, a, n, low, high);
