@@ -37,7 +37,8 @@ import math
 import os
 import sys
 
-import numpy as np
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from portable_numpy import np  # noqa: E402
 
 F = np.float32
 D = np.float64

@@ -29,10 +29,9 @@ import math
 import os
 import sys
 
-import numpy as np
-
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "..", "support"))
+from portable_numpy import np  # noqa: E402
 from fixture_file import write_or_check  # noqa: E402
 
 _source = importlib.util.spec_from_file_location(

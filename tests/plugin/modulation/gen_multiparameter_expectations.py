@@ -17,7 +17,8 @@ fixture is what the script writes.
 import os
 import sys
 
-import numpy as np
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "support"))
+from portable_numpy import np  # noqa: E402
 
 from gen_xy_pad_corners import corner_weights
 
