@@ -47,6 +47,16 @@ void MVolumePanoramaPlugin::InitializePluginFeatures()
 
 void MVolumePanoramaPlugin::ProcessBasicPlugin(float** in, float** out, int count)
 {
+    // The usual block: every level steady at unity and a neutral pan and
+    // width. The stages below would then copy the input once (the gain's
+    // stage) and leave the rest as it is, so the copy alone stands for them.
+    if (dspChannels >= 2 && KeepsUnityGain(gain, count, 1.0) && KeepsUnityGain(volume, count, 1.0) &&
+        KeepsUnityGain(gainLeft, count, 1.0) && KeepsUnityGain(gainRight, count, 1.0) &&
+        PanAndWideningChangeNothing(panorama, widening))
+    {
+        CopySourceToDestination(in, out, count);
+        return;
+    }
     ProcessGain(gain, in, out, count, 1.0, 0);
     ProcessGain(volume, out, count, 1.0);
     ProcessGainSingleChannel(gainLeft, out[0], out[0], count, 1.0, 0);

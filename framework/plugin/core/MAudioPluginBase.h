@@ -542,6 +542,13 @@ public:
                                   char add);
     void ProcessGainSingleChannel(MParameterDoubleBase& gain, float const* source, float* destination, int count,
                                   double scale, char add);
+    // True when the gain stages above (ProcessGain, ProcessGainSingleChannel)
+    // would take gain's kept steady gain for this block, not adding, and that
+    // gain is unity: each would then copy a source to a destination that
+    // differs from it and change nothing else, neither samples in place nor
+    // gain. False for any other block (one that ramps, asks the parameter or
+    // scales), which the stages compute. Only reads; audio thread.
+    bool KeepsUnityGain(MParameterDoubleBase& gain, int count, double scale) const;
     // The gain raised to the power amount, in place.
     void ProcessGainDryWet(MParameterDoubleBase& gain, float** channels, int count, double scale, double amount);
     void ProcessGainPan(MParameterDoubleBase& gain, MParameterDoubleT<MValuePanorama, double>& pan, float** source,
@@ -630,6 +637,11 @@ private:
     int FindParameterByID(MStringT<60> const& id);
     int FindParameterBySimilarity(MStringT<60> const& id);
     void LogMissingParameter(MStringT<60> const& id);
+    // ProcessGainPan for a pan that moves or stands off the centre (a pair of
+    // channels). Audio thread.
+    void ProcessGainPanOfBlock(MParameterDoubleBase& gain, MParameterDoubleT<MValuePanorama, double>& pan,
+                               float** source, float** destination, int count, double scale, double panOffset,
+                               char add);
 
     // Program changes received on the audio thread wait here (preallocated)
     // until the main thread delivers them; the serve event, queued once,

@@ -501,6 +501,12 @@ void MAudioPluginBase::ProcessGainSingleChannel(MParameterDoubleBase& gain, floa
     ApplyBlockGain(blockGain, source, destination, count);
 }
 
+bool MAudioPluginBase::KeepsUnityGain(MParameterDoubleBase& gain, int count, double scale) const
+{
+    BlockGain blockGain;
+    return KeptGain(gain, count, scale, 0, blockGain) && blockGain.kind == BlockGain::Kind::Unity;
+}
+
 void MAudioPluginBase::ProcessGainDryWet(MParameterDoubleBase& gain, float** channels, int count, double scale,
                                          double amount)
 {
@@ -524,15 +530,37 @@ void MAudioPluginBase::ProcessGainDryWet(MParameterDoubleBase& gain, float** cha
         MArray_Multiply_FloatPtr(channels[c], channels[c], count, factor);
 }
 
+namespace
+{
+// The block's pan (plus the offset, limited) is steady and within the
+// tolerance of the centre, as PanOfBlock and the stage below take it: the
+// stage is then the plain gain stage. A value that is not a number is not.
+[[gnu::always_inline]] inline bool SteadyCentredPan(MParameterDoubleT<MValuePanorama, double> const& pan, double offset)
+{
+    double const current = pan.GetProcessingValue();
+    return std::fabs(current - pan.GetPreviousValue()) < BlockTolerance &&
+           std::fabs(Clamp(current + offset, -1.0, 1.0)) < BlockTolerance;
+}
+} // namespace
+
 void MAudioPluginBase::ProcessGainPan(MParameterDoubleBase& gain, MParameterDoubleT<MValuePanorama, double>& pan,
                                       float** source, float** destination, int count, double scale, double panOffset,
                                       char add)
 {
-    if (dspChannels != 2)
+    // The usual stage (a steady, centred pan) asked in line, with nothing
+    // of its own on the frame: the plain gain stage is then its last step.
+    if (dspChannels != 2 || SteadyCentredPan(pan, panOffset))
     {
         ProcessGain(gain, source, destination, count, scale, add);
         return;
     }
+    ProcessGainPanOfBlock(gain, pan, source, destination, count, scale, panOffset, add);
+}
+
+void MAudioPluginBase::ProcessGainPanOfBlock(MParameterDoubleBase& gain, MParameterDoubleT<MValuePanorama, double>& pan,
+                                             float** source, float** destination, int count, double scale,
+                                             double panOffset, char add)
+{
     double s = 0.0;
     double i = 0.0;
     double p = 0.0;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -272,6 +274,94 @@ TEST(VolumePanoramaModule, AGainChangeRampsAcrossOneBlockThenHolds)
     p.ProcessBasicPlugin(in.Get(), out.Get(), Block);
     for (int i = 0; i < Block; ++i)
         EXPECT_NEAR(out[0][i], end, 1e-6) << i;
+}
+
+// A stage that leaves neutral and comes back ramps back over one block and
+// then passes the pair bit for bit, out of place and in place, as a module
+// that never left it does; a level's ramp back runs linearly in its gain.
+TEST(VolumePanoramaModule, AStageBackAtNeutralRampsBackThenPassesAudioBitExactly)
+{
+    struct Case
+    {
+        char const* what;
+        double away;
+        double neutral;
+        double awayGain; // the level's linear gain away; 0: not a level
+    } const cases[] = {
+        {"Gain", 6.0, 0.0, 1.9952623149688795}, {"Volume", 0.5, 1.0, 0.25},  {"Gain left", MinusHalf, 0.0, 0.5},
+        {"Gain right", PlusDouble, 0.0, 2.0},   {"Panorama", 0.5, 0.0, 0.0}, {"Widening", 1.0, 0.0, 0.0},
+    };
+    for (std::size_t k = 0; k < std::size(cases); ++k)
+    {
+        Case const& c = cases[k];
+        SCOPED_TRACE(c.what);
+        Module m;
+        MVolumePanoramaPlugin& p = m.plugin;
+        auto move = [&](double value)
+        {
+            switch (k)
+            {
+            case 0:
+                MoveValue(p.gain, value);
+                break;
+            case 1:
+                MoveValue(p.volume, value);
+                break;
+            case 2:
+                MoveValue(p.gainLeft, value);
+                break;
+            case 3:
+                MoveValue(p.gainRight, value);
+                break;
+            case 4:
+                MoveValue(p.panorama, value);
+                break;
+            default:
+                MoveValue(p.widening, value);
+                break;
+            }
+        };
+        Channels in(2, Block);
+        std::uint32_t seed = 777u + static_cast<std::uint32_t>(k);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < Block; ++i)
+            {
+                seed = seed * 1664525u + 1013904223u;
+                in[ch][i] = static_cast<float>(static_cast<int>(seed >> 8) - (1 << 23)) / static_cast<float>(1 << 23);
+            }
+        Channels out(2, Block);
+        auto passes = [&]
+        {
+            p.ProcessBasicPlugin(in.Get(), out.Get(), Block);
+            return out.data == in.data;
+        };
+        EXPECT_TRUE(passes()) << "neutral";
+        EXPECT_TRUE(passes()) << "neutral again";
+        move(c.away);
+        EXPECT_FALSE(passes()) << "the ramp away";
+        EXPECT_FALSE(passes()) << "away";
+        EXPECT_FALSE(passes()) << "away again";
+        move(c.neutral);
+        EXPECT_FALSE(passes()) << "the ramp back";
+        if (c.awayGain > 0.0)
+        {
+            // The left channel, but for the right trim, which acts on the right.
+            int const ch = k == 3 ? 1 : 0;
+            for (int i = 0; i < Block; ++i)
+            {
+                double const g = c.awayGain + (1.0 - c.awayGain) * i / Block;
+                EXPECT_NEAR(out[ch][i], in[ch][i] * g, 4e-6) << i;
+            }
+        }
+        EXPECT_TRUE(passes()) << "back at neutral";
+        EXPECT_TRUE(passes()) << "back at neutral again";
+        Channels same = in;
+        same.pointers.clear();
+        for (auto& channel : same.data)
+            same.pointers.push_back(channel.data());
+        p.ProcessBasicPlugin(same.Get(), same.Get(), Block);
+        EXPECT_EQ(same.data, in.data) << "in place";
+    }
 }
 
 // The voice path pans before the trims: the left trim acts on what the pan

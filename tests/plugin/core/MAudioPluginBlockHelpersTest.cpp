@@ -5,6 +5,7 @@
 #include <cstring>
 #include <limits>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -559,6 +560,105 @@ TEST_F(BlockHelpersTest, SteadyLevelsKeepTheirBlockGainOnlyWhileEveryInputHolds)
     ExpectKeptGainsFollowEveryInput<HalvedDecibels>(decibels.data(), int(decibels.size()), "derived");
 }
 
+namespace
+{
+// A level's block and whether the gain stages take a kept unity gain for it.
+struct UnityBlock
+{
+    double previous;
+    double current;
+    double scale;
+    int count;
+    bool keepsUnity;
+};
+
+// Blocks of a level of kind L, one after another, each first asked whether
+// it keeps a unity gain (which must change nothing of the level) and then
+// run through the plain gain stage, as a module runs them. Where the answer
+// is yes the stage copies its source exactly, the single-channel stage in
+// place leaves its channel, and the general way (a fresh twin's start and
+// step, handed out by a fixed gain) gives the same samples.
+template <class L>
+void ExpectUnityOnlyWhereTheStagesCopy(UnityBlock const* blocks, int blockCount, char const* name)
+{
+    auto bits = [](double x)
+    {
+        std::uint64_t b = 0;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    L level;
+    Fixture f(2);
+    for (int b = 0; b < blockCount; ++b)
+    {
+        SCOPED_TRACE(::testing::Message() << name << " block " << b);
+        UnityBlock const& block = blocks[b];
+        int const n = block.count > 0 ? block.count : 1;
+        Place(level, block.previous, block.current);
+        bool const keeps = f.plugin.KeepsUnityGain(level, block.count, block.scale);
+        EXPECT_EQ(keeps, block.keepsUnity);
+        EXPECT_EQ(bits(level.GetPreviousValue()), bits(block.previous));
+        EXPECT_EQ(bits(level.GetProcessingValue()), bits(block.current));
+        L twin;
+        Place(twin, block.previous, block.current);
+        double start = 0.0;
+        double step = 0.0;
+        bool const ramps = twin.ProcessGainParameter(block.count, start, step, block.scale);
+        FixedGain fixed(start, step, ramps);
+        Channels s = Source(2, n);
+        Channels viaLevel = Added(2, n);
+        Channels viaFixed = Added(2, n);
+        Channels inPlace = s;
+        if (keeps)
+        {
+            f.plugin.ProcessGain(fixed, Pointers(s).data(), Pointers(viaFixed).data(), block.count, 1.0, 0);
+            EXPECT_EQ(viaFixed, s);
+            f.plugin.ProcessGainSingleChannel(level, inPlace[0].data(), inPlace[0].data(), block.count, block.scale, 0);
+            EXPECT_EQ(inPlace, s);
+            Place(level, block.previous, block.current);
+        }
+        f.plugin.ProcessGain(level, Pointers(s).data(), Pointers(viaLevel).data(), block.count, block.scale, 0);
+        if (keeps)
+            EXPECT_EQ(viaLevel, s);
+    }
+}
+} // namespace
+
+// The stages keep a unity gain only for a steady block after a steady block
+// of the same bits and factor: not for the first block, a changed factor
+// or the block after it, a ramp away or back or the block after the ramp
+// back, a scaled gain, a value a last bit away, or a block of no samples
+// (which leaves the kept gain for the next); a level of a kind the stages
+// keep nothing for never does.
+TEST_F(BlockHelpersTest, AKeptUnityGainIsTakenOnlyWhereTheStagesWouldCopy)
+{
+    auto up = [](double x)
+    {
+        return std::nextafter(x, 1e300);
+    };
+    auto blocksAround = [&](double unity, double other)
+    {
+        return std::vector<UnityBlock>{
+            {unity, unity, 1.0, 32, false}, {unity, unity, 1.0, 32, true},      {unity, unity, 0.5, 32, false},
+            {unity, unity, 1.0, 32, false}, {unity, unity, 1.0, 32, true},      {unity, other, 1.0, 32, false},
+            {other, other, 1.0, 32, false}, {other, other, 1.0, 32, false},     {other, unity, 1.0, 32, false},
+            {unity, unity, 1.0, 32, false}, {unity, unity, 1.0, 32, true},      {unity, unity, 1.0, 0, false},
+            {unity, unity, 1.0, 1, true},   {unity, up(unity), 1.0, 32, false}, {up(unity), up(unity), 1.0, 32, true},
+            {unity, unity, 1.0, 32, false}, {unity, unity, 1.0, 32, true},
+        };
+    };
+    std::vector<UnityBlock> const decibels = blocksAround(0.0, -6.0);
+    std::vector<UnityBlock> const roots = blocksAround(1.0, 0.5);
+    ExpectUnityOnlyWhereTheStagesCopy<MParameterGainT<MValueGainCO>>(decibels.data(), int(decibels.size()), "decibels");
+    ExpectUnityOnlyWhereTheStagesCopy<MParameterVolumeSqrT<MValueVolumeSqr>>(roots.data(), int(roots.size()), "root");
+    ExpectUnityOnlyWhereTheStagesCopy<MParameterVolumeSqrT<MValueScalePowerT<MValueVolumeSqr, 2>>>(
+        roots.data(), int(roots.size()), "root square");
+    std::vector<UnityBlock> never = decibels;
+    for (UnityBlock& block : never)
+        block.keepsUnity = false;
+    ExpectUnityOnlyWhereTheStagesCopy<HalvedDecibels>(never.data(), int(never.size()), "derived");
+}
+
 TEST_F(BlockHelpersTest, PanoramaRampsStayInRangeAndFollowTheBalanceLaw)
 {
     int const n = 64;
@@ -601,6 +701,49 @@ TEST_F(BlockHelpersTest, PanoramaRampsStayInRangeAndFollowTheBalanceLaw)
 // block before gives it, bit for bit, through a law that changes, holds,
 // comes back, crosses the plain 6 dB law, and has a zero of either sign,
 // for a steady and for a moving pan.
+// A pan that stands at the centre (with its offset, within the tolerance)
+// makes the stage the plain gain stage, bit for bit, and leaves the pan as
+// it is; through a ramp away, a pan off the centre and a ramp back, each
+// takes the pan's own way, and the first steady block back at the centre
+// is the plain stage again.
+TEST_F(BlockHelpersTest, ACentredSteadyPanIsThePlainGainStage)
+{
+    struct Block
+    {
+        double previous;
+        double current;
+        double offset;
+        bool plain;
+    } const blocks[] = {
+        {0.0, 0.0, 0.0, true},     {-0.0, -0.0, 0.0, true}, {0.0, 5e-11, 0.0, true}, {0.25, 0.25, -0.25, true},
+        {0.0, 0.0, 0.0, true},     {0.0, 0.5, 0.0, false},  {0.5, 0.5, 0.0, false},  {0.5, 0.5, -0.25, false},
+        {0.5, 0.0, 0.0, false},    {0.0, 0.0, 0.0, true},   {0.0, 0.0, 0.25, false}, {0.0, 0.0, -1.5, false},
+        {0.0, 0.25, -0.25, false}, {0.0, 0.0, 0.0, true},
+    };
+    int const n = 48;
+    for (char add : {char(0), char(1)})
+    {
+        Fixture f(2);
+        MParameterDoubleT<MValuePanorama, double> pan;
+        FixedGain gain(0.5, 0.0, false);
+        for (std::size_t b = 0; b < std::size(blocks); ++b)
+        {
+            SCOPED_TRACE(::testing::Message() << "add " << int(add) << " block " << b);
+            Block const& block = blocks[b];
+            Place(pan, block.previous, block.current);
+            Channels s = Source(2, n);
+            Channels viaPan = Added(2, n);
+            Channels plain = Added(2, n);
+            f.plugin.ProcessGainPan(gain, pan, Pointers(s).data(), Pointers(viaPan).data(), n, 1.0, block.offset, add);
+            f.plugin.ProcessGain(gain, Pointers(s).data(), Pointers(plain).data(), n, 1.0, add);
+            EXPECT_EQ(viaPan == plain, block.plain);
+            // A moving pan's previous value becomes its current one.
+            bool const moved = std::fabs(block.current - block.previous) >= 1e-10;
+            EXPECT_EQ(pan.GetPreviousValue(), moved ? block.current : block.previous);
+        }
+    }
+}
+
 TEST_F(BlockHelpersTest, PanLawOfEveryBlockIsTheLawsLevelOfThatBlock)
 {
     int const n = 40;
