@@ -543,7 +543,10 @@ private:
     {
         count = 0;
         next = 0;
-        count = pool.AllocSome(slots, Capacity);
+        // A small document takes a few slots and gives back the rest; a
+        // large one takes many at a time once it has used the first.
+        count = pool.AllocSome(slots, refilled ? Capacity : FirstCapacity);
+        refilled = true;
         // The Ahead places past the slots taken point at the reserve
         // itself, whose lines are at hand: the request in Take needs no
         // branch on how many slots are left.
@@ -553,7 +556,8 @@ private:
             Prefetch(slots[i]);
     }
 
-    static constexpr int Capacity = 16;
+    static constexpr int FirstCapacity = 16;
+    static constexpr int Capacity = 64;
     static constexpr int Ahead = 4;
 
     // Every line of the object (it is written whole), as a fixed run of
@@ -571,6 +575,7 @@ private:
     void* slots[Capacity + Ahead];
     int count = 0;
     int next = 0;
+    bool refilled = false;
 };
 
 // The hashes of the attribute names met so far: a document names its
