@@ -389,8 +389,7 @@ struct MPoolCaches
             MPOOL_UNPOISON(head, sizeof(void*) * static_cast<std::size_t>(2 + others));
             head[0] = nullptr;
             head[1] = reinterpret_cast<void*>(static_cast<std::uintptr_t>(others));
-            for (int j = 0; j < others; ++j)
-                head[2 + j] = s.Items[i + 1 + j];
+            std::memcpy(&head[2], &s.Items[i + 1], sizeof(void*) * static_cast<std::size_t>(others));
             if (last != nullptr)
                 last[0] = head;
             else
