@@ -217,9 +217,7 @@ struct MPoolCaches
                 pool.batches = batch[0];
                 // The next refill reads that head and the items it lists.
                 if (pool.batches != nullptr)
-                    for (std::size_t offset = 0; offset < std::min(pool.itemSize, sizeof(void*) * (2 + SlotMove));
-                         offset += 64)
-                        __builtin_prefetch(static_cast<char*>(pool.batches) + offset);
+                    PrefetchBatchHead(pool);
             }
             else
             {
@@ -271,8 +269,11 @@ struct MPoolCaches
         return Result::Served;
     }
 
-    // Up to count items off the top of the cache (refilled when empty);
-    // got is how many.
+    // Up to count items off the top of the cache, refilled as often as it
+    // runs empty while shared batches are there; got is how many. A whole
+    // batch that the request has room for goes straight to out, in the
+    // order the cache would serve it (its head first), without passing
+    // through the cache.
     static Result TakeSome(MMemoryPoolBase& pool, void** out, int count, int& got) noexcept
     {
         MPoolCacheSlot* s = EnterOwn(pool);
@@ -283,13 +284,56 @@ struct MPoolCaches
             got = 1;
             return out[0] != nullptr ? Result::Served : Result::Bypass;
         }
-        const int n = count < s->Count ? count : s->Count;
-        for (int i = 0; i < n; ++i)
-            out[i] = s->Items[s->Count - 1 - i];
-        s->Count -= n;
-        got = n;
+        got = 0;
+        for (;;)
+        {
+            const int n = count - got < s->Count ? count - got : s->Count;
+            for (int i = 0; i < n; ++i)
+                out[got + i] = s->Items[s->Count - 1 - i];
+            s->Count -= n;
+            got += n;
+            if (got == count)
+                break;
+            void** batch = nullptr;
+            {
+                PoolLockScope lock(pool.lock);
+                batch = static_cast<void**>(pool.batches);
+                if (batch != nullptr)
+                {
+                    pool.batches = batch[0];
+                    if (pool.batches != nullptr)
+                        PrefetchBatchHead(pool);
+                }
+            }
+            // Without a batch the rest is left to the next request, which
+            // takes single released or never-used items.
+            if (batch == nullptr)
+                break;
+            const int others = static_cast<int>(reinterpret_cast<std::uintptr_t>(batch[1]));
+            if (others + 1 <= count - got)
+            {
+                out[got++] = batch;
+                for (int i = others - 1; i >= 0; --i)
+                    out[got++] = batch[2 + i];
+                if (got == count)
+                    break;
+                continue;
+            }
+            for (int i = 0; i < others; ++i)
+                s->Items[i] = batch[2 + i];
+            s->Items[others] = batch;
+            s->Count = others + 1;
+        }
         s->owner->guard.Leave();
         return Result::Served;
+    }
+
+    // Asks for the lines of the pool's first batch head that the next
+    // refill reads (its link, its count and the items it lists).
+    static void PrefetchBatchHead(const MMemoryPoolBase& pool) noexcept
+    {
+        for (std::size_t offset = 0; offset < std::min(pool.itemSize, sizeof(void*) * (2 + SlotMove)); offset += 64)
+            __builtin_prefetch(static_cast<char*>(pool.batches) + offset);
     }
 
     static bool Give(MMemoryPoolBase& pool, void* item) noexcept
@@ -316,9 +360,7 @@ struct MPoolCaches
             if (s->Count == SlotDepth)
                 SpillOldest(*s, SlotMove);
             const int n = count < SlotDepth - s->Count ? count : SlotDepth - s->Count;
-            void** const to = &s->Items[s->Count];
-            for (int i = 0; i < n; ++i)
-                to[i] = items[i];
+            std::memcpy(&s->Items[s->Count], items, sizeof(void*) * static_cast<std::size_t>(n));
             s->Count += n;
             items += n;
             count -= n;
@@ -347,8 +389,7 @@ struct MPoolCaches
             MPOOL_UNPOISON(head, sizeof(void*) * static_cast<std::size_t>(2 + others));
             head[0] = nullptr;
             head[1] = reinterpret_cast<void*>(static_cast<std::uintptr_t>(others));
-            for (int j = 0; j < others; ++j)
-                head[2 + j] = s.Items[i + 1 + j];
+            std::memcpy(&head[2], &s.Items[i + 1], sizeof(void*) * static_cast<std::size_t>(others));
             if (last != nullptr)
                 last[0] = head;
             else

@@ -122,7 +122,7 @@ public:
     }
 
 private:
-    static constexpr int Capacity = 32;
+    static constexpr int Capacity = 64;
     MMemoryPoolBase& pool;
     void* slots[Capacity];
     int count = 0;

@@ -543,7 +543,10 @@ private:
     {
         count = 0;
         next = 0;
-        count = pool.AllocSome(slots, Capacity);
+        // A small document takes a few slots and gives back the rest; a
+        // large one takes many at a time once it has used the first.
+        count = pool.AllocSome(slots, refilled ? Capacity : FirstCapacity);
+        refilled = true;
         // The Ahead places past the slots taken point at the reserve
         // itself, whose lines are at hand: the request in Take needs no
         // branch on how many slots are left.
@@ -553,7 +556,8 @@ private:
             Prefetch(slots[i]);
     }
 
-    static constexpr int Capacity = 16;
+    static constexpr int FirstCapacity = 16;
+    static constexpr int Capacity = 64;
     static constexpr int Ahead = 4;
 
     // Every line of the object (it is written whole), as a fixed run of
@@ -571,6 +575,7 @@ private:
     void* slots[Capacity + Ahead];
     int count = 0;
     int next = 0;
+    bool refilled = false;
 };
 
 // The hashes of the attribute names met so far: a document names its
@@ -995,23 +1000,24 @@ private:
     enum class Quick
     {
         Read,
-        Over,    // read, and the tree is over its bound
+        Failed,  // the document is not the reader's (or the tree is over its bound)
         Declined // nothing read: the general way reads the attribute
     };
 
-    // p at the first byte of an attribute's name (a word byte): the usual
-    // attribute, a plain name of at most 14 bytes right before "=\"" and a
-    // value of at most sixteen bytes copied as they stand, all within the
-    // next 32 bytes, is read from two loads at once, with the same tree as
-    // the general way. Any other attribute, and any place less than 32
-    // bytes before the end, is declined with nothing read or made.
+    // p at the first byte of an attribute's name (a word byte): an
+    // attribute with a plain name of at most 14 bytes right before "=\"",
+    // the usual one, is read from two loads of the next 32 bytes, with the
+    // same tree and the same outcome as the general way. A value of at most
+    // sixteen bytes copied as they stand within those 32 bytes is copied
+    // from the same loads; any other value is decoded as the general way
+    // decodes it. Any other name, and any place less than 32 bytes before
+    // the end, is declined with nothing read or made.
     [[gnu::always_inline]] Quick ShortAttribute(MAttributeList& list)
     {
 #if defined(__SSE2__)
         if (end - p < 32)
             return Quick::Declined;
         const __m128i first = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
-        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
         // The name ends at the first byte that is no word byte; it must be
         // plain (no byte of a multi-byte character) and "?" is left to
         // the general way, which declines it.
@@ -1021,22 +1027,19 @@ private:
             (static_cast<unsigned>(_mm_movemask_epi8(first)) & ((1u << length) - 1u)) != 0)
             return Quick::Declined;
         // The value runs from after the quote to the next one.
+        const __m128i second = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + 16));
         const __m128i quote = _mm_set1_epi8('"');
         const std::uint32_t quotes =
             static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(first, quote))) |
             (static_cast<std::uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(second, quote))) << 16);
         const int valueAt = length + 2;
         const std::uint32_t closing = quotes & (~0u << valueAt);
-        if (closing == 0)
-            return Quick::Declined;
-        const int valueEnd = __builtin_ctz(closing);
+        const int valueEnd = __builtin_ctz(closing | 0x80000000u);
         const int valueLength = valueEnd - valueAt;
-        if (valueLength > 16)
-            return Quick::Declined;
         // valueAt is at most 16, so these sixteen bytes are in the 32.
         const __m128i value = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + valueAt));
-        if ((SpecialBytes<Run::Value>(value) & ((1 << valueLength) - 1)) != 0)
-            return Quick::Declined;
+        if (closing == 0 || valueLength > 16 || (SpecialBytes<Run::Value>(value) & ((1 << valueLength) - 1)) != 0)
+            return DecodedAttribute(list, first, length, closing != 0 ? p + valueEnd : nullptr);
         const std::uint32_t hash = nameHashes.FindPlain(first, length, p);
         MAttribute* attribute = new (attributeSlots.Take()) MAttribute;
         MStringT<24>& text = attribute->value.MakeText();
@@ -1045,12 +1048,41 @@ private:
         FillShortRun(text, value, valueLength);
         p += valueEnd + 1;
         return Charge(static_cast<long long>(sizeof(MAttribute)) + 2ll * (length + valueLength)) ? Quick::Read
-                                                                                                 : Quick::Over;
+                                                                                                 : Quick::Failed;
 #else
         (void)list;
         return Quick::Declined;
 #endif
     }
+
+#if defined(__SSE2__)
+    // ShortAttribute's way for a value that is not copied as it stands
+    // (longer than sixteen bytes, or holding a reference or a line end):
+    // the plain name of length bytes (first holds them) is taken as there,
+    // and the value, up to the quote at valueTo (null when it lies past the
+    // 32 bytes looked at), is decoded as the general way decodes it. Kept
+    // out of the usual attribute's way, whose code it would crowd.
+    [[gnu::noinline]] Quick DecodedAttribute(MAttributeList& list, __m128i first, int length, const Byte* valueTo)
+    {
+        const Byte* const valueFrom = p + length + 2;
+        if (valueTo == nullptr)
+        {
+            valueTo = FindByte(p + 32, end, '"');
+            if (valueTo == nullptr)
+                return Quick::Failed;
+        }
+        const std::uint32_t hash = nameHashes.FindPlain(first, length, p);
+        MAttribute* attribute = new (attributeSlots.Take()) MAttribute;
+        MStringT<24>& text = attribute->value.MakeText();
+        list.Append(attribute);
+        attribute->name.FillInPlace(ShortNameFill{first, length}, &hash);
+        p = valueTo + 1;
+        if (!FillRun<Run::Value>(text, valueFrom, valueTo, end))
+            return Quick::Failed;
+        return Charge(static_cast<long long>(sizeof(MAttribute)) + 2ll * (length + text.GetLength())) ? Quick::Read
+                                                                                                      : Quick::Failed;
+    }
+#endif
 
 #if defined(__SSE2__)
     // Writes a short plain name (the first count bytes of run) in place.
@@ -1149,7 +1181,7 @@ private:
             const Quick quick = ShortAttribute(item->attributes);
             if (quick == Quick::Read)
                 continue;
-            if (quick == Quick::Over)
+            if (quick == Quick::Failed)
                 return false;
             const auto [nameFrom, nameTo] = Word();
             // "?" ends a processing instruction; in an element the scanner

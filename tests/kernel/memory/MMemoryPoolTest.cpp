@@ -157,6 +157,79 @@ TEST(MemoryPool, LargeGroupsComeBackAsSingleReleasesDo)
     }
 }
 
+// Requests for groups larger than a batch or a thread's cache, of every
+// size around them, after releases that left the cache partly full and
+// several batches shared: the items come in the order that one-by-one
+// Allocs of the same pool state give, never-used ones included once the
+// released ones run out.
+TEST(MemoryPool, LargeGroupsAreTakenAsSingleAllocsTakeThem)
+{
+    const std::vector<int> released = {0, 1, 15, 16, 17, 31, 32, 33, 47, 48, 49, 100, 130};
+    const std::vector<std::vector<int>> requests = {
+        {64}, {15, 16, 17}, {31, 32, 33}, {2, 64, 64}, {65, 1, 129}, {200}, {16, 16, 16, 16, 16},
+    };
+    for (int count : released)
+        for (const std::vector<int>& groups : requests)
+        {
+            // Both pools carve their items from one block in the same
+            // order, so an item is known by its distance from the first.
+            MMemoryPoolT<Item64, 1, 65536> grouped;
+            MMemoryPoolT<Item64, 1, 65536> single;
+            std::vector<void*> a, b;
+            for (int i = 0; i < count + 8; ++i)
+            {
+                a.push_back(grouped.Alloc());
+                b.push_back(single.Alloc());
+            }
+            char* const baseA = static_cast<char*>(a[0]);
+            char* const baseB = static_cast<char*>(b[0]);
+            // The same places of both given back one by one, in a mixed
+            // order; a few stay in use.
+            for (int i = 0; i < count; ++i)
+            {
+                const std::size_t at = static_cast<std::size_t>((i * 37) % (count + 8));
+                grouped.Release(a[at]);
+                single.Release(b[at]);
+                a[at] = b[at] = nullptr;
+            }
+            std::vector<void*> takenA, takenB;
+            for (int n : groups)
+            {
+                std::vector<void*> out(static_cast<std::size_t>(n));
+                int got = 0;
+                while (got < n)
+                {
+                    const int step = grouped.AllocSome(out.data() + got, n - got);
+                    ASSERT_GE(step, 1);
+                    ASSERT_LE(step, n - got);
+                    got += step;
+                }
+                takenA.insert(takenA.end(), out.begin(), out.end());
+                for (int i = 0; i < n; ++i)
+                    takenB.push_back(single.Alloc());
+            }
+            std::vector<long> servedGrouped, servedSingle;
+            for (std::size_t i = 0; i < takenA.size(); ++i)
+            {
+                servedGrouped.push_back(static_cast<long>(static_cast<char*>(takenA[i]) - baseA));
+                servedSingle.push_back(static_cast<long>(static_cast<char*>(takenB[i]) - baseB));
+            }
+            EXPECT_EQ(servedGrouped, servedSingle)
+                << count << " released, " << groups.size() << " groups from " << groups[0];
+            EXPECT_EQ(std::set<void*>(takenA.begin(), takenA.end()).size(), takenA.size());
+            for (void* item : takenA)
+                grouped.Release(item);
+            for (void* item : takenB)
+                single.Release(item);
+            for (void* item : a)
+                if (item != nullptr)
+                    grouped.Release(item);
+            for (void* item : b)
+                if (item != nullptr)
+                    single.Release(item);
+        }
+}
+
 TEST(MemoryPool, ItemsOfLargeBlocksStartOnACacheLine)
 {
     struct Item320

@@ -281,6 +281,56 @@ TEST(XmlMemoryReader, AttributesNearTheQuickBoundsLoadAsTheScannerDoes)
     EXPECT_GT(takenDirectly, 800);
 }
 
+// Values that the reader decodes behind a plain name of at most 14 bytes
+// read from one look: every length from sixteen bytes less than the 32
+// bytes looked at leave after the name to a few more, so that the closing
+// quote stands on either side of their end, and values far longer, each
+// holding a reference (known, unknown or cut short), a line end or a
+// multi-byte character at its start, in its middle or at its end. Each
+// document is also cut at every byte from its last attribute on, so that
+// the data ends anywhere in or right after it.
+TEST(XmlMemoryReader, DecodedValuesBehindShortNamesLoadAsTheScannerDoes)
+{
+    const std::string specials[] = {"&amp;", "&lt;",     "&#10;", "&quot;&apos;", "\n",
+                                    "\r\n",  "\xC3\xA9", "&bad;", "&amp"};
+    int takenDirectly = 0;
+    int documents = 0;
+    for (int nameLength : {1, 5, 14})
+    {
+        // The value bytes that the 32 bytes hold after the name, "=" and
+        // the opening quote.
+        const int window = 32 - nameLength - 2;
+        std::vector<int> lengths;
+        for (int length = window - 16; length <= window + 4; ++length)
+            lengths.push_back(length);
+        for (int length : {47, 64, 65})
+            lengths.push_back(length);
+        for (int valueLength : lengths)
+            for (const std::string& special : specials)
+                for (int place = 0; place < 3; ++place)
+                {
+                    const int padding = valueLength - static_cast<int>(special.size());
+                    if (padding < 0)
+                        continue;
+                    const int at = place == 0 ? 0 : (place == 1 ? padding / 2 : padding);
+                    const std::string name(static_cast<std::size_t>(nameLength), 'n');
+                    std::string value(static_cast<std::size_t>(padding), 'v');
+                    value.insert(static_cast<std::size_t>(at), special);
+                    const std::string document =
+                        "<r><e a=\"1\" " + name + "=\"" + value + "\" z=\"2\"/><e " + name + "=\"" + value + "\"/></r>";
+                    const std::size_t last = document.rfind("<e ");
+                    for (std::size_t cut = last; cut <= document.size(); ++cut)
+                        ExpectLoadsAsTheScanner(document.substr(0, cut));
+                    const bool known = special != "&bad;" && special != "&amp";
+                    EXPECT_EQ(TakenDirectly(document), known) << document;
+                    takenDirectly += known ? 1 : 0;
+                    ++documents;
+                }
+    }
+    EXPECT_GT(takenDirectly, 1000);
+    EXPECT_GT(documents, takenDirectly);
+}
+
 // A byte or character that the reader leaves to the scanner (a zero byte,
 // a carriage return without a line feed, an invalid or a byte-order mark)
 // or takes (a line end, a multi-byte character) at every place of a
