@@ -21,24 +21,26 @@ void MultiplyAdd(float* dst, const float* src, int count, float factor)
         dst[i] += src[i] * factor;
 }
 
-// Whether all count samples hold the bits of +0, what a cleared line and
-// silence fed into it leave. Stops at the first group with other bits, so
-// that a sounding line pays little for the question.
-bool AllPositiveZero(const float* p, int count) noexcept
+// Whether all count samples before end hold the bits of +0, what a cleared
+// line and silence fed into it leave. From the last sample down, and
+// stopping at the first group of 32 with other bits: a ring scanned from its
+// newest sample on finds a sounding signal at once.
+bool AllPositiveZeroBefore(const float* end, int count) noexcept
 {
     constexpr int Group = 32;
-    int i = 0;
-    for (; i + Group <= count; i += Group)
+    const float* at = end;
+    for (; count >= Group; count -= Group)
     {
+        at -= Group;
         std::uint32_t bits = 0;
         for (int j = 0; j < Group; ++j)
-            bits |= std::bit_cast<std::uint32_t>(p[i + j]);
+            bits |= std::bit_cast<std::uint32_t>(at[j]);
         if (bits != 0)
             return false;
     }
     std::uint32_t bits = 0;
-    for (; i < count; ++i)
-        bits |= std::bit_cast<std::uint32_t>(p[i]);
+    for (int j = 1; j <= count; ++j)
+        bits |= std::bit_cast<std::uint32_t>(at[-j]);
     return bits == 0;
 }
 } // namespace
@@ -145,7 +147,8 @@ bool MDelay<T>::SetCount(int length)
     if (n == d)
         return false;
     if constexpr (std::is_same_v<T, float>)
-        if (d > 0 && AllPositiveZero(samples.GetData(), d))
+        if (d > 0 && AllPositiveZeroBefore(samples.GetData() + position, position) &&
+            AllPositiveZeroBefore(samples.GetData() + d, d - position))
         {
             // Interpolating between zeros gives zeros: a silent ring becomes
             // a silent ring of the new length, with the storage as the

@@ -260,8 +260,9 @@ TEST(Delay, DoublingTheLengthPlaysTheHistoryAtHalfSpeed)
 // content by the portable kernel, the ring turned to index 0, and the same
 // storage whatever the samples hold. A ring of +0 bits (cleared, or silence
 // fed in, with or without an older signal left behind its end) takes a
-// shorter way than one with any other sample, -0 included; both must end
-// where the general stretch does. Lengths grow and shrink within and beyond
+// shorter way than one with any other sample (-0 included, or a single one
+// at either end of the ring or at index 0); both must end where the general
+// stretch does. Lengths grow and shrink within and beyond
 // the storage's count, the position lies anywhere (up to one sample before
 // the ring's end), and an unchanged length changes nothing.
 TEST(Delay, SetCountOfEveryHistoryIsThePortableStretch)
@@ -270,7 +271,9 @@ TEST(Delay, SetCountOfEveryHistoryIsThePortableStretch)
     {
         Silence,
         NegativeZeros,
-        OneSampleAtTheEnd,
+        OneSampleNewest,
+        OneSampleOldest,
+        OneSampleAtIndexZero,
         Sounding
     };
     struct Case
@@ -293,7 +296,8 @@ TEST(Delay, SetCountOfEveryHistoryIsThePortableStretch)
         {0, 1300000, 1300017, 1250001}, // shrunk at the storage limit
     };
     for (const Case& c : cases)
-        for (const History history : {Silence, NegativeZeros, OneSampleAtTheEnd, Sounding})
+        for (const History history :
+             {Silence, NegativeZeros, OneSampleNewest, OneSampleOldest, OneSampleAtIndexZero, Sounding})
         {
             SCOPED_TRACE(::testing::Message()
                          << "length " << c.length << " to " << c.request << " history " << static_cast<int>(history));
@@ -310,8 +314,17 @@ TEST(Delay, SetCountOfEveryHistoryIsThePortableStretch)
             std::vector<float> x(static_cast<std::size_t>(c.fed), 0.0f);
             if (history == NegativeZeros)
                 std::fill(x.begin(), x.end(), -0.0f);
-            else if (history == OneSampleAtTheEnd)
+            else if (history == OneSampleNewest)
                 x.back() = 0.25f;
+            else if (history == OneSampleOldest)
+                x[static_cast<std::size_t>(c.fed - c.length)] = 0.25f;
+            else if (history == OneSampleAtIndexZero)
+            {
+                // The ring starts at index 0 before the history; the sample
+                // written last at index 0 is the one position samples ago.
+                const int position = c.fed % c.length;
+                x[static_cast<std::size_t>(c.fed - (position > 0 ? position : c.length))] = 0.25f;
+            }
             else if (history == Sounding)
                 x = Signal(c.fed, 5);
             line.ProcessSamples(x.data(), c.fed);
