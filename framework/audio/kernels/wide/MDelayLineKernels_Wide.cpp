@@ -289,8 +289,8 @@ inline __m128 StretchBlend(__m256d lower, __m256d upper, __m256d t)
     return _mm256_cvtpd_ps(_mm256_add_pd(lower, _mm256_mul_pd(_mm256_sub_pd(upper, lower), t)));
 }
 
-// Outputs base .. base + 7 of the stretch (from: base as a double; i0: base
-// .. base + 3), as the portable build makes them one by one:
+// Outputs base .. base + 7 of the stretch (i0: base .. base + 3 as
+// doubles), as the portable build makes them one by one:
 // a = (i * span) * inverse, k = trunc(a), then lower + (upper - lower) *
 // (a - k) in double, rounded to float. Every read is loaded before the group
 // is stored. Where k rises by one from output to output (a change of length
@@ -302,14 +302,16 @@ inline __m128 StretchBlend(__m256d lower, __m256d upper, __m256d t)
 // last - 15) on, by variable permutes. False (nothing stored) where the
 // reads leave that window or there are fewer than 16 old samples: the
 // caller makes the group one output at a time.
-inline bool Stretch8(float* p, int base, double from, __m256d i0, const StretchSteps& steps)
+inline bool Stretch8(float* p, int base, __m256d i0, const StretchSteps& steps)
 {
     const __m256d i1 = _mm256_add_pd(i0, _mm256_set1_pd(4.0));
     const __m256d a0 = _mm256_mul_pd(_mm256_mul_pd(i0, steps.spans), steps.inverses);
     const __m256d a1 = _mm256_mul_pd(_mm256_mul_pd(i1, steps.spans), steps.inverses);
-    // The first and last k of the group, as the lanes make them (k rises with i).
-    const int first = static_cast<int>(from * steps.span * steps.inverse);
-    const int highest = static_cast<int>((from + 7.0) * steps.span * steps.inverse);
+    // The first and last k of the group, from the first and last lanes (k
+    // rises with i).
+    const int first = _mm_cvttsd_si32(_mm256_castpd256_pd128(a0));
+    const __m128d last = _mm256_extractf128_pd(a1, 1);
+    const int highest = _mm_cvttsd_si32(_mm_unpackhi_pd(last, last));
     if (highest - first == 7)
     {
         // k = first + lane in every lane: a - k is a - trunc(a) (a >= 0).
@@ -543,10 +545,9 @@ void DRIFT_WIDE_NAME(MDelayLines_Stretch_Float)(float* p, int oldLength, int new
         int i = 1;
         // Beyond a squeeze by 2 no group's reads fit the window: one by one.
         const int grouped = span > 2.0 * static_cast<double>(m) ? 1 : m;
-        double from = 1.0;
         __m256d lanes = _mm256_setr_pd(1.0, 2.0, 3.0, 4.0);
-        for (; grouped - i >= 8; i += 8, from += 8.0, lanes = _mm256_add_pd(lanes, eight))
-            if (!Stretch8(p, i, from, lanes, steps))
+        for (; grouped - i >= 8; i += 8, lanes = _mm256_add_pd(lanes, eight))
+            if (!Stretch8(p, i, lanes, steps))
                 for (int j = i; j < i + 8; ++j)
                     p[j] = StretchAt(p, j, span, inverse);
         for (; i < m; ++i)
@@ -561,8 +562,8 @@ void DRIFT_WIDE_NAME(MDelayLines_Stretch_Float)(float* p, int oldLength, int new
         int i = newLength - 2;
         double from = static_cast<double>(i - 7);
         __m256d lanes = _mm256_setr_pd(from, from + 1.0, from + 2.0, from + 3.0);
-        for (; i >= 8; i -= 8, from -= 8.0, lanes = _mm256_sub_pd(lanes, eight))
-            if (!Stretch8(p, i - 7, from, lanes, steps))
+        for (; i >= 8; i -= 8, lanes = _mm256_sub_pd(lanes, eight))
+            if (!Stretch8(p, i - 7, lanes, steps))
                 for (int j = i; j > i - 8; --j)
                     p[j] = StretchAt(p, j, span, inverse);
         for (; i >= 1; --i)
