@@ -184,17 +184,25 @@ void RegisterDirect()
             });
     // A delay line's length automated: lines of 1,000, 24,000 and 200,000
     // samples stretched or squeezed by 1 % in place (each call changes the
-    // same line again).
-    for (const int length : {1000, 24000, 200000})
+    // same line again), and one of 24,000 by 25 %, as a jump of its length
+    // makes it.
+    struct Change
+    {
+        int length;
+        int divisor; // the change is length / divisor
+        const char* suffix;
+    };
+    for (const Change change :
+         {Change{1000, 100, ""}, Change{24000, 100, ""}, Change{200000, 100, ""}, Change{24000, 4, "/quarter"}})
         for (const bool stretch : {true, false})
             benchmark::RegisterBenchmark(
                 ("WideDirect/MDelayLines_Stretch_Float/" + std::string(stretch ? "stretch" : "squeeze") + "/" +
-                 std::to_string(length))
+                 std::to_string(change.length) + change.suffix)
                     .c_str(),
-                [length, stretch](benchmark::State& state)
+                [length = change.length, step = change.divisor, stretch](benchmark::State& state)
                 {
-                    const int other = stretch ? length + length / 100 : length - length / 100;
-                    std::vector<float> line(static_cast<std::size_t>(length + length / 100));
+                    const int other = stretch ? length + length / step : length - length / step;
+                    std::vector<float> line(static_cast<std::size_t>(length + length / step));
                     for (std::size_t i = 0; i < line.size(); ++i)
                         line[i] = static_cast<float>((i * 7919) % 1000) * 0.001f - 0.5f;
                     RunDirect(state, other,

@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdint>
+#include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "MAccelerate.h"
@@ -16,6 +19,29 @@ void MultiplyAdd(float* dst, const float* src, int count, float factor)
 {
     for (int i = 0; i < count; ++i)
         dst[i] += src[i] * factor;
+}
+
+// Whether all count samples before end hold the bits of +0, what a cleared
+// line and silence fed into it leave. From the last sample down, and
+// stopping at the first group of 32 with other bits: a ring scanned from its
+// newest sample on finds a sounding signal at once.
+bool AllPositiveZeroBefore(const float* end, int count) noexcept
+{
+    constexpr int Group = 32;
+    const float* at = end;
+    for (; count >= Group; count -= Group)
+    {
+        at -= Group;
+        std::uint32_t bits = 0;
+        for (int j = 0; j < Group; ++j)
+            bits |= std::bit_cast<std::uint32_t>(at[j]);
+        if (bits != 0)
+            return false;
+    }
+    std::uint32_t bits = 0;
+    for (int j = 1; j <= count; ++j)
+        bits |= std::bit_cast<std::uint32_t>(at[-j]);
+    return bits == 0;
 }
 } // namespace
 
@@ -120,6 +146,27 @@ bool MDelay<T>::SetCount(int length)
     const int d = delayLength;
     if (n == d)
         return false;
+    if constexpr (std::is_same_v<T, float>)
+        if (d > 0 && AllPositiveZeroBefore(samples.GetData() + position, position) &&
+            AllPositiveZeroBefore(samples.GetData() + d, d - position))
+        {
+            // Interpolating between zeros gives zeros: a silent ring becomes
+            // a silent ring of the new length, with the storage as the
+            // stretch leaves it, but without turning or resampling it.
+            if (d < n)
+            {
+                const int kept = std::min(samples.GetCount(), n);
+                if (samples.GetCount() < n)
+                    samples.SetCountZeroIfChanged(n);
+                if (kept > d)
+                    std::memset(samples.GetData() + d, 0, sizeof(T) * static_cast<std::size_t>(kept - d));
+            }
+            else if (n >= KeepStorageBelow)
+                SetStorageCount(n);
+            delayLength = n;
+            position = 0;
+            return true;
+        }
     EnsureBeginning();
     if (d < n)
     {

@@ -1,5 +1,6 @@
 #include "delays/MDelay.h"
 #include "delays/MDelayCopy.h"
+#include "kernels/MDelayLineKernels.h"
 #include "AudioTestSupport.h"
 #include "MDelayTestSupport.h"
 
@@ -253,6 +254,125 @@ TEST(Delay, DoublingTheLengthPlaysTheHistoryAtHalfSpeed)
     line.ProcessSamples(out.data(), 200);
     for (int i = 0; i < 200; ++i)
         EXPECT_NEAR(37.0 + i * 99.0 / 199.0, out[static_cast<size_t>(i)], 1e-4) << i;
+}
+
+// SetCount on a ring of every history: the stretch of its oldest-first
+// content by the portable kernel, the ring turned to index 0, and the same
+// storage whatever the samples hold. A ring of +0 bits (cleared, or silence
+// fed in, with or without an older signal left behind its end) takes a
+// shorter way than one with any other sample (-0 included, or a single one
+// at either end of the ring or at index 0); both must end where the general
+// stretch does. Lengths grow and shrink within and beyond
+// the storage's count, the position lies anywhere (up to one sample before
+// the ring's end), and an unchanged length changes nothing.
+TEST(Delay, SetCountOfEveryHistoryIsThePortableStretch)
+{
+    enum History
+    {
+        Silence,
+        NegativeZeros,
+        OneSampleNewest,
+        OneSampleOldest,
+        OneSampleAtIndexZero,
+        Sounding
+    };
+    struct Case
+    {
+        int before; // a longer sounding line squeezed first (0: none)
+        int length;
+        int fed;
+        int request;
+    };
+    const Case cases[] = {
+        {3000, 1000, 1037, 2000}, // grows within the count, past an older signal
+        {0, 1000, 1300, 1700},    // grows beyond the count
+        {0, 1000, 1037, 400},     // shrinks
+        {0, 1000, 1999, 1},       // shrinks to one sample from one before the end
+        {0, 500, 999, 501},       // by one either way across the ring's end
+        {0, 500, 999, 499},
+        {0, 1, 5, 8},                   // from a single sample
+        {0, 3, 4, 50},                  // a short ring grown past the groups
+        {0, 700, 1234, 700},            // unchanged
+        {0, 1300000, 1300017, 1250001}, // shrunk at the storage limit
+    };
+    for (const Case& c : cases)
+        for (const History history :
+             {Silence, NegativeZeros, OneSampleNewest, OneSampleOldest, OneSampleAtIndexZero, Sounding})
+        {
+            SCOPED_TRACE(::testing::Message()
+                         << "length " << c.length << " to " << c.request << " history " << static_cast<int>(history));
+            MDelay<float> line;
+            if (c.before > 0)
+            {
+                line.SetCountZeroIfChanged(c.before);
+                std::vector<float> x = Signal(c.before, 3);
+                line.ProcessSamples(x.data(), c.before);
+                line.SetCount(c.length);
+            }
+            else
+                line.SetCountZeroIfChanged(c.length);
+            std::vector<float> x(static_cast<std::size_t>(c.fed), 0.0f);
+            if (history == NegativeZeros)
+                std::fill(x.begin(), x.end(), -0.0f);
+            else if (history == OneSampleNewest)
+                x.back() = 0.25f;
+            else if (history == OneSampleOldest)
+                x[static_cast<std::size_t>(c.fed - c.length)] = 0.25f;
+            else if (history == OneSampleAtIndexZero)
+            {
+                // The ring starts at index 0 before the history; the sample
+                // written last at index 0 is the one position samples ago.
+                const int position = c.fed % c.length;
+                x[static_cast<std::size_t>(c.fed - (position > 0 ? position : c.length))] = 0.25f;
+            }
+            else if (history == Sounding)
+                x = Signal(c.fed, 5);
+            line.ProcessSamples(x.data(), c.fed);
+
+            // The general stretch, by hand: the content oldest first, then
+            // the portable kernel in place.
+            const int n = c.request;
+            std::vector<float> expected = Content(line);
+            const int d = static_cast<int>(expected.size());
+            expected.resize(static_cast<std::size_t>(std::max(d, n)), 0.0f);
+            MDelayLines_Stretch_Float_Default(expected.data(), d, n);
+            expected.resize(static_cast<std::size_t>(n));
+            // Storage does not depend on what the samples hold: a line with
+            // the same lengths and a sounding history is the reference.
+            MDelay<float> reference;
+            if (c.before > 0)
+            {
+                reference.SetCountZeroIfChanged(c.before);
+                std::vector<float> y = Signal(c.before, 3);
+                reference.ProcessSamples(y.data(), c.before);
+                reference.SetCount(c.length);
+            }
+            else
+                reference.SetCountZeroIfChanged(c.length);
+            std::vector<float> y = Signal(c.fed, 7);
+            reference.ProcessSamples(y.data(), c.fed);
+            const bool changed = line.SetCount(c.request);
+            reference.SetCount(c.request);
+
+            EXPECT_EQ(changed, n != d);
+            EXPECT_EQ(n, line.GetDelayLength());
+            const std::vector<float> content = Content(line);
+            ASSERT_EQ(expected.size(), content.size());
+            EXPECT_EQ(0, std::memcmp(expected.data(), content.data(), expected.size() * sizeof(float)));
+            if (changed)
+            {
+                EXPECT_EQ(0, line.GetPosition());
+            }
+            EXPECT_EQ(reference.GetSamples().GetCount(), line.GetSamples().GetCount());
+            EXPECT_EQ(reference.GetSamples().GetCapacity(), line.GetSamples().GetCapacity());
+
+            // The next samples leave the ring in that order, then the input.
+            const std::vector<float> after = Signal(n + 40, 9);
+            std::vector<float> out = after;
+            line.ProcessSamples(out.data(), n + 40);
+            EXPECT_EQ(0, std::memcmp(expected.data(), out.data(), expected.size() * sizeof(float)));
+            EXPECT_EQ(0, std::memcmp(after.data(), out.data() + n, 40 * sizeof(float)));
+        }
 }
 
 TEST(Delay, ShrinkingKeepsStorageBelowTheLimit)

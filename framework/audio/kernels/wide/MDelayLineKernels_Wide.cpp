@@ -6,8 +6,9 @@
 // vibrato stores a run of inputs, then reads the run 8 lanes at a time,
 // with the portable build's conversions and operations in its order. The
 // stretch makes 8 outputs at a time, from consecutive samples where the read
-// index rises by one per output and from a window of 16 samples otherwise,
-// with the portable build's double operations in its order. The tap sum
+// index rises by one per output, from a window of 8 where it rises by less
+// and from a window of 16 otherwise, with the portable build's double
+// operations in its order. The tap sum
 // and the comb series run tiles of 32 samples as four groups of 8 lanes
 // (the comb series 64 as eight where every ring holds that many), every
 // tap or stage in turn over a tile, each lane with the portable
@@ -288,25 +289,29 @@ inline __m128 StretchBlend(__m256d lower, __m256d upper, __m256d t)
     return _mm256_cvtpd_ps(_mm256_add_pd(lower, _mm256_mul_pd(_mm256_sub_pd(upper, lower), t)));
 }
 
-// Outputs base .. base + 7 of the stretch (from: base as a double; i0: base
-// .. base + 3), as the portable build makes them one by one:
+// Outputs base .. base + 7 of the stretch (i0: base .. base + 3 as
+// doubles), as the portable build makes them one by one:
 // a = (i * span) * inverse, k = trunc(a), then lower + (upper - lower) *
 // (a - k) in double, rounded to float. Every read is loaded before the group
 // is stored. Where k rises by one from output to output (a change of length
 // of a few per cent: all but the groups where the distance between read and
 // write moves), the samples k .. k + 8 of the group's first k are read as
-// they lie; else from the 16 samples from window = min(first k, last - 15)
-// on, by variable permutes. False (nothing stored) where the reads leave
-// that window or there are fewer than 16 old samples: the caller makes the
-// group one output at a time.
-inline bool Stretch8(float* p, int base, double from, __m256d i0, const StretchSteps& steps)
+// they lie; where it rises by less (a stretch) from the 8 samples from the
+// first k on and the 8 after them (within the old samples), by one variable
+// permute each; else from the 16 samples from window = min(first k,
+// last - 15) on, by variable permutes. False (nothing stored) where the
+// reads leave that window or there are fewer than 16 old samples: the
+// caller makes the group one output at a time.
+inline bool Stretch8(float* p, int base, __m256d i0, const StretchSteps& steps)
 {
     const __m256d i1 = _mm256_add_pd(i0, _mm256_set1_pd(4.0));
     const __m256d a0 = _mm256_mul_pd(_mm256_mul_pd(i0, steps.spans), steps.inverses);
     const __m256d a1 = _mm256_mul_pd(_mm256_mul_pd(i1, steps.spans), steps.inverses);
-    // The first and last k of the group, as the lanes make them (k rises with i).
-    const int first = static_cast<int>(from * steps.span * steps.inverse);
-    const int highest = static_cast<int>((from + 7.0) * steps.span * steps.inverse);
+    // The first and last k of the group, from the first and last lanes (k
+    // rises with i).
+    const int first = _mm_cvttsd_si32(_mm256_castpd256_pd128(a0));
+    const __m128d last = _mm256_extractf128_pd(a1, 1);
+    const int highest = _mm_cvttsd_si32(_mm_unpackhi_pd(last, last));
     if (highest - first == 7)
     {
         // k = first + lane in every lane: a - k is a - trunc(a) (a >= 0).
@@ -316,6 +321,25 @@ inline bool Stretch8(float* p, int base, double from, __m256d i0, const StretchS
         const __m256d l0 = _mm256_cvtps_pd(_mm_loadu_ps(q)), l1 = _mm256_cvtps_pd(_mm_loadu_ps(q + 4));
         const __m256d u0 = _mm256_cvtps_pd(_mm_loadu_ps(q + 1)), u1 = _mm256_cvtps_pd(_mm_loadu_ps(q + 5));
         const __m128 y0 = StretchBlend(l0, u0, t0), y1 = StretchBlend(l1, u1, t1);
+        _mm_storeu_ps(p + base, y0);
+        _mm_storeu_ps(p + base + 4, y1);
+        return true;
+    }
+    if (highest - first < 7 && first + 8 <= steps.last)
+    {
+        // k rose by less than one per output (a stretch): every read lies in
+        // the 8 samples from the first k on, every upper one in the 8 after
+        // it, at the same places, so one permute of each makes the group.
+        const __m128i k0 = _mm256_cvttpd_epi32(a0), k1 = _mm256_cvttpd_epi32(a1);
+        const __m256i lanes = _mm256_sub_epi32(_mm256_set_m128i(k1, k0), _mm256_set1_epi32(first));
+        const __m256 lowerSamples = _mm256_permutevar8x32_ps(_mm256_loadu_ps(p + first), lanes);
+        const __m256 upperSamples = _mm256_permutevar8x32_ps(_mm256_loadu_ps(p + first + 1), lanes);
+        const __m256d t0 = _mm256_sub_pd(a0, _mm256_cvtepi32_pd(k0));
+        const __m256d t1 = _mm256_sub_pd(a1, _mm256_cvtepi32_pd(k1));
+        const __m128 y0 = StretchBlend(_mm256_cvtps_pd(_mm256_castps256_ps128(lowerSamples)),
+                                       _mm256_cvtps_pd(_mm256_castps256_ps128(upperSamples)), t0);
+        const __m128 y1 = StretchBlend(_mm256_cvtps_pd(_mm256_extractf128_ps(lowerSamples, 1)),
+                                       _mm256_cvtps_pd(_mm256_extractf128_ps(upperSamples, 1)), t1);
         _mm_storeu_ps(p + base, y0);
         _mm_storeu_ps(p + base + 4, y1);
         return true;
@@ -521,10 +545,9 @@ void DRIFT_WIDE_NAME(MDelayLines_Stretch_Float)(float* p, int oldLength, int new
         int i = 1;
         // Beyond a squeeze by 2 no group's reads fit the window: one by one.
         const int grouped = span > 2.0 * static_cast<double>(m) ? 1 : m;
-        double from = 1.0;
         __m256d lanes = _mm256_setr_pd(1.0, 2.0, 3.0, 4.0);
-        for (; grouped - i >= 8; i += 8, from += 8.0, lanes = _mm256_add_pd(lanes, eight))
-            if (!Stretch8(p, i, from, lanes, steps))
+        for (; grouped - i >= 8; i += 8, lanes = _mm256_add_pd(lanes, eight))
+            if (!Stretch8(p, i, lanes, steps))
                 for (int j = i; j < i + 8; ++j)
                     p[j] = StretchAt(p, j, span, inverse);
         for (; i < m; ++i)
@@ -539,8 +562,8 @@ void DRIFT_WIDE_NAME(MDelayLines_Stretch_Float)(float* p, int oldLength, int new
         int i = newLength - 2;
         double from = static_cast<double>(i - 7);
         __m256d lanes = _mm256_setr_pd(from, from + 1.0, from + 2.0, from + 3.0);
-        for (; i >= 8; i -= 8, from -= 8.0, lanes = _mm256_sub_pd(lanes, eight))
-            if (!Stretch8(p, i - 7, from, lanes, steps))
+        for (; i >= 8; i -= 8, lanes = _mm256_sub_pd(lanes, eight))
+            if (!Stretch8(p, i - 7, lanes, steps))
                 for (int j = i; j > i - 8; --j)
                     p[j] = StretchAt(p, j, span, inverse);
         for (; i >= 1; --i)

@@ -55,6 +55,11 @@ TEST(WideLineStretch, LongLinesGiveThePortableBits)
         {4800, 4803, 4807, 4812, 4818, 4825, 4819, 4814, 4810, 4807, 4805},
         // Large factors: groups whose reads leave the window fall back to single outputs.
         {30000, 12000, 5000, 30000, 29999, 15000, 15001},
+        // Stretches by 5 % to 90 %, whose groups read fewer samples than they
+        // make, and the squeezes back by the same factors.
+        {6000, 6300, 7600, 9500, 18000, 18050, 9500, 7600, 6300, 6000},
+        // Short lines by a few samples and by up to 54 % both ways.
+        {1037, 1040, 1301, 1300, 1999, 1037},
     };
     for (const Stretch wide : {&MDelayLines_Stretch_Float_AVX2, &MDelayLines_Stretch_Float_AVX512})
         for (std::size_t r = 0; r < runs.size(); ++r)
