@@ -35,9 +35,22 @@ def run(tool, function, values):
 
 
 def ulps(values, reference):
-    nearest = reference.astype(np.float32)
-    spacing = np.spacing(np.abs(nearest)).astype(np.float64)
-    return np.abs(values.astype(np.float64) - reference) / spacing
+    # In place where numpy allows: every fresh array of 10^7 doubles is
+    # memory the system clears and maps in anew.
+    spacing = reference.astype(np.float32)
+    np.abs(spacing, out=spacing)
+    np.spacing(spacing, out=spacing)
+    error = values.astype(np.float64)
+    error -= reference
+    np.abs(error, out=error)
+    error /= spacing
+    return error
+
+
+def absolute(values, reference):
+    error = values.astype(np.float64)
+    error -= reference
+    return np.abs(error, out=error)
 
 
 def main():
@@ -67,7 +80,7 @@ def main():
         x = points.astype(np.float32)
         y = run(args.tool, name, x)
         reference = function(x.astype(np.float64))
-        error = ulps(y, reference) if kind == "ulps" else np.abs(y.astype(np.float64) - reference)
+        error = ulps(y, reference) if kind == "ulps" else absolute(y, reference)
         worst = int(np.argmax(error))
         report(name, float(error[worst]), bound, float(x[worst]))
 

@@ -19,6 +19,9 @@ namespace
 const char* inputPath = nullptr;
 const char* outputPath = nullptr;
 
+// The whole file in one read into a vector of its size: the check's files
+// hold tens of megabytes, which a vector grown piece by piece copied and
+// faulted in again at every doubling.
 template <typename T>
 std::vector<T> ReadAll()
 {
@@ -26,10 +29,16 @@ std::vector<T> ReadAll()
     std::FILE* file = std::fopen(inputPath, "rb");
     if (file == nullptr)
         return values;
-    T buffer[4096];
-    std::size_t read;
-    while ((read = std::fread(buffer, sizeof(T), 4096, file)) > 0)
-        values.insert(values.end(), buffer, buffer + read);
+    long size = -1;
+    if (std::fseek(file, 0, SEEK_END) == 0)
+        size = std::ftell(file);
+    if (size < 0 || std::fseek(file, 0, SEEK_SET) != 0)
+    {
+        std::fclose(file);
+        return values;
+    }
+    values.resize(static_cast<std::size_t>(size) / sizeof(T));
+    values.resize(std::fread(values.data(), sizeof(T), values.size(), file));
     std::fclose(file);
     return values;
 }
