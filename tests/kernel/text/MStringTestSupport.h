@@ -18,26 +18,34 @@ inline std::u16string Units(MStringBase const& text)
 // The text in UTF-8 (each 16-bit unit on its own), for comparing in
 // assertions. The one helper of its kind for every test program: a test
 // file's own helpers must not overload it (unity builds see them together).
+//
+// Written into room for the longest result and cut to length once: the
+// XML tests compare millions of texts, and the sanitizer trees compile the
+// tests unoptimised, where a call per byte appended was a good part of
+// their time.
 inline std::string Text(MStringBase const& text)
 {
-    std::string out;
-    for (int i = 0; i < text.GetLength(); ++i)
+    int const length = text.GetLength();
+    std::string out(static_cast<std::size_t>(length) * 3, '\0');
+    char* to = out.data();
+    for (int i = 0; i < length; ++i)
     {
         unsigned const u = static_cast<char16_t>(text[i]);
         if (u < 0x80)
-            out += static_cast<char>(u);
+            *to++ = static_cast<char>(u);
         else if (u < 0x800)
         {
-            out += static_cast<char>(0xC0 | (u >> 6));
-            out += static_cast<char>(0x80 | (u & 63));
+            *to++ = static_cast<char>(0xC0 | (u >> 6));
+            *to++ = static_cast<char>(0x80 | (u & 63));
         }
         else
         {
-            out += static_cast<char>(0xE0 | (u >> 12));
-            out += static_cast<char>(0x80 | ((u >> 6) & 63));
-            out += static_cast<char>(0x80 | (u & 63));
+            *to++ = static_cast<char>(0xE0 | (u >> 12));
+            *to++ = static_cast<char>(0x80 | ((u >> 6) & 63));
+            *to++ = static_cast<char>(0x80 | (u & 63));
         }
     }
+    out.resize(static_cast<std::size_t>(to - out.data()));
     return out;
 }
 
