@@ -124,6 +124,25 @@ void MLargeBlockFree(void* base, long long size) noexcept
         munmap(base, bytes);
 }
 
+bool MPrefaultForWriting(void* start, long long size) noexcept
+{
+    if (start == nullptr || size <= 0)
+        return false;
+#ifdef MADV_POPULATE_WRITE
+    auto const page = static_cast<unsigned long long>(PageSize());
+    auto const first = reinterpret_cast<unsigned long long>(start) / page * page;
+    unsigned long long const end = reinterpret_cast<unsigned long long>(start) + static_cast<unsigned long long>(size);
+    if (end < first)
+        return false;
+    unsigned long long const last = (end + page - 1) / page * page;
+    // Older systems refuse the advice (EINVAL): nothing happened, and the
+    // pages fault in on first touch.
+    return madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE) == 0;
+#else
+    return false;
+#endif
+}
+
 void MReturnFreeMemoryToSystem() noexcept
 {
     malloc_trim(0);

@@ -34,6 +34,15 @@ void* MLargeBlockAllocate(long long size) noexcept;
 // null base does nothing.
 void MLargeBlockFree(void* base, long long size) noexcept;
 
+// Makes the pages that [start, start + size) touches present and writable in
+// one call into the system (MADV_POPULATE_WRITE) instead of one fault per
+// page at first touch: for a block of one's own, of the heap or not, that
+// is about to be written through. What the memory holds does not change.
+// True when the system did it; false for size <= 0 or where the system
+// does not offer it or refuses, and then the pages come at first touch as
+// before. Not on the audio thread (the system may take a while).
+bool MPrefaultForWriting(void* start, long long size) noexcept;
+
 // Gives the free pages of the heap (every arena's, in the middle as at the
 // end) back to the system. Called when a large owner has gone (a plug-in
 // instance closed by its host), so that what it freed does not stay

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -131,6 +132,40 @@ TEST(VirtualMemory, FreedHeapMemoryGoesBackToTheSystem)
     EXPECT_LT(after, start + 16 * 1024) << start << " " << full << " " << after;
 #endif
 }
+// Prefaulting makes every page the range touches resident, partial pages at
+// either end included, and no other; the bytes already written stay and the
+// rest still read as zero. Nothing is asked for an empty range.
+TEST(VirtualMemory, PrefaultingMakesTheRangesPagesResidentAndKeepsTheirBytes)
+{
+    long long const page = sysconf(_SC_PAGESIZE);
+    constexpr int Pages = 64;
+    auto* p = static_cast<unsigned char*>(MVirtualReserve(Pages * page));
+    ASSERT_NE(p, nullptr);
+    p[5 * page + 7] = 42;
+    p[12 * page + 3] = 17;
+    EXPECT_FALSE(MPrefaultForWriting(p, 0));
+    EXPECT_FALSE(MPrefaultForWriting(nullptr, page));
+    // From inside page 10 to inside page 30.
+    bool const done = MPrefaultForWriting(p + 10 * page + 100, 20 * page);
+    std::vector<unsigned char> resident(Pages);
+    ASSERT_EQ(mincore(p, static_cast<std::size_t>(Pages * page), resident.data()), 0);
+    for (int i = 0; i < Pages; ++i)
+    {
+        bool const touched = i == 5 || i == 12 || (done && i >= 10 && i <= 30);
+        EXPECT_EQ((resident[static_cast<std::size_t>(i)] & 1) != 0, touched) << i;
+    }
+    for (long long i = 0; i < Pages * page; ++i)
+    {
+        unsigned char const expected = i == 5 * page + 7 ? 42 : (i == 12 * page + 3 ? 17 : 0);
+        if (p[i] != expected)
+        {
+            ADD_FAILURE() << "byte " << i << " is " << int(p[i]);
+            break;
+        }
+    }
+    MVirtualFree(p, Pages * page);
+}
+
 // A freed large block leaves the resident set at once, with no trimming of
 // the heap, and its successors do not pile up.
 TEST(VirtualMemory, FreedLargeBlocksLeaveTheResidentSet)
