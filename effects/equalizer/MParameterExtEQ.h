@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "equalizer/MValueQ.h"
+#include "memory/MVirtualMemory.h"
 #include "modulation/MParameterExt.h"
 #include "parameters/MParameterBool.h"
 #include "parameters/MParameterDouble.h"
@@ -114,6 +115,11 @@ public:
     // every band, in the order of registration.
     struct MBandDynamics
     {
+        // Their construction writes the kilobytes through: the pages come
+        // at once.
+        static void* operator new(std::size_t size) { return MPrefaultedHeapBlock(size); }
+        static void operator delete(void* p) noexcept { ::operator delete(p); }
+
         Gain dynamics;        // "Dynamics k": "Dynamics.Depth" / processing depth
         Time attack;          // "Attack k"
         Time release;         // "Release k"
@@ -133,6 +139,10 @@ public:
     {
     public:
         explicit MBandParameters(bool withDynamics = true);
+        // Their construction writes the kilobytes through: the pages come
+        // at once.
+        static void* operator new(std::size_t size) { return MPrefaultedHeapBlock(size); }
+        static void operator delete(void* p) noexcept { ::operator delete(p); }
         MBandParameters(const MBandParameters&) = delete;
         MBandParameters& operator=(const MBandParameters&) = delete;
         ~MBandParameters();

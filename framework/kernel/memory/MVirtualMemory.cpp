@@ -1,6 +1,7 @@
 #include "memory/MVirtualMemory.h"
 
 #include <atomic>
+#include <new>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -141,6 +142,13 @@ bool MPrefaultForWriting(void* start, long long size) noexcept
 #else
     return false;
 #endif
+}
+
+void* MPrefaultedHeapBlock(std::size_t size)
+{
+    void* const p = ::operator new(size);
+    MPrefaultForWriting(p, static_cast<long long>(size));
+    return p;
 }
 
 void MReturnFreeMemoryToSystem() noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // Page-granular reservation of zero-filled address space, used for large
 // channel memory of the audio buffer. Reserved pages become usable on first
 // touch. Any thread may call these functions.
@@ -42,6 +44,12 @@ void MLargeBlockFree(void* base, long long size) noexcept;
 // does not offer it or refuses, and then the pages come at first touch as
 // before. Not on the audio thread (the system may take a while).
 bool MPrefaultForWriting(void* start, long long size) noexcept;
+
+// Heap storage for an object that its construction writes through, of
+// kilobytes: ::operator new's block (thrown std::bad_alloc as it throws),
+// its pages faulted in at once by MPrefaultForWriting. Freed with
+// ::operator delete.
+void* MPrefaultedHeapBlock(std::size_t size);
 
 // Gives the free pages of the heap (every arena's, in the middle as at the
 // end) back to the system. Called when a large owner has gone (a plug-in

@@ -5,6 +5,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -164,6 +165,33 @@ TEST(VirtualMemory, PrefaultingMakesTheRangesPagesResidentAndKeepsTheirBytes)
         }
     }
     MVirtualFree(p, Pages * page);
+}
+
+// A prefaulted heap block is an ordinary block of the size asked for, its
+// pages resident from the start where the system prefaults (the first call
+// on a reserved range tells), and given back with ::operator delete.
+TEST(VirtualMemory, PrefaultedHeapBlocksAreResidentHeapBlocks)
+{
+    long long const page = sysconf(_SC_PAGESIZE);
+    auto* probe = static_cast<unsigned char*>(MVirtualReserve(page));
+    ASSERT_NE(probe, nullptr);
+    bool const prefaults = MPrefaultForWriting(probe, page);
+    MVirtualFree(probe, page);
+    for (std::size_t const size : {std::size_t(1), std::size_t(7536), std::size_t(40000), std::size_t(300000)})
+    {
+        auto* p = static_cast<unsigned char*>(MPrefaultedHeapBlock(size));
+        ASSERT_NE(p, nullptr) << size;
+        auto const start = reinterpret_cast<std::uintptr_t>(p) / page * page;
+        auto const end = (reinterpret_cast<std::uintptr_t>(p) + size + page - 1) / page * page;
+        std::vector<unsigned char> resident((end - start) / page);
+        ASSERT_EQ(mincore(reinterpret_cast<void*>(start), end - start, resident.data()), 0) << size;
+        if (prefaults)
+            for (std::size_t i = 0; i < resident.size(); ++i)
+                EXPECT_NE(resident[i] & 1, 0) << size << " page " << i;
+        std::memset(p, 0x5A, size);
+        EXPECT_EQ(p[size - 1], 0x5A);
+        ::operator delete(p);
+    }
 }
 
 // A freed large block leaves the resident set at once, with no trimming of
