@@ -1,6 +1,7 @@
 #pragma once
 
 #include "filters/MFilter.h"
+#include "memory/MVirtualMemory.h"
 
 // The band sections of the static equalizer.
 struct MEqualizerProcessorFilter
@@ -11,6 +12,11 @@ struct MEqualizerProcessorFilter
     // (even: left, odd: right) is on.
     struct Filter : MFilter
     {
+        // The equalizer's section storage, constructed whole when it is
+        // made: its pages come at once.
+        static void* operator new[](std::size_t size) { return MPrefaultedHeapBlock(size); }
+        static void operator delete[](void* p) noexcept { ::operator delete(p); }
+
         char left = 1;
         char right = 1;
     };

@@ -58,16 +58,19 @@ void ForEachMember(MParameterExtEQ::MBandParameters& b, F&& f)
     f(b.type);
     f(b.harmonics);
     f(b.semitones);
-    f(b.dynamics);
-    f(b.attack);
-    f(b.release);
-    f(b.rmsLength);
-    f(b.peakHold);
-    f(b.threshold);
-    f(b.levelGain);
-    f(b.linkChannels);
-    f(b.detectorDelay);
-    f(b.transient);
+    if (b.dynamic == nullptr)
+        return;
+    MParameterExtEQ::MBandDynamics& d = *b.dynamic;
+    f(d.dynamics);
+    f(d.attack);
+    f(d.release);
+    f(d.rmsLength);
+    f(d.peakHold);
+    f(d.threshold);
+    f(d.levelGain);
+    f(d.linkChannels);
+    f(d.detectorDelay);
+    f(d.transient);
 }
 
 // Moves a numeric parameter's bindings onto band fields; a binding that
@@ -205,16 +208,26 @@ template class MParameterExtEQ::MCPTBase<MParameterDoubleT<MValueTimeMS, double>
 // ---------------------------------------------------------------------------
 // one band
 
-MParameterExtEQ::MBandParameters::MBandParameters() = default;
+MParameterExtEQ::MBandParameters::MBandParameters(bool withDynamics)
+    : dynamic(withDynamics ? std::make_unique<MBandDynamics>() : nullptr)
+{
+}
 
 MParameterExtEQ::MBandParameters::~MBandParameters() = default;
 
 MParameterWithGUI& MParameterExtEQ::MBandParameters::operator[](int index)
 {
-    MParameterWithGUI* const all[DynamicParameterCount] = {
-        &enable,  &frequency, &gain,     &q,         &type,      &harmonics,    &semitones,     &dynamics, &attack,
-        &release, &rmsLength, &peakHold, &threshold, &levelGain, &linkChannels, &detectorDelay, &transient};
-    return *all[std::clamp(index, 0, DynamicParameterCount - 1)];
+    MParameterWithGUI* const own[StaticParameterCount] = {&enable, &frequency, &gain,     &q,
+                                                          &type,   &harmonics, &semitones};
+    if (dynamic == nullptr)
+        return *own[std::clamp(index, 0, StaticParameterCount - 1)];
+    if (index < StaticParameterCount)
+        return *own[std::max(index, 0)];
+    MBandDynamics& d = *dynamic;
+    MParameterWithGUI* const more[DynamicParameterCount - StaticParameterCount] = {
+        &d.dynamics,  &d.attack,    &d.release,      &d.rmsLength,     &d.peakHold,
+        &d.threshold, &d.levelGain, &d.linkChannels, &d.detectorDelay, &d.transient};
+    return *more[std::min(index, DynamicParameterCount - 1) - StaticParameterCount];
 }
 
 // ---------------------------------------------------------------------------
@@ -284,7 +297,7 @@ void MParameterExtEQ::Create(MEqualizerCore& theEqualizer, MStringT<60> const& p
     bands.reserve(static_cast<size_t>(std::max(n, 0)));
     for (int k = 1; k <= n; ++k)
     {
-        auto parameters = std::make_unique<MBandParameters>();
+        auto parameters = std::make_unique<MBandParameters>(perBand == DynamicParameterCount);
         MBandParameters& b = *parameters;
         // Every member knows its equalizer and band; only the rows of the
         // instance are declared, bound and registered.
@@ -300,7 +313,8 @@ void MParameterExtEQ::Create(MEqualizerCore& theEqualizer, MStringT<60> const& p
         b.frequency.binding = Frequency::OwnProcessingCopy;
         b.gain.binding = Gain::OwnProcessingCopy | Gain::BandGain;
         b.q.binding = Width::OwnProcessingCopy;
-        b.dynamics.binding = Gain::OwnProcessingCopy;
+        if (b.dynamic != nullptr)
+            b.dynamic->dynamics.binding = Gain::OwnProcessingCopy;
 
         b.enable.SetB(nullptr, MStringT<4>(Named("Enable", k)), MStringT<4>("~"), MStringT<4>(""), 1,
                       MParameterButtonType::Switch, 0);
@@ -318,18 +332,19 @@ void MParameterExtEQ::Create(MEqualizerCore& theEqualizer, MStringT<60> const& p
         b.type.SetFlag(MParameter::FlagImmediateAutomation, true);
         SetUpNumber(b.harmonics, Named("Harmonics", k), "Harmonics", true, -1.0, 1.0, 0.0, false);
         SetUpNumber(b.semitones, Named("Harmonics semitones", k), "Semitones", true, 1.0, 48.0, 12.0, false);
-        if (perBand == DynamicParameterCount)
+        if (b.dynamic != nullptr)
         {
-            SetUpNumber(b.dynamics, Named("Dynamics", k), "Dynamics", true, -24.0, 24.0, 0.0, true);
-            SetUpNumber(b.attack, Named("Attack", k), "Attack", true, 0.0, 1.0, 0.0, false);
-            SetUpNumber(b.release, Named("Release", k), "Release", true, 0.0, 10.0, 0.0, false);
-            SetUpNumber(b.rmsLength, Named("RMS Length", k), "RMS Length", true, 0.0, 1.0, 0.002, false);
-            SetUpNumber(b.peakHold, Named("Peak hold", k), "Peak hold", true, 0.0, 1.0, 0.002, false);
-            SetUpNumber(b.threshold, Named("Threshold", k), "Threshold", true, 0.0, 1.0, 0.0, false);
-            SetUpNumber(b.levelGain, Named("Level gain", k), "Level gain", true, -24.0, 24.0, 0.0, false);
-            SetUpNumber(b.linkChannels, Named("Link channels", k), "Link channels", false, 0.0, 1.0, 1.0, false);
-            SetUpNumber(b.detectorDelay, Named("Detector delay", k), "Detector delay", true, 0.0, 1.0, 0.0, false);
-            SetUpNumber(b.transient, Named("Transient", k), "Transient", true, 0.0, 1.0, 0.0, false);
+            MBandDynamics& d = *b.dynamic;
+            SetUpNumber(d.dynamics, Named("Dynamics", k), "Dynamics", true, -24.0, 24.0, 0.0, true);
+            SetUpNumber(d.attack, Named("Attack", k), "Attack", true, 0.0, 1.0, 0.0, false);
+            SetUpNumber(d.release, Named("Release", k), "Release", true, 0.0, 10.0, 0.0, false);
+            SetUpNumber(d.rmsLength, Named("RMS Length", k), "RMS Length", true, 0.0, 1.0, 0.002, false);
+            SetUpNumber(d.peakHold, Named("Peak hold", k), "Peak hold", true, 0.0, 1.0, 0.002, false);
+            SetUpNumber(d.threshold, Named("Threshold", k), "Threshold", true, 0.0, 1.0, 0.0, false);
+            SetUpNumber(d.levelGain, Named("Level gain", k), "Level gain", true, -24.0, 24.0, 0.0, false);
+            SetUpNumber(d.linkChannels, Named("Link channels", k), "Link channels", false, 0.0, 1.0, 1.0, false);
+            SetUpNumber(d.detectorDelay, Named("Detector delay", k), "Detector delay", true, 0.0, 1.0, 0.0, false);
+            SetUpNumber(d.transient, Named("Transient", k), "Transient", true, 0.0, 1.0, 0.0, false);
         }
         ApplyAttributes(b);
         bands.push_back(std::move(parameters));
@@ -375,18 +390,19 @@ void MParameterExtEQ::UpdateParameterAssociations()
         b.type.EnsureRange();
         Bind(b.harmonics, &p.harmonicsDepth, &p.harmonicsDepth);
         Bind(b.semitones, &p.harmonicsSemitones, &p.harmonicsSemitones);
-        if (perBand < DynamicParameterCount)
+        if (perBand < DynamicParameterCount || b.dynamic == nullptr)
             continue;
+        MBandDynamics& r = *b.dynamic;
         MEqualizerBandPointDynamicSettings& d = p.dynamics;
-        Bind(b.dynamics, &d.depth, &p.processDynamicGain);
-        Bind(b.attack, &d.attack, &d.attack);
-        Bind(b.release, &d.release, &d.release);
-        Bind(b.rmsLength, &d.rmsLength, &d.rmsLength);
-        Bind(b.peakHold, &d.peakHold, &d.peakHold);
-        Bind(b.threshold, &d.threshold, &d.threshold);
-        Bind(b.levelGain, &d.levelGain, &d.levelGain);
-        Bind(b.linkChannels, &d.linkChannels, &d.linkChannels);
-        Bind(b.detectorDelay, &d.detectorDelay, &d.detectorDelay);
-        Bind(b.transient, &d.transient, &d.transient);
+        Bind(r.dynamics, &d.depth, &p.processDynamicGain);
+        Bind(r.attack, &d.attack, &d.attack);
+        Bind(r.release, &d.release, &d.release);
+        Bind(r.rmsLength, &d.rmsLength, &d.rmsLength);
+        Bind(r.peakHold, &d.peakHold, &d.peakHold);
+        Bind(r.threshold, &d.threshold, &d.threshold);
+        Bind(r.levelGain, &d.levelGain, &d.levelGain);
+        Bind(r.linkChannels, &d.linkChannels, &d.linkChannels);
+        Bind(r.detectorDelay, &d.detectorDelay, &d.detectorDelay);
+        Bind(r.transient, &d.transient, &d.transient);
     }
 }

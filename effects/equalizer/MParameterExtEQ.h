@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "equalizer/MValueQ.h"
+#include "memory/MVirtualMemory.h"
 #include "modulation/MParameterExt.h"
 #include "parameters/MParameterBool.h"
 #include "parameters/MParameterDouble.h"
@@ -110,27 +111,15 @@ public:
     using Percent = MCPTBase<MParameterDoubleT<MValuePercents, double>>;
     using Delay = MCPTBase<MParameterDoubleT<MValueTimeMS, double>>;
 
-    // The seventeen parameters of one band, in the order of registration.
-    // The static instance leaves the last ten as constructed: no name, never
-    // bound or registered.
-    class MBandParameters
+    // The ten parameters a dynamic equalizer's band has beyond the seven of
+    // every band, in the order of registration.
+    struct MBandDynamics
     {
-    public:
-        MBandParameters();
-        MBandParameters(const MBandParameters&) = delete;
-        MBandParameters& operator=(const MBandParameters&) = delete;
-        ~MBandParameters();
+        // Their construction writes the kilobytes through: the pages come
+        // at once.
+        static void* operator new(std::size_t size) { return MPrefaultedHeapBlock(size); }
+        static void operator delete(void* p) noexcept { ::operator delete(p); }
 
-        // The parameter at position index (0 .. 16) of the table.
-        MParameterWithGUI& operator[](int index);
-
-        Switch enable;        // "Enable k": "Enabled"
-        Frequency frequency;  // "Frequency k": X / processing X
-        Gain gain;            // "Gain k": Y / processing Y
-        Width q;              // "Q k": the width ratio / processing width
-        Type type;            // "Type k": "type"
-        Depth harmonics;      // "Harmonics k": "Harmonics.Depth"
-        Number semitones;     // "Harmonics semitones k": "Harmonics.Semitones"
         Gain dynamics;        // "Dynamics k": "Dynamics.Depth" / processing depth
         Time attack;          // "Attack k"
         Time release;         // "Release k"
@@ -141,6 +130,36 @@ public:
         Percent linkChannels; // "Link channels k"
         Delay detectorDelay;  // "Detector delay k"
         Percent transient;    // "Transient k"
+    };
+
+    // The parameters of one band, in the order of registration: seven, and
+    // the ten of the dynamics after them in a dynamic instance (a static
+    // one, which never binds or registers them, does without them).
+    class MBandParameters
+    {
+    public:
+        explicit MBandParameters(bool withDynamics = true);
+        // Their construction writes the kilobytes through: the pages come
+        // at once.
+        static void* operator new(std::size_t size) { return MPrefaultedHeapBlock(size); }
+        static void operator delete(void* p) noexcept { ::operator delete(p); }
+        MBandParameters(const MBandParameters&) = delete;
+        MBandParameters& operator=(const MBandParameters&) = delete;
+        ~MBandParameters();
+
+        // The parameter at position index of the table (0 .. 16 with the
+        // dynamics, 0 .. 6 without), clamped to it.
+        MParameterWithGUI& operator[](int index);
+
+        Switch enable;       // "Enable k": "Enabled"
+        Frequency frequency; // "Frequency k": X / processing X
+        Gain gain;           // "Gain k": Y / processing Y
+        Width q;             // "Q k": the width ratio / processing width
+        Type type;           // "Type k": "type"
+        Depth harmonics;     // "Harmonics k": "Harmonics.Depth"
+        Number semitones;    // "Harmonics semitones k": "Harmonics.Semitones"
+        // The dynamic instance's ten; null in a static instance.
+        std::unique_ptr<MBandDynamics> dynamic;
     };
 
     MParameterExtEQ();

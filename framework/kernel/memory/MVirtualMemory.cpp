@@ -1,6 +1,7 @@
 #include "memory/MVirtualMemory.h"
 
 #include <atomic>
+#include <new>
 #include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -122,6 +123,32 @@ void MLargeBlockFree(void* base, long long size) noexcept
     unsigned long long const bytes = LargeBlockBytes(size, huge);
     if (bytes != 0)
         munmap(base, bytes);
+}
+
+bool MPrefaultForWriting(void* start, long long size) noexcept
+{
+    if (start == nullptr || size <= 0)
+        return false;
+#ifdef MADV_POPULATE_WRITE
+    auto const page = static_cast<unsigned long long>(PageSize());
+    auto const first = reinterpret_cast<unsigned long long>(start) / page * page;
+    unsigned long long const end = reinterpret_cast<unsigned long long>(start) + static_cast<unsigned long long>(size);
+    if (end < first)
+        return false;
+    unsigned long long const last = (end + page - 1) / page * page;
+    // Older systems refuse the advice (EINVAL): nothing happened, and the
+    // pages fault in on first touch.
+    return madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE) == 0;
+#else
+    return false;
+#endif
+}
+
+void* MPrefaultedHeapBlock(std::size_t size)
+{
+    void* const p = ::operator new(size);
+    MPrefaultForWriting(p, static_cast<long long>(size));
+    return p;
 }
 
 void MReturnFreeMemoryToSystem() noexcept

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+
 // Page-granular reservation of zero-filled address space, used for large
 // channel memory of the audio buffer. Reserved pages become usable on first
 // touch. Any thread may call these functions.
@@ -33,6 +35,21 @@ void* MLargeBlockAllocate(long long size) noexcept;
 // Frees a block of size bytes from MLargeBlockAllocate (the same size). A
 // null base does nothing.
 void MLargeBlockFree(void* base, long long size) noexcept;
+
+// Makes the pages that [start, start + size) touches present and writable in
+// one call into the system (MADV_POPULATE_WRITE) instead of one fault per
+// page at first touch: for a block of one's own, of the heap or not, that
+// is about to be written through. What the memory holds does not change.
+// True when the system did it; false for size <= 0 or where the system
+// does not offer it or refuses, and then the pages come at first touch as
+// before. Not on the audio thread (the system may take a while).
+bool MPrefaultForWriting(void* start, long long size) noexcept;
+
+// Heap storage for an object that its construction writes through, of
+// kilobytes: ::operator new's block (thrown std::bad_alloc as it throws),
+// its pages faulted in at once by MPrefaultForWriting. Freed with
+// ::operator delete.
+void* MPrefaultedHeapBlock(std::size_t size);
 
 // Gives the free pages of the heap (every arena's, in the middle as at the
 // end) back to the system. Called when a large owner has gone (a plug-in

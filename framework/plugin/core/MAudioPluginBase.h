@@ -273,12 +273,12 @@ public:
                                                              : automation.GetCount();
     }
     // Room for count records at once, at the size growing record by record
-    // would reach: the records are copied on every move.
-    void ReserveAutomation(int count)
-    {
-        if (count > automation.GetCapacity())
-            automation.AllocateSpecific(static_cast<int>(MListBase::FitCapacity(count, 0)));
-    }
+    // would reach: the records are copied on every move. The fresh room for
+    // the count is written next (a grid's thousands of records): its pages
+    // are faulted in at once.
+    void ReserveAutomation(int count);
+    // Below this the few pages are left to fault in one by one.
+    static constexpr long long PrefaultedRecordBytes = 64 * 1024;
     MAutomaton& GetAutomaton(int index) { return automation[index]; }
     MSynchronizer& GetParameterAccessSynchronizer() { return parameterAccess; }
     // The parameter-access synchronizer of the top-most plug-in of the tree,

@@ -11,6 +11,7 @@
 #include "core/MAudioPluginInterface.h"
 #include "core/MParameterReadAhead.h"
 #include "events/MRealTimeScope.h"
+#include "memory/MVirtualMemory.h"
 #include "modulation/MParameterExt.h"
 #include "parameters/MParameter.h"
 #include "parameters/MParameterGroup.h"
@@ -162,6 +163,17 @@ MAudioPluginBase::MAutomaton& MAudioPluginBase::AddParameter(MParameter& paramet
     if (hostVisible >= 0)
         parameter.SetFlag(MParameter::FlagShownToHost, hostVisible != 0);
     return AddParameter(parameter, section);
+}
+
+void MAudioPluginBase::ReserveAutomation(int count)
+{
+    if (count <= automation.GetCapacity())
+        return;
+    int const held = automation.GetCount();
+    automation.AllocateSpecific(static_cast<int>(MListBase::FitCapacity(count, 0)));
+    long long const bytes = static_cast<long long>(count - held) * static_cast<long long>(sizeof(MAutomaton));
+    if (bytes >= PrefaultedRecordBytes)
+        MPrefaultForWriting(automation.GetData() + held, bytes);
 }
 
 void MAudioPluginBase::AddParameters(MPointerList<MParameterWithGUI, 0>& list, MStringT<60> section)

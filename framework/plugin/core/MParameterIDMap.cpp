@@ -16,17 +16,61 @@ int BucketCount(int n)
     return static_cast<int>(std::bit_ceil(static_cast<unsigned>(n)));
 }
 
-template <class Buckets>
-void MakeBuckets(Buckets& buckets, std::uint32_t& mask, int n)
+// Empty, with room for n entries and the bucket count for them.
+template <class Entry>
+void MakeBuckets(std::vector<Entry>& entries, std::vector<std::uint32_t>& starts, std::uint32_t& mask, int& arranged,
+                 int n)
 {
-    buckets.Clear(false, true);
+    entries.clear();
+    entries.reserve(static_cast<std::size_t>(n < 1 ? 1 : n));
     int const count = BucketCount(n);
-    buckets.AllocateSpecific(count);
-    // Each made empty in its slot (the registry's identifier map has
-    // thousands).
-    for (int i = 0; i < count; ++i)
-        buckets.Emplace();
+    starts.assign(static_cast<std::size_t>(count) + 1, 0);
     mask = static_cast<std::uint32_t>(count - 1);
+    arranged = 0;
+}
+
+// Every entry into its bucket's run, keeping the order they have (a
+// counting sort), then each run sorted by less with the insertion a search
+// from the back makes: an entry goes after those it is not less than, so
+// the runs arranged before keep their order and equal entries stay in the
+// order they came.
+template <class Entry, class BucketOf, class Less>
+void ArrangeEntries(std::vector<Entry>& entries, std::vector<std::uint32_t>& starts, std::uint32_t mask,
+                    BucketOf bucketOf, Less less)
+{
+    std::size_t const buckets = static_cast<std::size_t>(mask) + 1;
+    std::fill(starts.begin(), starts.end(), 0u);
+    for (Entry const& entry : entries)
+        ++starts[bucketOf(entry) + 1];
+    for (std::size_t b = 0; b < buckets; ++b)
+        starts[b + 1] += starts[b];
+    std::vector<Entry> placed(entries.size());
+    for (Entry const& entry : entries)
+        placed[starts[bucketOf(entry)]++] = entry;
+    // Each start has moved on to where the next bucket's run starts.
+    for (std::size_t b = buckets; b > 0; --b)
+        starts[b] = starts[b - 1];
+    starts[0] = 0;
+    for (std::size_t b = 0; b < buckets; ++b)
+        for (std::uint32_t i = starts[b] + 1; i < starts[b + 1]; ++i)
+        {
+            Entry const held = placed[i];
+            std::uint32_t at = i;
+            while (at > starts[b] && less(held, placed[at - 1]))
+            {
+                placed[at] = placed[at - 1];
+                --at;
+            }
+            placed[at] = held;
+        }
+    entries.swap(placed);
+}
+
+template <class Entry>
+void ReleaseEntries(std::vector<Entry>& entries, std::vector<std::uint32_t>& starts)
+{
+    std::vector<Entry>().swap(entries);
+    std::vector<std::uint32_t>().swap(starts);
 }
 
 } // namespace
@@ -86,7 +130,7 @@ std::uint32_t MParameterIDMap::RunningHash::Next(char const* text)
 
 void MParameterIDMap::Prepare(int n)
 {
-    MakeBuckets(buckets, mask, n);
+    MakeBuckets(entries, starts, mask, arranged, n);
     count = 0;
 }
 
@@ -97,38 +141,36 @@ void MParameterIDMap::Add(char const* id, int index)
 
 void MParameterIDMap::Add(char const* id, std::uint32_t h, int index)
 {
-    if (buckets.GetCount() == 0)
+    if (starts.empty())
         Prepare(1);
-    Bucket& bucket = buckets[static_cast<int>(h & mask)];
+    entries.push_back(Entry{id, h, index});
     ++count;
-    // After the entries that are not greater, as a search from the front
-    // puts it; with about one entry a bucket, most come to an empty bucket
-    // or after the last entry, and the search goes from the back.
-    int const n = bucket.GetCount();
-    if (n == 0 || std::strcmp(bucket[n - 1].id, id) <= 0)
-    {
-        bucket.Add(Entry{id, h, index});
-        return;
-    }
-    int at = n - 1;
-    while (at > 0 && std::strcmp(bucket[at - 1].id, id) > 0)
-        --at;
-    bucket.Insert(at, Entry{id, h, index});
+}
+
+void MParameterIDMap::Arrange()
+{
+    ArrangeEntries(
+        entries, starts, mask, [this](Entry const& entry) { return entry.hash & mask; },
+        [](Entry const& a, Entry const& b) { return std::strcmp(a.id, b.id) < 0; });
+    arranged = count;
 }
 
 int* MParameterIDMap::Find(char const* id)
 {
     if (count == 0)
         return nullptr;
-    Bucket& bucket = buckets[static_cast<int>(Hash(id) & mask)];
+    if (arranged != count)
+        Arrange();
+    std::uint32_t const bucket = Hash(id) & mask;
+    Entry* const run = entries.data() + starts[bucket];
     int low = 0;
-    int high = bucket.GetCount() - 1;
+    int high = static_cast<int>(starts[bucket + 1] - starts[bucket]) - 1;
     while (low <= high)
     {
         int const middle = (low + high) / 2;
-        int const order = std::strcmp(bucket[middle].id, id);
+        int const order = std::strcmp(run[middle].id, id);
         if (order == 0)
-            return &bucket[middle].index;
+            return &run[middle].index;
         if (order < 0)
             low = middle + 1;
         else
@@ -139,9 +181,10 @@ int* MParameterIDMap::Find(char const* id)
 
 void MParameterIDMap::Clear()
 {
-    buckets.Clear(false, true);
+    ReleaseEntries(entries, starts);
     mask = 0;
     count = 0;
+    arranged = 0;
 }
 
 std::uint32_t MParameterAddressMap::Hash(void const* address) noexcept
@@ -152,41 +195,44 @@ std::uint32_t MParameterAddressMap::Hash(void const* address) noexcept
 
 void MParameterAddressMap::Prepare(int n)
 {
-    MakeBuckets(buckets, mask, n);
+    MakeBuckets(entries, starts, mask, arranged, n);
     count = 0;
 }
 
 void MParameterAddressMap::Add(void const* address, int index)
 {
-    if (buckets.GetCount() == 0)
+    if (starts.empty())
         Prepare(1);
-    Bucket& bucket = buckets[static_cast<int>(Hash(address) & mask)];
-    auto const key = reinterpret_cast<std::uintptr_t>(address);
-    int at = bucket.GetCount();
-    for (int i = 0; i < bucket.GetCount(); ++i)
-        if (reinterpret_cast<std::uintptr_t>(bucket[i].address) > key)
-        {
-            at = i;
-            break;
-        }
-    bucket.Insert(at, Entry{address, index});
+    entries.push_back(Entry{address, index});
     ++count;
+}
+
+void MParameterAddressMap::Arrange() const
+{
+    ArrangeEntries(
+        entries, starts, mask, [this](Entry const& entry) { return Hash(entry.address) & mask; },
+        [](Entry const& a, Entry const& b)
+        { return reinterpret_cast<std::uintptr_t>(a.address) < reinterpret_cast<std::uintptr_t>(b.address); });
+    arranged = count;
 }
 
 int MParameterAddressMap::Find(void const* address) const
 {
     if (count == 0)
         return -1;
-    Bucket const& bucket = buckets[static_cast<int>(Hash(address) & mask)];
+    if (arranged != count)
+        Arrange();
+    std::uint32_t const bucket = Hash(address) & mask;
+    Entry const* const run = entries.data() + starts[bucket];
     auto const key = reinterpret_cast<std::uintptr_t>(address);
     int low = 0;
-    int high = bucket.GetCount() - 1;
+    int high = static_cast<int>(starts[bucket + 1] - starts[bucket]) - 1;
     while (low <= high)
     {
         int const middle = (low + high) / 2;
-        auto const here = reinterpret_cast<std::uintptr_t>(bucket[middle].address);
+        auto const here = reinterpret_cast<std::uintptr_t>(run[middle].address);
         if (here == key)
-            return bucket[middle].index;
+            return run[middle].index;
         if (here < key)
             low = middle + 1;
         else
@@ -197,7 +243,8 @@ int MParameterAddressMap::Find(void const* address) const
 
 void MParameterAddressMap::Clear()
 {
-    buckets.Clear(false, true);
+    ReleaseEntries(entries, starts);
     mask = 0;
     count = 0;
+    arranged = 0;
 }

@@ -3,15 +3,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "containers/MList.h"
-
 // The registry's two lookup caches: identifier to index and parameter
 // address to index. A power-of-two number of buckets (the record count
-// rounded up; 1 and 2 stay as they are), each a list kept sorted (room for
-// four entries inline) and binary-searched. Built on first use, emptied by
-// every clear of the registry. The identifier texts are borrowed from the
-// registry's string store. One thread at a time (the registry's users hold
-// the parameter-access synchronizer or run on the main thread).
+// rounded up; 1 and 2 stay as they are), each a run of one flat entry array
+// kept sorted (entries that compare equal in the order they came) and
+// binary-searched. Entries added since the last search are put into their
+// runs at the next search, in one stable pass over the array: a registry of
+// thousands of records costs one entry each and a bucket start, not a list
+// each bucket. Built on first use, emptied by every clear of the registry.
+// The identifier texts are borrowed from the registry's string store. One
+// thread at a time (the registry's users hold the parameter-access
+// synchronizer or run on the main thread), searches included.
 class MParameterIDMap
 {
 public:
@@ -56,11 +58,17 @@ private:
         std::uint32_t hash;
         int index;
     };
-    using Bucket = MListT<Entry, MItemType::Value, 1, 4>;
 
-    MListT<Bucket, MItemType::Object, 0, 0> buckets;
+    // Puts the entries added since the last arrangement into their runs.
+    void Arrange();
+
+    std::vector<Entry> entries;
+    // Bucket b's run is [starts[b], starts[b + 1]) once arranged.
+    std::vector<std::uint32_t> starts;
     std::uint32_t mask = 0;
     int count = 0;
+    // The entries from here on are not in their runs yet.
+    int arranged = 0;
 };
 
 class MParameterAddressMap
@@ -83,9 +91,16 @@ private:
         void const* address;
         int index;
     };
-    using Bucket = MListT<Entry, MItemType::Value, 1, 4>;
 
-    MListT<Bucket, MItemType::Object, 0, 0> buckets;
+    // Puts the entries added since the last arrangement into their runs (a
+    // search arranges: the arrangement is no part of the map's value).
+    void Arrange() const;
+
+    mutable std::vector<Entry> entries;
+    // Bucket b's run is [starts[b], starts[b + 1]) once arranged.
+    mutable std::vector<std::uint32_t> starts;
     std::uint32_t mask = 0;
     int count = 0;
+    // The entries from here on are not in their runs yet.
+    mutable int arranged = 0;
 };

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "color/MColor.h"
+#include "memory/MVirtualMemory.h"
 #include "containers/MList.h"
 #include "core/MAudioPlugin.h"
 #include "modulation/MParameterAccess.h"
@@ -173,6 +174,9 @@ public:
     };
 
     explicit MMultiParameter(MAudioPlugin& plugin);
+    // Its construction writes its kilobytes through: the pages come at once.
+    static void* operator new(std::size_t size) { return MPrefaultedHeapBlock(size); }
+    static void operator delete(void* p) noexcept { ::operator delete(p); }
     ~MMultiParameter() override;
 
     // ---- model -----------------------------------------------------------

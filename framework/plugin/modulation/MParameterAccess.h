@@ -3,6 +3,7 @@
 #include "core/MAudioPlugin.h"
 #include "envelopes/MEnvelope.h"
 #include "envelopes/MEnvelopeComputer.h"
+#include "memory/MVirtualMemory.h"
 #include "parameters/MParameterDouble.h"
 #include "parameters/MParameterTextProxy.h"
 #include "values/MValuePercents.h"
@@ -20,6 +21,10 @@ class MAudioPlugin::MParameterAccess : public MEventTarget
 {
 public:
     explicit MParameterAccess(MAudioPlugin* plugin);
+    // A link's construction writes its kilobytes through (its parameters,
+    // its shape): the pages come at once.
+    static void* operator new(std::size_t size) { return MPrefaultedHeapBlock(size); }
+    static void operator delete(void* p) noexcept { ::operator delete(p); }
     MParameterAccess(MParameterAccess const&) = delete;
     MParameterAccess& operator=(MParameterAccess const&) = delete;
     ~MParameterAccess() override;

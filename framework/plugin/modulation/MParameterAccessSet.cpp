@@ -65,7 +65,7 @@ bool MAudioPlugin::MParameterAccessSetT<T>::UpdateParameterSet()
     // Built in place without zeroing the 24 parameters first: every member
     // has its initial value from the constructors (a plug-in's
     // multiparameters each make a set of proxies).
-    std::unique_ptr<ProxyArray> made(new ProxyArray);
+    std::unique_ptr<ProxyBlock> made(new ProxyBlock);
     // "Parameter <row> <column>", rows from 1: the same literal texts for
     // every set.
     static_assert(Rows == 8 && Columns == 3, "a name for every proxy");

@@ -2,6 +2,7 @@
 
 #include "core/MAudioPlugin.h"
 #include "core/MPresetBase.h"
+#include "memory/MVirtualMemory.h"
 #include "modulation/MParameterAccess.h"
 #include "parameters/MParameterProxy.h"
 #include "threads/MLock.h"
@@ -44,6 +45,13 @@ public:
         int column = 0;
     };
     using ProxyArray = std::array<std::array<MParameterAccessSetProxy, Columns>, Rows>;
+    // The proxies' storage, its 24 parameters constructed when it is made:
+    // its pages come at once.
+    struct ProxyBlock : ProxyArray
+    {
+        static void* operator new(std::size_t size) { return MPrefaultedHeapBlock(size); }
+        static void operator delete(void* p) noexcept { ::operator delete(p); }
+    };
 
     explicit MParameterAccessSetT(MAudioPlugin* plugin);
     explicit MParameterAccessSetT(MAudioPlugin& plugin) : MParameterAccessSetT(&plugin) {}
@@ -115,7 +123,7 @@ private:
     void SwapIn(MList<T, 0>& other);
 
     MList<T, 0> items;
-    std::unique_ptr<ProxyArray> proxies;
+    std::unique_ptr<ProxyBlock> proxies;
     MLock lock;
 };
 

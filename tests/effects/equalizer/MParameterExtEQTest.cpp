@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -87,6 +88,56 @@ TEST_F(BandParameters, RegisteredTablesAreTheDefinedOnes)
     // the parameter store, never sees them.
     EXPECT_EQ(dynamicPlugin.GetAutomaton(0).parameter->GetOwner(), &dynamicPlugin);
     EXPECT_EQ(dynamicPlugin.GetParameterListCount(), 0);
+}
+
+// A band's table as registration reads it: the dynamic instance's seventeen
+// positions are seventeen distinct parameters named by their row; the
+// static instance has the first seven (and no dynamics part), and past
+// either end the position is clamped to the table.
+TEST_F(BandParameters, TablePositionsAreTheRegisteredParameters)
+{
+    const char* const rows[17] = {"Enable 2",
+                                  "Frequency 2",
+                                  "Gain 2",
+                                  "Q 2",
+                                  "Type 2",
+                                  "Harmonics 2",
+                                  "Harmonics semitones 2",
+                                  "Dynamics 2",
+                                  "Attack 2",
+                                  "Release 2",
+                                  "RMS Length 2",
+                                  "Peak hold 2",
+                                  "Threshold 2",
+                                  "Level gain 2",
+                                  "Link channels 2",
+                                  "Detector delay 2",
+                                  "Transient 2"};
+    MDynamicEqProcessor dynamic;
+    dynamic.Create(module, 3, 0);
+    MStaticEqualizerProcessor side;
+    side.Create(module, 3, 0);
+    struct
+    {
+        Ext& ext;
+        int count;
+    } const kinds[] = {{dynamic.GetParameterExtension(), 17}, {side.GetParameterExtension(), 7}};
+    for (const auto& kind : kinds)
+    {
+        Ext::MBandParameters& band = kind.ext.GetBand(1);
+        EXPECT_EQ(kind.ext.GetParametersPerBand(), kind.count);
+        EXPECT_EQ(band.dynamic != nullptr, kind.count == 17);
+        std::set<MParameter*> seen;
+        for (int r = 0; r < kind.count; ++r)
+        {
+            EXPECT_EQ(Std(MStringT<60>(band[r].GetName())), rows[r]) << kind.count << " " << r;
+            seen.insert(&band[r]);
+        }
+        EXPECT_EQ(static_cast<int>(seen.size()), kind.count);
+        EXPECT_EQ(&band[-1], &band[0]) << kind.count;
+        EXPECT_EQ(&band[kind.count], &band[kind.count - 1]) << kind.count;
+        EXPECT_EQ(&band[100], &band[kind.count - 1]) << kind.count;
+    }
 }
 
 TEST_F(BandParameters, DefaultFrequenciesSpreadTheBandsEvenlyOnTheLogarithmicAxis)
@@ -433,9 +484,9 @@ TEST_F(BandParameters, APresetCarriesTheBandValuesOnlyInTheGraph)
 {
     EqualizerPlugin first(module);
     Ext::MBandParameters& b = first.eq.GetParameterExtension().GetBand(1);
-    b.gain.SetParameterEdited(0.75);  // 12 dB
-    b.type.SetParameterEdited(0.3);   // "LowShelfHO"
-    b.attack.SetParameterEdited(0.5); // 62.5 ms
+    b.gain.SetParameterEdited(0.75);           // 12 dB
+    b.type.SetParameterEdited(0.3);            // "LowShelfHO"
+    b.dynamic->attack.SetParameterEdited(0.5); // 62.5 ms
     b.enable.SetParameterEdited(0.0);
     first.mix.SetParameterEdited(0.25);
     MXmlItem saved("S");
@@ -480,7 +531,7 @@ TEST_F(BandParameters, APresetCarriesTheBandValuesOnlyInTheGraph)
     EXPECT_EQ(back.gain.GetParameterEdited(), 0.75);
     EXPECT_EQ(Std(back.type.GetParameterValueText()), "LowShelfHO");
     EXPECT_EQ(back.enable.GetParameterEdited(), 0.0);
-    EXPECT_NEAR(back.attack.GetParameterEdited(), 0.5, 1e-15);
+    EXPECT_NEAR(back.dynamic->attack.GetParameterEdited(), 0.5, 1e-15);
     EXPECT_EQ(second.mix.GetEditedValue(), 0.25);
 }
 

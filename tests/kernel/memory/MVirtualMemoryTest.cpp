@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -131,6 +133,67 @@ TEST(VirtualMemory, FreedHeapMemoryGoesBackToTheSystem)
     EXPECT_LT(after, start + 16 * 1024) << start << " " << full << " " << after;
 #endif
 }
+// Prefaulting makes every page the range touches resident, partial pages at
+// either end included, and no other; the bytes already written stay and the
+// rest still read as zero. Nothing is asked for an empty range.
+TEST(VirtualMemory, PrefaultingMakesTheRangesPagesResidentAndKeepsTheirBytes)
+{
+    long long const page = sysconf(_SC_PAGESIZE);
+    constexpr int Pages = 64;
+    auto* p = static_cast<unsigned char*>(MVirtualReserve(Pages * page));
+    ASSERT_NE(p, nullptr);
+    p[5 * page + 7] = 42;
+    p[12 * page + 3] = 17;
+    EXPECT_FALSE(MPrefaultForWriting(p, 0));
+    EXPECT_FALSE(MPrefaultForWriting(nullptr, page));
+    // From inside page 10 to inside page 30.
+    bool const done = MPrefaultForWriting(p + 10 * page + 100, 20 * page);
+    std::vector<unsigned char> resident(Pages);
+    ASSERT_EQ(mincore(p, static_cast<std::size_t>(Pages * page), resident.data()), 0);
+    for (int i = 0; i < Pages; ++i)
+    {
+        bool const touched = i == 5 || i == 12 || (done && i >= 10 && i <= 30);
+        EXPECT_EQ((resident[static_cast<std::size_t>(i)] & 1) != 0, touched) << i;
+    }
+    for (long long i = 0; i < Pages * page; ++i)
+    {
+        unsigned char const expected = i == 5 * page + 7 ? 42 : (i == 12 * page + 3 ? 17 : 0);
+        if (p[i] != expected)
+        {
+            ADD_FAILURE() << "byte " << i << " is " << int(p[i]);
+            break;
+        }
+    }
+    MVirtualFree(p, Pages * page);
+}
+
+// A prefaulted heap block is an ordinary block of the size asked for, its
+// pages resident from the start where the system prefaults (the first call
+// on a reserved range tells), and given back with ::operator delete.
+TEST(VirtualMemory, PrefaultedHeapBlocksAreResidentHeapBlocks)
+{
+    long long const page = sysconf(_SC_PAGESIZE);
+    auto* probe = static_cast<unsigned char*>(MVirtualReserve(page));
+    ASSERT_NE(probe, nullptr);
+    bool const prefaults = MPrefaultForWriting(probe, page);
+    MVirtualFree(probe, page);
+    for (std::size_t const size : {std::size_t(1), std::size_t(7536), std::size_t(40000), std::size_t(300000)})
+    {
+        auto* p = static_cast<unsigned char*>(MPrefaultedHeapBlock(size));
+        ASSERT_NE(p, nullptr) << size;
+        auto const start = reinterpret_cast<std::uintptr_t>(p) / page * page;
+        auto const end = (reinterpret_cast<std::uintptr_t>(p) + size + page - 1) / page * page;
+        std::vector<unsigned char> resident((end - start) / page);
+        ASSERT_EQ(mincore(reinterpret_cast<void*>(start), end - start, resident.data()), 0) << size;
+        if (prefaults)
+            for (std::size_t i = 0; i < resident.size(); ++i)
+                EXPECT_NE(resident[i] & 1, 0) << size << " page " << i;
+        std::memset(p, 0x5A, size);
+        EXPECT_EQ(p[size - 1], 0x5A);
+        ::operator delete(p);
+    }
+}
+
 // A freed large block leaves the resident set at once, with no trimming of
 // the heap, and its successors do not pile up.
 TEST(VirtualMemory, FreedLargeBlocksLeaveTheResidentSet)

@@ -395,6 +395,65 @@ TEST_F(RegistryTest, IdentifierMapFindsEachEntryWhateverTheOrderAndBucketSharing
         }
 }
 
+// Entries that come after a search join those before it: a search between
+// two adds finds every entry added so far, at its own index, in maps of one
+// bucket, a few and one an entry.
+TEST_F(RegistryTest, IdentifierMapFindsEntriesAddedAfterASearch)
+{
+    std::vector<std::string> ids;
+    for (int i = 0; i < 40; ++i)
+        ids.push_back("Grid - Module " + std::to_string(i % 7) + " - Gain " + std::to_string(39 - i));
+    for (int buckets : {1, 4, 64})
+    {
+        MParameterIDMap map;
+        map.Prepare(buckets);
+        for (std::size_t added = 0; added < ids.size(); ++added)
+        {
+            map.Add(ids[added].c_str(), static_cast<int>(added));
+            for (std::size_t i = 0; i <= added; ++i)
+            {
+                int const* index = map.Find(ids[i].c_str());
+                ASSERT_NE(index, nullptr) << ids[i] << " in " << buckets;
+                EXPECT_EQ(*index, static_cast<int>(i)) << ids[i] << " in " << buckets;
+            }
+            if (added + 1 < ids.size())
+                EXPECT_EQ(map.Find(ids[added + 1].c_str()), nullptr) << ids[added + 1] << " in " << buckets;
+        }
+        map.Clear();
+        EXPECT_TRUE(map.IsEmpty());
+        EXPECT_EQ(map.Find(ids[0].c_str()), nullptr);
+    }
+}
+
+// The address map the same way: every address at its own index, however
+// they come and whether a search comes between the adds; addresses next to
+// them and in no entry give -1.
+TEST_F(RegistryTest, AddressMapFindsEachAddressWhateverTheOrder)
+{
+    std::vector<double> storage(300);
+    std::vector<std::size_t> order;
+    for (std::size_t i = 0; i < storage.size(); i += 2)
+        order.push_back((i * 37) % storage.size() / 2 * 2);
+    for (int buckets : {1, 3, 16, 512})
+        for (bool searchBetween : {false, true})
+        {
+            MParameterAddressMap map;
+            map.Prepare(buckets);
+            std::vector<int> expected(storage.size(), -1);
+            for (std::size_t k = 0; k < order.size(); ++k)
+            {
+                if (expected[order[k]] >= 0)
+                    continue;
+                map.Add(&storage[order[k]], static_cast<int>(k));
+                expected[order[k]] = static_cast<int>(k);
+                if (searchBetween)
+                    EXPECT_EQ(map.Find(&storage[order[k]]), static_cast<int>(k));
+            }
+            for (std::size_t i = 0; i < storage.size(); ++i)
+                EXPECT_EQ(map.Find(&storage[i]), expected[i]) << i << " in " << buckets;
+        }
+}
+
 TEST_F(RegistryTest, NamesHashMatchesTheIndependentScript)
 {
     Fixture const f = ReadFixture();

@@ -262,8 +262,8 @@ TEST(DynamicEqModuleRealTime, MainThreadEditsWhileBlocksRun)
         MParameterExtEQ::MBandParameters& band = ext.GetBand(s % 7);
         band.frequency.SetParameterEdited(0.2 + 0.05 * (s % 10));
         band.frequency.InitializeByEdited();
-        band.dynamics.SetParameterEdited(s % 2 ? 0.3 : 0.45);
-        band.dynamics.InitializeByEdited();
+        band.dynamic->dynamics.SetParameterEdited(s % 2 ? 0.3 : 0.45);
+        band.dynamic->dynamics.InitializeByEdited();
         ServiceEvents();
         m.plugin.ProcessUpdate();
         (void)m.plugin.GetTailSamples();

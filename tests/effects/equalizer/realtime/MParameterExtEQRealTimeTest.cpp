@@ -194,7 +194,7 @@ TEST_F(BandParameterRealTime, AutomationWhileTheMainThreadRebuilds)
         dynamic.GetParameterExtension().GetBand(s % 5).gain.InitializeByEdited();
         side.GetParameterExtension().GetBand(s % 6).q.InitializeByEdited();
         MParameterExtEQ::MBandParameters& b = dynamic.GetParameterExtension().GetBand(s % 5);
-        seen += b.frequency.GetParameterEdited() + b.attack.GetParameterProcessing() +
+        seen += b.frequency.GetParameterEdited() + b.dynamic->attack.GetParameterProcessing() +
                 MRelaxedLoad(dynamic.GetBandPoint(s % 5).type);
         ServiceEvents();
     }
