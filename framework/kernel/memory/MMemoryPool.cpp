@@ -211,15 +211,8 @@ struct MPoolCaches
         void* taken[SlotMove];
         {
             PoolLockScope lock(pool.lock);
-            batch = static_cast<void**>(pool.batches);
-            if (batch != nullptr)
-            {
-                pool.batches = batch[0];
-                // The next refill reads that head and the items it lists.
-                if (pool.batches != nullptr)
-                    PrefetchBatchHead(pool);
-            }
-            else
+            batch = PopBatchLocked(pool);
+            if (batch == nullptr)
             {
                 while (n < SlotMove && pool.freeList != nullptr)
                 {
@@ -297,13 +290,7 @@ struct MPoolCaches
             void** batch = nullptr;
             {
                 PoolLockScope lock(pool.lock);
-                batch = static_cast<void**>(pool.batches);
-                if (batch != nullptr)
-                {
-                    pool.batches = batch[0];
-                    if (pool.batches != nullptr)
-                        PrefetchBatchHead(pool);
-                }
+                batch = PopBatchLocked(pool);
             }
             // Without a batch the rest is left to the next request, which
             // takes single released or never-used items.
@@ -326,6 +313,21 @@ struct MPoolCaches
         }
         s->owner->guard.Leave();
         return Result::Served;
+    }
+
+    // The pool's first shared batch, taken off its list (the pool's lock
+    // held); null when there is none. The next refill reads the head after
+    // it and the items that head lists: their lines are asked for now.
+    static void** PopBatchLocked(MMemoryPoolBase& pool) noexcept
+    {
+        void** const batch = static_cast<void**>(pool.batches);
+        if (batch != nullptr)
+        {
+            pool.batches = batch[0];
+            if (pool.batches != nullptr)
+                PrefetchBatchHead(pool);
+        }
+        return batch;
     }
 
     // Asks for the lines of the pool's first batch head that the next

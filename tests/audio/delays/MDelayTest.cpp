@@ -295,6 +295,20 @@ TEST(Delay, SetCountOfEveryHistoryIsThePortableStretch)
         {0, 700, 1234, 700},            // unchanged
         {0, 1300000, 1300017, 1250001}, // shrunk at the storage limit
     };
+    // The line at its length, squeezed from a longer sounding one first
+    // where the case says so.
+    auto Prepare = [](MDelay<float>& line, const Case& c)
+    {
+        if (c.before > 0)
+        {
+            line.SetCountZeroIfChanged(c.before);
+            std::vector<float> x = Signal(c.before, 3);
+            line.ProcessSamples(x.data(), c.before);
+            line.SetCount(c.length);
+        }
+        else
+            line.SetCountZeroIfChanged(c.length);
+    };
     for (const Case& c : cases)
         for (const History history :
              {Silence, NegativeZeros, OneSampleNewest, OneSampleOldest, OneSampleAtIndexZero, Sounding})
@@ -302,15 +316,7 @@ TEST(Delay, SetCountOfEveryHistoryIsThePortableStretch)
             SCOPED_TRACE(::testing::Message()
                          << "length " << c.length << " to " << c.request << " history " << static_cast<int>(history));
             MDelay<float> line;
-            if (c.before > 0)
-            {
-                line.SetCountZeroIfChanged(c.before);
-                std::vector<float> x = Signal(c.before, 3);
-                line.ProcessSamples(x.data(), c.before);
-                line.SetCount(c.length);
-            }
-            else
-                line.SetCountZeroIfChanged(c.length);
+            Prepare(line, c);
             std::vector<float> x(static_cast<std::size_t>(c.fed), 0.0f);
             if (history == NegativeZeros)
                 std::fill(x.begin(), x.end(), -0.0f);
@@ -340,15 +346,7 @@ TEST(Delay, SetCountOfEveryHistoryIsThePortableStretch)
             // Storage does not depend on what the samples hold: a line with
             // the same lengths and a sounding history is the reference.
             MDelay<float> reference;
-            if (c.before > 0)
-            {
-                reference.SetCountZeroIfChanged(c.before);
-                std::vector<float> y = Signal(c.before, 3);
-                reference.ProcessSamples(y.data(), c.before);
-                reference.SetCount(c.length);
-            }
-            else
-                reference.SetCountZeroIfChanged(c.length);
+            Prepare(reference, c);
             std::vector<float> y = Signal(c.fed, 7);
             reference.ProcessSamples(y.data(), c.fed);
             const bool changed = line.SetCount(c.request);
