@@ -392,151 +392,95 @@ void MXmlItem::operator delete(void* slot, size_t size) noexcept
 
 namespace
 {
-// The chains a tree's destruction has still to walk: elements (each with
-// its following siblings) and attributes (each with the following ones),
-// as tagged pointers. Up to Capacity of them wait in a ring whose lines
-// were asked for when they joined it, so the misses of many chains
-// overlap instead of following each other down one chain; further ones
-// wait in overflow blocks made of destroyed elements' slots, which go
-// back to the pool once emptied.
-class MXmlDropQueue
+// Asks for the lines that the drop of an element reads: its links and
+// first child, the states that tell whether its value holds storage of its
+// own (of the value, its text's state and its byte pointer, the last two
+// fields), and its first attribute and indexes. The value's kind and the
+// rest of the name are not read.
+void AskForDrop(const MXmlItem* item) noexcept
 {
-public:
-    static constexpr int Capacity = 32;
-
-    bool IsEmpty() const noexcept { return head == tail && overflow == nullptr; }
-
-    // rescue: a destroyed element's slot that may become an overflow block
-    // (false when it was not needed).
-    bool Push(std::uintptr_t chain, void* rescue) noexcept
-    {
-        if (tail - head < Capacity)
-        {
-            Ask(chain);
-            ring[tail++ % Capacity] = chain;
-            return false;
-        }
-        bool used = false;
-        if (overflow == nullptr || overflow[1] == BlockEntries)
-        {
-            std::uintptr_t* block = static_cast<std::uintptr_t*>(rescue);
-            block[0] = reinterpret_cast<std::uintptr_t>(overflow);
-            block[1] = 0;
-            overflow = block;
-            used = true;
-        }
-        overflow[2 + overflow[1]++] = chain;
-        return used;
-    }
-
-    // The next chain; an emptied overflow block's slot goes to released.
-    std::uintptr_t Pop(MXmlReleasedSlots& released) noexcept
-    {
-        while (overflow != nullptr && tail - head < Capacity)
-        {
-            const std::uintptr_t chain = overflow[2 + --overflow[1]];
-            Ask(chain);
-            ring[tail++ % Capacity] = chain;
-            if (overflow[1] == 0)
-            {
-                std::uintptr_t* const emptied = overflow;
-                overflow = reinterpret_cast<std::uintptr_t*>(emptied[0]);
-                released.Add(emptied);
-            }
-        }
-        return ring[head++ % Capacity];
-    }
-
-    static constexpr std::uintptr_t AttributeTag = 1;
-
-private:
-    static constexpr std::uintptr_t BlockEntries = sizeof(MXmlItem) / sizeof(std::uintptr_t) - 2;
-
-    // The lines the walk reads of the object: its links and the states that
-    // tell whether it holds storage of its own (of the value, its text's
-    // state and its byte pointer, the last two fields) and, of an element,
-    // its first attribute and its indexes. The value's kind and the rest of
-    // the names are not read.
-    static void Ask(std::uintptr_t chain) noexcept
-    {
-        const char* const object = reinterpret_cast<const char*>(chain & ~AttributeTag);
-        __builtin_prefetch(object);
-        if (chain & AttributeTag)
-            AskValue(&reinterpret_cast<const MAttribute*>(object)->GetValue());
-        else
-        {
-            const MXmlItem* const item = reinterpret_cast<const MXmlItem*>(object);
-            AskValue(&item->GetValue());
-            __builtin_prefetch(&item->GetAttributes());
-            __builtin_prefetch(object + sizeof(MXmlItem) - 1);
-        }
-    }
-
-    static void AskValue(const MVariant* value) noexcept
-    {
-        const char* const bytes = reinterpret_cast<const char*>(value);
-        __builtin_prefetch(bytes + sizeof(MVariant) - sizeof(void*) - sizeof(MStringT<24>));
-        __builtin_prefetch(bytes + sizeof(MVariant) - 1);
-    }
-
-    std::uintptr_t ring[Capacity];
-    unsigned head = 0;
-    unsigned tail = 0;
-    std::uintptr_t* overflow = nullptr;
-};
+    const char* const object = reinterpret_cast<const char*>(item);
+    const char* const value = reinterpret_cast<const char*>(&item->GetValue());
+    __builtin_prefetch(object);
+    __builtin_prefetch(value + sizeof(MVariant) - sizeof(void*) - sizeof(MStringT<24>));
+    __builtin_prefetch(value + sizeof(MVariant) - 1);
+    __builtin_prefetch(&item->GetAttributes());
+    __builtin_prefetch(object + sizeof(MXmlItem) - 1);
+}
 } // namespace
 
 void MXmlItem::DestroyChildren()
 {
-    MXmlItem* first = children.DetachAll();
+    MXmlItem* item = children.DetachAll();
     subItemCache = nullptr;
     ForgetChildIndex();
-    if (!first)
+    if (!item)
         return;
-    // Every descendant goes, in no particular order: a chain (an element
-    // and its following siblings, or an attribute and the following ones)
-    // is taken up when its first object's lines have come, and the chains
-    // met on the way wait in a queue, so the cache misses of a tree too
-    // large for the caches overlap. An object's links are read before its
-    // slot goes back to the pool. An object that holds no storage of its
-    // own past its children and attributes (the usual one) is not visited
-    // by its destructor.
+    // Every descendant goes in document order, each element with its
+    // attributes: the order in which a reader took them from the pools, so
+    // that consecutive objects mostly lie side by side. While it drops one
+    // element the walk asks for the lines of the elements that may come
+    // after the next one (the next one's first child and following
+    // sibling) and of the next one's attributes, so that the misses
+    // overlap. An element with both children and a following sibling keeps
+    // its slot until its subtree is gone: the slot holds that sibling and
+    // the element below it on a stack of such elements, so the walk takes
+    // no memory of its own at any depth. An object's links are read before
+    // its slot goes back to the pool; one that holds no storage of its own
+    // past its children and attributes (the usual one) is not visited by
+    // its destructor.
     MXmlReleasedSlots released(ItemPool::Global());
     MXmlReleasedSlots releasedAttributes(AttributePool::Global());
-    MXmlDropQueue queue;
-    queue.Push(reinterpret_cast<std::uintptr_t>(first), nullptr);
-    while (!queue.IsEmpty())
+    void** waiting = nullptr;
+    AskForDrop(item);
+    while (item)
     {
-        const std::uintptr_t chain = queue.Pop(released);
-        if (chain & MXmlDropQueue::AttributeTag)
-        {
-            MAttribute* const attribute = reinterpret_cast<MAttribute*>(chain & ~MXmlDropQueue::AttributeTag);
-            if (MAttribute* next = attribute->GetNext())
-                queue.Push(reinterpret_cast<std::uintptr_t>(next) | MXmlDropQueue::AttributeTag, nullptr);
-            if (attribute->GetName().GetString().GetState() == MStringBase::StateHeap ||
-                attribute->GetValue().HoldsStorage())
-                attribute->~MAttribute();
-            releasedAttributes.Add(attribute);
-            continue;
-        }
-        MXmlItem* const item = reinterpret_cast<MXmlItem*>(chain);
-        MXmlItem* const next = item->GetNext();
+        MXmlItem* next = item->GetNext();
         MXmlItem* const child = item->children.DetachAll();
         MAttribute* const attribute = item->attributes.items.DetachAll();
+        MXmlItem* const following = child     ? child
+                                    : next    ? next
+                                    : waiting ? static_cast<MXmlItem*>(waiting[1])
+                                              : nullptr;
         if (item->name.GetState() == MStringBase::StateHeap || item->value.HoldsStorage() || item->childIndex ||
             item->attributeIndex)
             item->~MXmlItem();
-        // The destroyed element's slot may hold waiting chains from here on;
-        // it goes back to the pool when they have been taken.
-        bool kept = false;
         if (attribute)
-            kept |= queue.Push(reinterpret_cast<std::uintptr_t>(attribute) | MXmlDropQueue::AttributeTag, item);
+            DestroyAttributes(attribute, releasedAttributes);
+        // The lines of following were asked for a step before.
+        if (following)
+        {
+            if (const MXmlItem* further = following->children.GetFirst())
+                AskForDrop(further);
+            if (const MXmlItem* further = following->GetNext())
+                AskForDrop(further);
+            if (const MAttribute* itsFirst = following->attributes.GetFirst())
+                MPrefetchObject(itsFirst);
+        }
         if (child)
-            kept |= queue.Push(reinterpret_cast<std::uintptr_t>(child), kept ? nullptr : item);
-        if (next)
-            kept |= queue.Push(reinterpret_cast<std::uintptr_t>(next), kept ? nullptr : item);
-        if (!kept)
-            released.Add(item);
+        {
+            if (next)
+            {
+                void** const slot = reinterpret_cast<void**>(item);
+                slot[0] = waiting;
+                slot[1] = next;
+                waiting = slot;
+            }
+            else
+                released.Add(item);
+            item = child;
+            continue;
+        }
+        released.Add(item);
+        if (!next && waiting)
+        {
+            // The subtree of the element on top of the stack is gone.
+            void** const slot = waiting;
+            waiting = static_cast<void**>(slot[0]);
+            next = static_cast<MXmlItem*>(slot[1]);
+            released.Add(slot);
+        }
+        item = next;
     }
 }
 

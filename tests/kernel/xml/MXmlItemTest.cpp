@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstring>
+#include <functional>
+#include <set>
+#include <string>
+#include <vector>
 
 #include "xml/MXmlItem.h"
 #include "xml/XmlTestSupport.h"
@@ -249,6 +254,238 @@ TEST(XmlItem, VeryDeepTreesAreCopiedAndDestroyedWithoutRecursion)
     EXPECT_EQ(copy->GetSubItemCountRecursive("n"), 300000);
     delete root;
     delete copy;
+}
+
+namespace
+{
+// A pseudo-random number below n, from a fixed sequence.
+struct Draws
+{
+    std::uint32_t state = 12345;
+    int Below(int n)
+    {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<int>((state >> 8) % static_cast<std::uint32_t>(n));
+    }
+};
+
+MStringT<60> Numbered(const char* stem, int i)
+{
+    MStringT<60> text(stem);
+    text << MStringT<24>(static_cast<unsigned long long>(i));
+    return text;
+}
+
+// Attributes and a value as documents give them: count attributes with
+// short names and values, and a text on every other element.
+void Decorate(MXmlItem& item, int count, int i)
+{
+    for (int k = 0; k < count; ++k)
+        item.SetAttribute(MStringAndHashT<24>(Numbered("a", k)), MVariant(Numbered("v", i + k)));
+    if (i % 2 == 0)
+        item.SetValue(MVariant(Numbered("text ", i)));
+}
+
+// The shapes of trees a drop walks: each builds below root.
+struct TreeShape
+{
+    const char* name;
+    std::function<void(MXmlItem& root)> build;
+};
+
+std::vector<TreeShape> TreeShapes()
+{
+    return {
+        {"a chain 3,000 deep, an attribute and a text on each",
+         [](MXmlItem& root)
+         {
+             MXmlItem* item = &root;
+             for (int i = 0; i < 3000; ++i)
+             {
+                 item = item->AddSubItem("n");
+                 Decorate(*item, 1, i);
+             }
+         }},
+        {"4,000 children of one element, none to three attributes each",
+         [](MXmlItem& root)
+         {
+             for (int i = 0; i < 4000; ++i)
+                 Decorate(*root.AddSubItem("c"), i % 4, i);
+         }},
+        {"a full tree of three children on seven levels",
+         [](MXmlItem& root)
+         {
+             std::vector<MXmlItem*> level{&root};
+             for (int depth = 0; depth < 7; ++depth)
+             {
+                 std::vector<MXmlItem*> below;
+                 for (MXmlItem* parent : level)
+                     for (int k = 0; k < 3; ++k)
+                     {
+                         MXmlItem* child = parent->AddSubItem("t");
+                         Decorate(*child, k, static_cast<int>(below.size()));
+                         below.push_back(child);
+                     }
+                 level = below;
+             }
+         }},
+        {"a comb: on each of 1,500 levels a subtree before two siblings",
+         [](MXmlItem& root)
+         {
+             MXmlItem* spine = &root;
+             for (int i = 0; i < 1500; ++i)
+             {
+                 MXmlItem* next = spine->AddSubItem("s");
+                 Decorate(*spine->AddSubItem("leaf"), 2, i);
+                 MXmlItem* pair = spine->AddSubItem("pair");
+                 Decorate(*pair->AddSubItem("x"), 1, i);
+                 pair->AddSubItem("y");
+                 spine = next;
+             }
+         }},
+        {"objects with storage of their own: long names and texts, byte values, indexes",
+         [](MXmlItem& root)
+         {
+             const std::string longText(300, 'q');
+             const unsigned char bytes[100] = {1, 2, 3};
+             for (int i = 0; i < 40; ++i)
+             {
+                 MXmlItem* item = root.AddSubItem(i % 3 == 0 ? MStringT<60>(longText.c_str()) : Numbered("e", i));
+                 if (i % 4 == 0)
+                     item->SetValue(bytes, sizeof bytes, static_cast<char>(i % 8 == 0));
+                 else
+                     item->SetValue(MVariant(MStringT<60>(longText.c_str())));
+                 for (int k = 0; k < 20; ++k)
+                 {
+                     MStringT<60> name(k % 2 ? longText.c_str() : "");
+                     name << Numbered("attribute", k);
+                     item->SetAttribute(MStringAndHashT<24>(name),
+                                        k % 3 ? MVariant(MStringT<60>(longText.c_str())) : MVariant(k));
+                 }
+                 // Lookups past a few attributes and children build the indexes.
+                 EXPECT_TRUE(item->HasAttribute(MStringAndHashT<24>(Numbered("attribute", 18))));
+                 for (int k = 0; k < 20; ++k)
+                     Decorate(*item->AddSubItem(Numbered("c", k)), 1, k);
+                 EXPECT_NE(item->GetExistingSubItem("c17"), nullptr);
+             }
+         }},
+        {"3,000 elements each put below an earlier one drawn at random",
+         [](MXmlItem& root)
+         {
+             Draws draws;
+             std::vector<MXmlItem*> made{&root};
+             for (int i = 0; i < 3000; ++i)
+             {
+                 MXmlItem* child =
+                     made[static_cast<size_t>(draws.Below(static_cast<int>(made.size())))]->AddSubItem("r");
+                 Decorate(*child, draws.Below(4), i);
+                 made.push_back(child);
+             }
+         }},
+    };
+}
+
+// The slots a drop gives back: the elements and the attributes of the tree
+// below root, and the root's own attributes and slot when asked.
+struct TreeSlots
+{
+    std::vector<void*> elements;
+    std::vector<void*> attributes;
+};
+
+TreeSlots SlotsOf(MXmlItem& root, bool rootAttributes, bool rootSlot)
+{
+    TreeSlots slots;
+    MXmlItem::IteratorRecursive walk;
+    walk.Reset(root);
+    while (++walk)
+    {
+        const bool isRoot = walk.GetCurrent() == &root;
+        if (!isRoot || rootSlot)
+            slots.elements.push_back(walk.GetCurrent());
+        if (!isRoot || rootAttributes)
+            for (const MAttribute* a = walk->GetAttributes().GetFirst(); a; a = a->GetNext())
+                slots.attributes.push_back(const_cast<MAttribute*>(a));
+    }
+    return slots;
+}
+
+// Takes items of T's pool, as many as were given back and a few thousand
+// more (the pool serves what was given back last first), and expects every
+// slot given back among them, and no item twice (a slot given back twice
+// would be served twice). The items go back afterwards.
+template <class T>
+void ExpectEverySlotBackOnce(const std::vector<void*>& given, const std::string& what)
+{
+    std::set<void*> wanted(given.begin(), given.end());
+    ASSERT_EQ(wanted.size(), given.size()) << what;
+    std::vector<void*> taken;
+    std::set<void*> seen;
+    for (size_t i = 0; i < given.size() + 4096; ++i)
+    {
+        void* slot = T::operator new(sizeof(T));
+        taken.push_back(slot);
+        EXPECT_TRUE(seen.insert(slot).second) << what << ": an item served twice";
+        wanted.erase(slot);
+    }
+    EXPECT_TRUE(wanted.empty()) << what << ": " << wanted.size() << " of " << given.size() << " slots not given back";
+    for (void* slot : taken)
+        T::operator delete(slot, sizeof(T));
+}
+} // namespace
+
+// A tree of any shape, dropped by its destructor, by Clear or by
+// DeleteAllSubItems, gives every slot of the elements and attributes that
+// go back to the pools, once each; the leak check of the sanitizer build
+// sees that their own storage goes too.
+TEST(XmlItem, DroppingATreeOfAnyShapeGivesEverySlotBackOnce)
+{
+    enum class Drop
+    {
+        Destructor,
+        Clear,
+        DeleteAllSubItems
+    };
+    const std::pair<Drop, const char*> drops[] = {
+        {Drop::Destructor, "delete"}, {Drop::Clear, "Clear"}, {Drop::DeleteAllSubItems, "DeleteAllSubItems"}};
+    for (const TreeShape& shape : TreeShapes())
+        for (const auto& [drop, dropName] : drops)
+        {
+            const std::string what = std::string(shape.name) + ", " + dropName;
+            MXmlItem* root = new MXmlItem("root");
+            Decorate(*root, 3, 0);
+            shape.build(*root);
+            const TreeSlots slots = SlotsOf(*root, drop != Drop::DeleteAllSubItems, drop == Drop::Destructor);
+            switch (drop)
+            {
+            case Drop::Destructor:
+                delete root;
+                root = nullptr;
+                break;
+            case Drop::Clear:
+                root->Clear();
+                EXPECT_EQ(root->GetAttributeCount(), 0) << what;
+                break;
+            case Drop::DeleteAllSubItems:
+                root->DeleteAllSubItems();
+                EXPECT_EQ(root->GetAttributeCount(), 3) << what;
+                break;
+            }
+            if (root)
+            {
+                EXPECT_EQ(root->GetSubItemCount(), 0) << what;
+                EXPECT_EQ(root->GetFirstSubItem(), nullptr) << what;
+            }
+            ExpectEverySlotBackOnce<MXmlItem>(slots.elements, what + ", elements");
+            ExpectEverySlotBackOnce<MAttribute>(slots.attributes, what + ", attributes");
+            if (root)
+            {
+                // The emptied element takes children again.
+                Decorate(*root->AddSubItem("again"), 2, 1);
+                EXPECT_EQ(root->GetSubItemCount(), 1) << what;
+                delete root;
+            }
+        }
 }
 
 // Past a few children the names are looked up through an index; whatever
