@@ -16,8 +16,10 @@
 // start in one pass, reads a block that no tap's read wraps in straight
 // from those starts, otherwise runs of tiles that no ring end interrupts
 // without moving its reads between them, and a tile that wraps is copied 8
-// lanes at a time, masked at each piece's end.
-// The ring of four-line steps runs the step network by network, inlined.
+// lanes at a time, masked at each piece's end; in a block that no tap's
+// read wraps, each tap asks the caches for its next tile as it reads one.
+// The ring of four-line steps runs the step network by network, inlined,
+// each network asking for the first samples of its next call's reads.
 
 #include "kernels/MDelayLineKernels.h"
 #include "kernels/wide/MWideBuild.h"
@@ -422,6 +424,32 @@ inline void Advance(float** to, const float** from, __m256i bytes)
     _mm256_storeu_si256(f, _mm256_add_epi64(_mm256_loadu_si256(f), bytes));
 }
 
+// Asks the caches for the lines that hold p[0] .. p[count - 1] (count > 0):
+// a hint, which changes no value. Always inlined: GCC takes a function whose
+// only effect is a prefetch for one without effects and drops its calls.
+[[gnu::always_inline]] inline void FetchRun(const float* p, int count)
+{
+    for (int i = 0; i < count; i += 16)
+        __builtin_prefetch(p + i);
+    __builtin_prefetch(p + count - 1);
+}
+
+// How much of each line a network reads its step fetches ahead for the next
+// call: the first 32 samples (two or three cache lines). The four reads lie
+// far apart, a few lines each at short blocks, too short for the
+// processor's own stream detection to start on before they end; past the
+// first lines of a longer run it does. Fetching more of each run, or the
+// runs the step writes as well, cost more than it saved.
+constexpr int FetchedSamples = 32;
+
+// The next call's reads of a network, from its moved cursors (where the
+// next chunk of the usual case starts).
+[[gnu::always_inline]] inline void FetchReads(const float* const* from, int count)
+{
+    for (int j = 0; j < 4; ++j)
+        FetchRun(from[j], count);
+}
+
 // Networks b .. blocks - 1 of a ring, the first of them adding where
 // Accumulate is set and every later one adding; n is Fixed where that is
 // not 0 (the usual chunk of short host blocks, whose steps then run
@@ -432,10 +460,12 @@ template <bool Dense, bool Accumulate, int Fixed>
 {
     const int count = Fixed > 0 ? Fixed : n;
     const __m256i bytes = _mm256_set1_epi64x(static_cast<long long>(count) * static_cast<long long>(sizeof(float)));
+    const int fetched = count < FetchedSamples ? count : FetchedSamples;
     if (!Accumulate)
     {
         FourLineStep<Dense, false>(out, d[0], d[1], d[2], d[3], s[0], s[1], s[2], s[3], in, k[0], count);
         Advance(d, s, bytes);
+        FetchReads(s, fetched);
         b = 1;
     }
     for (; b < blocks; ++b)
@@ -444,6 +474,7 @@ template <bool Dense, bool Accumulate, int Fixed>
         const float** const from = s + 4 * b;
         FourLineStep<Dense, true>(out, to[0], to[1], to[2], to[3], from[0], from[1], from[2], from[3], in, k[b], count);
         Advance(to, from, bytes);
+        FetchReads(from, fetched);
     }
 }
 
@@ -620,6 +651,18 @@ inline void CopyOut(float* q, const float* p, int count)
 // The scratch a window is copied into: a tile and the lanes a group of 8
 // writes past its end.
 constexpr int ScratchSize = Tile + 8;
+
+// Asks the caches for the tile after the one a tap reads from f: 32
+// samples, two lines a tile, so a tap that asks at every tile has every
+// line of its run asked for, the next call's first tile by the block's last
+// (the next call reads on where this one ends). The taps are many runs far
+// apart, a few lines each, which the processor's own stream detection does
+// not follow. A hint: no value changes.
+[[gnu::always_inline]] inline void FetchNextTile(const float* f)
+{
+    __builtin_prefetch(f + Tile);
+    __builtin_prefetch(f + Tile + 16);
+}
 
 // The m samples of a ring of length d from index on (m <= d, so they wrap
 // at most once): where they lie in the ring when they do not wrap, else a
@@ -966,6 +1009,7 @@ void DRIFT_WIDE_NAME(MDelayLines_TapSum_Float)(float* out, const float* ring, in
             MVec8F sum[TileGroups];
             {
                 const float* const f = base + index[0];
+                FetchNextTile(f);
                 const MVec8F g0(gains[0]);
                 for (int j = 0; j < TileGroups; ++j)
                     sum[j] = MVec8F::Load(f + 8 * j) * g0;
@@ -975,6 +1019,8 @@ void DRIFT_WIDE_NAME(MDelayLines_TapSum_Float)(float* out, const float* ring, in
             {
                 const float* const f = base + index[k];
                 const float* const h = base + index[k + 1];
+                FetchNextTile(f);
+                FetchNextTile(h);
                 const MVec8F gf(gains[k]), gh(gains[k + 1]);
                 for (int j = 0; j < TileGroups; ++j)
                     sum[j] = sum[j] + MVec8F::Load(f + 8 * j) * gf;
@@ -984,6 +1030,7 @@ void DRIFT_WIDE_NAME(MDelayLines_TapSum_Float)(float* out, const float* ring, in
             if (k < taps)
             {
                 const float* const f = base + index[k];
+                FetchNextTile(f);
                 const MVec8F gf(gains[k]);
                 for (int j = 0; j < TileGroups; ++j)
                     sum[j] = sum[j] + MVec8F::Load(f + 8 * j) * gf;
