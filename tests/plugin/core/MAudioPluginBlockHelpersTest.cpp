@@ -132,6 +132,27 @@ void Place(P& parameter, double previous, double current)
     *parameter.GetProcessingValuePtr() = current;
 }
 
+// What a fresh twin of kind L at a block's values gives when asked for the
+// block's gain: the general way's start, step and ramp flag, and the twin's
+// previous value after the ask.
+struct AskedGain
+{
+    double start = 0.0;
+    double step = 0.0;
+    bool ramps = false;
+    double previous = 0.0;
+};
+template <class L, class Block>
+AskedGain AskTwin(Block const& block)
+{
+    L twin;
+    Place(twin, block.previous, block.current);
+    AskedGain asked;
+    asked.ramps = twin.ProcessGainParameter(block.count, asked.start, asked.step, block.scale);
+    asked.previous = twin.GetPreviousValue();
+    return asked;
+}
+
 struct Fixture
 {
     explicit Fixture(int channels) { plugin.dspChannels = channels; }
@@ -488,13 +509,9 @@ void ExpectKeptGainsFollowEveryInput(LevelBlock const* blocks, int blockCount, c
         int const n = block.count > 0 ? block.count : 1;
         for (int stage = 0; stage < 2; ++stage)
         {
-            L twin;
             Place(level, block.previous, block.current);
-            Place(twin, block.previous, block.current);
-            double start = 0.0;
-            double step = 0.0;
-            bool const ramps = twin.ProcessGainParameter(block.count, start, step, block.scale);
-            FixedGain fixed(start, step, ramps);
+            AskedGain const asked = AskTwin<L>(block);
+            FixedGain fixed(asked.start, asked.step, asked.ramps);
             Channels s = Source(2, n);
             Channels viaLevel = Added(2, n);
             Channels viaFixed = Added(2, n);
@@ -516,7 +533,7 @@ void ExpectKeptGainsFollowEveryInput(LevelBlock const* blocks, int blockCount, c
                 }
             EXPECT_TRUE(same(viaLevel, viaFixed)) << name << " block " << b << " stage " << stage;
             double const left = level.GetPreviousValue();
-            double const twinLeft = twin.GetPreviousValue();
+            double const twinLeft = asked.previous;
             EXPECT_EQ(std::memcmp(&left, &twinLeft, sizeof left), 0) << name << " block " << b;
         }
     }
@@ -599,12 +616,8 @@ void ExpectUnityOnlyWhereTheStagesCopy(UnityBlock const* blocks, int blockCount,
         EXPECT_EQ(keeps, block.keepsUnity);
         EXPECT_EQ(bits(level.GetPreviousValue()), bits(block.previous));
         EXPECT_EQ(bits(level.GetProcessingValue()), bits(block.current));
-        L twin;
-        Place(twin, block.previous, block.current);
-        double start = 0.0;
-        double step = 0.0;
-        bool const ramps = twin.ProcessGainParameter(block.count, start, step, block.scale);
-        FixedGain fixed(start, step, ramps);
+        AskedGain const asked = AskTwin<L>(block);
+        FixedGain fixed(asked.start, asked.step, asked.ramps);
         Channels s = Source(2, n);
         Channels viaLevel = Added(2, n);
         Channels viaFixed = Added(2, n);
