@@ -137,7 +137,9 @@ bool MPrefaultForWriting(void* start, long long size) noexcept
         return false;
     unsigned long long const last = (end + page - 1) / page * page;
     // Older systems refuse the advice (EINVAL): nothing happened, and the
-    // pages fault in on first touch.
+    // pages fault in on first touch. An emulated system (qemu's user mode)
+    // may take the advice and do nothing: the answer is then true all the
+    // same, and the pages still come at first touch.
     return madvise(reinterpret_cast<void*>(first), last - first, MADV_POPULATE_WRITE) == 0;
 #else
     return false;

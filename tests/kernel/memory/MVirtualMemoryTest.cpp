@@ -133,11 +133,29 @@ TEST(VirtualMemory, FreedHeapMemoryGoesBackToTheSystem)
     EXPECT_LT(after, start + 16 * 1024) << start << " " << full << " " << after;
 #endif
 }
+// Whether a prefault makes pages resident on this system, seen on a reserved
+// page of its own: a system without the advice refuses it, and an emulated
+// one (qemu's user mode) may take it and do nothing.
+bool PrefaultsHere()
+{
+    long long const page = sysconf(_SC_PAGESIZE);
+    auto* probe = static_cast<unsigned char*>(MVirtualReserve(page));
+    if (probe == nullptr)
+        return false;
+    unsigned char resident = 0;
+    bool const made = MPrefaultForWriting(probe, page) &&
+                      mincore(probe, static_cast<std::size_t>(page), &resident) == 0 && (resident & 1) != 0;
+    MVirtualFree(probe, page);
+    return made;
+}
+
 // Prefaulting makes every page the range touches resident, partial pages at
-// either end included, and no other; the bytes already written stay and the
-// rest still read as zero. Nothing is asked for an empty range.
+// either end included, and no other, where the system prefaults (and says
+// so); the bytes already written stay and the rest still read as zero.
+// Nothing is asked for an empty range.
 TEST(VirtualMemory, PrefaultingMakesTheRangesPagesResidentAndKeepsTheirBytes)
 {
+    bool const prefaults = PrefaultsHere();
     long long const page = sysconf(_SC_PAGESIZE);
     constexpr int Pages = 64;
     auto* p = static_cast<unsigned char*>(MVirtualReserve(Pages * page));
@@ -148,11 +166,13 @@ TEST(VirtualMemory, PrefaultingMakesTheRangesPagesResidentAndKeepsTheirBytes)
     EXPECT_FALSE(MPrefaultForWriting(nullptr, page));
     // From inside page 10 to inside page 30.
     bool const done = MPrefaultForWriting(p + 10 * page + 100, 20 * page);
+    if (prefaults)
+        EXPECT_TRUE(done);
     std::vector<unsigned char> resident(Pages);
     ASSERT_EQ(mincore(p, static_cast<std::size_t>(Pages * page), resident.data()), 0);
     for (int i = 0; i < Pages; ++i)
     {
-        bool const touched = i == 5 || i == 12 || (done && i >= 10 && i <= 30);
+        bool const touched = i == 5 || i == 12 || (prefaults && i >= 10 && i <= 30);
         EXPECT_EQ((resident[static_cast<std::size_t>(i)] & 1) != 0, touched) << i;
     }
     for (long long i = 0; i < Pages * page; ++i)
@@ -168,15 +188,12 @@ TEST(VirtualMemory, PrefaultingMakesTheRangesPagesResidentAndKeepsTheirBytes)
 }
 
 // A prefaulted heap block is an ordinary block of the size asked for, its
-// pages resident from the start where the system prefaults (the first call
-// on a reserved range tells), and given back with ::operator delete.
+// pages resident from the start where the system prefaults, and given back
+// with ::operator delete.
 TEST(VirtualMemory, PrefaultedHeapBlocksAreResidentHeapBlocks)
 {
     long long const page = sysconf(_SC_PAGESIZE);
-    auto* probe = static_cast<unsigned char*>(MVirtualReserve(page));
-    ASSERT_NE(probe, nullptr);
-    bool const prefaults = MPrefaultForWriting(probe, page);
-    MVirtualFree(probe, page);
+    bool const prefaults = PrefaultsHere();
     for (std::size_t const size : {std::size_t(1), std::size_t(7536), std::size_t(40000), std::size_t(300000)})
     {
         auto* p = static_cast<unsigned char*>(MPrefaultedHeapBlock(size));
