@@ -9,14 +9,10 @@ struct MEqualizerProcessorFilter
     // One section of the flat section list: the designed MFilter and the
     // channels it applies to, copied from its band's "L" and "R" right after
     // the design. A channel runs the section when the switch of its parity
-    // (even: left, odd: right) is on.
-    struct Filter : MFilter
+    // (even: left, odd: right) is on. The equalizer's section storage is
+    // constructed whole when it is made: its pages come at once.
+    struct Filter : MFilter, MPrefaultedAllocation
     {
-        // The equalizer's section storage, constructed whole when it is
-        // made: its pages come at once.
-        static void* operator new[](std::size_t size) { return MPrefaultedHeapBlock(size); }
-        static void operator delete[](void* p) noexcept { ::operator delete(p); }
-
         char left = 1;
         char right = 1;
     };

@@ -112,14 +112,10 @@ public:
     using Delay = MCPTBase<MParameterDoubleT<MValueTimeMS, double>>;
 
     // The ten parameters a dynamic equalizer's band has beyond the seven of
-    // every band, in the order of registration.
-    struct MBandDynamics
+    // every band, in the order of registration. Their construction writes
+    // the kilobytes through: the pages come at once.
+    struct MBandDynamics : MPrefaultedAllocation
     {
-        // Their construction writes the kilobytes through: the pages come
-        // at once.
-        static void* operator new(std::size_t size) { return MPrefaultedHeapBlock(size); }
-        static void operator delete(void* p) noexcept { ::operator delete(p); }
-
         Gain dynamics;        // "Dynamics k": "Dynamics.Depth" / processing depth
         Time attack;          // "Attack k"
         Time release;         // "Release k"
@@ -134,15 +130,12 @@ public:
 
     // The parameters of one band, in the order of registration: seven, and
     // the ten of the dynamics after them in a dynamic instance (a static
-    // one, which never binds or registers them, does without them).
-    class MBandParameters
+    // one, which never binds or registers them, does without them). Their
+    // construction writes the kilobytes through: the pages come at once.
+    class MBandParameters : public MPrefaultedAllocation
     {
     public:
         explicit MBandParameters(bool withDynamics = true);
-        // Their construction writes the kilobytes through: the pages come
-        // at once.
-        static void* operator new(std::size_t size) { return MPrefaultedHeapBlock(size); }
-        static void operator delete(void* p) noexcept { ::operator delete(p); }
         MBandParameters(const MBandParameters&) = delete;
         MBandParameters& operator=(const MBandParameters&) = delete;
         ~MBandParameters();

@@ -51,6 +51,17 @@ bool MPrefaultForWriting(void* start, long long size) noexcept;
 // ::operator delete.
 void* MPrefaultedHeapBlock(std::size_t size);
 
+// A base for classes whose construction writes their kilobytes through:
+// their blocks, single or in arrays, come from MPrefaultedHeapBlock and go
+// back with ::operator delete. Empty, so it adds nothing to their size.
+struct MPrefaultedAllocation
+{
+    static void* operator new(std::size_t size) { return MPrefaultedHeapBlock(size); }
+    static void* operator new[](std::size_t size) { return MPrefaultedHeapBlock(size); }
+    static void operator delete(void* p) noexcept { ::operator delete(p); }
+    static void operator delete[](void* p) noexcept { ::operator delete(p); }
+};
+
 // Gives the free pages of the heap (every arena's, in the middle as at the
 // end) back to the system. Called when a large owner has gone (a plug-in
 // instance closed by its host), so that what it freed does not stay

@@ -277,8 +277,6 @@ public:
     // the count is written next (a grid's thousands of records): its pages
     // are faulted in at once.
     void ReserveAutomation(int count);
-    // Below this the few pages are left to fault in one by one.
-    static constexpr long long PrefaultedRecordBytes = 64 * 1024;
     MAutomaton& GetAutomaton(int index) { return automation[index]; }
     MSynchronizer& GetParameterAccessSynchronizer() { return parameterAccess; }
     // The parameter-access synchronizer of the top-most plug-in of the tree,

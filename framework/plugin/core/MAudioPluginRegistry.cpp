@@ -21,6 +21,8 @@
 
 namespace
 {
+// Fresh room for records below this is left to fault in page by page.
+constexpr long long PrefaultedRecordBytes = 64 * 1024;
 
 // An owned copy of a zero-terminated 8-bit text (a borrowed literal would
 // dangle once the string store is cleared).

@@ -5,8 +5,8 @@
 #include <cstdint>
 
 #include "color/MColor.h"
-#include "memory/MVirtualMemory.h"
 #include "containers/MList.h"
+#include "memory/MVirtualMemory.h"
 #include "core/MAudioPlugin.h"
 #include "modulation/MParameterAccess.h"
 #include "modulation/MParameterAccessSet.h"
@@ -98,8 +98,10 @@ struct MMultiParameterPanelType
 // only tries the plug-in's automation lock and the set's lock and, when
 // either is busy, leaves the update pending for the next pass. The smoothed
 // value and the transition fields are atomics, so a host edit on another
-// thread never tears them.
-class MAudioPlugin::MMultiParameter : public MAudioPlugin::MParameterAccessSetT<MAudioPlugin::MMultiParameterItem>
+// thread never tears them. Its construction writes its kilobytes through:
+// the pages come at once.
+class MAudioPlugin::MMultiParameter : public MAudioPlugin::MParameterAccessSetT<MAudioPlugin::MMultiParameterItem>,
+                                      public MPrefaultedAllocation
 {
 public:
     using Base = MAudioPlugin::MParameterAccessSetT<MAudioPlugin::MMultiParameterItem>;
@@ -174,9 +176,6 @@ public:
     };
 
     explicit MMultiParameter(MAudioPlugin& plugin);
-    // Its construction writes its kilobytes through: the pages come at once.
-    static void* operator new(std::size_t size) { return MPrefaultedHeapBlock(size); }
-    static void operator delete(void* p) noexcept { ::operator delete(p); }
     ~MMultiParameter() override;
 
     // ---- model -----------------------------------------------------------

@@ -17,14 +17,12 @@ class MXmlStore;
 // applies to it ("Value" and "MaxValue", which show the target's units, and
 // "Range"), an invert flag and a shape envelope. The owning access set
 // guards the links with its lock.
-class MAudioPlugin::MParameterAccess : public MEventTarget
+// A link's construction writes its kilobytes through (its parameters, its
+// shape): the pages come at once.
+class MAudioPlugin::MParameterAccess : public MEventTarget, public MPrefaultedAllocation
 {
 public:
     explicit MParameterAccess(MAudioPlugin* plugin);
-    // A link's construction writes its kilobytes through (its parameters,
-    // its shape): the pages come at once.
-    static void* operator new(std::size_t size) { return MPrefaultedHeapBlock(size); }
-    static void operator delete(void* p) noexcept { ::operator delete(p); }
     MParameterAccess(MParameterAccess const&) = delete;
     MParameterAccess& operator=(MParameterAccess const&) = delete;
     ~MParameterAccess() override;

@@ -47,10 +47,8 @@ public:
     using ProxyArray = std::array<std::array<MParameterAccessSetProxy, Columns>, Rows>;
     // The proxies' storage, its 24 parameters constructed when it is made:
     // its pages come at once.
-    struct ProxyBlock : ProxyArray
+    struct ProxyBlock : ProxyArray, MPrefaultedAllocation
     {
-        static void* operator new(std::size_t size) { return MPrefaultedHeapBlock(size); }
-        static void operator delete(void* p) noexcept { ::operator delete(p); }
     };
 
     explicit MParameterAccessSetT(MAudioPlugin* plugin);
