@@ -232,6 +232,9 @@ void MAudioPluginModular::Processor::Process(ProcessingParams& params)
             for (int c = 0; c < channels; ++c)
                 Copy(inputPointers[k * stride + c], keep + static_cast<std::size_t>(k * stride + c) * n, n);
 
+    // What this block's input meters' update read and left, when it took
+    // one: the output meters of a module whose output is its input repeat it.
+    MAudioPluginBase::MeterPairStep const* inputStep = nullptr;
     if (!bypassed && inputs > 0)
     {
         // The block the processor before wrote, as it measured it: a stereo
@@ -239,9 +242,12 @@ void MAudioPluginModular::Processor::Process(ProcessingParams& params)
         float** const in = inputPointers.GetData();
         if (channels == 2 && meteredFirst != nullptr && in[0] == meteredFirst && in[1] == meteredSecond &&
             params.meteredSamples == n)
-            m.ProcessMetersSrcOfPeak(in, n, params.meteredPeak, params.meteredStep);
-        else
-            m.ProcessMetersSrc(in, n, channels);
+        {
+            if (m.ProcessMetersSrcOfPeak(in, n, params.meteredPeak, params.meteredStep))
+                inputStep = &params.meteredStep;
+        }
+        else if (m.ProcessMetersSrc(in, n, channels, params.inputStep))
+            inputStep = &params.inputStep;
     }
     bool failed = false;
     try
@@ -273,8 +279,20 @@ void MAudioPluginModular::Processor::Process(ProcessingParams& params)
         bool const known = channels == 2 && out != nullptr && m.mute == 0 && !canFade && measured.first == out[0] &&
                            measured.second == out[1] && measured.samples == n;
         float peak = measured.peak;
-        bool const metered = known ? m.ProcessMetersDstOfPeak(out, n, peak, params.meteredStep)
-                                   : m.ProcessMetersDst(out, n, channels, peak, params.meteredStep);
+        bool metered = false;
+        // An output with the input's peak (a module that passed its input)
+        // may repeat the input meters' update; the peak and the length are
+        // compared here, the rest by the repeat.
+        if (known && inputStep != nullptr && FloatBits(peak) == FloatBits(inputStep->peak) && inputStep->samples == n &&
+            m.RepeatMetersDst(out, n, peak, *inputStep))
+        {
+            if (inputStep != &params.meteredStep)
+                params.meteredStep = *inputStep;
+            metered = true;
+        }
+        else
+            metered = known ? m.ProcessMetersDstOfPeak(out, n, peak, params.meteredStep)
+                            : m.ProcessMetersDst(out, n, channels, peak, params.meteredStep);
         if (metered && channels == 2 && outputs > 0)
         {
             params.meteredFirst = out[0];

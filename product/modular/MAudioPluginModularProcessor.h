@@ -30,6 +30,9 @@ struct MAudioPluginModular::ProcessingParams
     std::int32_t meteredSamples = 0;
     // What those output meters' update read and left.
     MAudioPluginBase::MeterPairStep meteredStep;
+    // Room for what a processor's input meters' own update read and left
+    // (where they did not repeat meteredStep), for its output meters.
+    MAudioPluginBase::MeterPairStep inputStep;
 };
 
 // One row's alignment: the lanes the row's faster modules wrote (and the

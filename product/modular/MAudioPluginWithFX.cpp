@@ -414,15 +414,19 @@ float PeakMagnitude(float* const* buffers, int channels, int n)
 }
 } // namespace
 
-bool MAudioPluginWithFX::MSubPlugin::Metered(float* const* buffers) const
-{
-    return buffers != nullptr && buffers[0] != nullptr && host->HasSubPluginFlag(SubPluginsMeters);
-}
-
 void MAudioPluginWithFX::MSubPlugin::ProcessMetersSrc(float** buffers, int samples, int channels)
 {
     if (Metered(buffers))
         plugin->UpdateMetersFromPeak(metersIn, metersInDB, PeakMagnitude(buffers, channels, samples), samples);
+}
+
+bool MAudioPluginWithFX::MSubPlugin::ProcessMetersSrc(float** buffers, int samples, int channels,
+                                                      MAudioPluginBase::MeterPairStep& step)
+{
+    if (!Metered(buffers))
+        return false;
+    plugin->UpdateMetersFromPeak(metersIn, metersInDB, PeakMagnitude(buffers, channels, samples), samples, step);
+    return true;
 }
 
 void MAudioPluginWithFX::MSubPlugin::ProcessMetersDst(float** buffers, int samples, int channels)
@@ -439,22 +443,6 @@ bool MAudioPluginWithFX::MSubPlugin::ProcessMetersDst(float** buffers, int sampl
     peak = PeakMagnitude(buffers, channels, samples);
     plugin->UpdateMetersFromPeak(metersOut, metersOutDB, peak, samples, step);
     return true;
-}
-
-bool MAudioPluginWithFX::MSubPlugin::ProcessMetersDstOfPeak(float** buffers, int samples, float peak,
-                                                            MAudioPluginBase::MeterPairStep& step)
-{
-    if (!Metered(buffers))
-        return false;
-    plugin->UpdateMetersFromPeak(metersOut, metersOutDB, peak, samples, step);
-    return true;
-}
-
-void MAudioPluginWithFX::MSubPlugin::ProcessMetersSrcOfPeak(float** buffers, int samples, float peak,
-                                                            MAudioPluginBase::MeterPairStep const& step)
-{
-    if (Metered(buffers) && !plugin->RepeatMetersStep(metersIn, metersInDB, peak, samples, step))
-        plugin->UpdateMetersFromPeak(metersIn, metersInDB, peak, samples);
 }
 
 void MAudioPluginWithFX::MSubPlugin::Store(MXmlStore& store)

@@ -122,6 +122,9 @@ public:
     // with the host's meters off. Audio thread.
     void ProcessMetersSrc(float** buffers, int samples, int channels);
     void ProcessMetersDst(float** buffers, int samples, int channels);
+    // The input meters as ProcessMetersSrc sets them; true, with what their
+    // update read and left (step), when they took one.
+    bool ProcessMetersSrc(float** buffers, int samples, int channels, MAudioPluginBase::MeterPairStep& step);
     // The output meters as ProcessMetersDst sets them; true, with the peak
     // they took and what their update read and left (step), when they took
     // one.
@@ -130,12 +133,21 @@ public:
     // The same for a stereo block whose peak magnitude is known already
     // (the largest of both channels', as the meters would find it).
     bool ProcessMetersDstOfPeak(float** buffers, int samples, float peak, MAudioPluginBase::MeterPairStep& step);
+    // The output meters as ProcessMetersDstOfPeak sets them where their
+    // update's result is step's (RepeatMetersStep): a module whose output is
+    // its input (a unity stage, a copy) gives its output meters the peak its
+    // input meters took, and where they also start from the values those
+    // started from, they take the values those reached (step, what the
+    // input meters' update read and left). True then; false, with nothing
+    // changed, otherwise.
+    bool RepeatMetersDst(float** buffers, int samples, float peak, MAudioPluginBase::MeterPairStep const& step);
     // The input meters as ProcessMetersSrc sets them, from the peak that
     // ProcessMetersDst took of the same samples (the grid's next module
     // reading the block its slot before wrote), and step, what that update
     // read and left: where these meters start from what those did, with
     // the same decay and fall, they take the values those reached.
-    void ProcessMetersSrcOfPeak(float** buffers, int samples, float peak, MAudioPluginBase::MeterPairStep const& step);
+    // True when step was what these meters took (no update of their own).
+    bool ProcessMetersSrcOfPeak(float** buffers, int samples, float peak, MAudioPluginBase::MeterPairStep const& step);
 
     void OnRenameHandler(MOnNotifyParams& params);
 
@@ -160,3 +172,36 @@ private:
     // meters on.
     bool Metered(float* const* buffers) const;
 };
+
+// The meter steps a grid takes for every module and block, in line there.
+
+inline bool MAudioPluginWithFX::MSubPlugin::Metered(float* const* buffers) const
+{
+    return buffers != nullptr && buffers[0] != nullptr && host->HasSubPluginFlag(SubPluginsMeters);
+}
+
+inline bool MAudioPluginWithFX::MSubPlugin::ProcessMetersDstOfPeak(float** buffers, int samples, float peak,
+                                                                   MAudioPluginBase::MeterPairStep& step)
+{
+    if (!Metered(buffers))
+        return false;
+    plugin->UpdateMetersFromPeak(metersOut, metersOutDB, peak, samples, step);
+    return true;
+}
+
+inline bool MAudioPluginWithFX::MSubPlugin::RepeatMetersDst(float** buffers, int samples, float peak,
+                                                            MAudioPluginBase::MeterPairStep const& step)
+{
+    return Metered(buffers) && plugin->RepeatMetersStep(metersOut, metersOutDB, peak, samples, step);
+}
+
+inline bool MAudioPluginWithFX::MSubPlugin::ProcessMetersSrcOfPeak(float** buffers, int samples, float peak,
+                                                                   MAudioPluginBase::MeterPairStep const& step)
+{
+    if (!Metered(buffers))
+        return false;
+    if (plugin->RepeatMetersStep(metersIn, metersInDB, peak, samples, step))
+        return true;
+    plugin->UpdateMetersFromPeak(metersIn, metersInDB, peak, samples);
+    return false;
+}

@@ -246,6 +246,88 @@ TEST_F(GridProcessTest, InputMetersAfterTheModuleBeforeFallFromTheirOwnValues)
     }
 }
 
+// The output meters of a module that passes its input (a unity gain) take
+// the values an update of their own from the output's peak would give, bit
+// for bit: where the module reads the host's input and where it reads the
+// block the module before it metered, with output meters that start from
+// the input meters' values or from a louder past of their own, and on the
+// blocks after its gain moves away from unity and back.
+TEST_F(GridProcessTest, OutputMetersOfAModuleThatPassesItsInputAreItsOwnUpdate)
+{
+    auto bits = [](double x)
+    {
+        std::uint64_t b = 0;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    struct Case
+    {
+        char const* name;
+        bool afterAModule;
+        double startDecibels; // the output dB meter's start; NAN: as set up
+    };
+    Case const cases[] = {
+        {"reading the host's input", false, NAN},
+        {"after a module", true, NAN},
+        {"after a module, from a louder past", true, -1.0},
+        {"reading the host's input, from a louder past", false, -3.0},
+    };
+    // The input's peak per block and the passing module's gain on it.
+    struct Block
+    {
+        float amplitude;
+        double gain;
+    };
+    Block const blocks[] = {{0.5f, 1.0}, {0.25f, 1.0}, {0.75f, 0.5}, {0.0f, 1.0}, {0.125f, 1.0}, {0.5f, 1.0}};
+    for (Case const& test : cases)
+    {
+        Grid grid;
+        grid.subPluginFlags |= MAudioPluginWithFX::SubPluginsMeters;
+        grid.Setup();
+        double const before = test.afterAModule ? 0.5 : 1.0;
+        if (test.afterAModule)
+            Grid::Module(grid.Put(1, 0, grid.gain)).gain = before;
+        Module& passing = grid.Put(1, test.afterAModule ? 1 : 0, grid.gain);
+        grid.ProcessGrid(0);
+        if (!std::isnan(test.startDecibels))
+            *passing.metersOutDB.value.GetVariable() = test.startDecibels;
+        // The same update on a pair of the same kinds and ranges.
+        MParameterVolumeSqrT<MValueVolumeSqr> root;
+        MParameterGainT<MValueGainCO> decibels;
+        root.value.SetMinimum(passing.metersOut.value.GetMinimum());
+        root.value.SetMaximum(passing.metersOut.value.GetMaximum());
+        decibels.value.SetMinimum(passing.metersOutDB.value.GetMinimum());
+        decibels.value.SetMaximum(passing.metersOutDB.value.GetMaximum());
+        *root.value.GetVariable() = passing.metersOut.GetEditedValue();
+        *decibels.value.GetVariable() = passing.metersOutDB.GetEditedValue();
+        for (Block const& block : blocks)
+        {
+            Grid::Module(passing).gain = block.gain;
+            Run(grid, 32,
+                [&](int c, int i)
+                { return block.amplitude * static_cast<float>(i + 1) / 32.0f * (c % 2 == 0 ? 1.0f : -1.0f); });
+            float const peak = static_cast<float>(static_cast<float>(block.amplitude * before) * block.gain);
+            {
+                MRealTimeScope audio;
+                passing.plugin->UpdateMetersFromPeak(root, decibels, peak, 32);
+            }
+            EXPECT_EQ(bits(passing.metersOut.GetEditedValue()), bits(root.GetEditedValue()))
+                << test.name << " " << block.amplitude;
+            EXPECT_EQ(bits(passing.metersOut.GetProcessingValue()), bits(root.GetProcessingValue()))
+                << test.name << " " << block.amplitude;
+            EXPECT_EQ(bits(passing.metersOutDB.GetEditedValue()), bits(decibels.GetEditedValue()))
+                << test.name << " " << block.amplitude;
+            EXPECT_EQ(bits(passing.metersOutDB.GetProcessingValue()), bits(decibels.GetProcessingValue()))
+                << test.name << " " << block.amplitude;
+        }
+        // A louder past stays the output meters' own: they never took the
+        // input meters' values.
+        if (!std::isnan(test.startDecibels))
+            EXPECT_NE(bits(passing.metersOutDB.GetEditedValue()), bits(passing.metersInDB.GetEditedValue()))
+                << test.name;
+    }
+}
+
 // Skipped while bypassed, a module's lanes carry its input (not the last
 // block it processed), and its row's latency step still runs.
 TEST_F(GridProcessTest, BypassedWithDisableCarriesTheInputAndKeepsTheRowAligned)
