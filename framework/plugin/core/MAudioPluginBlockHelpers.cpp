@@ -333,11 +333,6 @@ void MAudioPluginBase::ProcessGainSingleChannel(float const* source, float* dest
     ApplyBlockGain(BlockGainOf(start, increment, add), source, destination, count);
 }
 
-void MAudioPluginBase::ProcessGain(MParameterDoubleBase& gain, float** channels, int count, double scale)
-{
-    ProcessGain(gain, channels, channels, count, scale, 0);
-}
-
 namespace
 {
 [[gnu::always_inline]] inline std::uint64_t BitsOf(double x)
@@ -473,12 +468,16 @@ template <class F, class Otherwise>
 }
 } // namespace
 
-void MAudioPluginBase::ProcessGain(MParameterDoubleBase& gain, float** source, float** destination, int count,
-                                   double scale, char add)
+namespace
 {
-    // The kernels touch no member: the channel count is read once. A kept
-    // gain is only ever kept for a block of at least one sample.
-    int const channels = dspChannels;
+// A set's gain stage, in line in both of ProcessGain's forms (the in-place
+// one is as common as the other: a call from one to the other cost more
+// than the usual block's kept gain). The kernels touch no member: the
+// channel count is read once. A kept gain is only ever kept for a block of
+// at least one sample.
+[[gnu::always_inline]] inline void GainStage(MParameterDoubleBase& gain, float** source, float** destination, int count,
+                                             double scale, char add, int channels)
+{
     BlockGain blockGain;
     if (!KeptGain(gain, count, scale, add, blockGain)) [[unlikely]]
     {
@@ -486,6 +485,18 @@ void MAudioPluginBase::ProcessGain(MParameterDoubleBase& gain, float** source, f
         return;
     }
     ApplyBlockGainToChannels(blockGain, source, destination, count, channels);
+}
+} // namespace
+
+void MAudioPluginBase::ProcessGain(MParameterDoubleBase& gain, float** source, float** destination, int count,
+                                   double scale, char add)
+{
+    GainStage(gain, source, destination, count, scale, add, dspChannels);
+}
+
+void MAudioPluginBase::ProcessGain(MParameterDoubleBase& gain, float** channels, int count, double scale)
+{
+    GainStage(gain, channels, channels, count, scale, 0, dspChannels);
 }
 
 void MAudioPluginBase::ProcessGainSingleChannel(MParameterDoubleBase& gain, float const* source, float* destination,
