@@ -152,6 +152,8 @@ std::int32_t MEnvelope::DrawChangeCounter()
 
 MEnvelope::MEnvelope() : changeCounter(DrawChangeCounter()) {}
 
+MEnvelope::MEnvelope(std::int32_t counter) : changeCounter(counter) {}
+
 MEnvelope::MEnvelope(const MEnvelope& other)
     : changeCounter(other.changeCounter), synchronizer(other.synchronizer), boundPoints(other.boundPoints),
       minX(other.minX), maxX(other.maxX), minY(other.minY), maxY(other.maxY), overrideUnitsX(other.overrideUnitsX),

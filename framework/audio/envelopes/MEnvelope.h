@@ -69,6 +69,10 @@ public:
 
     // No points, range 0 .. 1 on both axes, a freshly drawn change counter.
     MEnvelope();
+    // The same with the given change counter, drawing nothing: for an owner
+    // that drew the counter earlier (DrawChangeCounter) and makes its
+    // envelope only when it is needed.
+    explicit MEnvelope(std::int32_t counter);
     // A deep copy that keeps the change counter and shares the synchronizer;
     // the copy's events start without handlers.
     MEnvelope(const MEnvelope& other);

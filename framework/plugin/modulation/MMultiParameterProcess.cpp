@@ -202,9 +202,7 @@ bool MAudioPlugin::MMultiParameter::ApplyXY()
         double v = 0.0;
         for (int k = 0; k < bankCount; ++k)
             v += link.table[k] * weights[k];
-        if (link.shapeEnabled)
-            v = link.shapeComputer.Get(v);
-        link.ApplyToTarget(v);
+        link.ApplyToTarget(link.ApplyShape(v));
     }
     return true;
 }
@@ -232,9 +230,7 @@ double MAudioPlugin::MMultiParameter::GetValueInBanksMode(MMultiParameterItem& i
         int const k = nearest < 0 ? 0 : (nearest > Last ? Last : nearest);
         v = interpolate ? item.table[i] + (item.table[i + 1] - item.table[i]) * fraction : item.table[k];
     }
-    if (item.shapeEnabled)
-        v = item.shapeComputer.Get(v);
-    return v;
+    return item.ApplyShape(v);
 }
 
 double MAudioPlugin::MMultiParameter::GetValueAt(double value)

@@ -249,11 +249,11 @@ double MAudioPlugin::MMultiParameter::ParseRatioText(MStringT<60> const& t)
                 break;
             MMultiParameterItem& first = GetItem(0);
             double c = TargetParse(first.targetIndex, t);
-            if (first.shapeEnabled)
+            if (first.IsShapeEnabled())
             {
                 auto curve = [&first](double x)
                 {
-                    return first.shapeComputer.Get(x);
+                    return first.ApplyShape(x);
                 };
                 c = MAlgorithms::BinarySearchFunction(c, 0.0, 1.0, curve, TextTiny, TextTiny);
             }

@@ -21,7 +21,7 @@ MStringAndHashT<24> AccessKey(char const* name)
 // ---------------------------------------------------------------------------
 // MParameterAccess
 
-MAudioPlugin::MParameterAccess::MParameterAccess(MAudioPlugin* plugin_) : plugin(plugin_), shapeComputer(shape)
+MAudioPlugin::MParameterAccess::MParameterAccess(MAudioPlugin* plugin_) : plugin(plugin_)
 {
     // The range parameters belong to no plug-in: neither host parameters
     // nor stored by the plug-in's store; their key is their name.
@@ -38,11 +38,39 @@ MAudioPlugin::MParameterAccess::MParameterAccess(MAudioPlugin* plugin_) : plugin
     maxValue.InitializeByEdited();
     range.InitializeByEdited();
     SetPlugin(plugin_);
-    shape.AddEnvelopePoints(0.0, 1.0);
-    shapeComputer.Initialize(shape, 0, 1);
 }
 
 MAudioPlugin::MParameterAccess::~MParameterAccess() = default;
+
+MAudioPlugin::MParameterAccess::Shape::Shape(std::int32_t changeCounter) : envelope(changeCounter), computer(envelope)
+{
+    envelope.AddEnvelopePoints(0.0, 1.0);
+    computer.Initialize(envelope, 0, 1);
+}
+
+MAudioPlugin::MParameterAccess::Shape& MAudioPlugin::MParameterAccess::MakeShape()
+{
+    if (!shape)
+        shape = std::make_unique<Shape>(shapeCounter);
+    return *shape;
+}
+
+void MAudioPlugin::MParameterAccess::EnableShape(bool enable)
+{
+    if (enable)
+        MakeShape();
+    shapeEnabled = enable ? 1 : 0;
+}
+
+MEnvelope& MAudioPlugin::MParameterAccess::GetShape()
+{
+    return MakeShape().envelope;
+}
+
+MEnvelopeComputer& MAudioPlugin::MParameterAccess::GetShapeComputer()
+{
+    return MakeShape().computer;
+}
 
 void MAudioPlugin::MParameterAccess::SetPlugin(MAudioPlugin* owner)
 {
@@ -77,9 +105,7 @@ MParameter* MAudioPlugin::MParameterAccess::GetTarget() const
 
 double MAudioPlugin::MParameterAccess::MapValue(double input, MParameterAccess const& rangeSource)
 {
-    double u = input;
-    if (shapeEnabled)
-        u = shapeComputer.Get(u);
+    double const u = ApplyShape(input);
     double x = 2.0 * u - 1.0;
     if (invert)
         x = -x;
@@ -163,7 +189,7 @@ void MAudioPlugin::MParameterAccess::Store(MXmlStore& store, void*)
         {
             store->SetAttribute(AccessKey("ShapeEnabled"), MVariant(char(1)));
             MXmlStore inner(store, MStringT<60>("Shape"));
-            shape.Store(inner, 1);
+            shape->envelope.Store(inner, 1);
         }
         return;
     }
@@ -172,15 +198,17 @@ void MAudioPlugin::MParameterAccess::Store(MXmlStore& store, void*)
     useFirstRange = store->HasAttribute(AccessKey("UseFirstRange")) && store->GetAttribute().GetInt32() != 0 ? 1 : 0;
     if (store.HasChild("Shape"))
     {
-        shapeEnabled = store->HasAttribute(AccessKey("ShapeEnabled")) && store->GetAttribute().GetInt32() != 0 ? 1 : 0;
-        if (shapeEnabled)
+        bool const enable = store->HasAttribute(AccessKey("ShapeEnabled")) && store->GetAttribute().GetInt32() != 0;
+        if (enable)
         {
+            Shape& made = MakeShape();
             {
                 MXmlStore inner(store, MStringT<60>("Shape"));
-                shape.Store(inner, 1);
+                made.envelope.Store(inner, 1);
             }
-            shapeComputer.Initialize(shape, 0, 1);
+            made.computer.Initialize(made.envelope, 0, 1);
         }
+        shapeEnabled = enable ? 1 : 0;
     }
 }
 

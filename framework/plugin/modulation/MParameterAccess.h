@@ -8,6 +8,8 @@
 #include "parameters/MParameterTextProxy.h"
 #include "values/MValuePercents.h"
 
+#include <cstdint>
+#include <memory>
 #include <vector>
 
 class MXmlStore;
@@ -17,8 +19,13 @@ class MXmlStore;
 // applies to it ("Value" and "MaxValue", which show the target's units, and
 // "Range"), an invert flag and a shape envelope. The owning access set
 // guards the links with its lock.
-// A link's construction writes its kilobytes through (its parameters, its
-// shape): the pages come at once.
+// A link's construction writes its kilobytes through (its parameters): the
+// pages come at once. The shape (an envelope and its evaluator, about 5.6 KB)
+// is made only when it is first asked for or a shape is loaded, on the main
+// thread: most links keep the identity shape, disabled, all their life. Its
+// change counter is drawn from the shared generator when the link is made,
+// as the envelope's own construction would draw it, so the draws that follow
+// a link (other modules' start values) are the same either way.
 class MAudioPlugin::MParameterAccess : public MEventTarget, public MPrefaultedAllocation
 {
 public:
@@ -68,13 +75,42 @@ public:
     char invert = 0;
     char useFirstRange = 0;
     char parameterEnabled = 1;
-    char shapeEnabled = 0;
-    MEnvelope shape;
-    // Evaluates shape; rebuilt whenever the shape is loaded. Its search
-    // cursor makes MapValue a one-thread-at-a-time call.
-    MEnvelopeComputer shapeComputer;
+
+    // Whether MapValue and the owners' bank values go through the shape.
+    bool IsShapeEnabled() const noexcept { return shapeEnabled != 0; }
+    // Switches the shape on or off; switching it on makes the shape first
+    // (the identity, when none was made yet). Main thread.
+    void EnableShape(bool enable);
+    // The shape envelope, made (the identity from 0 to 1) at the first call.
+    // Main thread; an owner that edits it initialises GetShapeComputer on it.
+    MEnvelope& GetShape();
+    // Evaluates the shape, made as GetShape makes it; rebuilt whenever the
+    // shape is loaded. Its search cursor makes MapValue a
+    // one-thread-at-a-time call. Main thread.
+    MEnvelopeComputer& GetShapeComputer();
+    // u through the shape while it is enabled, else u itself. Any thread that
+    // may call MapValue; allocates nothing (an enabled shape is always made).
+    double ApplyShape(double u) { return shapeEnabled != 0 ? shape->computer.Get(u) : u; }
+
     // The target's value before an LFO took it over; -1: none.
     double valueBackup = -1.0;
+
+private:
+    // The shape's envelope and its evaluator, compiled on the identity
+    // from 0 to 1 when made.
+    struct Shape
+    {
+        explicit Shape(std::int32_t changeCounter);
+        MEnvelope envelope;
+        MEnvelopeComputer computer;
+    };
+    Shape& MakeShape();
+
+    char shapeEnabled = 0;
+    // The change counter the shape's envelope starts from: drawn while the
+    // link is made, after its parameters, as an envelope member would draw it.
+    std::int32_t shapeCounter = MEnvelope::DrawChangeCounter();
+    std::unique_ptr<Shape> shape;
 };
 
 // A link of the parameter lock.

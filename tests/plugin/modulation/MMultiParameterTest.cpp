@@ -4,11 +4,15 @@
 
 #include "MPluginCreateParams.h"
 #include "common/MRand.h"
+#include "envelopes/MEnvelope.h"
+#include "envelopes/MEnvelopeComputer.h"
 #include "events/MRealTimeScope.h"
 #include "kernel/events/MEventTestSupport.h"
 #include "modulation/MXYPadCorners.h"
 #include "parameters/MParameterDouble.h"
 #include "values/MValuePercents.h"
+#include "xml/MXmlItem.h"
+#include "xml/MXmlStore.h"
 
 #include <gtest/gtest.h>
 
@@ -403,6 +407,51 @@ TEST_F(MultiParameterTest, BanksInterpolateBetweenNeighboursAndWrapWhenCyclic)
         Host(m, host);
         m.Process(false, true);
         EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.1) << host;
+    }
+}
+
+// A bank link given a shape by its stored form (its shape is made as it
+// loads) drives its target through that shape: the bank value a link
+// without one reaches, mapped by an evaluator of the same envelope.
+TEST_F(MultiParameterTest, ABankLinkLoadedWithAShapeDrivesItsTargetThroughIt)
+{
+    MP& plain = plugin.M(0);
+    MP& shaped = plugin.M(1);
+    Item& plainLink = Link(plain, "Mix");
+    Item& shapedLink = Link(shaped, "Size");
+    MXmlItem element("P");
+    {
+        Item source(&plugin);
+        source.targetID = "Size";
+        source.GetShape().AddEnvelopePoints(1.0, 0.0);
+        source.EnableShape(true);
+        MXmlStore store(element, true);
+        source.MParameterAccess::Store(store, nullptr);
+    }
+    ASSERT_FALSE(shapedLink.IsShapeEnabled());
+    {
+        MXmlStore store(element, false);
+        shapedLink.MParameterAccess::Store(store, nullptr);
+    }
+    ASSERT_TRUE(shapedLink.IsShapeEnabled());
+    MEnvelope falling;
+    falling.AddEnvelopePoints(1.0, 0.0);
+    MEnvelopeComputer reference(falling);
+    reference.Initialize(falling, 0, 1);
+    double const table[4] = {0.1, 0.4, 0.7, 0.2};
+    for (Item* link : {&plainLink, &shapedLink})
+        for (int k = 0; k < 4; ++k)
+            link->table[k] = table[k];
+    for (MP* m : {&plain, &shaped})
+        m->mode = MMultiParameterMode::Banks;
+    for (double host : {0.0, 0.2, 0.5, 0.8, 1.0})
+    {
+        for (MP* m : {&plain, &shaped})
+        {
+            Host(*m, host);
+            m->Process(false, true);
+        }
+        EXPECT_NEAR(plugin.size.GetParameterEdited(), reference.Get(plugin.mix.GetParameterEdited()), 1e-12) << host;
     }
 }
 

@@ -1,6 +1,9 @@
 #include "modulation/MParameterAccess.h"
 
 #include "MPluginHooks.h"
+#include "common/MRand.h"
+#include "envelopes/MEnvelope.h"
+#include "envelopes/MEnvelopeComputer.h"
 #include "kernel/events/MEventTestSupport.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "modulation/LinkTestSupport.h"
@@ -10,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -71,7 +75,7 @@ TEST_F(LinkTestBase, ANewLinkHasTheConstructorValues)
     EXPECT_EQ(link.valueBackup, -1.0);
     EXPECT_EQ(Text(link.range.GetParameterName(0)), "Range");
     for (double u : {0.0, 0.3, 1.0})
-        EXPECT_NEAR(link.shapeComputer.Get(u), u, 1e-12) << "the identity shape";
+        EXPECT_NEAR(link.GetShapeComputer().Get(u), u, 1e-12) << "the identity shape";
     link.targetID = "Mix";
     EXPECT_EQ(Saved(link), "P[ParameterName=Mix,Value=0,FullRange=4]")
         << "a new link's Value (0) differs from the stored default 0.5";
@@ -105,8 +109,8 @@ TEST_F(LinkTestBase, TheShapeComesFirstAndIsRebuiltWhenLoaded)
     LinkPlugin plugin;
     Link source(&plugin);
     source.targetID = "Mix";
-    source.shape.AddEnvelopePoints(1.0, 0.0);
-    source.shapeEnabled = 1;
+    source.GetShape().AddEnvelopePoints(1.0, 0.0);
+    source.EnableShape(true);
     SetRange(source, 4, 0.0, 1.0, 1.0, false);
     MXmlItem element("P");
     {
@@ -118,10 +122,75 @@ TEST_F(LinkTestBase, TheShapeComesFirstAndIsRebuiltWhenLoaded)
         MXmlStore store(element, false);
         loaded.Store(store, nullptr);
     }
-    ASSERT_EQ(loaded.shapeEnabled, 1);
+    ASSERT_TRUE(loaded.IsShapeEnabled());
     EXPECT_NEAR(loaded.MapValue(0.25, loaded), 0.75, 1e-12) << "the falling shape reverses the input";
     loaded.invert = 1;
     EXPECT_NEAR(loaded.MapValue(0.25, loaded), 0.25, 1e-12) << "inverted after the shape";
+}
+
+// The shape is made when first needed: until then a link maps as it does
+// without a shape, and the shape it then makes evaluates exactly as a fresh
+// envelope's identity does.
+TEST_F(LinkTestBase, AShapeMadeWhenFirstNeededIsTheIdentityOfAFreshEnvelope)
+{
+    LinkPlugin plugin;
+    MEnvelope identity;
+    identity.AddEnvelopePoints(0.0, 1.0);
+    MEnvelopeComputer reference(identity);
+    reference.Initialize(identity, 0, 1);
+    Link untouched(&plugin);
+    Link enabled(&plugin);
+    enabled.EnableShape(true);
+    ASSERT_TRUE(enabled.IsShapeEnabled());
+    EXPECT_FALSE(untouched.IsShapeEnabled());
+    for (Link* link : {&untouched, &enabled})
+        SetRange(*link, 4, 0.0, 1.0, 1.0, false);
+    for (int i = 0; i <= 40; ++i)
+    {
+        double const u = i / 40.0;
+        EXPECT_EQ(untouched.ApplyShape(u), u) << u;
+        EXPECT_EQ(untouched.MapValue(u, untouched), MAudioPlugin::MParameterAccess::MapRange(4, 2.0 * u - 1.0, 0, 1, 1))
+            << u;
+        EXPECT_EQ(enabled.ApplyShape(u), reference.Get(u)) << u;
+        EXPECT_EQ(enabled.MapValue(u, enabled),
+                  MAudioPlugin::MParameterAccess::MapRange(4, 2.0 * reference.Get(u) - 1.0, 0, 1, 1))
+            << u;
+    }
+    // Switched off, it keeps its shape and maps without it again.
+    enabled.EnableShape(false);
+    EXPECT_EQ(enabled.MapValue(0.3, enabled), untouched.MapValue(0.3, untouched));
+    EXPECT_EQ(Saved(enabled), Saved(untouched));
+}
+
+// Envelopes draw their change counters from the shared generator, which
+// also draws the start values that other modules store: a link draws its
+// shape's counter when it is made, so making the shape later, or never,
+// leaves every later draw as it is.
+TEST_F(LinkTestBase, MakingTheShapeLaterDrawsNothingFromTheSharedGenerator)
+{
+    auto& global = MRandT<MRandBase, unsigned int>::Global;
+    std::uint64_t const kept = global.GetSeed();
+    constexpr std::uint64_t Seed = 0x5EED;
+    LinkPlugin plugin;
+    global.SetSeed(Seed);
+    unsigned int const first = global.Get();
+    auto nextAfterALink = [&](bool makeShape)
+    {
+        global.SetSeed(Seed);
+        Link link(&plugin);
+        if (makeShape)
+        {
+            link.GetShape();
+            link.EnableShape(true);
+            link.GetShapeComputer().Get(0.5);
+        }
+        return global.Get();
+    };
+    unsigned int const plain = nextAfterALink(false);
+    unsigned int const shaped = nextAfterALink(true);
+    global.SetSeed(kept);
+    EXPECT_NE(plain, first) << "a link draws its shape's counter when it is made";
+    EXPECT_EQ(plain, shaped);
 }
 
 TEST_F(LinkTestBase, StoredLinks)
@@ -153,7 +222,7 @@ TEST_F(LinkTestBase, StoredLinks)
         EXPECT_EQ(link.parameterEnabled, c.enabled) << c.xml;
         EXPECT_EQ(link.fullRange, c.mode) << c.xml;
         EXPECT_DOUBLE_EQ(link.value.GetParameterEdited(), c.value) << c.xml;
-        EXPECT_EQ(link.shapeEnabled, c.shapeEnabled) << c.xml;
+        EXPECT_EQ(link.IsShapeEnabled(), c.shapeEnabled != 0) << c.xml;
         EXPECT_EQ(link.HasTarget(), c.index >= 0) << c.xml;
     }
     Link missing(&plugin);
