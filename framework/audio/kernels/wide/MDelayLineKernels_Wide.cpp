@@ -450,6 +450,37 @@ constexpr int FetchedSamples = 32;
         FetchRun(from[j], count);
 }
 
+// Network b of a ring over count samples: the step, then the first samples
+// of the next call's reads asked for, then its cursors moved on. Where the
+// count is a constant (Fixed), the next reads lie a constant count on from
+// the cursors the step read from, which it still holds: asked for from
+// those, the moved cursors need not be taken out of the register that
+// moves them. Any other count asks from the moved cursors (an address
+// formed per cursor cost more than taking them out).
+template <bool Dense, bool Accumulate, bool Fixed>
+[[gnu::always_inline]] inline void RingNetwork(float* out, const float* in, float** to, const float** from,
+                                               const float* k, int count, int fetched, __m256i bytes)
+{
+    const float* const s0 = from[0];
+    const float* const s1 = from[1];
+    const float* const s2 = from[2];
+    const float* const s3 = from[3];
+    FourLineStep<Dense, Accumulate>(out, to[0], to[1], to[2], to[3], s0, s1, s2, s3, in, k, count);
+    if constexpr (Fixed)
+    {
+        FetchRun(s0 + count, fetched);
+        FetchRun(s1 + count, fetched);
+        FetchRun(s2 + count, fetched);
+        FetchRun(s3 + count, fetched);
+        Advance(to, from, bytes);
+    }
+    else
+    {
+        Advance(to, from, bytes);
+        FetchReads(from, fetched);
+    }
+}
+
 // Networks b .. blocks - 1 of a ring, the first of them adding where
 // Accumulate is set and every later one adding; n is Fixed where that is
 // not 0 (the usual chunk of short host blocks, whose steps then run
@@ -463,19 +494,11 @@ template <bool Dense, bool Accumulate, int Fixed>
     const int fetched = count < FetchedSamples ? count : FetchedSamples;
     if (!Accumulate)
     {
-        FourLineStep<Dense, false>(out, d[0], d[1], d[2], d[3], s[0], s[1], s[2], s[3], in, k[0], count);
-        Advance(d, s, bytes);
-        FetchReads(s, fetched);
+        RingNetwork<Dense, false, (Fixed > 0)>(out, in, d, s, k[0], count, fetched, bytes);
         b = 1;
     }
     for (; b < blocks; ++b)
-    {
-        float** const to = d + 4 * b;
-        const float** const from = s + 4 * b;
-        FourLineStep<Dense, true>(out, to[0], to[1], to[2], to[3], from[0], from[1], from[2], from[3], in, k[b], count);
-        Advance(to, from, bytes);
-        FetchReads(from, fetched);
-    }
+        RingNetwork<Dense, true, (Fixed > 0)>(out, in, d + 4 * b, s + 4 * b, k[b], count, fetched, bytes);
 }
 
 // A body of its own for each matrix and first output (reached by a jump):
