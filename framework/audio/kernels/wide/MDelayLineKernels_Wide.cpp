@@ -450,6 +450,37 @@ constexpr int FetchedSamples = 32;
         FetchRun(from[j], count);
 }
 
+// Network b of a ring over count samples: the step, then the first samples
+// of the next call's reads asked for, then its cursors moved on. Where the
+// count is a constant (Fixed), the next reads lie a constant count on from
+// the cursors the step read from, which it still holds: asked for from
+// those, the moved cursors need not be taken out of the register that
+// moves them. Any other count asks from the moved cursors (an address
+// formed per cursor cost more than taking them out).
+template <bool Dense, bool Accumulate, bool Fixed>
+[[gnu::always_inline]] inline void RingNetwork(float* out, const float* in, float** to, const float** from,
+                                               const float* k, int count, int fetched, __m256i bytes)
+{
+    const float* const s0 = from[0];
+    const float* const s1 = from[1];
+    const float* const s2 = from[2];
+    const float* const s3 = from[3];
+    FourLineStep<Dense, Accumulate>(out, to[0], to[1], to[2], to[3], s0, s1, s2, s3, in, k, count);
+    if constexpr (Fixed)
+    {
+        FetchRun(s0 + count, fetched);
+        FetchRun(s1 + count, fetched);
+        FetchRun(s2 + count, fetched);
+        FetchRun(s3 + count, fetched);
+        Advance(to, from, bytes);
+    }
+    else
+    {
+        Advance(to, from, bytes);
+        FetchReads(from, fetched);
+    }
+}
+
 // Networks b .. blocks - 1 of a ring, the first of them adding where
 // Accumulate is set and every later one adding; n is Fixed where that is
 // not 0 (the usual chunk of short host blocks, whose steps then run
@@ -463,19 +494,11 @@ template <bool Dense, bool Accumulate, int Fixed>
     const int fetched = count < FetchedSamples ? count : FetchedSamples;
     if (!Accumulate)
     {
-        FourLineStep<Dense, false>(out, d[0], d[1], d[2], d[3], s[0], s[1], s[2], s[3], in, k[0], count);
-        Advance(d, s, bytes);
-        FetchReads(s, fetched);
+        RingNetwork<Dense, false, (Fixed > 0)>(out, in, d, s, k[0], count, fetched, bytes);
         b = 1;
     }
     for (; b < blocks; ++b)
-    {
-        float** const to = d + 4 * b;
-        const float** const from = s + 4 * b;
-        FourLineStep<Dense, true>(out, to[0], to[1], to[2], to[3], from[0], from[1], from[2], from[3], in, k[b], count);
-        Advance(to, from, bytes);
-        FetchReads(from, fetched);
-    }
+        RingNetwork<Dense, true, (Fixed > 0)>(out, in, d + 4 * b, s + 4 * b, k[b], count, fetched, bytes);
 }
 
 // A body of its own for each matrix and first output (reached by a jump):
@@ -925,34 +948,47 @@ void DRIFT_WIDE_NAME(MDelayLines_TapSum_Float)(float* out, const float* ring, in
     {
         // Eight taps at a time, the last group's lanes past the taps
         // neither loaded nor counted (their starts land in index's spare
-        // room, never read).
+        // room, never read); a whole group needs no mask.
         const __m256i length = _mm256_set1_epi32(d);
         const __m256i behind = _mm256_set1_epi32(position - n);
         const __m256i zero = _mm256_setzero_si256();
         __m256i least = length;
         __m256i outside = zero;
-        for (int k = 0; k < taps; k += 8)
+        auto group = [&](auto whole, int k)
         {
-            const __m256i lanes = LanesUpTo(taps - k < 8 ? taps - k : 8);
-            const __m256i delay =
-                _mm256_castps_si256(_mm256_maskload_ps(reinterpret_cast<const float*>(delays + k), lanes));
+            constexpr bool Whole = decltype(whole)::value;
+            __m256i delay;
+            __m256i lanes = zero;
+            if constexpr (Whole)
+                delay = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(delays + k));
+            else
+            {
+                lanes = LanesUpTo(taps - k);
+                delay = _mm256_castps_si256(_mm256_maskload_ps(reinterpret_cast<const float*>(delays + k), lanes));
+            }
             __m256i at = _mm256_sub_epi32(behind, delay);
             at = _mm256_add_epi32(at, _mm256_and_si256(_mm256_cmpgt_epi32(zero, at), length));
-            // A delay below 0 or above the length, or a start still negative.
-            const __m256i bad =
-                _mm256_or_si256(_mm256_or_si256(_mm256_cmpgt_epi32(delay, length), _mm256_cmpgt_epi32(zero, delay)),
-                                _mm256_cmpgt_epi32(zero, at));
-            outside = _mm256_or_si256(outside, _mm256_and_si256(bad, lanes));
+            // A delay below 0 or above the length, or a start still
+            // negative: the sign of length - delay (which cannot overflow
+            // for a delay of at least 0), of the delay or of the start.
+            __m256i bad = _mm256_or_si256(_mm256_or_si256(_mm256_sub_epi32(length, delay), delay), at);
+            if constexpr (!Whole)
+                bad = _mm256_and_si256(bad, lanes);
+            outside = _mm256_or_si256(outside, bad);
             _mm256_storeu_si256(reinterpret_cast<__m256i*>(index + k), at);
             // The lanes past the taps count as the whole length.
-            const __m256i left = _mm256_sub_epi32(length, _mm256_and_si256(at, lanes));
-            const __m256i fewer = _mm256_cmpgt_epi32(least, left);
-            least = _mm256_or_si256(_mm256_and_si256(fewer, left), _mm256_andnot_si256(fewer, least));
-        }
-        alignas(32) int lefts[8];
-        _mm256_store_si256(reinterpret_cast<__m256i*>(lefts), least);
-        for (int l = 0; l < 8; ++l)
-            fewest = lefts[l] < fewest ? lefts[l] : fewest;
+            least = _mm256_min_epi32(least, _mm256_sub_epi32(length, Whole ? at : _mm256_and_si256(at, lanes)));
+        };
+        int k = 0;
+        for (; taps - k >= 8; k += 8)
+            group(std::true_type{}, k);
+        if (k < taps)
+            group(std::false_type{}, k);
+        // The least of the eight lanes (none above the length).
+        least = _mm256_min_epi32(least, _mm256_permute2x128_si256(least, least, 1));
+        least = _mm256_min_epi32(least, _mm256_shuffle_epi32(least, _MM_SHUFFLE(1, 0, 3, 2)));
+        least = _mm256_min_epi32(least, _mm256_shuffle_epi32(least, _MM_SHUFFLE(2, 3, 0, 1)));
+        fewest = _mm256_cvtsi256_si32(least);
         inRange = _mm256_movemask_ps(_mm256_castsi256_ps(outside)) == 0;
     }
     if (!inRange)
