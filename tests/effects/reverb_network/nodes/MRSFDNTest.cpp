@@ -319,6 +319,59 @@ TEST(SparseReverbRings, LinesFedStraightIntoTheirReceiversSoundAsThroughTheAccum
                 }
 }
 
+// A flush cut short (the settings taken again between two host blocks, in
+// the middle of a flush) and the flushes after it agree too, channel by
+// channel and all channels at once: the short lines run through their ends
+// at every phase of the flushes, so that a cut flush ends before, at and past
+// a ring's end, with its start still past the end from the run before.
+TEST(SparseReverbRings, FlushesCutByNewSettingsSoundAsThroughTheAccumulator)
+{
+    struct Case
+    {
+        char const* text;
+        int sparse; // the low filter's spacing, 0: off
+    };
+    for (Case const test : {Case{"r", 0}, Case{"rd", 2}})
+        for (int const complexity : {1, 4})
+            for (int const block : {1, 37, 64, 1000})
+            {
+                MRS::GeneratorSettings g = Generator(48000, 1, 1.0, complexity);
+                g.delayMin = 0.002; // lines of about 100
+                g.delayMax = 0.012; // to 600 samples
+                if (test.sparse > 0)
+                {
+                    g.dampEnabled[0] = true;
+                    g.dampFrequency[0] = 300;
+                    g.dampGain[0] = -4;
+                    g.dampQ[0] = 0.7;
+                    g.dampSparse[0] = test.sparse;
+                }
+                Rig direct(test.text, g), accumulated(test.text, g);
+                ASSERT_TRUE(direct.ok && accumulated.ok) << test.text;
+                accumulated.Root().multiChannel = true;
+                Signal const input = Noise(12000, 5);
+                Signal a, b;
+                std::size_t at = 0;
+                // Pieces of whole host blocks, mostly not whole flushes.
+                std::size_t const step = static_cast<std::size_t>(block);
+                for (std::size_t const piece : {1111, 2222, 3333, 12000})
+                {
+                    std::size_t const end = std::min(input.size(), at + std::max(step, piece - piece % step));
+                    Signal const part(input.begin() + static_cast<std::ptrdiff_t>(at),
+                                      input.begin() + static_cast<std::ptrdiff_t>(end));
+                    Signal const x = direct.Run(part, block, false);
+                    Signal const y = accumulated.RunAll({part}, block, false)[0];
+                    a.insert(a.end(), x.begin(), x.end());
+                    b.insert(b.end(), y.begin(), y.end());
+                    direct.Reinitialize();
+                    accumulated.Reinitialize();
+                    at = end;
+                }
+                EXPECT_EQ(a.size(), b.size());
+                EXPECT_EQ(a, b) << test.text << " complexity " << complexity << " block " << block;
+            }
+}
+
 TEST(CircularCombs, OneStageIsACombOrALatticeThroughItsProcessors)
 {
     struct Case
