@@ -133,6 +133,23 @@ using MLibraryInternals::MXmlReleasedSlots;
 
 namespace
 {
+// Objects that a reader took one after the other from a pool lie side by
+// side, in the order of their addresses or its reverse (the pools give
+// back what was dropped in the reverse order of the drop): while the walk
+// of a drop goes from one object to its neighbour, the lines of the object
+// Lead steps further along that run are asked for, far ahead of the links
+// that lead there. Elsewhere nothing is asked for; a request of memory that
+// turns out not to be one of the run's objects costs only its line.
+template <class T, class Ask>
+[[gnu::always_inline]] inline void AskAlongTheRun(const T* from, const T* to, Ask ask) noexcept
+{
+    constexpr std::ptrdiff_t Lead = 6;
+    const std::ptrdiff_t step = reinterpret_cast<const char*>(to) - reinterpret_cast<const char*>(from);
+    if (step == static_cast<std::ptrdiff_t>(sizeof(T)) || step == -static_cast<std::ptrdiff_t>(sizeof(T)))
+        ask(reinterpret_cast<const T*>(reinterpret_cast<std::uintptr_t>(to) +
+                                       static_cast<std::uintptr_t>(Lead * step)));
+}
+
 // Destroys a chain of attributes as it is walked, once each (their links
 // are not cleared first), and collects their slots. An attribute that holds
 // no storage of its own is not visited past its links and the two states
@@ -148,6 +165,7 @@ void DestroyAttributes(MAttribute* attribute, MXmlReleasedSlots& released) noexc
             // The links of the one after it were asked for a step before.
             if (MAttribute* further = next->GetNext())
                 __builtin_prefetch(further);
+            AskAlongTheRun(attribute, next, [](const MAttribute* ahead) { MPrefetchObject(ahead); });
         }
         if (attribute->GetName().GetString().GetState() == MStringBase::StateHeap ||
             attribute->GetValue().HoldsStorage())
@@ -392,20 +410,15 @@ void MXmlItem::operator delete(void* slot, size_t size) noexcept
 
 namespace
 {
-// Asks for the lines that the drop of an element reads: its links and
-// first child, the states that tell whether its value holds storage of its
-// own (of the value, its text's state and its byte pointer, the last two
-// fields), and its first attribute and indexes. The value's kind and the
-// rest of the name are not read.
+// Asks for the lines that the drop of an element reads, its first three:
+// its links, its value (whose two states tell whether it holds storage of
+// its own), its attributes and indexes, and its name's state. The value's
+// kind and the name's units are not read.
 void AskForDrop(const MXmlItem* item) noexcept
 {
-    const char* const object = reinterpret_cast<const char*>(item);
-    const char* const value = reinterpret_cast<const char*>(&item->GetValue());
-    __builtin_prefetch(object);
-    __builtin_prefetch(value + sizeof(MVariant) - sizeof(void*) - sizeof(MStringT<24>));
-    __builtin_prefetch(value + sizeof(MVariant) - 1);
-    __builtin_prefetch(&item->GetAttributes());
-    __builtin_prefetch(object + sizeof(MXmlItem) - 1);
+    __builtin_prefetch(item);
+    __builtin_prefetch(reinterpret_cast<const char*>(&item->GetValue()) + sizeof(MVariant) - 1);
+    __builtin_prefetch(&item->GetName());
 }
 } // namespace
 
@@ -450,6 +463,7 @@ void MXmlItem::DestroyChildren()
         // The lines of following were asked for a step before.
         if (following)
         {
+            AskAlongTheRun(item, following, [](const MXmlItem* ahead) { AskForDrop(ahead); });
             if (const MXmlItem* further = following->children.GetFirst())
                 AskForDrop(further);
             if (const MXmlItem* further = following->GetNext())
