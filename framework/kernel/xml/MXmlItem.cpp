@@ -430,20 +430,27 @@ void MXmlItem::DestroyChildren()
     if (!item)
         return;
     // Every descendant goes in document order, each element with its
-    // attributes: the order in which a reader took them from the pools, so
-    // that consecutive objects mostly lie side by side. While it drops one
-    // element the walk asks for the lines of the elements that may come
-    // after the next one (the next one's first child and following
-    // sibling) and of the next one's attributes, so that the misses
-    // overlap. An element with both children and a following sibling keeps
-    // its slot until its subtree is gone: the slot holds that sibling and
-    // the element below it on a stack of such elements, so the walk takes
-    // no memory of its own at any depth. An object's links are read before
-    // its slot goes back to the pool; one that holds no storage of its own
-    // past its children and attributes (the usual one) is not visited by
-    // its destructor.
+    // attributes, and so do their slots: the order in which a reader took
+    // them from the pools, which hand them back in the reverse order, so
+    // that the next tree read takes them in address order again (the other
+    // way round) and its own drop walks memory in order too. While it drops
+    // one element the walk asks for the lines of the elements that may come
+    // after the next one (the next one's first child and following sibling)
+    // and of the next one's attributes, so that the misses overlap. The
+    // following siblings of the elements whose subtrees are being walked
+    // wait on a stack, the first Nested of them in the walk's own array;
+    // deeper, an element with both children and a following sibling keeps
+    // its slot until its subtree is gone, the slot holding that sibling and
+    // the element below it on the stack, so the walk takes no memory of its
+    // own at any depth. An object's links are read before its slot goes back
+    // to the pool; one that holds no storage of its own past its children
+    // and attributes (the usual one) is not visited by its destructor.
     MXmlReleasedSlots released(ItemPool::Global());
     MXmlReleasedSlots releasedAttributes(AttributePool::Global());
+    constexpr int Nested = 64;
+    MXmlItem* siblings[Nested];
+    int nested = 0;
+    // Every element of this stack was pushed after every one of siblings.
     void** waiting = nullptr;
     AskForDrop(item);
     while (item)
@@ -454,6 +461,7 @@ void MXmlItem::DestroyChildren()
         MXmlItem* const following = child     ? child
                                     : next    ? next
                                     : waiting ? static_cast<MXmlItem*>(waiting[1])
+                                    : nested  ? siblings[nested - 1]
                                               : nullptr;
         if (item->name.GetState() == MStringBase::StateHeap || item->value.HoldsStorage() || item->childIndex ||
             item->attributeIndex)
@@ -473,7 +481,7 @@ void MXmlItem::DestroyChildren()
         }
         if (child)
         {
-            if (next)
+            if (next && nested == Nested)
             {
                 void** const slot = reinterpret_cast<void**>(item);
                 slot[0] = waiting;
@@ -481,18 +489,27 @@ void MXmlItem::DestroyChildren()
                 waiting = slot;
             }
             else
+            {
+                if (next)
+                    siblings[nested++] = next;
                 released.Add(item);
+            }
             item = child;
             continue;
         }
         released.Add(item);
-        if (!next && waiting)
+        if (!next)
         {
             // The subtree of the element on top of the stack is gone.
-            void** const slot = waiting;
-            waiting = static_cast<void**>(slot[0]);
-            next = static_cast<MXmlItem*>(slot[1]);
-            released.Add(slot);
+            if (waiting)
+            {
+                void** const slot = waiting;
+                waiting = static_cast<void**>(slot[0]);
+                next = static_cast<MXmlItem*>(slot[1]);
+                released.Add(slot);
+            }
+            else if (nested > 0)
+                next = siblings[--nested];
         }
         item = next;
     }
