@@ -143,7 +143,7 @@ namespace
 template <class T, class Ask>
 [[gnu::always_inline]] inline void AskAlongTheRun(const T* from, const T* to, Ask ask) noexcept
 {
-    constexpr std::ptrdiff_t Lead = 6;
+    constexpr std::ptrdiff_t Lead = 12;
     const std::ptrdiff_t step = reinterpret_cast<const char*>(to) - reinterpret_cast<const char*>(from);
     if (step == static_cast<std::ptrdiff_t>(sizeof(T)) || step == -static_cast<std::ptrdiff_t>(sizeof(T)))
         ask(reinterpret_cast<const T*>(reinterpret_cast<std::uintptr_t>(to) +
