@@ -233,15 +233,17 @@ struct MPoolCaches
         if (batch != nullptr)
         {
             // The head lists the other items; they are fetched together
-            // (not one after the other as they are used), and the head,
-            // now warm, is served first.
+            // (not one after the other as they are used). They are served
+            // in the reverse order of their release, the head (released
+            // first) last, as one-by-one releases would come back.
             n = static_cast<int>(reinterpret_cast<std::uintptr_t>(batch[1]));
+            s->Items[0] = batch;
             for (int i = 0; i < n; ++i)
-                s->Items[i] = batch[2 + i];
+                s->Items[1 + i] = batch[2 + i];
             if (fetchItems)
-                for (int i = 0; i < n; ++i)
+                for (int i = 1; i <= n; ++i)
                     __builtin_prefetch(s->Items[i], 1);
-            s->Items[n++] = batch;
+            ++n;
         }
         else
             for (int i = 0; i < n; ++i)
@@ -265,7 +267,7 @@ struct MPoolCaches
     // Up to count items off the top of the cache, refilled as often as it
     // runs empty while shared batches are there; got is how many. A whole
     // batch that the request has room for goes straight to out, in the
-    // order the cache would serve it (its head first), without passing
+    // order the cache would serve it (its head last), without passing
     // through the cache.
     static Result TakeSome(MMemoryPoolBase& pool, void** out, int count, int& got) noexcept
     {
@@ -299,16 +301,16 @@ struct MPoolCaches
             const int others = static_cast<int>(reinterpret_cast<std::uintptr_t>(batch[1]));
             if (others + 1 <= count - got)
             {
-                out[got++] = batch;
                 for (int i = others - 1; i >= 0; --i)
                     out[got++] = batch[2 + i];
+                out[got++] = batch;
                 if (got == count)
                     break;
                 continue;
             }
+            s->Items[0] = batch;
             for (int i = 0; i < others; ++i)
-                s->Items[i] = batch[2 + i];
-            s->Items[others] = batch;
+                s->Items[1 + i] = batch[2 + i];
             s->Count = others + 1;
         }
         s->owner->guard.Leave();
@@ -382,27 +384,27 @@ struct MPoolCaches
             return;
         MMemoryPoolBase& pool = *s.pool;
         const int room = BatchRoom(pool);
-        void** first = nullptr;
-        void** last = nullptr;
+        // The batch of the newest items ends up first, so that the items
+        // come back in the reverse order of their release.
+        void** newest = nullptr;
+        void** oldest = nullptr;
         for (int i = 0; i < n;)
         {
             void** head = static_cast<void**>(s.Items[i]);
             const int others = n - i - 1 < room ? n - i - 1 : room;
             MPOOL_UNPOISON(head, sizeof(void*) * static_cast<std::size_t>(2 + others));
-            head[0] = nullptr;
+            head[0] = newest;
             head[1] = reinterpret_cast<void*>(static_cast<std::uintptr_t>(others));
             std::memcpy(&head[2], &s.Items[i + 1], sizeof(void*) * static_cast<std::size_t>(others));
-            if (last != nullptr)
-                last[0] = head;
-            else
-                first = head;
-            last = head;
+            if (oldest == nullptr)
+                oldest = head;
+            newest = head;
             i += 1 + others;
         }
         {
             PoolLockScope lock(pool.lock);
-            last[0] = pool.batches;
-            pool.batches = first;
+            oldest[0] = pool.batches;
+            pool.batches = newest;
         }
         s.Count -= n;
         std::memmove(&s.Items[0], &s.Items[n], sizeof(void*) * static_cast<std::size_t>(s.Count));
@@ -548,21 +550,16 @@ void* MMemoryPoolBase::TakeLocked() noexcept
     }
     if (batches != nullptr)
     {
-        // The head of the first batch; its last listed item heads the rest.
+        // The first batch's last listed item (released last), and its
+        // head (released first) once it lists no other.
         void** head = static_cast<void**>(batches);
         const std::size_t others = reinterpret_cast<std::uintptr_t>(head[1]);
         if (others > 0)
         {
-            void** rest = static_cast<void**>(head[1 + others]);
-            MPOOL_UNPOISON(rest, sizeof(void*) * (others + 1));
-            rest[0] = head[0];
-            rest[1] = reinterpret_cast<void*>(others - 1);
-            for (std::size_t j = 0; j + 1 < others; ++j)
-                rest[2 + j] = head[2 + j];
-            batches = rest;
+            head[1] = reinterpret_cast<void*>(others - 1);
+            return head[1 + others];
         }
-        else
-            batches = head[0];
+        batches = head[0];
         return head;
     }
     if (next >= limit && spare != nullptr)

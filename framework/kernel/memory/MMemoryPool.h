@@ -15,9 +15,13 @@
 // items back as one batch, and an empty one takes a whole batch or 16
 // single released items (never-used items are carved one at a time): the
 // pool's lock is held only to push or pop, never while cold items are
-// walked. When a thread ends,
-// its cached items go back to the shared free storage, and a pool that is
-// destroyed first forgets what the threads' caches held of it.
+// walked. The batches too are last in first out, each item in it as well:
+// items released by one thread (and not taken meanwhile) come back in the
+// exact reverse order of their release, so that objects built after a
+// structure was dropped take its memory in order, the other way round.
+// When a thread ends, its cached items go back to the shared free storage,
+// and a pool that is destroyed first forgets what the threads' caches held
+// of it.
 //
 // A pooled class routes its allocation through the pool with
 //

@@ -133,6 +133,23 @@ using MLibraryInternals::MXmlReleasedSlots;
 
 namespace
 {
+// Objects that a reader took one after the other from a pool lie side by
+// side, in the order of their addresses or its reverse (the pools give
+// back what was dropped in the reverse order of the drop): while the walk
+// of a drop goes from one object to its neighbour, the lines of the object
+// Lead steps further along that run are asked for, far ahead of the links
+// that lead there. Elsewhere nothing is asked for; a request of memory that
+// turns out not to be one of the run's objects costs only its line.
+template <class T, class Ask>
+[[gnu::always_inline]] inline void AskAlongTheRun(const T* from, const T* to, Ask ask) noexcept
+{
+    constexpr std::ptrdiff_t Lead = 12;
+    const std::ptrdiff_t step = reinterpret_cast<const char*>(to) - reinterpret_cast<const char*>(from);
+    if (step == static_cast<std::ptrdiff_t>(sizeof(T)) || step == -static_cast<std::ptrdiff_t>(sizeof(T)))
+        ask(reinterpret_cast<const T*>(reinterpret_cast<std::uintptr_t>(to) +
+                                       static_cast<std::uintptr_t>(Lead * step)));
+}
+
 // Destroys a chain of attributes as it is walked, once each (their links
 // are not cleared first), and collects their slots. An attribute that holds
 // no storage of its own is not visited past its links and the two states
@@ -148,6 +165,7 @@ void DestroyAttributes(MAttribute* attribute, MXmlReleasedSlots& released) noexc
             // The links of the one after it were asked for a step before.
             if (MAttribute* further = next->GetNext())
                 __builtin_prefetch(further);
+            AskAlongTheRun(attribute, next, [](const MAttribute* ahead) { MPrefetchObject(ahead); });
         }
         if (attribute->GetName().GetString().GetState() == MStringBase::StateHeap ||
             attribute->GetValue().HoldsStorage())
@@ -392,20 +410,15 @@ void MXmlItem::operator delete(void* slot, size_t size) noexcept
 
 namespace
 {
-// Asks for the lines that the drop of an element reads: its links and
-// first child, the states that tell whether its value holds storage of its
-// own (of the value, its text's state and its byte pointer, the last two
-// fields), and its first attribute and indexes. The value's kind and the
-// rest of the name are not read.
+// Asks for the lines that the drop of an element reads, its first three:
+// its links, its value (whose two states tell whether it holds storage of
+// its own), its attributes and indexes, and its name's state. The value's
+// kind and the name's units are not read.
 void AskForDrop(const MXmlItem* item) noexcept
 {
-    const char* const object = reinterpret_cast<const char*>(item);
-    const char* const value = reinterpret_cast<const char*>(&item->GetValue());
-    __builtin_prefetch(object);
-    __builtin_prefetch(value + sizeof(MVariant) - sizeof(void*) - sizeof(MStringT<24>));
-    __builtin_prefetch(value + sizeof(MVariant) - 1);
-    __builtin_prefetch(&item->GetAttributes());
-    __builtin_prefetch(object + sizeof(MXmlItem) - 1);
+    __builtin_prefetch(item);
+    __builtin_prefetch(reinterpret_cast<const char*>(&item->GetValue()) + sizeof(MVariant) - 1);
+    __builtin_prefetch(&item->GetName());
 }
 } // namespace
 
@@ -417,20 +430,27 @@ void MXmlItem::DestroyChildren()
     if (!item)
         return;
     // Every descendant goes in document order, each element with its
-    // attributes: the order in which a reader took them from the pools, so
-    // that consecutive objects mostly lie side by side. While it drops one
-    // element the walk asks for the lines of the elements that may come
-    // after the next one (the next one's first child and following
-    // sibling) and of the next one's attributes, so that the misses
-    // overlap. An element with both children and a following sibling keeps
-    // its slot until its subtree is gone: the slot holds that sibling and
-    // the element below it on a stack of such elements, so the walk takes
-    // no memory of its own at any depth. An object's links are read before
-    // its slot goes back to the pool; one that holds no storage of its own
-    // past its children and attributes (the usual one) is not visited by
-    // its destructor.
+    // attributes, and so do their slots: the order in which a reader took
+    // them from the pools, which hand them back in the reverse order, so
+    // that the next tree read takes them in address order again (the other
+    // way round) and its own drop walks memory in order too. While it drops
+    // one element the walk asks for the lines of the elements that may come
+    // after the next one (the next one's first child and following sibling)
+    // and of the next one's attributes, so that the misses overlap. The
+    // following siblings of the elements whose subtrees are being walked
+    // wait on a stack, the first Nested of them in the walk's own array;
+    // deeper, an element with both children and a following sibling keeps
+    // its slot until its subtree is gone, the slot holding that sibling and
+    // the element below it on the stack, so the walk takes no memory of its
+    // own at any depth. An object's links are read before its slot goes back
+    // to the pool; one that holds no storage of its own past its children
+    // and attributes (the usual one) is not visited by its destructor.
     MXmlReleasedSlots released(ItemPool::Global());
     MXmlReleasedSlots releasedAttributes(AttributePool::Global());
+    constexpr int Nested = 64;
+    MXmlItem* siblings[Nested];
+    int nested = 0;
+    // Every element of this stack was pushed after every one of siblings.
     void** waiting = nullptr;
     AskForDrop(item);
     while (item)
@@ -441,6 +461,7 @@ void MXmlItem::DestroyChildren()
         MXmlItem* const following = child     ? child
                                     : next    ? next
                                     : waiting ? static_cast<MXmlItem*>(waiting[1])
+                                    : nested  ? siblings[nested - 1]
                                               : nullptr;
         if (item->name.GetState() == MStringBase::StateHeap || item->value.HoldsStorage() || item->childIndex ||
             item->attributeIndex)
@@ -450,6 +471,7 @@ void MXmlItem::DestroyChildren()
         // The lines of following were asked for a step before.
         if (following)
         {
+            AskAlongTheRun(item, following, [](const MXmlItem* ahead) { AskForDrop(ahead); });
             if (const MXmlItem* further = following->children.GetFirst())
                 AskForDrop(further);
             if (const MXmlItem* further = following->GetNext())
@@ -459,7 +481,7 @@ void MXmlItem::DestroyChildren()
         }
         if (child)
         {
-            if (next)
+            if (next && nested == Nested)
             {
                 void** const slot = reinterpret_cast<void**>(item);
                 slot[0] = waiting;
@@ -467,18 +489,27 @@ void MXmlItem::DestroyChildren()
                 waiting = slot;
             }
             else
+            {
+                if (next)
+                    siblings[nested++] = next;
                 released.Add(item);
+            }
             item = child;
             continue;
         }
         released.Add(item);
-        if (!next && waiting)
+        if (!next)
         {
             // The subtree of the element on top of the stack is gone.
-            void** const slot = waiting;
-            waiting = static_cast<void**>(slot[0]);
-            next = static_cast<MXmlItem*>(slot[1]);
-            released.Add(slot);
+            if (waiting)
+            {
+                void** const slot = waiting;
+                waiting = static_cast<void**>(slot[0]);
+                next = static_cast<MXmlItem*>(slot[1]);
+                released.Add(slot);
+            }
+            else if (nested > 0)
+                next = siblings[--nested];
         }
         item = next;
     }

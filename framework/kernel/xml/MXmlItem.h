@@ -342,13 +342,16 @@ private:
     void ForgetAttributeIndex() const;
     void LoadFromRewindable(MStream& stream);
 
-    MXmlItem* parent = nullptr;
+    // The members are ordered by the lines of the 320 bytes that a drop and
+    // a reader touch: what a drop reads (the links, the states that tell
+    // whether the value and the name hold storage of their own, the
+    // attributes and the indexes) lies in the first three lines, the value's
+    // two states in one of them; a reader writes those and the last line,
+    // and the one before it only for a name of more than seven units.
     MChainListT<MXmlItem, 0> children;
-    MStringT<60> name;
+    MXmlItem* parent = nullptr;
     MVariant value;
     MAttributeList attributes;
-    mutable MAttribute* attributeCache = nullptr;
-    mutable MXmlItem* subItemCache = nullptr;
     // Children by name hash, in document order, built by the first lookup of
     // an element with at least ChildIndexFrom children and followed by
     // appends; other changes of the children or their names drop it. Lookups
@@ -363,6 +366,9 @@ private:
     struct AttributeIndex;
     static constexpr int AttributeIndexFrom = 16;
     mutable std::unique_ptr<AttributeIndex> attributeIndex;
+    MStringT<60> name;
+    mutable MAttribute* attributeCache = nullptr;
+    mutable MXmlItem* subItemCache = nullptr;
     unsigned char storeMode = 0;
 };
 

@@ -543,10 +543,12 @@ private:
     {
         count = 0;
         next = 0;
-        // A small document takes a few slots and gives back the rest; a
-        // large one takes many at a time once it has used the first.
-        count = pool.AllocSome(slots, refilled ? Capacity : FirstCapacity);
-        refilled = true;
+        // As many as one of the pool's shared batches holds: the pool asked
+        // for the next batch's head when it gave this one, and the work on
+        // these slots gives that request time to arrive. A larger request
+        // would wait for the heads of further batches one after the other.
+        // A small document gives back the few it did not use.
+        count = pool.AllocSome(slots, Capacity);
         // The Ahead places past the slots taken point at the reserve
         // itself, whose lines are at hand: the request in Take needs no
         // branch on how many slots are left.
@@ -556,8 +558,7 @@ private:
             Prefetch(slots[i]);
     }
 
-    static constexpr int FirstCapacity = 16;
-    static constexpr int Capacity = 64;
+    static constexpr int Capacity = 16;
     static constexpr int Ahead = 4;
 
     // Every line of the object (it is written whole), as a fixed run of
@@ -575,7 +576,6 @@ private:
     void* slots[Capacity + Ahead];
     int count = 0;
     int next = 0;
-    bool refilled = false;
 };
 
 // The hashes of the attribute names met so far: a document names its

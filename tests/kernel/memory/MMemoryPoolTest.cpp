@@ -230,6 +230,94 @@ TEST(MemoryPool, LargeGroupsAreTakenAsSingleAllocsTakeThem)
         }
 }
 
+// Items given back come back in exactly the reverse order, however many
+// (the releasing thread's cache spills its oldest into shared batches on
+// the way, or all of them when the thread ends), however they are given
+// back and taken (one by one or in groups of any size), and also to a
+// thread that has no cache for the pool (its caches all serve other
+// pools): a structure built after another was dropped takes the dropped
+// one's memory in order, backwards.
+TEST(MemoryPool, ReleasedItemsComeBackInExactlyTheReverseOrder)
+{
+    enum class Taker
+    {
+        SameThread,     // the releasing thread, its cache and the batches
+        CachelessThread // another thread after the releasing one ended
+    };
+    struct Case
+    {
+        int items;
+        int releaseGroup; // 1: Release
+        int takeGroup;    // 1: Alloc
+        Taker taker;
+    };
+    const Case cases[] = {
+        {1, 1, 1, Taker::SameThread},         {16, 1, 1, Taker::SameThread},        {17, 1, 1, Taker::SameThread},
+        {33, 1, 1, Taker::SameThread},        {100, 1, 1, Taker::SameThread},       {100, 64, 1, Taker::SameThread},
+        {100, 1, 64, Taker::SameThread},      {200, 64, 64, Taker::SameThread},     {200, 7, 16, Taker::SameThread},
+        {47, 3, 5, Taker::SameThread},        {31, 1, 1, Taker::CachelessThread},   {33, 1, 1, Taker::CachelessThread},
+        {100, 64, 1, Taker::CachelessThread}, {200, 5, 64, Taker::CachelessThread},
+    };
+    for (const Case& c : cases)
+    {
+        MMemoryPoolT<Item64, 1, 65536> pool;
+        std::vector<void*> released;
+        std::vector<void*> taken;
+        auto release = [&]
+        {
+            for (int i = 0; i < c.items; ++i)
+                released.push_back(pool.Alloc());
+            for (int at = 0; at < c.items; at += c.releaseGroup)
+            {
+                const int n = std::min(c.releaseGroup, c.items - at);
+                if (c.releaseGroup == 1)
+                    pool.Release(released[static_cast<std::size_t>(at)]);
+                else
+                    pool.ReleaseSome(&released[static_cast<std::size_t>(at)], n);
+            }
+        };
+        auto take = [&]
+        {
+            while (static_cast<int>(taken.size()) < c.items)
+            {
+                const int n = std::min(c.takeGroup, c.items - static_cast<int>(taken.size()));
+                if (c.takeGroup == 1)
+                {
+                    taken.push_back(pool.Alloc());
+                    continue;
+                }
+                std::vector<void*> out(static_cast<std::size_t>(n));
+                const int got = pool.AllocSome(out.data(), n);
+                ASSERT_GE(got, 1);
+                taken.insert(taken.end(), out.begin(), out.begin() + got);
+            }
+        };
+        std::vector<std::unique_ptr<MMemoryPoolT<Item64, 1, 4096>>> others;
+        if (c.taker == Taker::SameThread)
+            std::thread([&] { release(), take(); }).join();
+        else
+        {
+            std::thread(release).join();
+            // Eight other pools bind every cache of the taking thread first.
+            for (int i = 0; i < 8; ++i)
+                others.push_back(std::make_unique<MMemoryPoolT<Item64, 1, 4096>>());
+            std::thread(
+                [&]
+                {
+                    for (auto& other : others)
+                        other->Release(other->Alloc());
+                    take();
+                })
+                .join();
+        }
+        const std::vector<void*> reversed(released.rbegin(), released.rend());
+        EXPECT_EQ(taken, reversed) << c.items << " items, groups of " << c.releaseGroup << " and " << c.takeGroup
+                                   << (c.taker == Taker::SameThread ? "" : ", cacheless");
+        for (void* item : taken)
+            pool.Release(item);
+    }
+}
+
 TEST(MemoryPool, ItemsOfLargeBlocksStartOnACacheLine)
 {
     struct Item320

@@ -343,6 +343,20 @@ std::vector<TreeShape> TreeShapes()
                  spine = next;
              }
          }},
+        {"combs of 63, 64, 65 and 66 levels side by side, each level a subtree before a sibling",
+         [](MXmlItem& root)
+         {
+             for (int levels = 63; levels <= 66; ++levels)
+             {
+                 MXmlItem* spine = root.AddSubItem("comb");
+                 for (int i = 0; i < levels; ++i)
+                 {
+                     MXmlItem* next = spine->AddSubItem("s");
+                     Decorate(*spine->AddSubItem("leaf"), i % 3, i);
+                     spine = next;
+                 }
+             }
+         }},
         {"objects with storage of their own: long names and texts, byte values, indexes",
          [](MXmlItem& root)
          {
