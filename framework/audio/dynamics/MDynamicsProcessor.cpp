@@ -419,6 +419,12 @@ void MDynamicsProcessor::ProcessChannels(float** detector, float** outputs, int 
         }
 
     float scratch[DetectorScratch];
+    // A block of one piece is that piece, its maximum the block's.
+    if (count <= piece)
+    {
+        ProcessPiece(detector, outputs, count, c, states, fullLink, independent, link, scratch);
+        return;
+    }
     float* d[MaxChannels];
     float* o[MaxChannels];
     double maxima[MaxChannels];
