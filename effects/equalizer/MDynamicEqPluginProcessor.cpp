@@ -302,7 +302,8 @@ void MDynamicEqPluginProcessor::ProcessOutputGain(float** out, int count, int ch
     }
     // In dB the output gain times the dry/wet ratio.
     const double s = KeptGainPower(start, amount);
-    const double e = KeptGainPower(end, amount);
+    // A steady gain's end is its start, whose power was just kept.
+    const double e = std::memcmp(&end, &start, sizeof end) == 0 ? s : KeptGainPower(end, amount);
     const double step = count > 0 ? (e - s) / count : 0.0;
     for (int c = 0; c < channels; ++c)
         owner->ProcessGainSingleChannel(out[c], out[c], count, s, step, 0);

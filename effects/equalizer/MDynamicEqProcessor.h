@@ -443,6 +443,9 @@ private:
     void PrepareWork(int length, int channels);
     // One piece of a block (MDynamicEqProcessorBlock.cpp).
     void ProcessPiece(FilterList& list, State& state, float** in, float** sideChain, float** out, int n, int channels);
+    // A block longer than the work buffers, piece by piece.
+    void ProcessPieces(FilterList& list, State& state, float** in, float** sideChain, float** out, int count,
+                       int channels);
     void RunStatic(FilterList& list, int b, State& state, float** out, int n, int channels);
     void RunDynamic(FilterList& list, int b, State& state, float** in, float** sideChain, float** out, int n,
                     int channels);

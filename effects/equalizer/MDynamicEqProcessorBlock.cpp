@@ -99,6 +99,20 @@ void MDynamicEqProcessor::ProcessBlock(State& state, float** in, float** sideCha
         // Never set up: the one allocation of an unprepared processor.
         PrepareWork(MinimumPieceLength, n);
     const int processed = std::min(n, MaxChannels);
+    if (count <= workLength)
+        // One piece: the block's own channels.
+        ProcessPiece(*list, state, in, sideChain, out, count, processed);
+    else
+        ProcessPieces(*list, state, in, sideChain, out, count, processed);
+    // Channels beyond the engine's pass unchanged.
+    for (int c = processed; c < n; ++c)
+        DynamicEqBlockSteps::CopySamples(in[c], out[c], count);
+    list->MarkProcessed();
+}
+
+void MDynamicEqProcessor::ProcessPieces(FilterList& list, State& state, float** in, float** sideChain, float** out,
+                                        int count, int processed)
+{
     float* pieceIn[MaxChannels];
     float* pieceOut[MaxChannels];
     float* pieceSide[MaxChannels];
@@ -111,13 +125,9 @@ void MDynamicEqProcessor::ProcessBlock(State& state, float** in, float** sideCha
             pieceOut[c] = out[c] + done;
             pieceSide[c] = sideChain != nullptr && sideChain[c] != nullptr ? sideChain[c] + done : nullptr;
         }
-        ProcessPiece(*list, state, pieceIn, sideChain != nullptr ? pieceSide : nullptr, pieceOut, length, processed);
+        ProcessPiece(list, state, pieceIn, sideChain != nullptr ? pieceSide : nullptr, pieceOut, length, processed);
         done += length;
     }
-    // Channels beyond the engine's pass unchanged.
-    for (int c = processed; c < n; ++c)
-        DynamicEqBlockSteps::CopySamples(in[c], out[c], count);
-    list->MarkProcessed();
 }
 
 void MDynamicEqProcessor::ProcessPiece(FilterList& list, State& state, float** in, float** sideChain, float** out,

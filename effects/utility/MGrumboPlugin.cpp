@@ -797,11 +797,73 @@ void MGrumboPlugin::ComputeGainsWithin(int modeIndex, float floor, float ceiling
         vDSP_vdiv(levels, 1, reference, 1, levels, 1, n);
         break;
     }
-    MArray_Limit_FloatPtr(levels, levels, count, floor, ceiling);
+    // Bounded, then blended with unity by the amount, in one pass: the
+    // array limit's comparisons (a NaN takes the ceiling), its product and
+    // its sum.
     auto const d = static_cast<float>(amount);
     float const rest = 1.0f - d;
-    MArray_Multiply_FloatPtr(levels, levels, count, d);
-    vDSP_vsadd(levels, 1, &rest, levels, 1, n);
+    for (int i = 0; i < count; ++i)
+    {
+        float const x = levels[i];
+        float const below = x < ceiling ? x : ceiling;
+        float const bounded = below > floor ? below : floor;
+        float const scaled = bounded * d;
+        levels[i] = scaled + rest;
+    }
+}
+
+void MGrumboPlugin::MeanSquare(float const* const* channels, int channelCount, int count, float* level)
+{
+    if (count <= 0)
+        return;
+    float const* present[2] = {};
+    int found = 0;
+    for (int c = 0; c < channelCount; ++c)
+        if (channels[c] != nullptr)
+        {
+            if (found == 2)
+            {
+                // More than two channels: the array steps themselves.
+                vDSP_Length const n = static_cast<vDSP_Length>(count);
+                bool any = false;
+                for (int k = 0; k < channelCount; ++k)
+                {
+                    float const* source = channels[k];
+                    if (source == nullptr)
+                        continue;
+                    if (!any)
+                        vDSP_vsq(source, 1, level, 1, n);
+                    else
+                        vDSP_vma(source, 1, source, 1, level, 1, level, 1, n);
+                    any = true;
+                }
+                MArray_Multiply_FloatPtr(level, level, count, static_cast<float>(1.0 / channelCount));
+                return;
+            }
+            present[found++] = channels[c];
+        }
+    auto const mean = static_cast<float>(1.0 / std::max(channelCount, 1));
+    float const* const a = present[0];
+    float const* const b = present[1];
+    if (found == 0)
+        std::fill(level, level + count, 0.0f);
+    else if (found == 1 && channelCount < 2)
+        for (int i = 0; i < count; ++i)
+            level[i] = a[i] * a[i];
+    else if (found == 1)
+        for (int i = 0; i < count; ++i)
+        {
+            float const square = a[i] * a[i];
+            level[i] = square * mean;
+        }
+    else
+        for (int i = 0; i < count; ++i)
+        {
+            float const first = a[i] * a[i];
+            float const second = b[i] * b[i];
+            float const sum = second + first;
+            level[i] = sum * mean;
+        }
 }
 
 void MGrumboPlugin::MeasureDetector(float* const* channels, int count,
@@ -812,6 +874,11 @@ void MGrumboPlugin::MeasureDetector(float* const* channels, int count,
     int const channelCount = std::min(scratchChannels, states.GetCount());
     // A preprocessor that would only copy is read through.
     bool const passThrough = preprocessor.PassesThrough(1);
+    if (passThrough)
+    {
+        MeanSquare(channels, channelCount, count, level);
+        return;
+    }
     bool any = false;
     for (int c = 0; c < channelCount; ++c)
     {
@@ -819,11 +886,8 @@ void MGrumboPlugin::MeasureDetector(float* const* channels, int count,
         // A channel without signal (a missing side chain) adds silence.
         if (source == nullptr)
             continue;
-        if (!passThrough)
-        {
-            preprocessor.ProcessSamples(*states[c], source, filtered, count, 1);
-            source = filtered;
-        }
+        preprocessor.ProcessSamples(*states[c], source, filtered, count, 1);
+        source = filtered;
         if (!any)
             vDSP_vsq(source, 1, level, 1, n);
         else

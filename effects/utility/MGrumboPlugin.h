@@ -254,6 +254,12 @@ public:
     // ComputeGains with the bounds of its range given.
     static void ComputeGainsWithin(int mode, float floor, float ceiling, double dynamics, float const* reference,
                                    float* levels, int count);
+    // The mean square over channelCount channels (null: silence) of count
+    // samples, in one pass: the first present channel squared, each further
+    // one's square added to it, the sum times 1 / channelCount from two
+    // channels on; with the roundings of those array steps one after the
+    // other. The detector of channels the preprocessor reads through.
+    static void MeanSquare(float const* const* channels, int channelCount, int count, float* level);
 
     // ---- derivations (any thread) -----------------------------------------
     // The compressor's settings record and curve item for the values.

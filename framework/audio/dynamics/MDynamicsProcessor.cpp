@@ -324,22 +324,41 @@ void MDynamicsProcessor::ProcessSamplesPiece(State& state, float* x, int count, 
 
 void MDynamicsProcessor::FinishPiece(State& state, float* x, int count, bool report)
 {
-    if (report)
-    {
-        if (keepLevel)
-            std::copy(x, x + count, state.levelReport.GetData());
-        state.reportCount = count;
-    }
-    ComputeGains(state, x, count, report);
+    ComputeGains(x, count, ReportLevels(state, x, count, report));
 }
 
-void MDynamicsProcessor::ComputeGains(State& state, float* x, int count, bool report)
+float* MDynamicsProcessor::ReportLevels(State& state, const float* x, int count, bool report)
+{
+    if (!report)
+        return nullptr;
+    if (keepLevel)
+        std::copy(x, x + count, state.levelReport.GetData());
+    state.reportCount = count;
+    return keepGain ? state.gainReport.GetData() : nullptr;
+}
+
+void MDynamicsProcessor::FinishPieces(State& first, float* x, bool reportFirst, State& second, float* y,
+                                      bool reportSecond, int count)
+{
+    float* const firstGains = ReportLevels(first, x, count, reportFirst);
+    float* const secondGains = ReportLevels(second, y, count, reportSecond);
+    // Every step of the gains is one sample's own, so two pieces side by
+    // side take one pass, with its set-up paid once.
+    if (y == x + count && firstGains == nullptr && secondGains == nullptr)
+        ComputeGains(x, 2 * count, nullptr);
+    else
+    {
+        ComputeGains(x, count, firstGains);
+        ComputeGains(y, count, secondGains);
+    }
+}
+
+void MDynamicsProcessor::ComputeGains(float* x, int count, float* gains)
 {
     MEnvelopeComputer& curve = *params.shape;
     const float wet = static_cast<float>(wetFactor);
     const float dryPart = static_cast<float>(dry);
     const float mixPart = static_cast<float>(mix);
-    float* gains = report && keepGain ? state.gainReport.GetData() : nullptr;
     float level[GainChunk];
     for (int first = 0; first < count; first += GainChunk)
     {
@@ -400,6 +419,12 @@ void MDynamicsProcessor::ProcessChannels(float** detector, float** outputs, int 
         }
 
     float scratch[DetectorScratch];
+    // A block of one piece is that piece, its maximum the block's.
+    if (count <= piece)
+    {
+        ProcessPiece(detector, outputs, count, c, states, fullLink, independent, link, scratch);
+        return;
+    }
     float* d[MaxChannels];
     float* o[MaxChannels];
     double maxima[MaxChannels];
@@ -480,9 +505,8 @@ void MDynamicsProcessor::ProcessPiece(float** d, float** o, int n, int c, State*
             if (!report1)
                 s1.reportCount = 0;
             ProcessFollowers(*this, s0, x, *this, s1, x1, n);
-            FinishPiece(s0, x, n, report0);
+            FinishPieces(s0, x, report0, s1, x1, report1, n);
             MultiplyInPlace(o[k], x, n);
-            FinishPiece(s1, x1, n, report1);
             MultiplyInPlace(o[k + 1], x1, n);
         }
         for (; k < c; ++k)

@@ -283,7 +283,14 @@ private:
     void ProcessSamplesPiece(State& state, float* x, int count, bool report);
     // The piece after its levels: the reports, then the gains.
     void FinishPiece(State& state, float* x, int count, bool report);
-    void ComputeGains(State& state, float* x, int count, bool report);
+    // FinishPiece of two channels' pieces of count samples each.
+    void FinishPieces(State& first, float* x, bool reportFirst, State& second, float* y, bool reportSecond, int count);
+    // The level report of a piece that keeps reports; the gain report to
+    // fill, or null.
+    float* ReportLevels(State& state, const float* x, int count, bool report);
+    // Levels in, gains out, in place; gains (may be null) takes the blended
+    // gain of every sample.
+    void ComputeGains(float* x, int count, float* gains);
     void ProcessSilencePiece(State& state, int count, bool report);
 
     // The curves Initialize(Settings&) compiles from the owner's record.

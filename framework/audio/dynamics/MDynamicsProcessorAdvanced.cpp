@@ -233,6 +233,11 @@ void Advanced::ProcessChannels(float** in, float** out, float** secondary, int c
     if (buffers)
         piece = std::min(piece, MDynamicsProcessorPreprocessor::StackBlock);
 
+    if (count <= piece)
+    {
+        ProcessPiece(in, out, secondary, count, c, states, fallback ? scratch : nullptr);
+        return;
+    }
     float* i[MaxChannels];
     float* o[MaxChannels];
     float* s[MaxChannels];

@@ -422,20 +422,43 @@ TEST(DynamicsAdvanced, SilenceClearsTheActiveSideChainFilters)
 TEST(DynamicsAdvanced, LongBlocksAreCutToTheDetectorBuffers)
 {
     // Prepared for 100 samples: a block of 2500 with look-ahead and
-    // preprocessing gives what blocks of 100 give.
-    auto configure = [](Advanced& e)
+    // preprocessing gives what blocks of 100 (each one piece) give, for
+    // every link, in place or not, with the detector from the input or the
+    // secondary channels.
+    struct Case
     {
-        e.link = 0.3;
-        e.lookAhead = 77;
-        e.preprocessor.psychoAcousticPrefiltering = true;
+        double link;
+        bool inPlace;
+        bool secondary;
     };
-    Rig whole(2, configure, InstantCompressor(), 100);
-    Rig pieces(2, configure, InstantCompressor(), 100);
-    Channels a = Signal(2, 2500);
-    Channels b = a;
-    whole.Run(a, nullptr, nullptr, 2500);
-    pieces.Run(b, nullptr, nullptr, 100);
-    EXPECT_EQ(b, a);
+    const Case cases[] = {{0.3, true, false},  {0.0, true, false}, {1.0, true, false},
+                          {0.0, false, false}, {0.3, false, true}, {0.0, true, true}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "link " << c.link << (c.inPlace ? ", in place" : "")
+                                        << (c.secondary ? ", secondary detector" : ""));
+        auto configure = [&](Advanced& e)
+        {
+            e.link = c.link;
+            e.lookAhead = 77;
+            e.preprocessor.psychoAcousticPrefiltering = true;
+            e.sideChainSecondaryChannel = c.secondary;
+        };
+        Rig whole(2, configure, InstantCompressor(), 100);
+        Rig pieces(2, configure, InstantCompressor(), 100);
+        Channels a = Signal(2, 2500);
+        Channels b = a;
+        Channels side = Signal(2, 2500);
+        std::reverse(side[0].begin(), side[0].end());
+        Channels outA(2, std::vector<float>(2500, 3.0f));
+        Channels outB = outA;
+        whole.Run(a, c.inPlace ? nullptr : &outA, c.secondary ? &side : nullptr, 2500);
+        pieces.Run(b, c.inPlace ? nullptr : &outB, c.secondary ? &side : nullptr, 100);
+        EXPECT_EQ(b, a);
+        EXPECT_EQ(outB, outA);
+        for (size_t k = 0; k < 2; ++k)
+            EXPECT_EQ(pieces.states[k].level, whole.states[k].level);
+    }
 }
 
 TEST(DynamicsAdvancedStore, AlwaysWritesTheOwnerValuesAndKeepsThemWhenMissing)

@@ -203,6 +203,65 @@ TEST(DynamicsProcessor, LongBlocksAreCutIntoPiecesWithTheSameOutput)
     }
 }
 
+TEST(DynamicsProcessor, TwoIndependentChannelsGiveTheBitsOfEachChannelAlone)
+{
+    // Independent stereo runs both channels' followers and gains in one
+    // pass; each channel must come out as a one-channel processor of its own
+    // gives it (the general path), bit for bit, in every domain, for blocks
+    // below and above the gain stage's chunk, with and without reports.
+    using Mode = Processor::MShapeProcessor::Mode;
+    struct Reports
+    {
+        bool level;
+        bool gain;
+    };
+    const Reports reports[] = {{false, false}, {true, false}, {false, true}, {true, true}};
+    const Channels in = Signal(2, 1500);
+    for (int mode : {Mode::Linear, Mode::Squared, Mode::Logarithmic})
+        for (int block : {1, 31, 128, 200, 700})
+            for (const Reports& r : reports)
+            {
+                SCOPED_TRACE(testing::Message()
+                             << Mode::Names[mode] << ", block " << block << ", reports " << r.level << r.gain);
+                Processor::Settings s = InstantCompressor();
+                s.ShapeMode = mode;
+                s.Attack = 0.0005;
+                s.Release = 0.02;
+                s.Mix = 0.8;
+                Rig both(s, 2);
+                Rig left(s, 1);
+                Rig right(s, 1);
+                for (Rig* rig : {&both, &left, &right})
+                {
+                    rig->processor.keepLevel = r.level;
+                    rig->processor.keepGain = r.gain;
+                }
+                const Channels out = both.Run(in, 0.0, block);
+                const Channels outLeft = left.Run(Channels{in[0]}, 0.0, block);
+                const Channels outRight = right.Run(Channels{in[1]}, 0.0, block);
+                EXPECT_EQ(outLeft[0], out[0]);
+                EXPECT_EQ(outRight[0], out[1]);
+                const Processor::State* alone[] = {&left.states[0], &right.states[0]};
+                for (size_t k = 0; k < 2; ++k)
+                {
+                    const Processor::State& st = both.states[k];
+                    ASSERT_EQ(alone[k]->reportCount, st.reportCount);
+                    EXPECT_EQ(alone[k]->level, st.level);
+                    for (int i = 0; i < st.reportCount; ++i)
+                    {
+                        if (r.level)
+                        {
+                            EXPECT_EQ(alone[k]->levelReport[i], st.levelReport[i]);
+                        }
+                        if (r.gain)
+                        {
+                            EXPECT_EQ(alone[k]->gainReport[i], st.gainReport[i]);
+                        }
+                    }
+                }
+            }
+}
+
 TEST(DynamicsProcessor, SilenceLetsTheLevelFallWithoutTouchingAudio)
 {
     // The linear release step ("Slow"): the level falls by the release

@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "GrumboTestSupport.h"
+#include "MAccelerate.h"
+#include "kernels/MArrayKernels.h"
 #include "core/MVoiceInfo.h"
 #include "dynamics/MPluginBasic.h"
 #include "events/MDeferredNotification.h"
@@ -459,6 +461,132 @@ TEST(GrumboModule, TheKeptRangeBoundsAreThoseOfEachRange)
     kept.Of(30.0, floor, ceiling);
     EXPECT_NEAR(floor, std::pow(10.0, -1.5), 1e-7);
     EXPECT_NEAR(ceiling, std::pow(10.0, 1.5), 1e-4);
+}
+
+// The one-pass mean square gives the bits of the array steps it stands for
+// (each present channel squared into or added onto the sum, then the mean),
+// for one to four channels with silent ones among them, over samples that
+// reach overflow, subnormals, signed zeros and NaNs.
+TEST(GrumboModule, TheMeanSquareIsThatOfTheArraySteps)
+{
+    float const nan = std::numeric_limits<float>::quiet_NaN();
+    std::mt19937 random(7);
+    std::uniform_real_distribution<float> uniform(-1.5f, 1.5f);
+    std::vector<std::vector<float>> data(4, std::vector<float>(101));
+    for (auto& channel : data)
+        for (float& x : channel)
+            x = uniform(random);
+    float const special[] = {0.0f, -0.0f, 1e-30f, -1e-40f, 3e19f, -2e38f, nan, 1.0f};
+    for (int k = 0; k < 4; ++k)
+        for (int i = 0; i < 8; ++i)
+            data[size_t(k)][size_t(i * 3 + k)] = special[i];
+    struct Case
+    {
+        char const* present; // '1': the channel holds data, '0': silence
+    };
+    Case const cases[] = {{"1"}, {"0"}, {"11"}, {"10"}, {"01"}, {"00"}, {"111"}, {"101"}, {"011"}, {"1111"}, {"0100"}};
+    auto bits = [](float x)
+    {
+        std::uint32_t b = 0;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    for (Case const& c : cases)
+        for (int count : {1, 7, 32, 101})
+        {
+            int const channelCount = static_cast<int>(std::strlen(c.present));
+            std::vector<float const*> channels;
+            for (int k = 0; k < channelCount; ++k)
+                channels.push_back(c.present[k] == '1' ? data[size_t(k)].data() : nullptr);
+            std::vector<float> expected(size_t(count), 5.0f);
+            vDSP_Length const n = static_cast<vDSP_Length>(count);
+            bool any = false;
+            for (float const* source : channels)
+            {
+                if (source == nullptr)
+                    continue;
+                if (!any)
+                    vDSP_vsq(source, 1, expected.data(), 1, n);
+                else
+                    vDSP_vma(source, 1, source, 1, expected.data(), 1, expected.data(), 1, n);
+                any = true;
+            }
+            if (!any)
+                vDSP_vclr(expected.data(), 1, n);
+            if (channelCount >= 2)
+                MArray_Multiply_FloatPtr(expected.data(), expected.data(), count,
+                                         static_cast<float>(1.0 / channelCount));
+            std::vector<float> level(size_t(count), 5.0f);
+            MGrumboPlugin::MeanSquare(channels.data(), channelCount, count, level.data());
+            for (int i = 0; i < count; ++i)
+                ASSERT_EQ(bits(expected[size_t(i)]), bits(level[size_t(i)]))
+                    << "channels " << c.present << ", count " << count << ", sample " << i;
+        }
+}
+
+// The gain law's one-pass bound and blend gives the bits of the array steps
+// it stands for (the limit to the bounds, the product by the amount, the sum
+// with the rest) in every mode, for gains that fall outside the bounds,
+// reach them exactly, or are not numbers.
+TEST(GrumboModule, TheGainBoundAndBlendAreThoseOfTheArraySteps)
+{
+    float const nan = std::numeric_limits<float>::quiet_NaN();
+    float const inf = std::numeric_limits<float>::infinity();
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> decades(-6.0f, 2.0f);
+    int const count = 67;
+    std::vector<float> reference(static_cast<size_t>(count));
+    std::vector<float> processed(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i)
+    {
+        reference[size_t(i)] = std::pow(10.0f, decades(random));
+        processed[size_t(i)] = std::pow(10.0f, decades(random));
+    }
+    float const specialReference[] = {1e-10f, 1e-10f, 1.0f, inf, 1.0f, 0.5f, nan, 1e-10f};
+    float const specialProcessed[] = {1e-10f, 1.0f, 1e-10f, 1.0f, nan, 0.5f, 1.0f, inf};
+    for (int i = 0; i < 8; ++i)
+    {
+        reference[size_t(i)] = specialReference[i];
+        processed[size_t(i)] = specialProcessed[i];
+    }
+    auto bits = [](float x)
+    {
+        std::uint32_t b = 0;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    for (int mode = 0; mode < MGrumboPlugin::MGrumboMode::Count; ++mode)
+        for (double range : {0.0, 12.0, 40.0})
+            for (double amount : {0.0, 0.35, 1.0})
+            {
+                float floor = 0.0f;
+                float ceiling = 0.0f;
+                MGrumboPlugin::RangeBounds().Of(range, floor, ceiling);
+                // The law's first step, then the array steps.
+                std::vector<float> expected = processed;
+                vDSP_Length const n = static_cast<vDSP_Length>(count);
+                if (mode == MGrumboPlugin::MGrumboMode::Ducking)
+                    for (int i = 0; i < count; ++i)
+                        expected[size_t(i)] = std::max(std::min(floor / reference[size_t(i)], 1.0f), floor);
+                else
+                {
+                    vDSP_vdiv(expected.data(), 1, reference.data(), 1, expected.data(), 1, n);
+                    if (mode == MGrumboPlugin::MGrumboMode::MatchingNoBoost)
+                        for (float& x : expected)
+                            x = std::min(x, 1.0f);
+                }
+                MArray_Limit_FloatPtr(expected.data(), expected.data(), count, floor, ceiling);
+                auto const d = static_cast<float>(amount);
+                float const rest = 1.0f - d;
+                MArray_Multiply_FloatPtr(expected.data(), expected.data(), count, d);
+                vDSP_vsadd(expected.data(), 1, &rest, expected.data(), 1, n);
+
+                std::vector<float> levels = processed;
+                MGrumboPlugin::ComputeGainsWithin(mode, floor, ceiling, amount, reference.data(), levels.data(), count);
+                for (int i = 0; i < count; ++i)
+                    ASSERT_EQ(bits(expected[size_t(i)]), bits(levels[size_t(i)]))
+                        << "mode " << mode << ", range " << range << ", amount " << amount << ", sample " << i;
+            }
 }
 
 TEST(GrumboModule, IsFinishedReadyAtOnceWithTheCompressorOff)
