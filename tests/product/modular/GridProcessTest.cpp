@@ -50,6 +50,26 @@ float Ramp(int c, int i)
     return 0.001f * static_cast<float>(i + 1) * (c % 2 == 0 ? 1.0f : -1.0f);
 }
 
+// A meter pair of the grid's kinds with the ranges of root and decibels,
+// starting from the given values: updated by hand, it shows what a module's
+// own update of that pair gives.
+struct MeterTwin
+{
+    MeterTwin(MParameterVolumeSqrT<MValueVolumeSqr> const& likeRoot, MParameterGainT<MValueGainCO> const& likeDecibels,
+              double startRoot, double startDecibels)
+    {
+        root.value.SetMinimum(likeRoot.value.GetMinimum());
+        root.value.SetMaximum(likeRoot.value.GetMaximum());
+        decibels.value.SetMinimum(likeDecibels.value.GetMinimum());
+        decibels.value.SetMaximum(likeDecibels.value.GetMaximum());
+        *root.value.GetVariable() = startRoot;
+        *decibels.value.GetVariable() = startDecibels;
+    }
+
+    MParameterVolumeSqrT<MValueVolumeSqr> root;
+    MParameterGainT<MValueGainCO> decibels;
+};
+
 TEST_F(GridProcessTest, AllDisabledPassesTheInput)
 {
     Grid grid;
@@ -221,14 +241,9 @@ TEST_F(GridProcessTest, InputMetersAfterTheModuleBeforeFallFromTheirOwnValues)
         *second.metersIn.value.GetVariable() = startRoot;
         *second.metersInDB.value.GetVariable() = startDecibels;
         // The second module's own update of a pair like its input meters.
-        MParameterVolumeSqrT<MValueVolumeSqr> root;
-        MParameterGainT<MValueGainCO> decibels;
-        root.value.SetMinimum(second.metersIn.value.GetMinimum());
-        root.value.SetMaximum(second.metersIn.value.GetMaximum());
-        decibels.value.SetMinimum(second.metersInDB.value.GetMinimum());
-        decibels.value.SetMaximum(second.metersInDB.value.GetMaximum());
-        *root.value.GetVariable() = startRoot;
-        *decibels.value.GetVariable() = startDecibels;
+        MeterTwin twin(second.metersIn, second.metersInDB, startRoot, startDecibels);
+        auto& root = twin.root;
+        auto& decibels = twin.decibels;
         Run(grid, 32, [](int, int) { return 0.5f; });
         {
             MRealTimeScope audio;
@@ -292,14 +307,10 @@ TEST_F(GridProcessTest, OutputMetersOfAModuleThatPassesItsInputAreItsOwnUpdate)
         if (!std::isnan(test.startDecibels))
             *passing.metersOutDB.value.GetVariable() = test.startDecibels;
         // The same update on a pair of the same kinds and ranges.
-        MParameterVolumeSqrT<MValueVolumeSqr> root;
-        MParameterGainT<MValueGainCO> decibels;
-        root.value.SetMinimum(passing.metersOut.value.GetMinimum());
-        root.value.SetMaximum(passing.metersOut.value.GetMaximum());
-        decibels.value.SetMinimum(passing.metersOutDB.value.GetMinimum());
-        decibels.value.SetMaximum(passing.metersOutDB.value.GetMaximum());
-        *root.value.GetVariable() = passing.metersOut.GetEditedValue();
-        *decibels.value.GetVariable() = passing.metersOutDB.GetEditedValue();
+        MeterTwin twin(passing.metersOut, passing.metersOutDB, passing.metersOut.GetEditedValue(),
+                       passing.metersOutDB.GetEditedValue());
+        auto& root = twin.root;
+        auto& decibels = twin.decibels;
         for (Block const& block : blocks)
         {
             Grid::Module(passing).gain = block.gain;
@@ -323,8 +334,10 @@ TEST_F(GridProcessTest, OutputMetersOfAModuleThatPassesItsInputAreItsOwnUpdate)
         // A louder past stays the output meters' own: they never took the
         // input meters' values.
         if (!std::isnan(test.startDecibels))
+        {
             EXPECT_NE(bits(passing.metersOutDB.GetEditedValue()), bits(passing.metersInDB.GetEditedValue()))
                 << test.name;
+        }
     }
 }
 
