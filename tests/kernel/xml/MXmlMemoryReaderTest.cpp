@@ -489,3 +489,39 @@ TEST(XmlMemoryReader, AttributeNamesMetAgainKeepTheirOwnHashes)
         }
     EXPECT_EQ(checked, 3 * static_cast<int>(names.size()) + 2);
 }
+
+// A long document made of multi-byte characters of every length, line
+// ends with and without a carriage return and references throughout its
+// values and texts, and long data after the root, shifted by every count
+// of leading blanks up to a few dozen (so its characters stand at every
+// place of the check's 8-, 16- and 64-byte steps): it is the reader's own
+// and read as the scanner reads it. The same bytes with one the reader does
+// not take (an invalid byte, a carriage return before another byte than a
+// line feed, a zero byte, a cut character, a byte-order mark) put at places
+// all over it, far after the root as well, are always declined.
+TEST(XmlMemoryReader, EveryByteOfALongDocumentIsChecked)
+{
+    std::string body = "<r a=\"\xC3\xA9\">\r\n";
+    for (int i = 0; body.size() < 14000; ++i)
+        body += "  <e v=\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x8E\xB9 &amp; " + std::to_string(i) +
+                "\">\xE2\x82\xAC\xE2\x82\xAC \xF0\x9F\x8E\xB9\xC3\xA9\r\n\xC3\xA9 &lt;" + std::to_string(i) + "</e>\n";
+    body += "</r>\r\n";
+    std::string after;
+    while (after.size() < 9000)
+        after += "\xC3\xA9\xE2\x82\xAC trailing \xF0\x9F\x8E\xB9\r\n";
+    for (int shift = 0; shift <= 40; ++shift)
+    {
+        const std::string document = std::string(static_cast<std::size_t>(shift), ' ') + body + after;
+        EXPECT_TRUE(TakenDirectly(document)) << shift;
+        ExpectLoadsAsTheScanner(document);
+    }
+    const std::string odd[] = {"\xFF", "\rx", std::string(1, '\0'), "\xE2\x82", "\xEF\xBB\xBF"};
+    const std::string document = body + after;
+    for (const std::string& o : odd)
+        for (std::size_t at = 1; at <= document.size(); at += 61)
+        {
+            std::string changed = document;
+            changed.insert(at, o);
+            EXPECT_FALSE(TakenDirectly(changed)) << at;
+        }
+}
