@@ -151,6 +151,31 @@ constexpr std::uint32_t ConvolutionColor = 0xff007f72u;
 // The corner Q of the convolution's output filters.
 constexpr double FilterQ = 0.7071067811865476;
 
+// The detector's mean square as array steps: the first present channel
+// (source(c), null for a silent one) squared, each further one's square added
+// to it, silence where none is present, the sum times 1 / channelCount from
+// two channels on.
+template <class Source>
+void ArrayMeanSquare(int channelCount, int count, float* level, Source const& source)
+{
+    vDSP_Length const n = static_cast<vDSP_Length>(count);
+    bool any = false;
+    for (int c = 0; c < channelCount; ++c)
+    {
+        float const* const samples = source(c);
+        if (samples == nullptr)
+            continue;
+        if (!any)
+            vDSP_vsq(samples, 1, level, 1, n);
+        else
+            vDSP_vma(samples, 1, samples, 1, level, 1, level, 1, n);
+        any = true;
+    }
+    if (!any)
+        vDSP_vclr(level, 1, n);
+    if (channelCount >= 2)
+        MArray_Multiply_FloatPtr(level, level, count, static_cast<float>(1.0 / channelCount));
+}
 } // namespace
 
 char const* const MGrumboPlugin::MGrumboMode::Names[MGrumboPlugin::MGrumboMode::Count] = {
@@ -824,20 +849,7 @@ void MGrumboPlugin::MeanSquare(float const* const* channels, int channelCount, i
             if (found == 2)
             {
                 // More than two channels: the array steps themselves.
-                vDSP_Length const n = static_cast<vDSP_Length>(count);
-                bool any = false;
-                for (int k = 0; k < channelCount; ++k)
-                {
-                    float const* source = channels[k];
-                    if (source == nullptr)
-                        continue;
-                    if (!any)
-                        vDSP_vsq(source, 1, level, 1, n);
-                    else
-                        vDSP_vma(source, 1, source, 1, level, 1, level, 1, n);
-                    any = true;
-                }
-                MArray_Multiply_FloatPtr(level, level, count, static_cast<float>(1.0 / channelCount));
+                ArrayMeanSquare(channelCount, count, level, [channels](int k) { return channels[k]; });
                 return;
             }
             present[found++] = channels[c];
@@ -870,7 +882,6 @@ void MGrumboPlugin::MeasureDetector(float* const* channels, int count,
                                     MList<MDynamicsProcessorPreprocessor::State, 2>& states, float* level)
 {
     float* const filtered = scratchStart + 2 * static_cast<std::ptrdiff_t>(stride);
-    vDSP_Length const n = static_cast<vDSP_Length>(count);
     int const channelCount = std::min(scratchChannels, states.GetCount());
     // A preprocessor that would only copy is read through.
     bool const passThrough = preprocessor.PassesThrough(1);
@@ -879,28 +890,16 @@ void MGrumboPlugin::MeasureDetector(float* const* channels, int count,
         MeanSquare(channels, channelCount, count, level);
         return;
     }
-    bool any = false;
-    for (int c = 0; c < channelCount; ++c)
-    {
-        float const* source = channels[c];
-        // A channel without signal (a missing side chain) adds silence.
-        if (source == nullptr)
-            continue;
-        preprocessor.ProcessSamples(*states[c], source, filtered, count, 1);
-        source = filtered;
-        if (!any)
-            vDSP_vsq(source, 1, level, 1, n);
-        else
-            vDSP_vma(source, 1, source, 1, level, 1, level, 1, n);
-        any = true;
-    }
-    if (!any)
-        vDSP_vclr(level, 1, n);
-    if (channelCount >= 2)
-    {
-        auto const mean = static_cast<float>(1.0 / channelCount);
-        MArray_Multiply_FloatPtr(level, level, count, mean);
-    }
+    ArrayMeanSquare(channelCount, count, level,
+                    [&](int c) -> float const*
+                    {
+                        // A channel without signal (a missing side chain)
+                        // adds silence.
+                        if (channels[c] == nullptr)
+                            return nullptr;
+                        preprocessor.ProcessSamples(*states[c], channels[c], filtered, count, 1);
+                        return filtered;
+                    });
 }
 
 void MGrumboPlugin::ProcessGrumbo(MVoice& voice, float** in, float** out, int count)

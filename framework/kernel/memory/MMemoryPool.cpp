@@ -236,20 +236,28 @@ struct MPoolCaches
             // (not one after the other as they are used). They are served
             // in the reverse order of their release, the head (released
             // first) last, as one-by-one releases would come back.
-            n = static_cast<int>(reinterpret_cast<std::uintptr_t>(batch[1]));
-            s->Items[0] = batch;
-            for (int i = 0; i < n; ++i)
-                s->Items[1 + i] = batch[2 + i];
+            LoadBatch(*s, batch);
             if (fetchItems)
-                for (int i = 1; i <= n; ++i)
+                for (int i = 1; i < s->Count; ++i)
                     __builtin_prefetch(s->Items[i], 1);
-            ++n;
+            return true;
         }
-        else
-            for (int i = 0; i < n; ++i)
-                s->Items[n - 1 - i] = taken[i];
+        for (int i = 0; i < n; ++i)
+            s->Items[n - 1 - i] = taken[i];
         s->Count = n;
         return true;
+    }
+
+    // An empty cache takes a whole batch: the head (released first) at the
+    // bottom, the items it lists above it in the order of their release,
+    // so that the cache serves them in reverse.
+    static void LoadBatch(MPoolCacheSlot& s, void** batch) noexcept
+    {
+        const int others = static_cast<int>(reinterpret_cast<std::uintptr_t>(batch[1]));
+        s.Items[0] = batch;
+        for (int i = 0; i < others; ++i)
+            s.Items[1 + i] = batch[2 + i];
+        s.Count = others + 1;
     }
 
     static Result Take(MMemoryPoolBase& pool, void*& item) noexcept
@@ -308,10 +316,7 @@ struct MPoolCaches
                     break;
                 continue;
             }
-            s->Items[0] = batch;
-            for (int i = 0; i < others; ++i)
-                s->Items[1 + i] = batch[2 + i];
-            s->Count = others + 1;
+            LoadBatch(*s, batch);
         }
         s->owner->guard.Leave();
         return Result::Served;

@@ -1040,11 +1040,7 @@ private:
         const __m128i value = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + valueAt));
         if (closing == 0 || valueLength > 16 || (SpecialBytes<Run::Value>(value) & ((1 << valueLength) - 1)) != 0)
             return DecodedAttribute(list, first, length, closing != 0 ? p + valueEnd : nullptr);
-        const std::uint32_t hash = nameHashes.FindPlain(first, length, p);
-        MAttribute* attribute = new (attributeSlots.Take()) MAttribute;
-        MStringT<24>& text = attribute->value.MakeText();
-        list.Append(attribute);
-        attribute->name.FillInPlace(ShortNameFill{first, length}, &hash);
+        MStringT<24>& text = AppendShortNamed(list, first, length);
         FillShortRun(text, value, valueLength);
         p += valueEnd + 1;
         return Charge(static_cast<long long>(sizeof(MAttribute)) + 2ll * (length + valueLength)) ? Quick::Read
@@ -1056,6 +1052,18 @@ private:
     }
 
 #if defined(__SSE2__)
+    // A new attribute at the end of list, named by the plain name of length
+    // bytes at p (first holds them); its value's text, empty, to fill.
+    [[gnu::always_inline]] MStringT<24>& AppendShortNamed(MAttributeList& list, __m128i first, int length)
+    {
+        const std::uint32_t hash = nameHashes.FindPlain(first, length, p);
+        MAttribute* attribute = new (attributeSlots.Take()) MAttribute;
+        MStringT<24>& text = attribute->value.MakeText();
+        list.Append(attribute);
+        attribute->name.FillInPlace(ShortNameFill{first, length}, &hash);
+        return text;
+    }
+
     // ShortAttribute's way for a value that is not copied as it stands
     // (longer than sixteen bytes, or holding a reference or a line end):
     // the plain name of length bytes (first holds them) is taken as there,
@@ -1071,11 +1079,7 @@ private:
             if (valueTo == nullptr)
                 return Quick::Failed;
         }
-        const std::uint32_t hash = nameHashes.FindPlain(first, length, p);
-        MAttribute* attribute = new (attributeSlots.Take()) MAttribute;
-        MStringT<24>& text = attribute->value.MakeText();
-        list.Append(attribute);
-        attribute->name.FillInPlace(ShortNameFill{first, length}, &hash);
+        MStringT<24>& text = AppendShortNamed(list, first, length);
         p = valueTo + 1;
         if (!FillRun<Run::Value>(text, valueFrom, valueTo, end))
             return Quick::Failed;
