@@ -522,7 +522,7 @@ MRectT<int> MLayoutGrid::ExecuteLayout(MControl&, MRectT<int> area)
         for (int r = 0; r < nRows && rowRatios > 0; ++r)
             if (rows[r].ratio != 0)
             {
-                long long const height = Saturate(free) * rows[r].ratio / rowRatios;
+                long long const height = static_cast<long long>(Saturate(free)) * rows[r].ratio / rowRatios;
                 rows[r].height = Saturate(height);
                 free -= height;
                 rowRatios -= rows[r].ratio;

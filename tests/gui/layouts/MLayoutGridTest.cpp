@@ -416,6 +416,52 @@ TEST_F(GridLayout, ADefinitionCannotMakeAGridOfMoreThanItsBoundOfCells)
     }
 }
 
+// Ratio rows share the free height in proportion to ratios of up to the
+// int range: the products of a height and a ratio are formed in 64 bits.
+// The heights are the closed form free * ratio / ratios, row by row, of
+// what the rows above left.
+TEST_F(GridLayout, VerticalFillSharesTheHeightByRatiosOfAnySize)
+{
+    MTestDefinitions::Register();
+    struct Case
+    {
+        char const* xml;
+        int height;
+        std::vector<int> rows;
+    } const cases[] = {
+        {"<window><grid verticalfill='1'><testcontrol layoutratioy='1333333330'/></grid></window>", 100, {100}},
+        {"<window><grid verticalfill='1'><testcontrol layoutratioy='2147483647'/></grid></window>", 5000, {5000}},
+        // 300 free after the spacing: 300 * 1333333330 / 1999999995 = 200.
+        {"<window><grid verticalfill='1'><testcontrol layoutratioy='1333333330'/>"
+         "<testcontrol layoutratioy='666666665'/></grid></window>",
+         302,
+         {200, 100}},
+        // A fixed row of 10 leaves 88; 88 * 2147483647 / 2147483648 = 87.
+        {"<window><grid verticalfill='1'><testcontrol layoutratioy='2147483647'/>"
+         "<testcontrol sizey='10' layoutratioy='0'/><testcontrol layoutratioy='1'/></grid></window>",
+         102,
+         {87, 10, 1}},
+    };
+    for (auto const& c : cases)
+    {
+        window.ClearLayouts();
+        while (window.SubControls.GetCount() > 0)
+            delete window.SubControls[0];
+        window.LoadDefinition(*MLayoutGridTest::Parse(c.xml));
+        ASSERT_EQ(window.Layouts.GetCount(), 1) << c.xml;
+        auto& grid = *dynamic_cast<MLayoutGrid*>(window.Layouts[0]);
+        ASSERT_EQ(grid.rows.GetCount(), static_cast<int>(c.rows.size())) << c.xml;
+        grid.ExecuteLayout(window, R(0, 0, 49, c.height - 1));
+        int top = 0;
+        for (int r = 0; r < grid.rows.GetCount(); ++r)
+        {
+            EXPECT_EQ(grid.rows[r].height, c.rows[r]) << c.xml << ", row " << r;
+            EXPECT_EQ(RectOf(*grid.controls[r]).y1, top) << c.xml << ", row " << r;
+            top += c.rows[r] + 2;
+        }
+    }
+}
+
 TEST_F(GridLayout, ResizabilityFromRatioColumnsAndWithVerticalFillRatioRows)
 {
     auto& grid = *new MLayoutGrid(window, 2);
