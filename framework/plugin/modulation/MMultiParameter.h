@@ -13,11 +13,13 @@
 #include "parameters/MParameterBool.h"
 #include "parameters/MParameterDouble.h"
 #include "parameters/MParameterInt.h"
+#include "values/MValueList.h"
 #include "values/MValueMinOff.h"
 #include "values/MValueNumber.h"
 #include "values/MValueScalePower.h"
 #include "values/MValueTimeMS.h"
 
+class MControl;
 class MEditTextDialog;
 class MXmlItem;
 
@@ -201,6 +203,18 @@ public:
     void OnVisibleChange(MOnNotifyParams& params);
     void OnValueChange(MOnNotifyParams& params);
     void OnPerformProcess(MOnNotifyParams& params);
+
+    // ---- editor ------------------------------------------------------------
+    // What a switcher or selector control shows: the items, and the list
+    // value over them whose integer is the selected item.
+    using SwitcherItems = MList<MContent, 0>;
+    using SwitcherValue = MValueContentListT<MPtr<MList<MContent, 0> const, false>, int>;
+
+    // Fills items (one per bank, or one per step, at least two) and makes a
+    // new list value "value" over them at the current position, stored in
+    // slot and returned; the caller hands it to a control, which owns it.
+    // Items already there: the slot's value as it is.
+    SwitcherValue* InitializeSwitcherList(SwitcherItems& items, MPtr<SwitcherValue, false>& slot);
     // The editor refresh; the editor hooks complete it.
     virtual void UpdateGUI(char full);
 
@@ -316,6 +330,19 @@ public:
     // The value's default and origin as stored ("DefaultValue", "Origin").
     double defaultValue = 0.5;
     double origin = 0.0;
+
+    // Set by the editor while it shows this multiparameter; not stored.
+    // Every control it built for it (the editor owns them).
+    MPointerList<MControl, 0> activeControls;
+    // The items of its switcher or selector (owned) and the list value over
+    // them (owned by the control it was handed to).
+    SwitcherItems switcherItems;
+    MPtr<SwitcherValue, false> switcherValue;
+    // A multiparameter whose value switches these controls on (at 0.5 and
+    // above) and off.
+    MMultiParameter* enablingMultiParameter = nullptr;
+    // The controls hide while the plug-in is bypassed.
+    std::uint8_t hideOnBypass = 0;
 
 private:
     // The part of Process under both locks (step 7).
