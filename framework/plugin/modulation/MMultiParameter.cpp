@@ -459,8 +459,6 @@ void MAudioPlugin::MMultiParameter::OnPerformProcess(MOnNotifyParams&)
     Process(false, false);
 }
 
-void MAudioPlugin::MMultiParameter::UpdateGUI(char) {}
-
 MAudioPlugin::MMultiParameter* MAudioPlugin::MMultiParameter::GetNeighbour(int offset) const
 {
     if (owner == nullptr)

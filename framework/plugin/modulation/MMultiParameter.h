@@ -215,8 +215,16 @@ public:
     // slot and returned; the caller hands it to a control, which owns it.
     // Items already there: the slot's value as it is.
     SwitcherValue* InitializeSwitcherList(SwitcherItems& items, MPtr<SwitcherValue, false>& slot);
-    // The editor refresh; the editor hooks complete it.
+    // Enables, shows or hides every active control from the enabled and
+    // visible parameters, the enabling multiparameter and the plug-in's
+    // bypass, and moves the switcher value to the current position. The
+    // argument is not used.
     virtual void UpdateGUI(char full);
+    // The editor's controls are going: forgets them, the switcher value and
+    // the enabling multiparameter (deleting none of them) and deletes the
+    // switcher items. The plug-in's and the product editor's roads.
+    void DestroyActiveControls();
+    void DestroyActiveControlsCustom();
 
     // ---- processing ------------------------------------------------------
     // Computes and applies the output; false when it did nothing.

@@ -1,11 +1,18 @@
 #include "modulation/MMultiParameter.h"
+#include "modulation/MMultiParameterEditorHooks.h"
 
 #include "runtime/MException.h"
 
+#include <atomic>
 #include <cmath>
+#include <cstdio>
+
+void (*MMultiParameterEditorHooks::ApplyControlState)(MControl&, bool, bool) = nullptr;
 
 namespace
 {
+
+std::atomic<bool> multiParameterHookMissingReported{false};
 
 // The nearest integer, halves to even (the rounding mode in force).
 int NearestIndex(double x)
@@ -50,6 +57,18 @@ MContent* SwitcherItemOf(MStringT<60> const& text)
 }
 
 } // namespace
+
+void MMultiParameterEditorHooks::ReportMissing(char const* entry) noexcept
+{
+    if (multiParameterHookMissingReported.exchange(true, std::memory_order_relaxed))
+        return;
+    std::fprintf(stderr, "multiparameter editor: the GUI hook %s is not set; controls keep their state\n", entry);
+}
+
+void MMultiParameterEditorHooks::RearmMissingReport() noexcept
+{
+    multiParameterHookMissingReported.store(false, std::memory_order_relaxed);
+}
 
 // ---------------------------------------------------------------------------
 // the switcher list
@@ -99,4 +118,52 @@ MAudioPlugin::MMultiParameter::InitializeSwitcherList(SwitcherItems& items, MPtr
     value->SetDefaultIndex(defaultIndex);
     slot = MPtr<SwitcherValue, false>(value);
     return value;
+}
+
+// ---------------------------------------------------------------------------
+// the editor refresh and the release of the controls
+
+void MAudioPlugin::MMultiParameter::UpdateGUI(char)
+{
+    bool enable = enabled.IsOn() && !advanced;
+    if (enable && enablingMultiParameter != nullptr)
+        enable = enablingMultiParameter->GetParameter().GetParameterEdited() >= 0.5;
+    bool const hidden = !visible.IsOn() || advanced;
+    bool const bypassed = hideOnBypass && owner != nullptr && owner->bypass.IsOn();
+    bool const show = !hidden && !bypassed;
+    for (int i = 0; i < activeControls.GetCount(); ++i)
+    {
+        MControl* const control = activeControls[i];
+        if (control == nullptr)
+            continue;
+        if (MMultiParameterEditorHooks::ApplyControlState == nullptr)
+        {
+            MMultiParameterEditorHooks::ReportMissing("ApplyControlState");
+            break;
+        }
+        MMultiParameterEditorHooks::ApplyControlState(*control, enable, show);
+    }
+    if (SwitcherValue* const value = switcherValue.Get())
+    {
+        int k = 0;
+        if (mode == MMultiParameterMode::Banks)
+            k = WrapIndex(NearestIndex(SpanOfBanks() * parameter.GetEditedValue()), bankCount);
+        else
+            k = NearestIndex((switcherItems.GetCount() - 1) * parameter.GetParameterEdited());
+        value->SetAvailableValue(k);
+        value->EnsureRange();
+    }
+}
+
+void MAudioPlugin::MMultiParameter::DestroyActiveControls()
+{
+    activeControls.Clear();
+    switcherValue = MPtr<SwitcherValue, false>();
+    enablingMultiParameter = nullptr;
+    switcherItems.Clear();
+}
+
+void MAudioPlugin::MMultiParameter::DestroyActiveControlsCustom()
+{
+    DestroyActiveControls();
 }
