@@ -22,6 +22,7 @@
 class MControl;
 class MEditTextDialog;
 class MXmlItem;
+struct MOnClickParams;
 
 // The behaviours of a multiparameter, stored by name.
 struct MMultiParameterMode
@@ -225,6 +226,15 @@ public:
     // switcher items. The plug-in's and the product editor's roads.
     void DestroyActiveControls();
     void DestroyActiveControlsCustom();
+    // The randomizer button of a randomising trigger: under the plug-in's
+    // processing then automation lock (both blocking), one undo step, the
+    // trigger's randomisation, every multiparameter's editor refresh and
+    // the editor re-initialised. Any other multiparameter: nothing, no lock.
+    void OnClickRandomizer(MOnClickParams& params);
+    // The switcher value changed: the selected item becomes the value,
+    // processed at once; the host parameter's listeners are told in every
+    // case.
+    void OnMultiParameterBankSwitcherChanged(MOnNotifyParams& params);
 
     // ---- processing ------------------------------------------------------
     // Computes and applies the output; false when it did nothing.

@@ -2,6 +2,7 @@
 #include "modulation/MMultiParameterEditorHooks.h"
 
 #include "runtime/MException.h"
+#include "threads/MLock.h"
 
 #include <atomic>
 #include <cmath>
@@ -166,4 +167,38 @@ void MAudioPlugin::MMultiParameter::DestroyActiveControls()
 void MAudioPlugin::MMultiParameter::DestroyActiveControlsCustom()
 {
     DestroyActiveControls();
+}
+
+// ---------------------------------------------------------------------------
+// the editor's callbacks
+
+void MAudioPlugin::MMultiParameter::OnClickRandomizer(MOnClickParams&)
+{
+    if (mode != MMultiParameterMode::Trigger || !randomizer || owner == nullptr)
+        return;
+    MAudioPlugin& plugin = *owner;
+    // A block that starts meanwhile finds the processing lock busy and
+    // takes its busy path; the lockers let go in the reverse order.
+    MLockerT<1> processing(plugin.GetProcessingLock());
+    MLockerT<1> automation(plugin.GetAutomationLock());
+    plugin.UndoStoreSettings(false);
+    Process(false, false);
+    for (int i = 0; i < plugin.multiParameters.GetCount(); ++i)
+        plugin.multiParameters[i]->UpdateGUI(false);
+    plugin.InitializeEditor();
+}
+
+void MAudioPlugin::MMultiParameter::OnMultiParameterBankSwitcherChanged(MOnNotifyParams&)
+{
+    if (SwitcherValue* const value = switcherValue.Get())
+    {
+        int const k = value->GetIndex();
+        double const span =
+            mode == MMultiParameterMode::Banks ? SpanOfBanks() : static_cast<double>(switcherItems.GetCount() - 1);
+        // One bank without cyclic mode spans nothing: its one item is the
+        // value 0, where k / 0 would store NaN.
+        SetLoadedValue(span > 0.0 ? k / span : 0.0);
+        Process(false, false);
+    }
+    parameter.NotifyChanged(1, 0, 1);
 }

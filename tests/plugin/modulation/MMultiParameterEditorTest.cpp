@@ -3,15 +3,21 @@
 
 #include "MultiParameterTestSupport.h"
 
+#include "common/MRand.h"
+#include "events/MEvent.h"
 #include "kernel/events/MEventTestSupport.h"
 #include "kernel/text/MStringTestSupport.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <future>
+#include <latch>
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 // This file's helpers, apart from its neighbours' in a unity build.
@@ -49,6 +55,43 @@ struct StandIns
     MControl* operator[](int i) { return reinterpret_cast<MControl*>(bytes[i]); }
 };
 
+// Whether another thread could take the lock now.
+bool FreeElsewhere(MLock& lock)
+{
+    bool free = false;
+    std::thread(
+        [&]
+        {
+            free = lock.Enter(false);
+            if (free)
+                lock.Exit();
+        })
+        .join();
+    return free;
+}
+
+// A plug-in that looks at its locks when its editor is re-initialised.
+class EditorPlugin : public MultiPlugin
+{
+public:
+    void InitializeEditor() override
+    {
+        ++editorInitializations;
+        processingHeld = GetProcessingLock().IsOwnedByCurrentThread();
+        automationHeld = GetAutomationLock().IsOwnedByCurrentThread();
+    }
+    int editorInitializations = 0;
+    bool processingHeld = false;
+    bool automationHeld = false;
+};
+
+// Counts the host parameter's listener calls.
+struct Listener : MEventTarget
+{
+    void OnChanged(MOnNotifyParams&) { ++calls; }
+    int calls = 0;
+};
+
 class MultiParameterEditorTest : public EventLockTest
 {
 protected:
@@ -66,6 +109,19 @@ protected:
         EventLockTest::TearDown();
     }
 
+    // A link onto a target over its whole range.
+    void Link(MP& m, char const* target)
+    {
+        auto* link = new Item(&plugin);
+        link->targetID = target;
+        link->UpdateParameterAssociation();
+        link->fullRange = 4;
+        link->value.SetParameterEdited(0.0);
+        link->value.SetParameterProcessing(0.0);
+        link->maxValue.SetParameterEdited(1.0);
+        link->maxValue.SetParameterProcessing(1.0);
+        m.Add(link);
+    }
     static void Steps(MP& m, int count) { m.stepCount.SetParameterEdited((count - 1) / 999.0); }
     static void Banks(MP& m, int count, bool cyclic)
     {
@@ -82,7 +138,7 @@ protected:
         return *value;
     }
 
-    MultiPlugin plugin;
+    EditorPlugin plugin;
     StandIns controls;
     std::vector<std::unique_ptr<SwitcherValue>> owned;
 };
@@ -335,6 +391,151 @@ TEST_F(MultiParameterEditorTest, ReleasingTheControlsForgetsThemAndDeletesTheIte
         EXPECT_EQ(m.switcherItems.GetCount(), 3);
         m.DestroyActiveControls();
     }
+}
+
+// ---------------------------------------------------------------------------
+// the editor's callbacks
+
+TEST_F(MultiParameterEditorTest, TheSwitcherSetsTheValueAndTellsTheListeners)
+{
+    struct Case
+    {
+        char const* name;
+        int banks; // 0: steps
+        bool cyclic;
+        int steps;
+        int selected;
+        double value;
+    };
+    Case const cases[] = {
+        {"banks", 4, false, 1, 2, 2.0 / 3.0},
+        {"cyclic banks", 4, true, 1, 2, 0.5},
+        {"steps", 0, false, 5, 3, 0.75},
+        {"one step", 0, false, 1, 1, 1.0},
+        {"one bank, not cyclic", 1, false, 1, 0, 0.0},
+        {"one bank, cyclic", 1, true, 1, 0, 0.0},
+    };
+    for (Case const& c : cases)
+    {
+        MP& m = plugin.M(0);
+        m.SetUndefined();
+        Link(m, "Mix");
+        if (c.banks > 0)
+        {
+            Banks(m, c.banks, c.cyclic);
+            // Bank values equal to the bank's position, so the target shows
+            // the value the switcher set.
+            for (int b = 0; b < c.banks; ++b)
+                m.GetItem(0).table[b] = c.banks > 1 ? b / (c.cyclic ? c.banks : c.banks - 1.0) : 0.0;
+        }
+        Steps(m, c.steps);
+        m.SetLoadedValue(0.5);
+        plugin.mix.SetParameterEdited(0.3);
+        SwitcherValue& value = Switcher(m);
+        Listener listener;
+        m.GetParameter().OnChangeEdited.Add(&listener, &Listener::OnChanged);
+        value.SetAvailableValue(c.selected);
+        MOnNotifyParams params;
+        m.OnMultiParameterBankSwitcherChanged(params);
+        EXPECT_NEAR(m.GetParameter().GetEditedValue(), c.value, 1e-12) << c.name;
+        EXPECT_NEAR(m.GetParameter().GetProcessingValue(), c.value, 1e-12) << c.name;
+        EXPECT_NEAR(plugin.mix.GetParameterEdited(), c.value, 1e-12) << c.name << ": processed";
+        EXPECT_EQ(listener.calls, 1) << c.name;
+        m.GetParameter().OnChangeEdited.Delete(&listener);
+        m.DestroyActiveControls();
+    }
+
+    // Without a switcher value only the listeners hear of it.
+    MP& m = plugin.M(0);
+    m.SetLoadedValue(0.25);
+    Listener listener;
+    m.GetParameter().OnChangeEdited.Add(&listener, &Listener::OnChanged);
+    MOnNotifyParams params;
+    m.OnMultiParameterBankSwitcherChanged(params);
+    EXPECT_DOUBLE_EQ(m.GetParameter().GetEditedValue(), 0.25);
+    EXPECT_EQ(listener.calls, 1);
+    m.GetParameter().OnChangeEdited.Delete(&listener);
+}
+
+TEST_F(MultiParameterEditorTest, TheRandomizerButtonOfAnyOtherMultiParameterTakesNoLock)
+{
+    struct Case
+    {
+        char const* name;
+        int mode;
+        std::uint8_t randomizer;
+    };
+    Case const cases[] = {{"a trigger without the randomizer", MMultiParameterMode::Trigger, 0},
+                          {"a normal one marked randomizer", MMultiParameterMode::Normal, 1},
+                          {"a switch marked randomizer", MMultiParameterMode::Switch, 1},
+                          {"banks marked randomizer", MMultiParameterMode::Banks, 1}};
+    MP& m = plugin.M(0);
+    Link(m, "Mix");
+    std::latch held(1);
+    std::latch done(1);
+    // Another thread holds both locks all along: a click that took either
+    // would wait for it.
+    std::thread holder(
+        [&]
+        {
+            MLockerT<1> processing(plugin.GetProcessingLock());
+            MLockerT<1> automation(plugin.GetAutomationLock());
+            held.count_down();
+            done.wait();
+        });
+    held.wait();
+    for (Case const& c : cases)
+    {
+        m.mode = c.mode;
+        m.randomizer = c.randomizer;
+        int const undoSteps = plugin.undoHistory.GetCount();
+        double const target = plugin.mix.GetParameterEdited();
+        auto click = std::async(std::launch::async,
+                                [&]
+                                {
+                                    MOnClickParams params;
+                                    m.OnClickRandomizer(params);
+                                });
+        bool const returned = click.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+        EXPECT_TRUE(returned) << c.name << ": waited for a lock";
+        if (!returned)
+        {
+            done.count_down();
+            click.wait();
+            holder.join();
+            return;
+        }
+        EXPECT_EQ(plugin.undoHistory.GetCount(), undoSteps) << c.name;
+        EXPECT_EQ(plugin.mix.GetParameterEdited(), target) << c.name;
+        EXPECT_EQ(plugin.editorInitializations, 0) << c.name;
+    }
+    done.count_down();
+    holder.join();
+}
+
+TEST_F(MultiParameterEditorTest, TheRandomizerButtonRandomisesUnderBothLocksInOneUndoStep)
+{
+    MP& trigger = plugin.M(0);
+    Link(trigger, "Mix");
+    trigger.mode = MMultiParameterMode::Trigger;
+    trigger.randomizer = 1;
+    // Another multiparameter's control is refreshed too.
+    plugin.M(2).activeControls.Add(controls[2]);
+    plugin.M(2).enabled.SetParameterEdited(0.0);
+    appliedStates.clear();
+    int const undoSteps = plugin.undoHistory.GetCount();
+    MRandT<MRandBase, unsigned>::Global.SetSeed(12345);
+    MOnClickParams params;
+    trigger.OnClickRandomizer(params);
+    EXPECT_NEAR(plugin.mix.GetParameterEdited(), Sequence("random_seed_12345")[0], 1e-12);
+    EXPECT_EQ(plugin.undoHistory.GetCount(), undoSteps + 1);
+    EXPECT_EQ(plugin.editorInitializations, 1);
+    EXPECT_TRUE(plugin.processingHeld);
+    EXPECT_TRUE(plugin.automationHeld);
+    EXPECT_EQ(appliedStates[controls[2]].calls, 1);
+    EXPECT_FALSE(appliedStates[controls[2]].enabled);
+    EXPECT_TRUE(FreeElsewhere(plugin.GetProcessingLock()));
+    EXPECT_TRUE(FreeElsewhere(plugin.GetAutomationLock()));
 }
 
 } // namespace

@@ -16,12 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cmath>
-#include <fstream>
 #include <latch>
-#include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,41 +30,6 @@ namespace
 {
 
 using namespace MultiParameterTest;
-
-// The expected sequences the independent script wrote.
-std::map<std::string, std::vector<double>> const& Expected()
-{
-    static std::map<std::string, std::vector<double>> const table = []
-    {
-        std::map<std::string, std::vector<double>> out;
-        std::ifstream in("modulation/fixtures/multiparameter_sequences.txt");
-        std::string line;
-        while (std::getline(in, line))
-        {
-            auto const tab = line.find('\t');
-            std::vector<double> values;
-            std::istringstream words(line.substr(tab + 1));
-            std::string word;
-            while (words >> word)
-            {
-                double v = 0.0;
-                std::from_chars(word.data(), word.data() + word.size(), v);
-                values.push_back(v);
-            }
-            out[line.substr(0, tab)] = values;
-        }
-        return out;
-    }();
-    return table;
-}
-
-std::vector<double> const& Sequence(char const* name)
-{
-    auto const found = Expected().find(name);
-    EXPECT_NE(found, Expected().end()) << name;
-    static std::vector<double> const none;
-    return found == Expected().end() ? none : found->second;
-}
 
 class MultiParameterTest : public MultiParameterFixture
 {
