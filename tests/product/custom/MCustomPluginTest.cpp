@@ -152,10 +152,12 @@ TEST_F(CustomPluginTest, TheDefaultPatchHoldsTheArrangementOfTheProduct)
     };
     // The crossover starts bypassed without a crossfade.
     EXPECT_EQ(settingsOf(plugins, 2), "Bypass=1 SmartBypass=0 #Crossover=Spectrum");
-    EXPECT_EQ(settingsOf(plugins, 4), "#Volume=0.707945784384");
+    // The wet path's input stage: its volume, and the gain that brings the
+    // reverbs' output to the level of the dry signal.
+    EXPECT_EQ(settingsOf(plugins, 4), "#Gain=10 #Volume=0.707945784384");
     EXPECT_EQ(settingsOf(plugins, 6),
               "Bypass=1 #Mode=Ducking #Range=30 #SideChain=1 #EnableAmp=0 #EnableConvolution=0 #EnableComp=0");
-    EXPECT_EQ(settingsOf(plugins, 7), "#Volume1=0.25 #Volume2=0.25");
+    EXPECT_EQ(settingsOf(plugins, 7), "#Volume1=0.707701562501 #Volume2=0.707701562501");
     EXPECT_EQ(settingsOf(plugins, 9),
               "#gain=0.3 #ceiling=-0.3 #character=Clean #shapemode=Logarithmic AttackMode=Fast ReleaseMode=Slow");
     // The reverbs' own content (algorithm, seeds, modulation, the ringing
@@ -702,6 +704,7 @@ TEST_F(CustomPluginTest, EveryModuleSettingOfThePatchReadsBackAsIntended)
     } const settings[] = {
         {false, 0, 0, "Gain", nullptr, 0.0},
         {false, 0, 5, "Volume", nullptr, 0.707945784384},
+        {false, 0, 5, "Gain", nullptr, 10.0},
         {false, 0, 14, "Gain", nullptr, 0.0},
         {false, 0, 2, "Crossover", "Spectrum", 0.0},
         {false, 0, 2, "Bypass", nullptr, 1.0},
@@ -712,9 +715,10 @@ TEST_F(CustomPluginTest, EveryModuleSettingOfThePatchReadsBackAsIntended)
         {false, 0, 12, "Amp - Amp", nullptr, 0.0},
         {false, 0, 12, "Compressor - Compressor", nullptr, 0.0},
         {false, 0, 12, "Convolution - Convolution", nullptr, 0.0},
-        // Wet and Dry at their default 0.5: a quarter of unity each.
-        {false, 0, 13, "Input 1 - Volume", nullptr, 0.25},
-        {false, 0, 13, "Input 2 - Volume", nullptr, 0.25},
+        // Wet and Dry at their default 0.5: the square-law volume of the
+        // gain 0.5 (-6 dB) each.
+        {false, 0, 13, "Input 1 - Volume", nullptr, 0.707701562501},
+        {false, 0, 13, "Input 2 - Volume", nullptr, 0.707701562501},
         {false, 0, 4, "Input 1 - Volume", nullptr, 1.0},
         {false, 0, 4, "Input 2 - Volume", nullptr, 1.0},
         // The input gain makes up for the ceiling's scaling: unity below it.
