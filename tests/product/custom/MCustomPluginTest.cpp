@@ -154,7 +154,7 @@ TEST_F(CustomPluginTest, TheDefaultPatchHoldsTheArrangementOfTheProduct)
     EXPECT_EQ(settingsOf(plugins, 2), "Bypass=1 SmartBypass=0 #Crossover=Spectrum");
     // The wet path's input stage: its volume, and the gain that brings the
     // reverbs' output to the level of the dry signal.
-    EXPECT_EQ(settingsOf(plugins, 4), "#Gain=10 #Volume=0.707945784384");
+    EXPECT_EQ(settingsOf(plugins, 4), "#Gain=13 #Volume=0.707945784384");
     EXPECT_EQ(settingsOf(plugins, 6),
               "Bypass=1 #Mode=Ducking #Range=30 #SideChain=1 #EnableAmp=0 #EnableConvolution=0 #EnableComp=0");
     EXPECT_EQ(settingsOf(plugins, 7), "#Volume1=0.707701562501 #Volume2=0.707701562501");
@@ -172,8 +172,10 @@ TEST_F(CustomPluginTest, TheDefaultPatchHoldsTheArrangementOfTheProduct)
     };
     // "Vastcave 5", the early side of "Early/Late", plays its late part 12 dB
     // down; "Vastcave 1", at the head of the late side, its early part.
-    EXPECT_EQ(reverbOf(inner, 0), "#DryWet=1 #VolumeL1=0.25");
-    EXPECT_EQ(reverbOf(inner, 2), "#DryWet=1 #VolumeE1=0.25");
+    // Both feed each channel's early and late generators nine tenths of the
+    // way to the middle of the two input channels.
+    EXPECT_EQ(reverbOf(inner, 0), "#DryWet=1 #VolumeL1=0.25 #CrossE1=0.9 #CrossL1=0.9");
+    EXPECT_EQ(reverbOf(inner, 2), "#DryWet=1 #VolumeE1=0.25 #CrossE1=0.9 #CrossL1=0.9");
     EXPECT_EQ(reverbOf(inner, 3), "#DryWet=0 Bypass=1");
     EXPECT_EQ(settingsOf(inner, 5), "#GainOut=9 ChannelMode=Mono + Stereo HighPassType=HP 12 LowPassType=LP 12");
 }
@@ -704,7 +706,7 @@ TEST_F(CustomPluginTest, EveryModuleSettingOfThePatchReadsBackAsIntended)
     } const settings[] = {
         {false, 0, 0, "Gain", nullptr, 0.0},
         {false, 0, 5, "Volume", nullptr, 0.707945784384},
-        {false, 0, 5, "Gain", nullptr, 10.0},
+        {false, 0, 5, "Gain", nullptr, 13.0},
         {false, 0, 14, "Gain", nullptr, 0.0},
         {false, 0, 2, "Crossover", "Spectrum", 0.0},
         {false, 0, 2, "Bypass", nullptr, 1.0},
@@ -735,6 +737,10 @@ TEST_F(CustomPluginTest, EveryModuleSettingOfThePatchReadsBackAsIntended)
         {true, 1, 13, "Low-pass type", "LP 12", 0.0},
         {true, 0, 0, "Late reflections 1 - Volume", nullptr, 0.25},
         {true, 2, 5, "Early reflections 1 - Volume", nullptr, 0.25},
+        {true, 0, 0, "Early reflections 1 - Cross", nullptr, 0.9},
+        {true, 0, 0, "Late reflections 1 - Cross", nullptr, 0.9},
+        {true, 2, 5, "Early reflections 1 - Cross", nullptr, 0.9},
+        {true, 2, 5, "Late reflections 1 - Cross", nullptr, 0.9},
         {true, 2, 9, "Bypass", nullptr, 1.0},
         {true, 2, 9, "Globals - Dry/Wet", nullptr, 0.0},
         {true, 0, 0, "Bypass", nullptr, 0.0},

@@ -23,13 +23,20 @@ part within 3 dB of the dry part.
 
 The wet impulse response. An impulse on the left input alone and one on the
 right alone, with "Dry" 0 and "Link D/W" off; their sum is the response to
-a centred (mono) impulse. Measured from the reported latency on, with the
-decay curve from Schroeder's backward integration started where the
-response first comes within 20 dB of its peak (ISO 3382): T30 (fitted from
--5 to -35 dB) from 1.2 to 2.5 s broadband, shorter at 8 kHz than at 1 kHz
-(the dampening); the normalised echo density of Abel and Huang
-(../../effects/reverb_network/acoustics.py) held at 0.9 within 0.3 s of the
-onset on both channels. Exponentially decaying Gaussian noise, the ideal
+a centred (mono) impulse. Measured from the reported latency on:
+- the tail energy (after 50 ms) of the far channel within 3 dB of the near
+  channel's, both ways;
+- the inter-aural cross-correlation of the tail (the largest normalised
+  cross-correlation within 1 ms of lag) at most 0.3, for both one-sided
+  responses and the centred one;
+- of the centred response, with the decay curve from Schroeder's backward
+  integration started where the response first comes within 20 dB of its
+  peak (ISO 3382): T30 (fitted from -5 to -35 dB) from 1.2 to 2.5 s
+  broadband, shorter at 8 kHz than at 1 kHz (the dampening); the
+  normalised echo density of Abel and Huang
+  (../../effects/reverb_network/acoustics.py) held at 0.9 within 0.3 s of
+  the onset on both channels.
+Exponentially decaying Gaussian noise, the ideal
 diffuse tail, holds from the start under the same measure, and its EDT is
 its T30, so that the measures themselves are sound.
 """
@@ -60,6 +67,8 @@ WET, LINK_DW, DRY = 0, 1, 2
 T30_RANGE = (1.2, 2.5)
 HELD_WITHIN = 0.3
 TAIL_FROM = 0.05
+IACC_LIMIT = 0.3
+SIDES_DB = 3.0
 LEVEL_DB = 3.0
 GAIN_TOLERANCE_DB = 0.05
 
@@ -284,6 +293,16 @@ def check_levels(checks, levels):
                   f"Wet 1: the wet gain {top:.4f} above unity or 6 dB above the default's")
 
 
+def check_sides(checks, imp):
+    for name in ("left", "right"):
+        s = imp[name]
+        checks.expect(abs(s["farToNearDb"]) <= SIDES_DB,
+                      f"{name} impulse: far tail {s['farToNearDb']:+.2f} dB from the near one, wanted within {SIDES_DB}")
+        checks.expect(s["iacc"] <= IACC_LIMIT, f"{name} impulse: IACC {s['iacc']:.3f}, wanted {IACC_LIMIT} at most")
+    c = imp["centred"]
+    checks.expect(c["iacc"] <= IACC_LIMIT, f"centred impulse: IACC {c['iacc']:.3f}, wanted {IACC_LIMIT} at most")
+
+
 def check_decay(checks, c):
     checks.expect(T30_RANGE[0] <= c["t30"] <= T30_RANGE[1],
                   f"T30 {c['t30']:.3f} s, wanted {T30_RANGE[0]} to {T30_RANGE[1]} s")
@@ -302,6 +321,7 @@ def check(renderer, bundle, workdir):
     levels, imp = m["levels"]["cases"], m["impulses"]
     check_levels(checks, levels)
     checks.expect(imp["finite"], "impulses: finite")
+    check_sides(checks, imp)
     c = imp["centred"]
     check_decay(checks, c)
     default = levels["defaults"]
