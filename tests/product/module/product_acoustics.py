@@ -31,14 +31,15 @@ a centred (mono) impulse. Measured from the reported latency on:
   responses and the centred one;
 - of the centred response, with the decay curve from Schroeder's backward
   integration started where the response first comes within 20 dB of its
-  peak (ISO 3382): T30 (fitted from -5 to -35 dB) from 1.2 to 2.5 s
-  broadband, shorter at 8 kHz than at 1 kHz (the dampening); the
-  normalised echo density of Abel and Huang
-  (../../effects/reverb_network/acoustics.py) held at 0.9 within 0.3 s of
-  the onset on both channels.
-Exponentially decaying Gaussian noise, the ideal
-diffuse tail, holds from the start under the same measure, and its EDT is
-its T30, so that the measures themselves are sound.
+  peak (ISO 3382): T30 (fitted from -5 to -35 dB) from 1.5 to 2.5 s
+  broadband, EDT (0 to -10 dB) at least 0.6 x T30, the octave bands' T30
+  from 250 Hz to 4 kHz within a factor 2 of each other and shorter at 8 kHz
+  than at 1 kHz (the dampening); the normalised echo density of Abel and
+  Huang (../../effects/reverb_network/acoustics.py) held at 0.9 within
+  0.15 s of the onset on both channels. Exponentially decaying Gaussian
+  noise, the ideal diffuse tail, holds from the start under the same
+  measure, and its EDT is its T30, so that the measures themselves are
+  sound.
 """
 
 import argparse
@@ -64,8 +65,10 @@ IMPULSE_DB = -30.0
 # The published controls by position.
 WET, LINK_DW, DRY = 0, 1, 2
 
-T30_RANGE = (1.2, 2.5)
-HELD_WITHIN = 0.3
+T30_RANGE = (1.5, 2.5)
+EDT_SHARE = 0.6
+HELD_WITHIN = 0.15
+BAND_SPREAD = 2.0
 TAIL_FROM = 0.05
 IACC_LIMIT = 0.3
 SIDES_DB = 3.0
@@ -306,10 +309,14 @@ def check_sides(checks, imp):
 def check_decay(checks, c):
     checks.expect(T30_RANGE[0] <= c["t30"] <= T30_RANGE[1],
                   f"T30 {c['t30']:.3f} s, wanted {T30_RANGE[0]} to {T30_RANGE[1]} s")
+    checks.expect(c["edt"] >= EDT_SHARE * c["t30"], f"EDT {c['edt']:.3f} s below {EDT_SHARE} x T30 {c['t30']:.3f} s")
     for channel, t in enumerate(c["echoDensityHeld09"]):
         checks.expect(not math.isnan(t) and t <= HELD_WITHIN,
                       f"channel {channel}: echo density held at 0.9 from {t:.3f} s, wanted {HELD_WITHIN} s")
     bands = c["bandT30"]
+    mid = [bands[str(f)] for f in (250, 500, 1000, 2000, 4000)]
+    checks.expect(max(mid) <= BAND_SPREAD * min(mid),
+                  "band T30 from 250 Hz to 4 kHz " + ", ".join(f"{v:.2f}" for v in mid) + f" s spread past {BAND_SPREAD}x")
     checks.expect(bands["8000"] < bands["1000"],
                   f"T30 at 8 kHz {bands['8000']:.3f} s not below 1 kHz {bands['1000']:.3f} s")
 
