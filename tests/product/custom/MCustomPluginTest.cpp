@@ -152,10 +152,12 @@ TEST_F(CustomPluginTest, TheDefaultPatchHoldsTheArrangementOfTheProduct)
     };
     // The crossover starts bypassed without a crossfade.
     EXPECT_EQ(settingsOf(plugins, 2), "Bypass=1 SmartBypass=0 #Crossover=Spectrum");
-    EXPECT_EQ(settingsOf(plugins, 4), "#Volume=0.707945784384");
+    // The wet path's input stage: its volume, and the gain that brings the
+    // reverbs' output to the level of the dry signal.
+    EXPECT_EQ(settingsOf(plugins, 4), "#Gain=9.5 #Volume=0.707945784384");
     EXPECT_EQ(settingsOf(plugins, 6),
               "Bypass=1 #Mode=Ducking #Range=30 #SideChain=1 #EnableAmp=0 #EnableConvolution=0 #EnableComp=0");
-    EXPECT_EQ(settingsOf(plugins, 7), "#Volume1=0.25 #Volume2=0.25");
+    EXPECT_EQ(settingsOf(plugins, 7), "#Volume1=0.707701562501 #Volume2=0.707701562501");
     EXPECT_EQ(settingsOf(plugins, 9),
               "#gain=0.3 #ceiling=-0.3 #character=Clean #shapemode=Logarithmic AttackMode=Fast ReleaseMode=Slow");
     // The reverbs' own content (algorithm, seeds, modulation, the ringing
@@ -170,8 +172,11 @@ TEST_F(CustomPluginTest, TheDefaultPatchHoldsTheArrangementOfTheProduct)
     };
     // "Vastcave 5", the early side of "Early/Late", plays its late part 12 dB
     // down; "Vastcave 1", at the head of the late side, its early part.
-    EXPECT_EQ(reverbOf(inner, 0), "#DryWet=1 #VolumeL1=0.25");
-    EXPECT_EQ(reverbOf(inner, 2), "#DryWet=1 #VolumeE1=0.25");
+    // Both feed each channel's early and late generators nine tenths of the
+    // way to the middle of the two input channels.
+    EXPECT_EQ(reverbOf(inner, 0), "#DryWet=1 #VolumeL1=0.25 #CrossE1=0.9 #CrossL1=0.9");
+    // The chain after it plays 6 dB up.
+    EXPECT_EQ(reverbOf(inner, 2), "#DryWet=1 #VolumeE1=0.25 #CrossE1=0.9 #CrossL1=0.9 #Gain=6");
     EXPECT_EQ(reverbOf(inner, 3), "#DryWet=0 Bypass=1");
     EXPECT_EQ(settingsOf(inner, 5), "#GainOut=9 ChannelMode=Mono + Stereo HighPassType=HP 12 LowPassType=LP 12");
 }
@@ -702,6 +707,7 @@ TEST_F(CustomPluginTest, EveryModuleSettingOfThePatchReadsBackAsIntended)
     } const settings[] = {
         {false, 0, 0, "Gain", nullptr, 0.0},
         {false, 0, 5, "Volume", nullptr, 0.707945784384},
+        {false, 0, 5, "Gain", nullptr, 9.5},
         {false, 0, 14, "Gain", nullptr, 0.0},
         {false, 0, 2, "Crossover", "Spectrum", 0.0},
         {false, 0, 2, "Bypass", nullptr, 1.0},
@@ -712,9 +718,10 @@ TEST_F(CustomPluginTest, EveryModuleSettingOfThePatchReadsBackAsIntended)
         {false, 0, 12, "Amp - Amp", nullptr, 0.0},
         {false, 0, 12, "Compressor - Compressor", nullptr, 0.0},
         {false, 0, 12, "Convolution - Convolution", nullptr, 0.0},
-        // Wet and Dry at their default 0.5: a quarter of unity each.
-        {false, 0, 13, "Input 1 - Volume", nullptr, 0.25},
-        {false, 0, 13, "Input 2 - Volume", nullptr, 0.25},
+        // Wet and Dry at their default 0.5: the square-law volume of the
+        // gain 0.5 (-6 dB) each.
+        {false, 0, 13, "Input 1 - Volume", nullptr, 0.707701562501},
+        {false, 0, 13, "Input 2 - Volume", nullptr, 0.707701562501},
         {false, 0, 4, "Input 1 - Volume", nullptr, 1.0},
         {false, 0, 4, "Input 2 - Volume", nullptr, 1.0},
         // The input gain makes up for the ceiling's scaling: unity below it.
@@ -725,12 +732,19 @@ TEST_F(CustomPluginTest, EveryModuleSettingOfThePatchReadsBackAsIntended)
         // "Limiter" on by default: the limiter runs.
         {false, 0, 15, "Bypass", nullptr, 0.0},
         {true, 1, 2, "Ratio", nullptr, 0.5},
+        // The serial blend hears the early reverb 12 dB up.
+        {true, 1, 2, "Gain", nullptr, 12.0},
+        {true, 2, 5, "Globals - Gain", nullptr, 6.0},
         {true, 1, 11, "Ratio", nullptr, 0.5},
         {true, 1, 13, "Output gain", nullptr, 9.0},
         {true, 1, 13, "High-pass type", "HP 12", 0.0},
         {true, 1, 13, "Low-pass type", "LP 12", 0.0},
         {true, 0, 0, "Late reflections 1 - Volume", nullptr, 0.25},
         {true, 2, 5, "Early reflections 1 - Volume", nullptr, 0.25},
+        {true, 0, 0, "Early reflections 1 - Cross", nullptr, 0.9},
+        {true, 0, 0, "Late reflections 1 - Cross", nullptr, 0.9},
+        {true, 2, 5, "Early reflections 1 - Cross", nullptr, 0.9},
+        {true, 2, 5, "Late reflections 1 - Cross", nullptr, 0.9},
         {true, 2, 9, "Bypass", nullptr, 1.0},
         {true, 2, 9, "Globals - Dry/Wet", nullptr, 0.0},
         {true, 0, 0, "Bypass", nullptr, 0.0},

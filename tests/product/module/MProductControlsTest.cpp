@@ -105,7 +105,11 @@ double GainRatio(double db)
     return 0.5 + db / 48.0;
 }
 
-// Only the dry path: no wet, dry at unity, the coupling off.
+// "Wet" and "Dry" follow the equal-power rule scaled to -6 dB in the
+// middle: a value x gives the gain sin(x pi/2) / sqrt 2, so 1 gives -3 dB.
+constexpr double TopGain = 0.70710678118654752;
+
+// Only the dry path: no wet, dry at its top, the coupling off.
 void DryAlone(Product& p)
 {
     p.Set(LinkDW, 0.0);
@@ -113,7 +117,7 @@ void DryAlone(Product& p)
     p.Set(Dry, 1.0);
 }
 
-// Only the wet path: no dry, wet at unity, the coupling off.
+// Only the wet path: no dry, wet at its top, the coupling off.
 void WetAlone(Product& p)
 {
     p.Set(LinkDW, 0.0);
@@ -210,9 +214,9 @@ TEST_F(ProductControls, WetAndDryAtZeroSilenceTheOutput)
     EXPECT_LT(Peak(out, static_cast<std::size_t>(Rate), out[0].size()), std::pow(10.0, -120.0 / 20.0));
 }
 
-// Dry alone is the input delayed by exactly the reported latency: the
-// difference from the delayed input is far below the signal, so no band can
-// stray by a tenth of a decibel.
+// Dry alone is the input at the top gain, delayed by exactly the reported
+// latency: the difference from the delayed input is far below the signal,
+// so no band can stray by a tenth of a decibel.
 TEST_F(ProductControls, DryAlonePlaysTheInputDelayedByTheReportedLatency)
 {
     Product p;
@@ -248,7 +252,7 @@ TEST_F(ProductControls, DryAlonePlaysTheInputDelayedByTheReportedLatency)
     for (int c = 0; c < 2; ++c)
         for (std::size_t i = from; i < in[0].size(); ++i)
         {
-            double const x = in[c][i - static_cast<std::size_t>(latency)];
+            double const x = TopGain * in[c][i - static_cast<std::size_t>(latency)];
             signal += x * x;
             error += (out[c][i] - x) * (out[c][i] - x);
         }
@@ -256,7 +260,7 @@ TEST_F(ProductControls, DryAlonePlaysTheInputDelayedByTheReportedLatency)
     // within it.
     EXPECT_LT(Db(error / signal), -40.0);
     // Every third-octave band from 50 Hz to 16 kHz within 0.1 dB of the
-    // input's, on the input aligned by the latency.
+    // input's at the top gain, on the input aligned by the latency.
     Stereo delayed = in;
     for (int c = 0; c < 2; ++c)
     {
@@ -268,7 +272,8 @@ TEST_F(ProductControls, DryAlonePlaysTheInputDelayedByTheReportedLatency)
     for (double centre = 50.0; centre <= 16001.0; centre *= std::pow(2.0, 1.0 / 3.0))
     {
         double const low = centre * std::pow(2.0, -1.0 / 6.0), high = centre * std::pow(2.0, 1.0 / 6.0);
-        EXPECT_NEAR(Db(BandEnergy(played, low, high) / BandEnergy(given, low, high)), 0.0, 0.1) << centre << " Hz";
+        EXPECT_NEAR(Db(BandEnergy(played, low, high) / BandEnergy(given, low, high)), Db(TopGain * TopGain), 0.1)
+            << centre << " Hz";
     }
 }
 
