@@ -1,4 +1,4 @@
-#include "dynamics/DOveveroPlugin.h"
+#include "dynamics/limiter/DOveveroPlugin.h"
 
 #include <algorithm>
 #include <cmath>
