@@ -10,7 +10,7 @@
 
 #include "core/MCustomPluginData.h"
 #include "core/MPluginShared.h"
-#include "dynamics/DOveveroPlugin.h"
+#include "dynamics/limiter/DOveveroPlugin.h"
 #include "dynamics/MVolumePanoramaPlugin.h"
 #include "equalizer/MDynamicEqPlugin.h"
 #include "equalizer/MEqualizerCutParameters.h"
