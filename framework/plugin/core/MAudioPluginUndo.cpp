@@ -186,9 +186,11 @@ void MAudioPluginBase::UndoLoad(MUndoItem& item)
                 // A block may run meanwhile: a ramp of the parameter still
                 // queued would move it away again.
                 MLockerT<1> lock(GetAutomationLock());
-                RemoveAutomationEventsForParameter(entry.index);
                 if (record.parameter->SetParameterEdited(entry.value))
+                {
+                    RemoveAutomationEventsForParameter(entry.index);
                     record.parameter->SetParameterProcessing(entry.value);
+                }
             }
             if (hostInterface != nullptr && entry.index < GetParameterCount())
                 hostInterface->SendAutomation(entry.index, entry.value);
