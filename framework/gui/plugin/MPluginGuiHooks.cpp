@@ -9,6 +9,7 @@
 #include "dialogs/MDialogs.h"
 #include "lists/MMenuItem.h"
 #include "menus/MMenu.h"
+#include "plugin/MPluginWindow.h"
 #include "runtime/MException.h"
 #include "stml/MSTML.h"
 
@@ -17,6 +18,11 @@ namespace MPluginGuiHooksEntries
 void SetControlEnabled(MControl& control, bool enabled)
 {
     control.SetEnabled(enabled);
+}
+
+MControl* CreatePluginWindowObject(MControl& parent, MStringT<60> const& caption, MAudioPlugin& plugin)
+{
+    return new MAudioPlugin::MPluginWindow(parent, caption, plugin);
 }
 
 bool RunParameterMenu(MAudioPlugin& plugin, int index, MControl& control)
@@ -52,6 +58,7 @@ MStringT<60> MPluginGuiHooks::GetParameterHelpPage(MStringT<60> const& message)
 
 void MPluginGuiHooks::Install()
 {
+    MPluginHooks::CreatePluginWindowObject = &MPluginGuiHooksEntries::CreatePluginWindowObject;
     MPluginHooks::SetControlEnabled = &MPluginGuiHooksEntries::SetControlEnabled;
     MPluginHooks::RunParameterMenu = &MPluginGuiHooksEntries::RunParameterMenu;
     MPluginHooks::ShowParameterHelp = &MPluginGuiHooksEntries::ShowParameterHelp;

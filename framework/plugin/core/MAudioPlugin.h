@@ -62,6 +62,8 @@ public:
     class MMultiParameterItem;
     template <class T>
     class MParameterAccessSetT;
+    // The root control of the plug-in's editor, made by the GUI library.
+    class MPluginWindow;
 
     // One command of a parameter's context menu: its text, help line, icon
     // and command id (a negative id stands for a separator).

@@ -857,7 +857,7 @@ TEST_F(CustomPluginTest, TheEditorsHookEntriesAreSetBeforeItsGuiStarts)
         }                                                                                                              \
     }
     Entry const entries[] = {
-        ENTRY(CreatePluginWindowObject, false),
+        ENTRY(CreatePluginWindowObject, true),
         ENTRY(SetControlEnabled, true),
         ENTRY(RunParameterMenu, true),
         ENTRY(ShowParameterHelp, true),
