@@ -19,6 +19,7 @@ void (*MPluginHooks::SetRequestedClientSize)(MControl&, int, int) = nullptr;
 void (*MPluginHooks::ShowMessageBox)(MStringT<60> const&) = nullptr;
 void (*MPluginHooks::ShowError)(MControl*, MStringT<60> const&, MStringT<60> const&) = nullptr;
 bool (*MPluginHooks::GetControlTag)(MControl&, int, long long&) = nullptr;
+bool (*MPluginHooks::GetControlPointer)(MControl&, ControlPointer&) = nullptr;
 bool (*MPluginHooks::RunParameterMenu)(MAudioPlugin&, int, MControl&) = nullptr;
 void (*MPluginHooks::ShowParameterHelp)(MControl*, MStringT<60> const&) = nullptr;
 void (*MPluginHooks::ShowFatalError)(MStringT<60> const&) = nullptr;

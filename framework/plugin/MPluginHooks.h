@@ -74,6 +74,17 @@ struct MPluginHooks
     static void (*ShowError)(MControl* parent, MStringT<60> const& text, MStringT<60> const& name);
     // Reads an entry of a control's tag table; false when it has none.
     static bool (*GetControlTag)(MControl& control, int key, long long& value);
+    // What a clicked control tells its handler: its client height, the
+    // pointer's vertical position inside it (MControl::GetLocalCursorPos)
+    // and its value as a ratio.
+    struct ControlPointer
+    {
+        int clientHeight = 0;
+        int cursorY = 0;
+        double ratio = 0.0;
+    };
+    // Fills the pointer state of the control; false when it has no value.
+    static bool (*GetControlPointer)(MControl& control, ControlPointer& pointer);
     // Runs the context menu of the parameter at index of plugin at control:
     // the commands of its GetParameterRClickMenu in a modal menu, the chosen
     // command's id (-1 for none) handed to its ProcessParameterRClickMenu

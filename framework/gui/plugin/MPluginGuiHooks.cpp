@@ -4,6 +4,7 @@
 
 #include "MPluginHooks.h"
 #include "content/MContent.h"
+#include "controls/MControlValue.h"
 #include "core/MAudioPlugin.h"
 #include "core/MControl.h"
 #include "dialogs/MDialogs.h"
@@ -12,12 +13,24 @@
 #include "plugin/MPluginWindow.h"
 #include "runtime/MException.h"
 #include "stml/MSTML.h"
+#include "values/MValue.h"
 
 namespace MPluginGuiHooksEntries
 {
 void SetControlEnabled(MControl& control, bool enabled)
 {
     control.SetEnabled(enabled);
+}
+
+bool GetControlPointer(MControl& control, MPluginHooks::ControlPointer& pointer)
+{
+    auto* const valued = dynamic_cast<MControlValue*>(&control);
+    if (valued == nullptr || valued->Value == nullptr)
+        return false;
+    pointer.clientHeight = control.ClientRect.GetHeight();
+    pointer.cursorY = control.GetLocalCursorPos().y;
+    pointer.ratio = valued->Value->GetRatio();
+    return true;
 }
 
 MControl* CreatePluginWindowObject(MControl& parent, MStringT<60> const& caption, MAudioPlugin& plugin)
@@ -60,6 +73,7 @@ void MPluginGuiHooks::Install()
 {
     MPluginHooks::CreatePluginWindowObject = &MPluginGuiHooksEntries::CreatePluginWindowObject;
     MPluginHooks::SetControlEnabled = &MPluginGuiHooksEntries::SetControlEnabled;
+    MPluginHooks::GetControlPointer = &MPluginGuiHooksEntries::GetControlPointer;
     MPluginHooks::RunParameterMenu = &MPluginGuiHooksEntries::RunParameterMenu;
     MPluginHooks::ShowParameterHelp = &MPluginGuiHooksEntries::ShowParameterHelp;
 }

@@ -513,7 +513,7 @@ public:
     void ProcessParameterTouch(int index, double value) override;
     void ProcessParameterUnTouch(int index, double value) override;
     void GenerateMIDIEvent(int offset, char* message) override;
-    // ---- parameter context menu (main thread) ------------------------------
+    // ---- parameter context menu and note buttons (main thread) ------------
     // Appends the context menu's commands for the parameter at index:
     // "Default value" always, "Help" unless the parameter exists and has no
     // help message.
@@ -529,6 +529,12 @@ public:
     // the processing value at once (a ramp of the parameter still queued
     // is dropped first); "Help" shows the help message over the editor.
     void ProcessParameterRClickMenu(int index, int id, MMenu* menu);
+    // The handler of a note button's change: plays the note of the button's
+    // tag 0 into the plug-in, on while the button's value is at least 0.5,
+    // off otherwise, louder the nearer to its top the pointer is. The
+    // plug-in and every plug-in it sits in are woken from silence first.
+    // Nothing for a button without a note.
+    void OnClickGenerateNote(MOnNotifyParams& params);
 
     // Re-resolves the links of the multiparameters, LFOs, parameter lock and
     // MIDI controllers after the parameter set changed.

@@ -1,5 +1,6 @@
 // What the plug-in's editor asks of the plug-in: a parameter's context menu
-// and its commands. The GUI itself is reached through MPluginHooks.
+// and its commands, and the notes of the note buttons. The GUI itself is
+// reached through MPluginHooks.
 
 #include <algorithm>
 #include <cmath>
@@ -7,6 +8,7 @@
 
 #include "MPluginHooks.h"
 #include "core/MAudioPlugin.h"
+#include "midi/MMIDINoteParams.h"
 #include "parameters/MParameter.h"
 #include "threads/MLock.h"
 
@@ -47,4 +49,25 @@ void MAudioPlugin::ProcessParameterRClickMenu(int index, int id, MMenu*)
     else if (id == MenuHelp && MPluginHooks::ShowParameterHelp != nullptr)
         MPluginHooks::ShowParameterHelp(pluginWindow != nullptr ? pluginWindow : systemWindow,
                                         exists ? automation[index].parameter->GetHelpMessage() : MStringT<60>());
+}
+
+void MAudioPlugin::OnClickGenerateNote(MOnNotifyParams& params)
+{
+    MControl* const button = params.GetControl();
+    if (button == nullptr || MPluginHooks::GetControlTag == nullptr || MPluginHooks::GetControlPointer == nullptr)
+        return;
+    long long note = 0;
+    MPluginHooks::ControlPointer pointer;
+    if (!MPluginHooks::GetControlTag(*button, 0, note) || !MPluginHooks::GetControlPointer(*button, pointer))
+        return;
+    MMIDINoteParams played;
+    played.note = static_cast<std::uint8_t>(note);
+    played.kind = pointer.ratio >= 0.5 ? MMIDINoteParams::NoteOn : MMIDINoteParams::NoteOff;
+    double const height = pointer.clientHeight;
+    played.velocity = std::max(0.0, std::min(1.0, (height - pointer.cursorY) / std::max(height, 1.0)));
+    played.position = GetTransport().position;
+    // The block's set-up must not run in the middle.
+    MLockerT<1> lock(GetAutomationLock());
+    UserDisableDisableOnSilenceActive();
+    ProcessNotePerform(played, true);
 }

@@ -86,7 +86,8 @@ class Fixture : public CoreTest
 protected:
     Fixture()
         : savedMenu(MPluginHooks::RunParameterMenu), savedHelp(MPluginHooks::ShowParameterHelp),
-          savedEnable(MPluginHooks::SetControlEnabled), savedInfo(MDialogHooks::ShowInfo)
+          savedEnable(MPluginHooks::SetControlEnabled), savedPointer(MPluginHooks::GetControlPointer),
+          savedInfo(MDialogHooks::ShowInfo)
     {
     }
     void SetUp() override
@@ -114,6 +115,7 @@ protected:
         MPluginHooks::RunParameterMenu = savedMenu;
         MPluginHooks::ShowParameterHelp = savedHelp;
         MPluginHooks::SetControlEnabled = savedEnable;
+        MPluginHooks::GetControlPointer = savedPointer;
         MDialogHooks::ShowInfo = savedInfo;
     }
 
@@ -132,6 +134,7 @@ protected:
     bool (*savedMenu)(MAudioPlugin&, int, MControl&);
     void (*savedHelp)(MControl*, MStringT<60> const&);
     void (*savedEnable)(MControl&, bool);
+    bool (*savedPointer)(MControl&, MPluginHooks::ControlPointer&);
     void (*savedInfo)(MControl*, MContent&, MStringT<60> const&);
     MControlTestRig rig;
     CorePlugin plugin;

@@ -859,6 +859,7 @@ TEST_F(CustomPluginTest, TheEditorsHookEntriesAreSetBeforeItsGuiStarts)
     Entry const entries[] = {
         ENTRY(CreatePluginWindowObject, true),
         ENTRY(SetControlEnabled, true),
+        ENTRY(GetControlPointer, true),
         ENTRY(RunParameterMenu, true),
         ENTRY(ShowParameterHelp, true),
         ENTRY(ShowTextWindow, false),
