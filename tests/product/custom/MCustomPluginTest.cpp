@@ -20,6 +20,7 @@
 #include "modular/GridTestModules.h"
 #include "modular/MModularSubPlugin.h"
 #include "modulation/MMultiParameter.h"
+#include "modulation/MMultiParameterEditorHooks.h"
 #include "resources/MCustomPluginSettings.h"
 #include "reverb/MVastcavePlugin.h"
 #include "reverb/early/MEarlyTapStore.h"
@@ -900,8 +901,10 @@ TEST_F(CustomPluginTest, TheEditorsHookEntriesAreSetBeforeItsGuiStarts)
     for (Entry const& e : entries)
         if (e.servedByTheEditor)
             e.clear();
+    MMultiParameterEditorHooks::ApplyControlState = nullptr;
     Product product;
     product.plugin.InitializeMWindows();
+    EXPECT_NE(MMultiParameterEditorHooks::ApplyControlState, nullptr);
     for (Entry const& e : entries)
     {
         if (e.servedByTheEditor)
