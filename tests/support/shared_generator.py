@@ -21,3 +21,16 @@ class Generator:
     def coin(self):
         """The lowest bit of one output."""
         return self.draw() & 1
+
+    def draw_all_ones_as_zero(self):
+        """One output, an output of all ones counted as 0 (as the
+        multiparameters read the generator)."""
+        u = self.draw()
+        return 0 if u == 0xFFFFFFFF else u
+
+
+def seed_before(output, low_bits=0):
+    """The state whose next draw yields output (with the given low 16 bits
+    of the new state): the step run backwards."""
+    state = ((output & 0xFFFFFFFF) << 16) | (low_bits & 0xFFFF)
+    return ((state - INCREMENT) * pow(MULTIPLIER, -1, 1 << 48)) & MASK

@@ -385,7 +385,12 @@ void MAudioPlugin::MMultiParameter::Randomize(char smart)
 {
     if (!randomizable)
         return;
-    double const u = MRandT<MRandBase, unsigned>::Global.NextBits() / 4294967295.0;
+    // A draw of all ones counts as 0, as the trigger's randomisation reads
+    // the shared generator too.
+    std::uint32_t bits = MRandT<MRandBase, unsigned>::Global.NextBits();
+    if (bits == 0xFFFFFFFFu)
+        bits = 0;
+    double const u = bits / 4294967295.0;
     double v = smart ? parameter.MParameterDoubleT::GetParameterEdited() + 0.2 * u - 0.1 : u;
     v = v < 0.0 ? 0.0 : (v > 1.0 ? 1.0 : v);
     SetLoadedValue(v);
@@ -453,8 +458,6 @@ void MAudioPlugin::MMultiParameter::OnPerformProcess(MOnNotifyParams&)
         return;
     Process(false, false);
 }
-
-void MAudioPlugin::MMultiParameter::UpdateGUI(char) {}
 
 MAudioPlugin::MMultiParameter* MAudioPlugin::MMultiParameter::GetNeighbour(int offset) const
 {

@@ -13,13 +13,16 @@
 #include "parameters/MParameterBool.h"
 #include "parameters/MParameterDouble.h"
 #include "parameters/MParameterInt.h"
+#include "values/MValueList.h"
 #include "values/MValueMinOff.h"
 #include "values/MValueNumber.h"
 #include "values/MValueScalePower.h"
 #include "values/MValueTimeMS.h"
 
+class MControl;
 class MEditTextDialog;
 class MXmlItem;
+struct MOnClickParams;
 
 // The behaviours of a multiparameter, stored by name.
 struct MMultiParameterMode
@@ -201,8 +204,37 @@ public:
     void OnVisibleChange(MOnNotifyParams& params);
     void OnValueChange(MOnNotifyParams& params);
     void OnPerformProcess(MOnNotifyParams& params);
-    // The editor refresh; the editor hooks complete it.
+
+    // ---- editor ------------------------------------------------------------
+    // What a switcher or selector control shows: the items, and the list
+    // value over them whose integer is the selected item.
+    using SwitcherItems = MList<MContent, 0>;
+    using SwitcherValue = MValueContentListT<MPtr<MList<MContent, 0> const, false>, int>;
+
+    // Fills items (one per bank, or one per step, at least two) and makes a
+    // new list value "value" over them at the current position, stored in
+    // slot and returned; the caller hands it to a control, which owns it.
+    // Items already there: the slot's value as it is.
+    SwitcherValue* InitializeSwitcherList(SwitcherItems& items, MPtr<SwitcherValue, false>& slot);
+    // Enables, shows or hides every active control from the enabled and
+    // visible parameters, the enabling multiparameter and the plug-in's
+    // bypass, and moves the switcher value to the current position. The
+    // argument is not used.
     virtual void UpdateGUI(char full);
+    // The editor's controls are going: forgets them, the switcher value and
+    // the enabling multiparameter (deleting none of them) and deletes the
+    // switcher items. The plug-in's and the product editor's roads.
+    void DestroyActiveControls();
+    void DestroyActiveControlsCustom();
+    // The randomizer button of a randomising trigger: under the plug-in's
+    // processing then automation lock (both blocking), one undo step, the
+    // trigger's randomisation, every multiparameter's editor refresh and
+    // the editor re-initialised. Any other multiparameter: nothing, no lock.
+    void OnClickRandomizer(MOnClickParams& params);
+    // The switcher value changed: the selected item becomes the value,
+    // processed at once; the host parameter's listeners are told in every
+    // case.
+    void OnMultiParameterBankSwitcherChanged(MOnNotifyParams& params);
 
     // ---- processing ------------------------------------------------------
     // Computes and applies the output; false when it did nothing.
@@ -316,6 +348,19 @@ public:
     // The value's default and origin as stored ("DefaultValue", "Origin").
     double defaultValue = 0.5;
     double origin = 0.0;
+
+    // Set by the editor while it shows this multiparameter; not stored.
+    // Every control it built for it (the editor owns them).
+    MPointerList<MControl, 0> activeControls;
+    // The items of its switcher or selector (owned) and the list value over
+    // them (owned by the control it was handed to).
+    SwitcherItems switcherItems;
+    MPtr<SwitcherValue, false> switcherValue;
+    // A multiparameter whose value switches these controls on (at 0.5 and
+    // above) and off.
+    MMultiParameter* enablingMultiParameter = nullptr;
+    // The controls hide while the plug-in is bypassed.
+    std::uint8_t hideOnBypass = 0;
 
 private:
     // The part of Process under both locks (step 7).

@@ -16,12 +16,8 @@
 
 #include <gtest/gtest.h>
 
-#include <charconv>
 #include <cmath>
-#include <fstream>
 #include <latch>
-#include <map>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -34,41 +30,6 @@ namespace
 {
 
 using namespace MultiParameterTest;
-
-// The expected sequences the independent script wrote.
-std::map<std::string, std::vector<double>> const& Expected()
-{
-    static std::map<std::string, std::vector<double>> const table = []
-    {
-        std::map<std::string, std::vector<double>> out;
-        std::ifstream in("modulation/fixtures/multiparameter_sequences.txt");
-        std::string line;
-        while (std::getline(in, line))
-        {
-            auto const tab = line.find('\t');
-            std::vector<double> values;
-            std::istringstream words(line.substr(tab + 1));
-            std::string word;
-            while (words >> word)
-            {
-                double v = 0.0;
-                std::from_chars(word.data(), word.data() + word.size(), v);
-                values.push_back(v);
-            }
-            out[line.substr(0, tab)] = values;
-        }
-        return out;
-    }();
-    return table;
-}
-
-std::vector<double> const& Sequence(char const* name)
-{
-    auto const found = Expected().find(name);
-    EXPECT_NE(found, Expected().end()) << name;
-    static std::vector<double> const none;
-    return found == Expected().end() ? none : found->second;
-}
 
 class MultiParameterTest : public MultiParameterFixture
 {
@@ -595,6 +556,100 @@ TEST_F(MultiParameterTest, ADisabledMultiParameterIgnoresTheHostUnlessMarked)
     m.funcDisabled = 1;
     EXPECT_TRUE(m.Process(false, true));
     EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.9);
+}
+
+// ---------------------------------------------------------------------------
+// the random-preset command's randomisation
+
+TEST_F(MultiParameterTest, RandomizeDrawsOnlyWhenRandomizableAndRefreshesAsAfterALoad)
+{
+    MP& m = plugin.M(0);
+    Link(m, "Mix");
+    Host(m, 0.3);
+    ASSERT_TRUE(m.Process(false, true));
+    auto& generator = MRandT<MRandBase, unsigned>::Global;
+    generator.SetSeed(99);
+    m.randomizable = 0;
+    m.Randomize(false);
+    m.Randomize(true);
+    EXPECT_EQ(generator.GetSeed(), 99u) << "no draw";
+    EXPECT_DOUBLE_EQ(m.GetParameter().GetEditedValue(), 0.3);
+    EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.3) << "nothing processed";
+
+    m.randomizable = 1;
+    m.Randomize(false);
+    double const drawn = Sequence("randomize_plain_seed_99")[0];
+    EXPECT_NEAR(m.GetParameter().GetEditedValue(), drawn, 1e-12);
+    EXPECT_NEAR(m.GetParameter().GetProcessingValue(), drawn, 1e-12);
+    EXPECT_NEAR(m.GetSmoothedValue(), drawn, 1e-12);
+    EXPECT_FALSE(m.IsTransitionRunning());
+    EXPECT_EQ(m.GetTransitionPosition(), drawn >= 0.5 ? 1.0 : 0.0);
+    EXPECT_NEAR(plugin.mix.GetParameterEdited(), drawn, 1e-12) << "processed at once";
+}
+
+TEST_F(MultiParameterTest, SmartRandomisationStaysWithinATenthOfTheValue)
+{
+    struct Case
+    {
+        char const* expected;
+        double start;
+        std::uint64_t seed;
+        double low;
+        double high;
+    };
+    Case const cases[] = {{"randomize_smart_0.95", 0.95, 20240601, 0.85, 1.0},
+                          {"randomize_smart_0.02", 0.02, 777, 0.0, 0.12}};
+    MP& m = plugin.M(0);
+    for (Case const& c : cases)
+    {
+        std::vector<double> const& expected = Sequence(c.expected);
+        ASSERT_EQ(expected.size(), 400u) << c.expected;
+        MRandT<MRandBase, unsigned>::Global.SetSeed(c.seed);
+        bool reachedEdge = false;
+        for (double e : expected)
+        {
+            m.SetLoadedValue(c.start);
+            m.Randomize(true);
+            double const v = m.GetParameter().GetEditedValue();
+            EXPECT_NEAR(v, e, 1e-12) << c.expected;
+            EXPECT_GE(v, c.low) << c.expected;
+            EXPECT_LE(v, c.high) << c.expected;
+            reachedEdge = reachedEdge || v == (c.start > 0.5 ? 1.0 : 0.0);
+        }
+        EXPECT_TRUE(reachedEdge) << c.expected << ": the clamp was taken";
+    }
+}
+
+TEST_F(MultiParameterTest, TwoPluginsRandomizeFromOneSharedSequence)
+{
+    MultiPlugin other;
+    MP* const turns[] = {&plugin.M(0), &other.M(0), &plugin.M(0), &other.M(0)};
+    std::vector<double> const& expected = Sequence("randomize_plain_seed_99");
+    ASSERT_EQ(expected.size(), 4u);
+    MRandT<MRandBase, unsigned>::Global.SetSeed(99);
+    for (int i = 0; i < 4; ++i)
+    {
+        turns[i]->Randomize(false);
+        EXPECT_NEAR(turns[i]->GetParameter().GetEditedValue(), expected[i], 1e-12) << i;
+    }
+}
+
+TEST_F(MultiParameterTest, ADrawOfAllOnesRandomizesAsZero)
+{
+    std::vector<double> const& expected = Sequence("randomize_all_ones");
+    ASSERT_EQ(expected.size(), 3u);
+    auto const seed = static_cast<std::uint64_t>(expected[0]);
+    auto& generator = MRandT<MRandBase, unsigned>::Global;
+    generator.SetSeed(seed);
+    ASSERT_EQ(generator.NextBits(), 0xFFFFFFFFu) << "the script's state draws all ones";
+    MP& m = plugin.M(0);
+    generator.SetSeed(seed);
+    m.Randomize(false);
+    EXPECT_EQ(m.GetParameter().GetEditedValue(), expected[1]);
+    m.SetLoadedValue(0.5);
+    generator.SetSeed(seed);
+    m.Randomize(true);
+    EXPECT_NEAR(m.GetParameter().GetEditedValue(), expected[2], 1e-12) << "the smart step's low end";
 }
 
 // ---------------------------------------------------------------------------

@@ -6,11 +6,56 @@
 #include "parameters/MParameterDouble.h"
 #include "values/MValuePercents.h"
 
+#include <gtest/gtest.h>
+
+#include <charconv>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
 namespace MultiParameterTest
 {
 
 using MP = MAudioPlugin::MMultiParameter;
 using Item = MAudioPlugin::MMultiParameterItem;
+
+// The expected sequences the independent script wrote
+// (gen_multiparameter_expectations.py).
+inline std::map<std::string, std::vector<double>> const& ExpectedSequences()
+{
+    static std::map<std::string, std::vector<double>> const table = []
+    {
+        std::map<std::string, std::vector<double>> out;
+        std::ifstream in("modulation/fixtures/multiparameter_sequences.txt");
+        std::string line;
+        while (std::getline(in, line))
+        {
+            auto const tab = line.find('\t');
+            std::vector<double> values;
+            std::istringstream words(line.substr(tab + 1));
+            std::string word;
+            while (words >> word)
+            {
+                double v = 0.0;
+                std::from_chars(word.data(), word.data() + word.size(), v);
+                values.push_back(v);
+            }
+            out[line.substr(0, tab)] = values;
+        }
+        return out;
+    }();
+    return table;
+}
+
+inline std::vector<double> const& Sequence(char const* name)
+{
+    auto const found = ExpectedSequences().find(name);
+    EXPECT_NE(found, ExpectedSequences().end()) << name;
+    static std::vector<double> const none;
+    return found == ExpectedSequences().end() ? none : found->second;
+}
 
 inline MPluginCreateParams& Params()
 {

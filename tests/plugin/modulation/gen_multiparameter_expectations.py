@@ -3,7 +3,9 @@
 built from the processing rules independently of the C++ code:
 
   fixtures/multiparameter_sequences.txt   case <TAB> values...: the target's
-                                          ratio after each step of the case
+                                          ratio after each step of the case (the
+                                          randomize cases: the multiparameter's
+                                          own value after each draw)
   fixtures/multiparameter_texts.txt       value mode <TAB> ratio <TAB> text: the
                                           interpolated bank-name texts of a grid
 
@@ -21,6 +23,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."
 from portable_numpy import np  # noqa: E402
 
 from gen_xy_pad_corners import corner_weights
+from shared_generator import Generator, seed_before
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 FIXTURE = os.path.join(HERE, "fixtures", "multiparameter_sequences.txt")
@@ -120,6 +123,30 @@ def cases():
     # Three links, ranges 0..1, 0.2..0.6 and 0.9..0.1 (value to upper end).
     draws = lcg(12345, 3)
     yield "random_seed_12345", [draws[0], 0.2 + 0.4 * draws[1], 0.9 - 0.8 * draws[2]]
+    yield from randomize_cases()
+
+
+def randomize(generator, current, smart):
+    """One randomisation of a value: one draw (all ones as 0) over
+    4294967295; smart moves the current value by at most 0.1 either way."""
+    u = generator.draw_all_ones_as_zero() / 4294967295.0
+    v = current + 0.2 * u - 0.1 if smart else u
+    return min(max(v, 0.0), 1.0)
+
+
+def randomize_cases():
+    # Smart randomisation from the same start every time, over many draws.
+    for start, seed in ((0.95, 20240601), (0.02, 777)):
+        g = Generator(seed)
+        yield "randomize_smart_%g" % start, [randomize(g, start, True) for _ in range(400)]
+    # Plain draws in turn, shared by whoever draws next.
+    g = Generator(99)
+    yield "randomize_plain_seed_99", [randomize(g, 0.5, False) for _ in range(4)]
+    # The state whose next draw is all ones, and what plain and smart (from
+    # 0.5) randomisation make of that draw.
+    seed = seed_before(0xFFFFFFFF)
+    yield "randomize_all_ones", [float(seed), randomize(Generator(seed), 0.5, False),
+                                 randomize(Generator(seed), 0.5, True)]
 
 
 def leading_number(text):

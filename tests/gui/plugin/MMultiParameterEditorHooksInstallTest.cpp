@@ -1,0 +1,32 @@
+#include "plugin/MMultiParameterEditorHooksInstall.h"
+
+#include "core/MControl.h"
+#include "modulation/MMultiParameterEditorHooks.h"
+#include "support/gui/MTestGui.h"
+
+#include <gtest/gtest.h>
+
+// The installed entry drives a real control: enabled and visible state,
+// each on its own.
+TEST(MultiParameterEditorHooksInstall, TheControlEntryEnablesAndShowsARealControl)
+{
+    MTestGui gui;
+    MControl root;
+    MControl window(root, MStringT<60>("W"));
+    auto* control = new MControl(window, MStringT<60>("Knob"));
+    auto* const before = MMultiParameterEditorHooks::ApplyControlState;
+    InstallMultiParameterEditorHooks();
+    ASSERT_NE(MMultiParameterEditorHooks::ApplyControlState, nullptr);
+    struct Case
+    {
+        bool enabled;
+        bool visible;
+    };
+    for (Case const c : {Case{false, true}, Case{true, false}, Case{false, false}, Case{true, true}})
+    {
+        MMultiParameterEditorHooks::ApplyControlState(*control, c.enabled, c.visible);
+        EXPECT_EQ(control->Has(MControl::ControlFlag::Enabled), c.enabled) << c.enabled << c.visible;
+        EXPECT_EQ(control->Has(MControl::ControlFlag::Visible), c.visible) << c.enabled << c.visible;
+    }
+    MMultiParameterEditorHooks::ApplyControlState = before;
+}
