@@ -8,6 +8,7 @@
 
 #include "MPluginHooks.h"
 #include "core/MCustomPluginData.h"
+#include "modulation/MMultiParameter.h"
 #include "runtime/MException.h"
 #include "threads/MLock.h"
 
@@ -158,8 +159,8 @@ void MAudioPlugin::DestroyEditorContents()
         }
         systemWindow = nullptr;
         MAudioPluginEditorDetail::DeleteOwnedControl(customPresetWindow);
-        // TODO(multiparameter controls): call DestroyActiveControls() of every
-        // multiparameter here, in list order, once multiparameters have it.
+        for (int i = 0; i < multiParameters.GetCount(); ++i)
+            multiParameters[i]->DestroyActiveControls();
     }
     MCATCHALL("MAudioPlugin::DestroyEditorContents")
 }

@@ -6,6 +6,7 @@
 #include "MPluginHooks.h"
 #include "core/MAudioPlugin.h"
 #include "core/MCustomPluginData.h"
+#include "modulation/MMultiParameter.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "plugin/MEditorWindowHooks.h"
 #include "runtime/MException.h"
@@ -346,6 +347,9 @@ TEST_F(PluginEditor, DestroyingContentsEmptiesSlotsUnderBothLocks)
     }
     data.analyzersActive = 1;
     plugin.customPresetWindow = new EditorWindow(gui.root, MStringT<60>("Presets"), EditorWindow::Throw::None);
+    plugin.CreateMultiParameters(2);
+    for (int i = 0; i < 2; ++i)
+        plugin.multiParameters[i]->activeControls.Add(&embedded);
     journal.clear();
     plugin.DestroyEditorContents();
     std::vector<std::string> const expected = {
@@ -361,6 +365,8 @@ TEST_F(PluginEditor, DestroyingContentsEmptiesSlotsUnderBothLocks)
         EXPECT_EQ(data.tunerViews[slot].Get(), nullptr);
     }
     EXPECT_EQ(plugin.customPresetWindow, nullptr);
+    for (int i = 0; i < 2; ++i)
+        EXPECT_EQ(plugin.multiParameters[i]->activeControls.GetCount(), 0) << "the multiparameters forget them";
     // Both locks are free again.
     EXPECT_TRUE(plugin.GetGUISynchronizer().Enter(false, 1, false));
     plugin.GetGUISynchronizer().Exit(1);
