@@ -10,6 +10,7 @@
 #include "dialogs/MDialogs.h"
 #include "lists/MMenuItem.h"
 #include "menus/MMenu.h"
+#include "plugin/MEditorWindowHooks.h"
 #include "plugin/MPluginWindow.h"
 #include "runtime/MException.h"
 #include "stml/MSTML.h"
@@ -76,4 +77,5 @@ void MPluginGuiHooks::Install()
     MPluginHooks::GetControlPointer = &MPluginGuiHooksEntries::GetControlPointer;
     MPluginHooks::RunParameterMenu = &MPluginGuiHooksEntries::RunParameterMenu;
     MPluginHooks::ShowParameterHelp = &MPluginGuiHooksEntries::ShowParameterHelp;
+    InstallEditorWindowHooks();
 }
