@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+// Every entry starts unset.
+
 void (*MPluginHooks::ShowTextWindow)(MControl&, MStringT<60> const&, MStringT<60> const&) = nullptr;
 void (*MPluginHooks::SetControlEnabled)(MControl&, bool) = nullptr;
 void (*MPluginHooks::DeleteControl)(MControl*) = nullptr;
@@ -28,6 +30,18 @@ void (*MPluginHooks::StopTimer)(void*) = nullptr;
 bool (*MPluginHooks::RightClickDefault)() = nullptr;
 bool (*MPluginHooks::PluginDisableOnSilence)() = nullptr;
 bool (*MPluginHooks::SilenceWhenBusy)() = nullptr;
+MControl* (*MPluginHooks::GetModuleRootControl)(MModule&) = nullptr;
+void (*MPluginHooks::PrepareEditorWindow)(MControl&) = nullptr;
+void (*MPluginHooks::SetControlFocus)(MControl&) = nullptr;
+void (*MPluginHooks::AdaptEditorWindowStyle)(MControl&, bool) = nullptr;
+void (*MPluginHooks::ActualiseControlChain)(MControl&) = nullptr;
+bool (*MPluginHooks::RestoreSystemWindow)(MControl&, bool, bool) = nullptr;
+bool (*MPluginHooks::HasSystemWindow)(MControl&) = nullptr;
+void (*MPluginHooks::HideWindow)(MControl&) = nullptr;
+void (*MPluginHooks::SetSystemParent)(MControl&, void*, void*) = nullptr;
+void (*MPluginHooks::DestroySystemWindow)(MControl&) = nullptr;
+bool (*MPluginHooks::IsWindowInitialized)(MControl&) = nullptr;
+void (*MPluginHooks::SetWindowInitialized)(MControl&, bool) = nullptr;
 
 namespace
 {

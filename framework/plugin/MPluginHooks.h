@@ -105,6 +105,35 @@ struct MPluginHooks
     static bool (*RightClickDefault)();
     static bool (*PluginDisableOnSilence)();
     static bool (*SilenceWhenBusy)();
+
+    // The plug-in editor window's steps on its control tree, main thread.
+    // The root control of the GUI module behind a plug-in's module, under
+    // which its editor window is made; null when there is none.
+    static MControl* (*GetModuleRootControl)(MModule& module);
+    // A new editor window: not centred at its first initialisation, no
+    // stored window state, not closed by Escape, the help caption button
+    // alone.
+    static void (*PrepareEditorWindow)(MControl& window);
+    static void (*SetControlFocus)(MControl& control);
+    // The style of a top-level plug-in's editor window: when the window's
+    // GUI module keeps style settings of its own, marks them in use and,
+    // with fitToScreen, shrinks the style until the window fits the screen
+    // with room for a caption. Nothing otherwise.
+    static void (*AdaptEditorWindowStyle)(MControl& window, bool fitToScreen);
+    // Links the window's controls in their focus order.
+    static void (*ActualiseControlChain)(MControl& window);
+    // Makes the window's system window unless it has one (true when it was
+    // made now): a top-level window or only a view to embed.
+    static bool (*RestoreSystemWindow)(MControl& window, bool resizable, bool viewOnly);
+    static bool (*HasSystemWindow)(MControl& window);
+    static void (*HideWindow)(MControl& window);
+    // Places the system window into a host's native view; null detaches.
+    static void (*SetSystemParent)(MControl& window, void* view, void* hostWindow);
+    static void (*DestroySystemWindow)(MControl& window);
+    // The initialised mark of a control's top-level window: while it is
+    // clear, changes to the window's controls do not re-initialise it.
+    static bool (*IsWindowInitialized)(MControl& control);
+    static void (*SetWindowInitialized)(MControl& control, bool initialized);
 };
 
 // Shows a message through the hook, or writes it to the error log when no

@@ -28,6 +28,11 @@ class MStringList;
 class MVoiceData;
 struct MVoiceInfo;
 
+// Meter reporting from modules to their plug-in (ProcessGainReport,
+// ProcessLevelDetectorReport) is built in only when this is true; in this
+// product the report hooks return at once, whatever they are given.
+inline constexpr bool MAudioPlugin_Meters = false;
+
 // The plug-in class from which the product and every effect module derive.
 // Adds the four parameters every plug-in owns ("Oversampling (normal)",
 // "Oversampling (offline)", "HQ oversampling", "Bypass"), the configuration
@@ -213,6 +218,10 @@ public:
     // ---- overrides of the base chain ------------------------------------
     void InitializePlugin() override;
     void DestroyPlugin() override;
+    // Re-initialises the open editor once after the base step, which runs
+    // with the editor's window not marked initialised, so that the controls
+    // it touches do not each lay the window out again.
+    void SetupGUI() override;
     // The two-way state: parameters, "Version", global settings (not in
     // presets), multiparameters, LFOs, controllers, arpeggiator, parameter
     // lock, advanced settings. Loading prepares first and sets up after.
@@ -332,6 +341,23 @@ public:
     virtual bool LoadStateBesideBlocks(MXmlStore& store);
     // Applies the pending editor size (zoomed, within the screen area).
     void ActualisePluginWindowSize(char keepLarger);
+
+    // ---- the editor window (main thread) --------------------------------
+    // The host adapters open, show and close the editor through these. The
+    // window object is made once and kept while the host closes and reopens
+    // the editor; only its system window comes and goes.
+    // Makes and sets up the editor window object unless there is one: true
+    // when one exists afterwards. False without editor support
+    // (InitializeMWindows), without a GUI module or window object, and
+    // when setting it up failed (the half-made window is then destroyed).
+    bool CreatePluginWindow();
+    // The system window of the editor window: a top-level window of its own
+    // (standalone) or a view to embed in the host's. True when it was made
+    // now, false when it existed or there is no editor window.
+    bool CreatePluginSystemWindow(char standalone);
+    // Whether the host shows the editor; hiding takes the system window
+    // down (popups closed first) and keeps the window object.
+    void SetPluginWindowDisplayed(char displayed);
 
     // ---- destruction -----------------------------------------------------
     void DestroyPluginWindow();
@@ -742,7 +768,12 @@ public:
     std::int32_t pendingWindowWidth = 0;
     std::int32_t pendingWindowHeight = 0;
     std::uint8_t pendingWindowResize = 0;
+    // The embedded editor: the control that a parent plug-in's editor shows
+    // for this plug-in; borrowed, never deleted here.
     MControl* systemWindow = nullptr;
+    // The custom preset window opened from the preset name control; owned,
+    // deleted through MPluginHooks with the editor's contents.
+    MControl* customPresetWindow = nullptr;
     MStaticListC<MStringT<60>, 0> mappingChangeMessages;
     std::int32_t mappingChangeNesting = 0;
     MCustomPluginData* customPluginData = nullptr; // owned
@@ -806,6 +837,11 @@ public:
     bool multiParameterScanQuiet = false;
 
 private:
+    // Sets up a new editor window under the editor lock: its window flags,
+    // the focus, the style of a top-level plug-in's window, the focus chain
+    // and its initialisation. Called by CreatePluginWindow only.
+    void InitializePluginWindow();
+
     // Scratch for the block (sized at set-up for the largest block).
     MStaticList<float, 0> scratch;
     MStaticList<float, 0> auditionScratch;
