@@ -139,9 +139,12 @@ public:
     void ShowValueSetMenuHandler(MOnNotifyParams& params);
     // Moves a single discrete value step available values on, wrapping.
     void CycleValue(int step);
-    // The text-entry window for the value (second false) or for the
-    // maximum (true); its confirmed text reaches OnEditText or
-    // OnEditTextMax.
+    // The request to enter the value (second false) or the maximum (true)
+    // as text, prompted "Enter new value" or "Enter new maximum value" (and
+    // " : " with the value's name): until the text-entry window has a
+    // field, it opens no window and logs the prompt and the current text
+    // as one line on stderr. OnEditText and OnEditTextMax take a confirmed
+    // text.
     virtual void ShowEditText(char second);
     void OnEditText(MOnStringParams& params);
     void OnEditTextMax(MOnStringParams& params);
