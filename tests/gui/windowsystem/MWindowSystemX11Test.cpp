@@ -473,6 +473,65 @@ TEST_F(X11WindowSystem, DoModalTicksUntilTheFirstEndModal)
     MWindows::FPS = fps;
 }
 
+// A modal run never waits without end: Escape that no control takes, the
+// window destroyed by another client (a host taking its window) and the
+// window's system window going each end it as cancelled. Each way is taken
+// at the first tick; a run that did not end is ended with Ok after 100
+// ticks, so a failure shows as a wrong result rather than a hang.
+TEST_F(X11WindowSystem, AModalRunAlwaysHasAWayOut)
+{
+    enum Way
+    {
+        Escape,
+        DestroyedByAnotherClient,
+        SystemWindowGone
+    };
+    struct Row
+    {
+        char const* name;
+        Way way;
+    } const rows[] = {{"Escape", Escape},
+                      {"destroyed by another client", DestroyedByAnotherClient},
+                      {"system window gone", SystemWindowGone}};
+    std::int32_t const fps = MWindows::FPS;
+    MWindows::FPS = 200;
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Filled& window = MakeWindow({120, 60}, false, {50, 50});
+        MX11WindowDescriptor& d = Descriptor(window);
+        xcb_window_t const frame = d.Frame, view = d.View;
+        int ticks = 0;
+        struct Listener : MEventTarget
+        {
+            std::function<void()> body;
+            void OnNotify(MOnNotifyParams&) { body(); }
+        } listener;
+        listener.body = [&]
+        {
+            ++ticks;
+            if (ticks == 1 && row.way == Escape)
+            {
+                display->SetInputFocus(view);
+                display->FakeKey(0xff1b, true);
+                display->FakeKey(0xff1b, false);
+            }
+            else if (ticks == 1 && row.way == DestroyedByAnotherClient)
+                display->Destroy(frame);
+            else if (ticks == 1 && row.way == SystemWindowGone)
+                window.DestroySystemWindow();
+            else if (ticks == 100)
+                window.EndModal(MModalValue::Ok);
+        };
+        MWindows::Instance->OnNotify.Add(&listener, &Listener::OnNotify);
+        EXPECT_EQ(window.DoModal(), MModalValue::Cancel);
+        EXPECT_LT(ticks, 100);
+        gui->Settle();
+        windows.clear();
+    }
+    MWindows::FPS = fps;
+}
+
 // A style cursor becomes one ARGB cursor, made once and kept in the
 // cursor's tag set; a cursor without a picture shows the standard one.
 TEST_F(X11WindowSystem, ACustomCursorIsMadeOnceAndKept)

@@ -379,8 +379,9 @@ namespace MX11TestGuiStart
 MControl& Start(MFakeRunLoop&, MWindowsModule& module, MWindowSystemX11& system, MTestStyle& style)
 {
     // Starting the GUI gives the plug-in's unset message hooks the message
-    // box, which waits for a user; tests keep them as they were, so that a
-    // message goes to standard error instead of blocking the run.
+    // box, which waits for a user; tests set hooks that write to standard
+    // error while it starts (a failure is shown from inside) and put them
+    // back afterwards, so that no message blocks the run.
     MTestMessageHooks const keep;
     module.InitMWindows(nullptr, &style, &system);
     return *module.RootControl;
