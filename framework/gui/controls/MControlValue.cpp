@@ -15,6 +15,7 @@
 #include "fonts/MFont.h"
 #include "styles/MStyle.h"
 #include "text/MEncoding.h"
+#include "text/MRenderingDrawer.h"
 #include "values/MValue.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
@@ -281,6 +282,31 @@ void MControlValue::Paint(MDrawer& drawer)
         ~Restore() { control.Set(ControlFlag::AllowUpperCase, upperCase); }
     } const restore{*this, upperCase};
     MControlContent::Paint(drawer);
+}
+
+MContent MControlValue::GetContent(MDrawer* drawer, MVector2DT<int> const& size)
+{
+    MContent content = MControlContent::GetContent(drawer, size);
+    if (drawer == nullptr || size.x <= 0 || (content.GetTextFlags() & MTextFlags::SingleLine) == 0)
+        return content;
+    int width = 0, height = 0;
+    content.GetSize(*drawer, width, height);
+    MStringT<60> const text = content.GetText();
+    if (width <= size.x || text.GetLength() == 0)
+        return content;
+    // The longest start of the text that fits with the ellipsis; the
+    // ellipsis alone when none does.
+    MContent fitted = content;
+    for (int n = text.GetLength() - 1; n >= 0; --n)
+    {
+        MStringT<60> shortened = text.GetSubString(0, n);
+        shortened << MChar(char16_t(0x2026));
+        fitted.SetTextValue(shortened);
+        fitted.GetSize(*drawer, width, height);
+        if (width <= size.x)
+            break;
+    }
+    return fitted;
 }
 
 char MControlValue::SaveState(MXmlItem& item)

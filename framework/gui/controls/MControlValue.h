@@ -88,6 +88,10 @@ public:
     // content with the upper-case permission off. Painting only shows what
     // is stored: it never swaps an interval nor raises an event.
     void Paint(MDrawer& drawer) override;
+    // The shown content, its one-line text cut at the end with an ellipsis
+    // ("…") where it is wider than size: a value text is never cut at its
+    // start, as a centred text too wide for its place would be.
+    MContent GetContent(MDrawer* drawer, MVector2DT<int> const& size) override;
     // Invalidate, then ActualiseContent.
     void Actualise() override;
     // MControl's state, then the child "Value" (and "MaxValue") stored by
