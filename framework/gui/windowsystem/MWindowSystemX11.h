@@ -71,6 +71,9 @@ public:
     // Area of the view waiting to be painted (window pixels).
     MRectT<int> Pending{0, 0, -1, -1};
     double ContentScale = 0.0;
+    // Made to live inside a host's window: only the host's factor scales
+    // it (1 until the host gives one), never the desktop's.
+    bool InsideHost = false;
     // The event side of the view and of the panel (null without a frame).
     std::unique_ptr<MX11View> ViewObject;
     std::unique_ptr<MX11Panel> PanelObject;

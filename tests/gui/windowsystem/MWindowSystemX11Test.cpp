@@ -421,6 +421,37 @@ TEST_F(X11WindowSystem, TheDesktopScaleIsXftDpiOver96)
     display->DeleteProperty(display->Root(), XCB_ATOM_RESOURCE_MANAGER);
 }
 
+// A 2x desktop (Xft.dpi 192) scales stand-alone windows and panels by 2;
+// a view made to live inside a host's window is scaled only by the host's
+// factor: 1 until the host gives one, then that one.
+TEST_F(X11WindowSystem, TheDesktopScalesPanelsAndOnlyTheHostScalesItsEditor)
+{
+    bool const hdpi = MWindows::EnableHDPI;
+    MWindows::EnableHDPI = true;
+    display->SetText(display->Root(), XCB_ATOM_RESOURCE_MANAGER, "Xft.dpi:\t192\n");
+    {
+        MWindowSystemX11 system;
+        system.Initialize(*MWindows::Instance);
+        MControl panel(gui->root, MStringT<60>("Panel"));
+        MControl editor(gui->root, MStringT<60>("Editor"));
+        system.CreateWindowControl(panel, MStringT<60>("Panel"), 0, {10, 10}, {60, 40}, 0);
+        system.CreateWindowControl(editor, MStringT<60>("Editor"), 0, {0, 0}, {60, 40}, 1);
+        EXPECT_DOUBLE_EQ(system.GetDPIFactor(panel), 2.0);
+        EXPECT_DOUBLE_EQ(system.GetDPIFactor(editor), 1.0);
+        system.UpdateDPIFactor(editor);
+        EXPECT_DOUBLE_EQ(system.GetDPIFactor(editor), 1.0) << "no factor from the host yet";
+        MWindowSystemX11::GetDescriptor(editor)->SetContentScale(1.5);
+        system.UpdateDPIFactor(editor);
+        EXPECT_DOUBLE_EQ(system.GetDPIFactor(editor), 1.5);
+        system.UpdateDPIFactor(panel);
+        EXPECT_DOUBLE_EQ(system.GetDPIFactor(panel), 2.0);
+        system.DestroyWindowControl(editor);
+        system.DestroyWindowControl(panel);
+    }
+    MWindows::EnableHDPI = hdpi;
+    display->DeleteProperty(display->Root(), XCB_ATOM_RESOURCE_MANAGER);
+}
+
 // A modal panel runs a nested loop in which the GUI tick goes on; the first
 // EndModal's result is kept. The window manager's close request ends it
 // too, also at an FPS of 0 from a hand-edited settings file (whose tick
