@@ -315,7 +315,9 @@ TEST_F(MultiParameterEditorTest, SwitcherItemsFollowTheModeAndTheNames)
         {
             EXPECT_EQ(IsRich(m, i), c.texts[i] == "<rich>") << c.name << " " << i;
             if (c.texts[i] != "<rich>")
+            {
                 EXPECT_EQ(ItemText(m, i), c.texts[i]) << c.name << " " << i;
+            }
         }
         EXPECT_EQ(value.GetIndex(), c.index) << c.name;
         EXPECT_EQ(value.GetDefaultIndex(), c.defaultIndex) << c.name;
