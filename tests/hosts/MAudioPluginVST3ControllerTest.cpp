@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HostTestSupport.h"
@@ -566,6 +567,26 @@ TEST_F(VST3Controller, LatencyRestartsOnlyOnChange)
     ASSERT_EQ(kResultOk, adapter->setProcessing(false));
     ASSERT_EQ(kResultOk, adapter->setProcessing(true));
     EXPECT_EQ(2u, handler.calls.size());
+    Destroy();
+}
+
+// A latency change met off the main thread (a block that finished it, a
+// host that starts processing on its audio thread) reaches the handler on
+// the thread that initialised the instance, once its next call is over.
+TEST_F(VST3Controller, LatencyReportOffTheMainThreadWaitsForTheMainThread)
+{
+    Create();
+    MVST3RecordingHandler handler;
+    adapter->setComponentHandler(&handler);
+    std::thread other([&] { adapter->ReportLatency(77); });
+    other.join();
+    EXPECT_TRUE(handler.calls.empty());
+    EXPECT_TRUE(adapter->IsLatencyReportPending());
+    adapter->getParamNormalized(0);
+    ASSERT_EQ(1u, handler.calls.size());
+    EXPECT_EQ(static_cast<uint32>(kLatencyChanged), handler.calls[0].id);
+    EXPECT_EQ(std::this_thread::get_id(), handler.calls[0].thread);
+    EXPECT_FALSE(adapter->IsLatencyReportPending());
     Destroy();
 }
 
