@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "MPluginCreateParams.h"
@@ -816,6 +817,10 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::process(ProcessData& data)
 tresult PLUGIN_API MAudioPluginVST3Adapter::setParamNormalized(ParamID id, ParamValue value)
 {
     DepthScope depth(*this);
+    // Normalized values are 0..1; not a number is none.
+    if (std::isnan(value))
+        return kInvalidArgument;
+    value = std::clamp(value, 0.0, 1.0);
     tresult const result = EditControllerEx1::setParamNormalized(id, value);
     std::uint32_t const block = blocksProcessed.load(std::memory_order_acquire);
     MLockerT<1> lock(hostValueLock, true, 1);
@@ -902,18 +907,43 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::getParamStringByValue(ParamID id, Pa
 tresult PLUGIN_API MAudioPluginVST3Adapter::getParamValueByString(ParamID id, TChar* string,
                                                                   ParamValue& valueNormalized)
 {
+    // A text that cannot be read is a failure, and the value stays: hosts
+    // show what they had.
+    if (string == nullptr)
+        return kInvalidArgument;
     tresult result = kResultFalse;
     MCatchAll("MAudioPluginVST3Adapter::getParamValueByString",
               [&]
               {
-                  valueNormalized = 0.0;
-                  MAudioPlugin* plugin = GetPlugin();
-                  if (string != nullptr && id < MIDIControllerBase)
-                      MWithHostParameter(plugin, static_cast<int>(id),
-                                         [&](MParameter& parameter) {
-                                             valueNormalized =
-                                                 parameter.ParseParameterValueText(FromUTF16(string, 128));
+                  MStringT<60> const text = FromUTF16(string, 128);
+                  MStringT<60> const trimmed = MHostTrimmedText(text);
+                  double value = std::numeric_limits<double>::quiet_NaN();
+                  if (id == BypassID)
+                  {
+                      if (MHostTextsMatch(trimmed, MStringT<60>("On")))
+                          value = 1.0;
+                      else if (MHostTextsMatch(trimmed, MStringT<60>("Off")))
+                          value = 0.0;
+                      else if (MHostTextStartsWithNumber(trimmed))
+                          value = trimmed.GetDouble() > 0.5 ? 1.0 : 0.0;
+                  }
+                  else if (id >= MIDIControllerBase)
+                  {
+                      if (MHostTextStartsWithNumber(trimmed))
+                          value = trimmed.GetDouble();
+                  }
+                  else
+                      MWithHostParameter(GetPlugin(), static_cast<int>(id),
+                                         [&](MParameter& parameter)
+                                         {
+                                             if (MHostParameterReadsText(parameter, text))
+                                                 value = parameter.ParseParameterValueText(text);
                                          });
+                  // Beyond the range (a huge number, an infinity) is its end;
+                  // not a number is no value.
+                  if (std::isnan(value))
+                      return;
+                  valueNormalized = std::clamp(value, 0.0, 1.0);
                   result = kResultOk;
               });
     return result;

@@ -241,13 +241,20 @@ TEST_F(VST3Controller, TextsAndValuesOfTheExtraParameters)
         EXPECT_EQ(c.text, Utf8(text)) << c.id << " " << c.value;
     }
     EXPECT_EQ(0.0, adapter->getParamNormalized(10005));
+    // A number reads as itself, limited to the range; a word fails and
+    // leaves the value alone.
     TChar typed[] = {'4', '2', 0};
-    ParamValue value = 1.0;
+    TChar word[] = {'x', 'y', 'z', 0};
+    ParamValue value = 0.25;
     EXPECT_EQ(kResultOk, adapter->getParamValueByString(10005, typed, value));
-    EXPECT_EQ(0.0, value);
-    value = 1.0;
+    EXPECT_EQ(1.0, value);
+    value = 0.25;
+    EXPECT_EQ(kResultFalse, adapter->getParamValueByString(10005, word, value));
+    EXPECT_EQ(0.25, value);
     EXPECT_EQ(kResultOk, adapter->getParamValueByString(32767, typed, value));
-    EXPECT_EQ(0.0, value);
+    EXPECT_EQ(1.0, value);
+    EXPECT_EQ(kResultFalse, adapter->getParamValueByString(32767, word, value));
+    EXPECT_EQ(1.0, value);
 }
 
 TEST_F(VST3Controller, MidiMappingFollowsTheInputBuses)

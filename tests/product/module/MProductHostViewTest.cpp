@@ -1,10 +1,12 @@
-// What a host that follows the VST 3 documentation learns of the shipped
-// bundle's latency, and what it hears at that latency: the latency of the
-// set-up is known once activation returns (before any block), a host that
-// reads it only after processing sees the same, the handler hears of
-// changes only on the thread that created the instance, and the output,
-// bypassed or not, starts exactly at the reported latency. The VST 2
-// module's record holds the same delay once the host switches it on.
+// What a host that follows the formats' documentation learns of the
+// shipped bundle and module. Latency: the set-up's is known once
+// activation returns (before any block), a host that reads it only after
+// processing sees the same, the handler hears of changes only on the
+// thread that created the instance, and the output, bypassed or not,
+// starts exactly at the reported latency; the VST 2 record holds the same
+// delay once the host switches it on. Texts: each kind of parameter reads
+// the texts it shows and numbers, clamped to its range, and refuses
+// anything else without touching the value.
 
 #include <gtest/gtest.h>
 
@@ -22,7 +24,7 @@
 #include "Vst2Abi.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
-namespace MProductHostTimingTestFile
+namespace MProductHostViewTestFile
 {
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -85,6 +87,7 @@ public:
             module.Close();
     }
     int Latency() { return static_cast<int>(processor->getLatencySamples()); }
+    IEditController* Controller() { return controller; }
     // A parameter change at the start of the next block.
     void Set(ParamID id, double value)
     {
@@ -174,14 +177,14 @@ int FirstNonZero(std::vector<float> const& x)
     return -1;
 }
 
-} // namespace MProductHostTimingTestFile
+} // namespace MProductHostViewTestFile
 
-using namespace MProductHostTimingTestFile;
+using namespace MProductHostViewTestFile;
 
 // The documented order reads the latency after activation, before any
 // block: it is the set-up's, the same as a host that reads it only after
 // processing sees, and no restart comes on the audio thread.
-TEST(ProductHostTiming, LatencyIsKnownAtActivationAndStaysThroughProcessing)
+TEST(ProductHostView, LatencyIsKnownAtActivationAndStaysThroughProcessing)
 {
     for (RateCase const& c : Rates)
     {
@@ -201,7 +204,7 @@ TEST(ProductHostTiming, LatencyIsKnownAtActivationAndStaysThroughProcessing)
 
 // An impulse comes out first at the reported latency, bypassed or not; a
 // bypassed instance plays its input delayed by exactly that latency.
-TEST(ProductHostTiming, OutputStartsAtTheReportedLatencyBypassedOrNot)
+TEST(ProductHostView, OutputStartsAtTheReportedLatencyBypassedOrNot)
 {
     for (RateCase const& c : Rates)
     {
@@ -235,7 +238,7 @@ TEST(ProductHostTiming, OutputStartsAtTheReportedLatencyBypassedOrNot)
 // The VST 2 module: the record's initial delay is the set-up's right after
 // the host switches it on; the host hears of a changed delay only once the
 // effect is its own (never from VSTPluginMain) and only when it changed.
-TEST(ProductHostTiming, VST2DelayIsInTheRecordAfterSwitchingOnAndAnnouncedOnlyOnChange)
+TEST(ProductHostView, VST2DelayIsInTheRecordAfterSwitchingOnAndAnnouncedOnlyOnChange)
 {
     for (RateCase const& c : Rates)
     {
@@ -265,4 +268,118 @@ TEST(ProductHostTiming, VST2DelayIsInTheRecordAfterSwitchingOnAndAnnouncedOnlyOn
         EXPECT_EQ(effect->initialDelay != 0 ? 1 : 0, host.CountCalls(Vst2::Host::IOChanged)) << c.rate;
         host.Close();
     }
+}
+
+// Texts a host hands over, per kind of parameter: what reads, to which
+// normalized value, and what fails (kResultFalse, the value untouched).
+TEST(ProductHostView, EachKindOfParameterReadsItsTextsAndRefusesOthers)
+{
+    // The published controls by position, and the host's bypass.
+    constexpr ParamID Wet = 0, LinkDW = 1, Mode = 9, Filter = 19;
+    constexpr double Fails = -1.0;
+    struct Case
+    {
+        ParamID id;
+        char const* text;
+        double value; // Fails: refused
+    } const cases[] = {
+        // a percentage
+        {Wet, "50%", 0.5},
+        {Wet, " 25.0 % ", 0.25},
+        {Wet, "150%", 1.0},
+        {Wet, "-20%", 0.0},
+        {Wet, "1e999", 1.0},
+        {Wet, "", Fails},
+        {Wet, "xyz", Fails},
+        {Wet, "inf", Fails},
+        // a percentage around the middle
+        {Filter, "+100.0%", 1.0},
+        {Filter, "0.00%", 0.5},
+        {Filter, "-50%", 0.25},
+        {Filter, "abc", Fails},
+        // a switch
+        {LinkDW, "On", 1.0},
+        {LinkDW, "off", 0.0},
+        {LinkDW, "1", 1.0},
+        {LinkDW, "0", 0.0},
+        {LinkDW, "maybe", Fails},
+        {LinkDW, "", Fails},
+        // banks by name
+        {Mode, "Classic", 0.0},
+        {Mode, "Modern", 0.5},
+        {Mode, "cosmic", 1.0},
+        {Mode, "Jazz", Fails},
+        // the host's bypass
+        {BypassID, "On", 1.0},
+        {BypassID, "Off", 0.0},
+        {BypassID, "xyz", Fails},
+    };
+    Bundle b;
+    ASSERT_TRUE(b.Open(48000.0));
+    IEditController* const controller = b.Controller();
+    for (Case const& c : cases)
+    {
+        String128 text = {};
+        for (int i = 0; c.text[i] != 0 && i < 127; ++i)
+            text[i] = static_cast<char16>(c.text[i]);
+        ParamValue value = 0.123;
+        tresult const result = controller->getParamValueByString(c.id, text, value);
+        if (c.value == Fails)
+        {
+            EXPECT_EQ(kResultFalse, result) << c.id << " \"" << c.text << "\"";
+            EXPECT_EQ(0.123, value) << c.id << " \"" << c.text << "\"";
+        }
+        else
+        {
+            EXPECT_EQ(kResultOk, result) << c.id << " \"" << c.text << "\"";
+            EXPECT_NEAR(c.value, value, 1e-9) << c.id << " \"" << c.text << "\"";
+        }
+    }
+    // What each kind shows, and the steps hosts offer for it.
+    struct Shown
+    {
+        ParamID id;
+        double value;
+        char const* text;
+        int steps;
+    } const shown[] = {{LinkDW, 0.0, "Off", 1},  {LinkDW, 1.0, "On", 1},  {Mode, 0.0, "Classic", 2},
+                       {Mode, 1.0, "Cosmic", 2}, {Wet, 0.25, "25.0%", 0}, {BypassID, 1.0, "On", 1}};
+    for (Shown const& s : shown)
+    {
+        String128 text = {};
+        EXPECT_EQ(kResultOk, controller->getParamStringByValue(s.id, s.value, text));
+        EXPECT_EQ(s.text, MVST3Utf8(text, 128)) << s.id;
+        ParameterInfo info{};
+        ASSERT_EQ(kResultOk, controller->getParameterInfo(s.id == BypassID ? 26 : static_cast<int32>(s.id), info));
+        EXPECT_EQ(s.id, info.id);
+        EXPECT_EQ(s.steps, info.stepCount) << s.id;
+    }
+    // A host value beyond the range is its end.
+    for (double const set : {1.5, -0.5})
+    {
+        controller->setParamNormalized(Wet, set);
+        EXPECT_EQ(std::clamp(set, 0.0, 1.0), controller->getParamNormalized(Wet));
+    }
+}
+
+// The VST 2 module shows the same texts.
+TEST(ProductHostView, VST2ShowsTheTextsOfEachKind)
+{
+    MVst2TestHost host;
+    ASSERT_TRUE(host.Load(DRIFT_PRODUCT_VST2_MODULE)) << host.GetError();
+    ASSERT_NE(nullptr, host.Create());
+    host.Dispatch(Vst2::Eff::Open);
+    struct Case
+    {
+        int index;
+        float value;
+        char const* text;
+    } const cases[] = {
+        {1, 0.0f, "Off"}, {1, 1.0f, "On"}, {9, 0.0f, "Classic"}, {9, 0.5f, "Modern"}, {9, 1.0f, "Cosmic"}};
+    for (Case const& c : cases)
+    {
+        host.SetParameter(c.index, c.value);
+        EXPECT_EQ(c.text, host.DispatchText(Vst2::Eff::GetParamDisplay, c.index, 8)) << c.index << " " << c.value;
+    }
+    host.Close();
 }
