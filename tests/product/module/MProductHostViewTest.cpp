@@ -565,3 +565,31 @@ TEST(ProductHostView, TheHostsOwnValuesAreNotSentBack)
             edited.insert(static_cast<int>(c.id));
     EXPECT_EQ(driven, edited);
 }
+
+// The state's second comparison slot does not depend on when the host
+// first saved: saving before the first change and again after it gives
+// the blob that saving only after it gives.
+TEST(ProductHostView, TheSavedStateDoesNotDependOnWhenTheHostFirstSaved)
+{
+    auto save = [](Bundle& b)
+    {
+        Steinberg::MemoryStream state;
+        EXPECT_EQ(kResultOk, b.Component()->getState(&state));
+        int64 size = 0;
+        state.tell(&size);
+        return std::vector<char>(state.getData(), state.getData() + size);
+    };
+    std::vector<char> blobs[2];
+    for (int early = 0; early < 2; ++early)
+    {
+        Bundle b;
+        ASSERT_TRUE(b.Open(48000.0));
+        if (early != 0)
+            EXPECT_FALSE(save(b).empty());
+        b.Set(12, 0.25);
+        b.Play(std::vector<float>(Block, 0.0f));
+        blobs[early] = save(b);
+    }
+    EXPECT_FALSE(blobs[0].empty());
+    EXPECT_TRUE(blobs[0] == blobs[1]) << blobs[0].size() << " and " << blobs[1].size() << " bytes";
+}
