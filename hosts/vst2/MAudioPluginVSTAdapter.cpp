@@ -499,12 +499,13 @@ void MAudioPluginVSTAdapter::ReportLatency(int samples)
     {
         MAudioPluginInterface::ReportLatency(samples);
         setInitialDelay(samples);
-        // Only a real change is announced, never before the host holds the
-        // effect, and only from the main thread once its call is over.
-        if (!constructed || samples == announcedDelay)
+        // Only a real change is announced (AfterHostCall compares), never
+        // before the host holds the effect, and only from the main thread
+        // once its call is over.
+        if (!constructed)
             return;
         delayChangePending = true;
-        if (hostCallDepth == 0)
+        if (std::this_thread::get_id() == mainThread && hostCallDepth == 0)
             AfterHostCall();
     }
     MCATCHALL("MAudioPluginVSTAdapter::ReportLatency")

@@ -1158,7 +1158,7 @@ void MAudioPluginVST3Adapter::ReportLatency(int samples)
                   // off the main thread (a block that finished a latency
                   // change, a host that starts processing on its audio
                   // thread) for the main thread's next call.
-                  if (hostCallDepth > 0 || !OnMainThread() || MRealTimeScope::IsActive())
+                  if (!OnMainThread() || MRealTimeScope::IsActive() || hostCallDepth > 0)
                   {
                       latencyReportPending = true;
                       return;

@@ -593,3 +593,55 @@ TEST(ProductHostView, TheSavedStateDoesNotDependOnWhenTheHostFirstSaved)
     EXPECT_FALSE(blobs[0].empty());
     EXPECT_TRUE(blobs[0] == blobs[1]) << blobs[0].size() << " and " << blobs[1].size() << " bytes";
 }
+
+// Switching the host's Bypass on and off mid-stream crossfades: what the
+// output adds to the input delayed by the latency fades out after the
+// switch on (none of it is left once the fade is over) and fades in after
+// the switch off, instead of stopping or starting at one sample.
+TEST(ProductHostView, SwitchingBypassMidStreamCrossfades)
+{
+    constexpr double Rate = 48000.0;
+    constexpr int Switch = 40; // blocks before the switch, 0.43 s
+    constexpr int Blocks = Switch + 16;
+    std::vector<float> const in = Noise(static_cast<std::size_t>(Blocks * Block));
+    for (bool on : {true, false})
+    {
+        Bundle b;
+        ASSERT_TRUE(b.Open(Rate));
+        int const latency = b.Latency();
+        if (!on)
+            b.Set(BypassID, 1.0);
+        std::vector<float> out = b.Play(std::vector<float>(in.begin(), in.begin() + Switch * Block), true);
+        b.Set(BypassID, on ? 1.0 : 0.0);
+        std::vector<float> const rest = b.Play(std::vector<float>(in.begin() + Switch * Block, in.end()), false);
+        out.insert(out.end(), rest.begin(), rest.end());
+        // The output beyond the delayed input, as root mean square over
+        // samples [from, from + n).
+        auto added = [&](std::size_t from, std::size_t n)
+        {
+            double sum = 0.0;
+            for (std::size_t i = from; i < from + n; ++i)
+            {
+                double const e = out[i] - in[i - static_cast<std::size_t>(latency)];
+                sum += e * e;
+            }
+            return std::sqrt(sum / static_cast<double>(n));
+        };
+        std::size_t const at = static_cast<std::size_t>(Switch * Block);
+        std::size_t const twoMs = 96;
+        if (on)
+        {
+            double const before = added(at - twoMs, twoMs);
+            ASSERT_GT(before, 1e-4);
+            EXPECT_GT(added(at, twoMs), 0.5 * before) << "the processed sound stops at once";
+            EXPECT_EQ(0.0, added(at + 8 * Block, 8 * Block)) << "the fade is over after 85 ms";
+        }
+        else
+        {
+            EXPECT_EQ(0.0, added(at - twoMs, twoMs));
+            double const later = added(at + 8 * Block, 8 * Block);
+            ASSERT_GT(later, 1e-4);
+            EXPECT_LT(added(at, twoMs), 0.25 * later) << "the processed sound starts at once";
+        }
+    }
+}
