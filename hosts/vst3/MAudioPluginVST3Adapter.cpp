@@ -96,6 +96,8 @@ void MAudioPluginVST3Adapter::AfterHostCall()
     afterHostCallRunning = true;
     ++hostCallDepth;
     MCatchAll("MAudioPluginInterface::OnTimer", [&] { RunTimerIfDue(); });
+    if (parameterNamesPending.exchange(false))
+        RefreshParameterNames();
     // A host that restarts may make the plug-in report again from inside:
     // that report follows, a few times at most.
     for (int round = 0; round < 4 && componentHandler != nullptr && latencyReportPending.exchange(false); ++round)
@@ -270,6 +272,18 @@ void MAudioPluginVST3Adapter::InitializeEditController()
 }
 
 void MAudioPluginVST3Adapter::UpdateParameterNames()
+{
+    // As a latency report: on the main thread once its calls are over.
+    if (!OnMainThread() || MRealTimeScope::IsActive() || hostCallDepth > 0)
+    {
+        parameterNamesPending = true;
+        return;
+    }
+    DepthScope depth(*this);
+    RefreshParameterNames();
+}
+
+void MAudioPluginVST3Adapter::RefreshParameterNames()
 {
     MCatchAll("MAudioPluginVST3Adapter::UpdateParameterNames",
               [&]

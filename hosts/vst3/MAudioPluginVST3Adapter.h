@@ -197,6 +197,9 @@ private:
     // the plug-in changed itself), then the latency report that had to
     // wait. Nothing on any other thread, nothing while a call still runs.
     void AfterHostCall();
+    // New titles and step counts to the list and the restart that tells
+    // the host. Main thread.
+    void RefreshParameterNames();
     bool OnMainThread() const { return std::this_thread::get_id() == mainThread; }
     Steinberg::tresult SetActiveOrProcessing(bool& flag, bool state, char onlyIfChanged, char const* place);
     bool PluginTakesMIDI() const;
@@ -257,6 +260,8 @@ private:
     // main thread, the only one the handler hears from.
     std::thread::id mainThread = std::this_thread::get_id();
     bool afterHostCallRunning = false;
+    // New parameter titles met where the host may not hear of them yet.
+    std::atomic<bool> parameterNamesPending{false};
     MViewLink* currentView = nullptr;
     std::vector<MViewLink*> views;
     Steinberg::Vst::BusList audioInputs{Steinberg::Vst::kAudio, Steinberg::Vst::kInput};
