@@ -517,14 +517,14 @@ bool MAudioPluginInterface::LoadSettings(MBuffer& blob)
             MXmlStore beside(item, false);
             if (plugin->LoadStateBesideBlocks(beside))
             {
-                quietTicks = 3;
+                quietTicks.store(3, std::memory_order_release);
                 return true;
             }
         }
         MXmlStore store(item, false);
         plugin->PerformStoreAndUpdate(store, true, true);
         latencyReportRequest.store(2, std::memory_order_release);
-        quietTicks = 3;
+        quietTicks.store(3, std::memory_order_release);
         return true;
     }
     catch (MException const& e)
@@ -714,9 +714,9 @@ void MAudioPluginInterface::AnnounceOwnChanges()
         return;
     if (static_cast<int>(ownChangeSeen.size()) < count)
         ownChangeSeen.resize(static_cast<std::size_t>(count), NoValue);
-    bool const quiet = quietTicks > 0;
+    bool const quiet = quietTicks.load(std::memory_order_acquire) > 0;
     if (quiet)
-        --quietTicks;
+        quietTicks.fetch_sub(1, std::memory_order_acq_rel);
     struct Change
     {
         int index;

@@ -253,5 +253,5 @@ private:
     // Ticks that take the values as the host's instead of announcing them:
     // the host has just loaded a state, whose values may reach the blocks
     // a little later.
-    std::int32_t quietTicks = 0;
+    std::atomic<std::int32_t> quietTicks{0};
 };

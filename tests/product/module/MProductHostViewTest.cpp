@@ -645,3 +645,36 @@ TEST(ProductHostView, SwitchingBypassMidStreamCrossfades)
         }
     }
 }
+
+// A state the host loads is what it shows: none of its values comes back
+// as a gesture of the plug-in's own, stopped or playing (the load itself
+// tells the host every value it set, as it always has).
+TEST(ProductHostView, AStateTheHostLoadsIsNotSentBack)
+{
+    Bundle source;
+    ASSERT_TRUE(source.Open(48000.0));
+    source.Set(12, 0.25);
+    source.Set(10, 0.8);
+    source.Play(std::vector<float>(Block, 0.0f));
+    Steinberg::MemoryStream state;
+    ASSERT_EQ(kResultOk, source.Component()->getState(&state));
+    int64 size = 0;
+    state.tell(&size);
+    std::vector<char> const blob(state.getData(), state.getData() + size);
+    for (bool playing : {false, true})
+    {
+        Bundle b;
+        ASSERT_TRUE(b.Open(48000.0));
+        if (playing)
+            b.Play(std::vector<float>(Block, 0.0f));
+        MVST3PiecewiseStream stream(blob, 1 << 20);
+        ASSERT_EQ(kResultOk, b.Component()->setState(&stream));
+        b.Play(std::vector<float>(2 * Block, 0.0f), false);
+        KeepCalling([&] { b.Controller()->getParamNormalized(0); });
+        EXPECT_NEAR(0.25, b.Controller()->getParamNormalized(12), 1e-6);
+        int gestures = 0;
+        for (MVST3RecordingHandler::Call const& c : b.handler.calls)
+            gestures += c.kind == 'b' ? 1 : 0;
+        EXPECT_EQ(0, gestures) << (playing ? "playing" : "stopped");
+    }
+}
