@@ -83,6 +83,8 @@ MAudioPluginVST3Adapter::MAudioPluginVST3Adapter(MAudioPlugin& plugin)
 
 MAudioPluginVST3Adapter::DepthScope::~DepthScope()
 {
+    if (!counted)
+        return;
     int& depth = adapter.hostCallDepth;
     depth = depth > 1 ? depth - 1 : 0;
     if (depth == 0)
@@ -169,7 +171,7 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::initialize(FUnknown* context)
     if (base != kResultOk)
         return base == kResultFalse ? kResultOk : base;
     mainThread = std::this_thread::get_id();
-    DepthScope depth(*this);
+    DepthScope depth(*this, true);
     MCatchAll("MAudioPluginVST3Adapter::initialize",
               [&]
               {
@@ -430,7 +432,7 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::setState(IBStream* state)
 {
     if (state == nullptr)
         return kInvalidArgument;
-    DepthScope depth(*this);
+    DepthScope depth(*this, true);
     MMemoryStream memory;
     char chunk[StateChunk];
     for (;;)
@@ -458,7 +460,7 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::getState(IBStream* state)
 {
     if (state == nullptr)
         return kInvalidArgument;
-    DepthScope depth(*this);
+    DepthScope depth(*this, true);
     MMemoryStream memory;
     bool saved = false;
     MCatchAll("MAudioPluginVST3Adapter::getState", [&] { saved = SaveSettings(memory); });
@@ -580,7 +582,7 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::setupProcessing(ProcessSetup& setup)
 {
     if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue)
         return kResultFalse;
-    DepthScope depth(*this);
+    DepthScope depth(*this, true);
     bool const done = MCatchAll("MAudioPluginVST3Adapter::setupProcessing",
                                 [&]
                                 {
@@ -830,7 +832,7 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::process(ProcessData& data)
 
 tresult PLUGIN_API MAudioPluginVST3Adapter::setParamNormalized(ParamID id, ParamValue value)
 {
-    DepthScope depth(*this);
+    DepthScope depth(*this, true);
     // Normalized values are 0..1; not a number is none.
     if (std::isnan(value))
         return kInvalidArgument;
@@ -855,7 +857,7 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::setParamNormalized(ParamID id, Param
 
 ParamValue PLUGIN_API MAudioPluginVST3Adapter::getParamNormalized(ParamID id)
 {
-    DepthScope depth(*this);
+    DepthScope depth(*this, true);
     double answer = 0.0;
     MCatchAll("MAudioPluginVST3Adapter::getParamNormalized",
               [&]

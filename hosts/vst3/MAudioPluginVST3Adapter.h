@@ -184,13 +184,21 @@ private:
     // Raises the host-call depth for a scope; never lowers it below 0. The
     // scope that brings it back to 0 has done its call's work: on the main
     // thread it runs what waited for that (AfterHostCall).
+    // A call that only counts on the main thread (a host may ask for a
+    // value from any thread) passes mainThreadOnly.
     struct DepthScope
     {
-        explicit DepthScope(MAudioPluginVST3Adapter& adapter_) : adapter(adapter_) { ++adapter.hostCallDepth; }
+        explicit DepthScope(MAudioPluginVST3Adapter& adapter_, bool mainThreadOnly = false)
+            : adapter(adapter_), counted(!mainThreadOnly || adapter_.OnMainThread())
+        {
+            if (counted)
+                ++adapter.hostCallDepth;
+        }
         ~DepthScope();
         DepthScope(DepthScope const&) = delete;
         DepthScope& operator=(DepthScope const&) = delete;
         MAudioPluginVST3Adapter& adapter;
+        bool counted;
     };
     // The outermost host call on the main thread is over: the interface's
     // timer runs when due and no run loop drives it (it sends the values
