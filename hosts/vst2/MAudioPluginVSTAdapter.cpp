@@ -143,8 +143,9 @@ bool MAudioPluginVSTAdapter::IsOfflineNow()
 std::intptr_t MAudioPluginVSTAdapter::dispatcher(std::int32_t opcode, std::int32_t index, std::intptr_t value,
                                                  void* ptr, float opt)
 {
-    // Close deletes the instance once the base has run it.
-    if (opcode == Eff::Close)
+    // Close deletes the instance once the base has run it; calls on other
+    // threads (events on the audio thread) are not counted.
+    if (opcode == Eff::Close || std::this_thread::get_id() != mainThread)
         return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
     struct Depth
     {
