@@ -159,7 +159,10 @@ void MAudioPlugin::MCustomEditor::Load(MXmlItem* definition)
     if (gui == nullptr)
         gui = &root;
 
+    // A new variant may come at the address of a freed one: the cache goes
+    // with the set it was drawn from.
     background.Clear();
+    cachedVariant = nullptr;
     background.LoadGlobal(gui->GetAttribute(MStringT<24>("Background"), MStringT<60>("plugin")), nullptr,
                           MColorizationSettings(), MStringT<60>());
     if (background.GetCount() == 0)
