@@ -91,3 +91,8 @@ void MPluginShowFatalError(MStringT<60> const& text) noexcept
     }
     LogText("error", text);
 }
+
+void MPluginLogError(MStringT<60> const& text) noexcept
+{
+    LogText("error", text);
+}

@@ -144,3 +144,6 @@ struct MPluginHooks
 // window system is there. Any thread; never blocks.
 void MPluginShowMessage(MStringT<60> const& text) noexcept;
 void MPluginShowFatalError(MStringT<60> const& text) noexcept;
+// Writes a line to the error log only, for failures that must not open a
+// window (the host is in the middle of opening one). Any thread.
+void MPluginLogError(MStringT<60> const& text) noexcept;

@@ -8,8 +8,10 @@
 #include "modular/MModularSubPlugin.h"
 #include "modulation/MMultiParameter.h"
 #include "modulation/MParamLock.h"
+#include "plugin/MCustomEditor.h"
 #include "plugin/MPluginGuiHooks.h"
 #include "threads/MLock.h"
+#include "resources/MCustomPluginBitmaps.h"
 #include "resources/MCustomPluginDefinition.h"
 #include "resources/MCustomPluginSettings.h"
 #include "runtime/MException.h"
@@ -185,6 +187,30 @@ bool MCustomPlugin::InitializeMWindows()
                                         "doesn't help."));
         return false;
     }
+}
+
+MControl* MCustomPlugin::CreatePluginWindowObject(MControl& parent, MStringT<60> const& name)
+{
+    LoadCustomPluginBitmaps();
+    auto* const editor = new MCustomEditor(parent, name, *this);
+    try
+    {
+        editor->Load(nullptr);
+    }
+    catch (MException const& failure)
+    {
+        // The host is opening its window: the reason goes to the error log,
+        // and window creation answers false.
+        MPluginLogError(failure.GetMessage());
+        delete editor;
+        throw;
+    }
+    catch (...)
+    {
+        delete editor;
+        throw;
+    }
+    return editor;
 }
 
 void MCustomPlugin::InitializePlugin()

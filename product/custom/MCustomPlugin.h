@@ -55,6 +55,10 @@ public:
     // The style defaults the GUI starts with: an element "D" carrying, for
     // i = 0 to 3, the definition root's "color" + i as "MainColor" + i.
     static void MakeStyleDefaults(MXmlItem const& definition, MXmlItem& defaults);
+    // The product's editor: the embedded images registered, a custom editor
+    // on parent built from the definition. A build that fails deletes the
+    // half-built editor and passes its MException on.
+    MControl* CreatePluginWindowObject(MControl& parent, MStringT<60> const& name) override;
     // The first "publicmulti" multiparameters are the host's parameters.
     void PostProcessParameters() override;
     // Channels 1..2, the counts of the definition, the publish-only and

@@ -201,6 +201,10 @@ public:
             return defaultValue;
         return E::ParseString(GetAttribute().GetString());
     }
+    // The attribute's text read as a T by the library that owns T (which
+    // defines this for its type): defaultValue when the attribute is absent.
+    template <class T>
+    T GetAttributeAsString(const MStringAndHashT<24>& name, const T& defaultValue) const;
     void DeleteAttribute(const MStringAndHashT<24>& name);
     // Moves every attribute of the list to the end of this element's chain.
     void TakeAttributes(MAttributeList& list)

@@ -69,6 +69,9 @@ public:
     class MParameterAccessSetT;
     // The root control of the plug-in's editor, made by the GUI library.
     class MPluginWindow;
+    // The product's own editor, built from the GUI part of the product
+    // definition; made by the GUI library.
+    class MCustomEditor;
 
     // One command of a parameter's context menu: its text, help line, icon
     // and command id (a negative id stands for a separator).
@@ -503,6 +506,13 @@ public:
     void SilenceSubBlock(float** out, int n);
     int ProcessesMIDINow(int n, char limitByRamps);
     void InitializeCustomAnalyzers(char force);
+    // Links every multiparameter to its title enable button: each one whose
+    // editor mode is "Title enable button" becomes the enabling
+    // multiparameter of the contiguous run of multiparameters around it with
+    // exactly the same group (without its tab part); all other links are
+    // cleared first.
+    template <class L>
+    static void UpdateTitleEnableButtonAssociations(L& list);
     void ProcessCustomAnalyzers();
     void UpdateCustomAnalyzers();
     void ProcessUpdate() override;
@@ -777,6 +787,9 @@ public:
     MStaticListC<MStringT<60>, 0> mappingChangeMessages;
     std::int32_t mappingChangeNesting = 0;
     MCustomPluginData* customPluginData = nullptr; // owned
+    // Raised while a custom editor of this plug-in builds its controls: a
+    // nested build (from a handler the build itself fires) does nothing.
+    std::int32_t customEditorLoading = 0;
     // Set from the definition: the editor may be resized; loading a product
     // preset ends with Panic.
     bool resizableEditor = true;
