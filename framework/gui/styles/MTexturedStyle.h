@@ -405,7 +405,10 @@ public:
         // Paints the whole knob for its value (v 0 and origin 0 without
         // one): background, face (the centre face for an origin of exactly
         // one half), arc, pointer, value button, then the label and value
-        // texts into the knob's client rectangle. The char is not used.
+        // texts into the part of the knob's client rectangle beside the
+        // face (the whole rectangle when no ellipsis fits beside it), each
+        // cut at its end with an ellipsis where it is wider than its place.
+        // The char is not used.
         void Paint(MTexturedStyle& style, MDrawer& drawer, MKnob& knob, char unused, MControlState::Set state);
         // Grows the minimal client size to the value text (with the value-
         // text option, in "fontunits") and the label (in "fontlabel"); the

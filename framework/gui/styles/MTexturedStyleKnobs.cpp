@@ -128,6 +128,54 @@ private:
     MControl& control;
     bool saved;
 };
+
+// The part of the text area beside the face square, the wider of the parts
+// left and right of it (the right one when they are as wide): the texts go
+// there, so that none lies over the face and its ring. The whole text area
+// when there is no face (a skin without a face image), when the face does
+// not lie in the area, or when that part, less the content border on each
+// side, is narrower than an ellipsis: then nothing but the face's band is
+// left for the texts, and they keep it.
+MRectT<int> TextBesideFace(MRectT<int> const& area, MRectT<int> const& face, int border, int ellipsis)
+{
+    if (face.x2 < face.x1 || face.y2 < face.y1 || face.x2 < area.x1 || face.x1 > area.x2 || face.y2 < area.y1 ||
+        face.y1 > area.y2)
+        return area;
+    MRectT<int> const left(area.x1, area.y1, face.x1 - 1, area.y2);
+    MRectT<int> const right(face.x2 + 1, area.y1, area.x2, area.y2);
+    MRectT<int> const& wider = right.x2 - right.x1 >= left.x2 - left.x1 ? right : left;
+    if (wider.x2 - wider.x1 + 1 - 2 * border < std::max(ellipsis, 1))
+        return area;
+    return wider;
+}
+
+MStringT<60> Ellipsis()
+{
+    MStringT<60> text;
+    text << MChar(char16_t(0x2026));
+    return text;
+}
+
+// The text as drawn in font into width pixels: whole when it fits, else
+// its longest start that fits followed by an ellipsis ("…"), the ellipsis
+// alone when no start does, nothing where not even the ellipsis fits. A
+// text is cut at its end, never at its start as a centred text wider than
+// its place would be, and never drawn wider than its place.
+MStringT<60> FittedText(MFont& font, MStringT<60> const& text, int width)
+{
+    if (font.GetTextWidth(text) <= width)
+        return text;
+    MStringT<60> const ellipsis = Ellipsis();
+    int const room = width - font.GetTextWidth(ellipsis);
+    if (room < 0)
+        return MStringT<60>();
+    int n = text.GetLength() - 1;
+    while (n > 0 && font.GetTextWidth(text, 0, n) > room)
+        --n;
+    MStringT<60> fitted = text.GetSubString(0, std::max(n, 0));
+    fitted << ellipsis;
+    return fitted;
+}
 } // namespace MTexturedStyleKnobs
 
 void MTexturedStyle::RotatorDescriptor::Clear()
@@ -295,20 +343,26 @@ void MTexturedStyle::RotatorDescriptor::Paint(MTexturedStyle& style, MDrawer& dr
         pointer.Paint(knob, drawer, MRectT<int>(x, y, x + p.x - 1, y + p.y - 1), state, 1);
     }
 
-    // The label above the middle of the text area, the value text below.
+    // The label above the middle of the text area beside the face, the
+    // value text below.
     MLockerT<1> lock(knob.ContentLock);
     knob.ActualiseContent();
-    MRectT<int> const r = knob.ClientRect;
     int const b = drawer.GetMetrics(MStyleMetrics::XBorderInMContent);
+    MStringT<60> const ellipsis = Ellipsis();
+    int const ellipsisWidth =
+        std::max(drawer.GetFont(fontLabel).GetTextWidth(ellipsis), drawer.GetFont(fontUnits).GetTextWidth(ellipsis));
+    MRectT<int> const r = TextBesideFace(knob.ClientRect, square, b, ellipsisWidth);
     MColor const c = drawer.GetColor(MStdColor::Shape);
     int const mid = (r.y1 + r.y2) / 2;
     MSet<char> const flags(static_cast<char>(MTextFlags::SingleLine | MTextFlags::AlignVCenter |
                                              (centerText ? MTextFlags::AlignCenter : 0)));
     UpperCaseGuard upper(knob);
     knob.Set(MControl::ControlFlag::AllowUpperCase, upper.Saved() && upperCaseName != 0);
-    drawer.AlignedTextOut(drawer.GetFont(fontLabel), MRectT<int>(r.x1 + b, r.y1, r.x2 - b, mid),
-                          knob.GetLabelContent().GetText(), flags, TextColor(c, labelColorization, knob, style),
-                          MColorOp::AlphaBlend);
+    int const width = r.x2 - r.x1 + 1 - 2 * b;
+    MFont& labelFont = drawer.GetFont(fontLabel);
+    drawer.AlignedTextOut(labelFont, MRectT<int>(r.x1 + b, r.y1, r.x2 - b, mid),
+                          FittedText(labelFont, knob.GetLabelContent().GetText(), width), flags,
+                          TextColor(c, labelColorization, knob, style), MColorOp::AlphaBlend);
 
     knob.Set(MControl::ControlFlag::AllowUpperCase, false);
     MColor units = c;
@@ -326,8 +380,9 @@ void MTexturedStyle::RotatorDescriptor::Paint(MTexturedStyle& style, MDrawer& dr
     MRectT<int> const clip = drawer.GetClipRect();
     if (clipped)
         drawer.SetClipRect(MTexturedStyleDetail::Intersect(clip, valueRect));
-    drawer.AlignedTextOut(drawer.GetFont(fontUnits), valueRect, knob.GetContentRef().GetText(), flags, units,
-                          MColorOp::AlphaBlend);
+    MFont& unitsFont = drawer.GetFont(fontUnits);
+    drawer.AlignedTextOut(unitsFont, valueRect, FittedText(unitsFont, knob.GetContentRef().GetText(), width), flags,
+                          units, MColorOp::AlphaBlend);
     if (clipped)
         drawer.SetClipRect(clip);
 }

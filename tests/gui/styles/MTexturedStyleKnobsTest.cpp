@@ -7,6 +7,7 @@
 #include "styles/MTexturedStyle.h"
 
 #include "MTexturedStyleTestSupport.h"
+#include "controls/MBuiltinStyleScene.h"
 #include "controls/MKnob.h"
 #include "streams/MFileStream.h"
 #include "values/MValueNumber.h"
@@ -435,6 +436,17 @@ TEST_F(KnobSkin, TextAreaLeavesOutThePaintedFace)
 
 std::string const DejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+// DejaVu Sans in every font of the style, bold for "bold".
+void LoadFonts(MBaseStyle& target)
+{
+    int const pixels[MStdFont::Count] = {12, 13, 12, 10, 20, 22, 24, 26};
+    for (int i = 0; i < MStdFont::Count; ++i)
+    {
+        MFileStream file(MPathText::Decode(DejaVuSans), 1u << MStream::OpenRead);
+        target.Fonts[i].LoadFile(file, i == MStdFont::Bold, 0, -double(pixels[i]), 0.0);
+    }
+}
+
 // Knob texts need fonts that draw: DejaVu Sans in the style's fonts.
 class KnobTexts : public KnobSkin
 {
@@ -445,12 +457,7 @@ protected:
     {
         if (!std::filesystem::exists(DejaVuSans))
             GTEST_SKIP() << "fonts-dejavu-core is not installed";
-        int const pixels[MStdFont::Count] = {12, 13, 12, 10, 20, 22, 24, 26};
-        for (int i = 0; i < MStdFont::Count; ++i)
-        {
-            MFileStream file(MPathText::Decode(DejaVuSans), 1u << MStream::OpenRead);
-            style.Fonts[i].LoadFile(file, i == MStdFont::Bold, 0, -double(pixels[i]), 0.0);
-        }
+        LoadFonts(style);
         style.Metrics[MStyleMetrics::XBorderInMContent] = 3;
         style.Metrics[MStyleMetrics::YBorderInMContent] = 1;
         style.UpperCase = true;
@@ -484,7 +491,7 @@ TEST_F(KnobTexts, LabelAboveValueBelowTheMiddle)
     EXPECT_EQ(&style.Fonts[MStdFont::Bold], texts[0].font);
     EXPECT_EQ(1, texts[0].upperCase);
     EXPECT_EQ(MColor(200, 180, 160, 255), texts[0].colour);
-    EXPECT_EQ(MPathText::Encode(value->GetText()), texts[1].text);
+    EXPECT_EQ("0.2\xE2\x80\xA6", texts[1].text) << "\"0.2500\" is wider than the 38 pixels of its place";
     EXPECT_EQ("(5 19 42 26)", Str(texts[1].dest));
     EXPECT_EQ(&style.Fonts[MStdFont::Normal], texts[1].font);
     EXPECT_EQ(0, texts[1].upperCase);
@@ -546,6 +553,96 @@ TEST_F(KnobTexts, TextColoursFollowTheirColorizationsAndLightness)
         ASSERT_EQ(2u, texts.size());
         EXPECT_EQ(c.label, texts[0].colour) << c.xml;
         EXPECT_EQ(c.units, texts[1].colour) << c.xml;
+    }
+}
+
+bool Overlap(MRectT<int> const& a, MRectT<int> const& b)
+{
+    return a.x1 <= b.x2 && b.x1 <= a.x2 && a.y1 <= b.y2 && b.y1 <= a.y2;
+}
+
+// The label and value text lie in the text area beside the face, not over
+// the face or its ring, for each layout a knob is painted in: the built-in
+// skins' face centred in a knob wider than it (left or right of it), and a
+// face at the left of a value button (right of its last column). A text
+// wider than its place is cut at its end with "…": what is drawn is a
+// start of the text and the ellipsis, as wide as the place allows and no
+// wider, measured with the font it is drawn in. Where nothing but the
+// face's band is left (a knob as narrow as its face) the texts keep the
+// whole text area over the face.
+TEST_F(KnobTexts, TextsLieBesideTheFaceAndEndInAnEllipsis)
+{
+    MWindowsModule module;
+    std::unique_ptr<MTexturedStyle> const builtin = MBuiltinStyleScene::LoadBuiltinStyle(module);
+    if (builtin == nullptr)
+        GTEST_SKIP() << "the built-in style was not built";
+    LoadFonts(*builtin);
+    builtin->Metrics[MStyleMetrics::XBorderInMContent] = 3;
+    style.AddImage(MStringT<60>("vb"), Solid(60, 12, MColor(7, 7, 7, 255)));
+    RotatorDescriptor& beside = Load("<knob enablevaluebutton='1'><image><normal><image id='strip'/></normal></image>"
+                                     "<valuebutton><normal><image id='vb'/></normal></valuebutton></knob>");
+    style.Border = MVector2DT<int>(0, 0);
+    std::string const full = "Reverberation time";
+    struct Case
+    {
+        char const* name;
+        MTexturedStyle& style;
+        RotatorDescriptor& skin;
+        MVector2DT<int> size;
+        std::string label;
+        bool besideFace;
+    } const cases[] = {
+        {"built-in knob, wide", *builtin, builtin->Knob, {104, 48}, "Gain", true},
+        {"built-in knob, long label", *builtin, builtin->Knob, {104, 48}, full, true},
+        {"built-in rotator, long label", *builtin, builtin->Rotator, {120, 40}, full, true},
+        {"built-in knob, narrow piece", *builtin, builtin->Knob, {90, 48}, full, true},
+        {"beside a value button", style, beside, {100, 40}, full, true},
+        {"built-in knob, as narrow as its face", *builtin, builtin->Knob, {40, 60}, "Gain", false},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        knob.Size = c.size;
+        knob.Label = MContent(MStringT<60>(c.label.c_str()), MContent::SingleLineCentred);
+        knob.ClientRect = c.skin.GetClientRect(c.style, knob);
+        RecordingDrawer drawer(c.style, &knob, MControlState::Enabled);
+        c.skin.Paint(c.style, drawer, knob, 0, MControlState::Enabled);
+        MRectT<int> const face = c.skin.GetFaceRect(c.style, knob);
+        MRectT<int> const& area = knob.ClientRect;
+        std::vector<Call> const texts = drawer.Of("text");
+        ASSERT_EQ(2u, texts.size());
+        std::string const originals[] = {c.label, MPathText::Encode(value->GetText())};
+        for (int t = 0; t < 2; ++t)
+        {
+            Call const& text = texts[t];
+            MRectT<int> const& d = text.dest;
+            EXPECT_TRUE(d.x1 >= area.x1 && d.x2 <= area.x2 && d.y1 >= area.y1 && d.y2 <= area.y2)
+                << Str(d) << " outside the text area " << Str(area);
+            EXPECT_EQ(c.besideFace, !Overlap(d, face)) << Str(d) << " and the face " << Str(face);
+            MFont& font = *text.font;
+            font.UpperCase = static_cast<std::uint8_t>(text.upperCase);
+            int const width = d.x2 - d.x1 + 1;
+            std::string const& original = originals[t];
+            int const drawn = font.GetTextWidth(MPathText::Decode(text.text));
+            if (font.GetTextWidth(MPathText::Decode(original)) <= width)
+            {
+                EXPECT_EQ(original, text.text);
+                continue;
+            }
+            std::string const ellipsis = "\xE2\x80\xA6";
+            ASSERT_GE(text.text.size(), ellipsis.size()) << text.text;
+            std::string const start = text.text.substr(0, text.text.size() - ellipsis.size());
+            EXPECT_EQ(ellipsis, text.text.substr(start.size())) << text.text;
+            EXPECT_EQ(0u, original.find(start)) << text.text << " is not a start of " << original;
+            EXPECT_LE(drawn, width) << text.text;
+            if (!start.empty())
+            {
+                std::string const longer = original.substr(0, start.size() + 1) + ellipsis;
+                EXPECT_GT(font.GetTextWidth(MPathText::Decode(longer)), width) << longer << " would fit";
+            }
+        }
+        if (c.label == full && c.besideFace)
+            EXPECT_NE(full, texts[0].text) << "the long label is cut";
     }
 }
 
