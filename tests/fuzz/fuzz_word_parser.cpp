@@ -8,24 +8,10 @@
 #include "streams/MStreamReader.h"
 #include "text/MWordParser.h"
 #include "text/MEscapeConvertor.h"
+#include "text/MStringCompare.h"
 
 #include <cstdint>
 #include <cstdlib>
-
-namespace
-{
-
-bool SameUnits(MStringT<60> const& a, MStringT<60> const& b)
-{
-    if (a.GetLength() != b.GetLength())
-        return false;
-    for (int i = 0; i < a.GetLength(); ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
-}
-
-} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
@@ -73,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             {
                 MStringT<60> text = parser.ReadToCharacterNoException(MChar(u'<'));
                 MStringT<60> back = convertor.ConvertEscapeSequencies(MEscapeConvertor::ConvertToXML(text));
-                if (!SameUnits(back, text))
+                if (!MSameUnits(back, text))
                     std::abort();
                 break;
             }

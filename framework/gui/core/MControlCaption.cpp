@@ -7,21 +7,7 @@
 #include "core/MWindows.h"
 #include "events/MSystemEventParams.h"
 #include "windowsystem/MWindowSystem.h"
-
-namespace MControlCaption
-{
-// Unit by unit: a caption that differs only in case or accents is another
-// caption.
-bool SameText(MStringT<60> const& a, MStringT<60> const& b)
-{
-    if (a.GetLength() != b.GetLength())
-        return false;
-    for (int i = 0; i < a.GetLength(); ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
-}
-} // namespace MControlCaption
+#include "text/MStringCompare.h"
 
 void MControl::SetCaptionType(MCaptionType::Enum type)
 {
@@ -31,7 +17,7 @@ void MControl::SetCaptionType(MCaptionType::Enum type)
 
 void MControl::SetCaption(MStringT<60> const& text, MCaptionType::Enum type)
 {
-    if (CaptionType == type && MControlCaption::SameText(Caption, text))
+    if (CaptionType == type && MSameUnits(Caption, text))
         return;
     Caption = text;
     CaptionType = type;

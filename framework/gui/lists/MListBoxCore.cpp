@@ -13,6 +13,7 @@
 #include "styles/MStyle.h"
 #include "styles/MStyleEnums.h"
 #include "xml/MXmlItem.h"
+#include "text/MStringCompare.h"
 
 namespace
 {
@@ -42,18 +43,6 @@ int ListBoxClampCount(long long count)
 bool ListBoxContains(MRectT<int> const& r, MVector2DT<int> const& p)
 {
     return p.x >= r.x1 && p.x <= r.x2 && p.y >= r.y1 && p.y <= r.y2;
-}
-
-// Exact text equality, unit by unit (the system's == ignores case and
-// diacritics).
-bool ListBoxSameText(MStringT<60> const& a, MStringT<60> const& b)
-{
-    if (a.GetLength() != b.GetLength())
-        return false;
-    for (int i = 0; i < a.GetLength(); ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
 }
 
 char const* const ListBoxHelpEntries[] = {
@@ -919,7 +908,7 @@ int MListBoxCore::GetItemByID(MStringT<60> const& id) const
         return -1;
     int const count = GetItemCount();
     for (int i = 0; i < count; ++i)
-        if (ListBoxSameText(GetListItem(i)->Content.GetText(), id))
+        if (MSameUnits(GetListItem(i)->Content.GetText(), id))
             return i;
     return -1;
 }

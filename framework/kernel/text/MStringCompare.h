@@ -37,6 +37,19 @@ struct MStringCompare
                                       int count) noexcept;
 };
 
+// Unit-for-unit equality: texts that differ only in case or diacritics are
+// different (file and database names, group names, captions, list item
+// identifiers).
+inline bool MSameUnits(MStringBase const& lhs, MStringBase const& rhs) noexcept
+{
+    if (lhs.GetLength() != rhs.GetLength())
+        return false;
+    for (int i = 0; i < lhs.GetLength(); ++i)
+        if (lhs[i] != rhs[i])
+            return false;
+    return true;
+}
+
 // Case- and diacritics-insensitive equality, the system's text equality.
 inline bool operator==(MStringBase const& lhs, MStringBase const& rhs) noexcept
 {

@@ -1,23 +1,11 @@
 // The title enable buttons of the product editor's multiparameters: a
 // multiparameter shown as "Title enable button" switches on and off the
-// controls of the multiparameters around it in the same group.
+// controls of the multiparameters around it in the same group. Groups are
+// compared unit for unit: "Reverb" and "reverb" are two groups.
 
 #include "core/MAudioPlugin.h"
 #include "modulation/MMultiParameter.h"
-
-namespace
-{
-// Groups compared unit for unit: "Reverb" and "reverb" are two groups.
-bool SameGroupText(MStringT<60> const& a, MStringT<60> const& b)
-{
-    if (a.GetLength() != b.GetLength())
-        return false;
-    for (int i = 0; i < a.GetLength(); ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
-}
-} // namespace
+#include "text/MStringCompare.h"
 
 template <class L>
 void MAudioPlugin::UpdateTitleEnableButtonAssociations(L& list)
@@ -31,9 +19,9 @@ void MAudioPlugin::UpdateTitleEnableButtonAssociations(L& list)
         if (title->editorMode != MMultiParameterEditorMode::TitleEnableButton)
             continue;
         MStringT<60> const group = title->GetGroupWithoutTabs();
-        for (int i = t - 1; i >= 0 && SameGroupText(list[i]->GetGroupWithoutTabs(), group); --i)
+        for (int i = t - 1; i >= 0 && MSameUnits(list[i]->GetGroupWithoutTabs(), group); --i)
             list[i]->enablingMultiParameter = title;
-        for (int i = t + 1; i < count && SameGroupText(list[i]->GetGroupWithoutTabs(), group); ++i)
+        for (int i = t + 1; i < count && MSameUnits(list[i]->GetGroupWithoutTabs(), group); ++i)
             list[i]->enablingMultiParameter = title;
     }
 }

@@ -12,6 +12,7 @@
 #include "text/MStringFormatter.h"
 #include "xml/MXmlLoadBounds.h"
 #include "xml/MXmlStore.h"
+#include "text/MStringCompare.h"
 
 void (*MPresetManagerHooks::UpdatePresetName)(MPresetManager&) = nullptr;
 void (*MPresetManagerHooks::DestroyPresetWindow)(MPresetManager::MPresetWindow*) = nullptr;
@@ -34,18 +35,6 @@ MStringT<60> const& PresetName()
 {
     static MStringT<60> const text("preset");
     return text;
-}
-
-// Unit for unit: database names and paths name files, whose names differ
-// in case.
-bool SameText(MStringT<60> const& a, MStringT<60> const& b)
-{
-    if (a.GetLength() != b.GetLength())
-        return false;
-    for (int i = 0; i < a.GetLength(); ++i)
-        if (a[i] != b[i])
-            return false;
-    return true;
 }
 
 MStringT<60> Joined(MStringT<60> const& text, char const* tail)
@@ -154,7 +143,8 @@ void MPresetManager::Initialize(MPresetBase& owner_, MStringT<60> const& name_, 
 {
     owner = &owner_;
     ownerControl = ownerControl_;
-    if (SameText(name, name_) && SameText(path, path_))
+    // Database names and paths name files, whose names differ in case.
+    if (MSameUnits(name, name_) && MSameUnits(path, path_))
         return;
     document.Clear();
     ++generation;

@@ -642,7 +642,9 @@ TEST_F(KnobTexts, TextsLieBesideTheFaceAndEndInAnEllipsis)
             }
         }
         if (c.label == full && c.besideFace)
+        {
             EXPECT_NE(full, texts[0].text) << "the long label is cut";
+        }
     }
 }
 

@@ -28,3 +28,18 @@ auto OnOtherThread(Body body)
     thread.join();
     return result;
 }
+
+// Whether another thread could take the lock at once; the lock is left as
+// it was found.
+template <class Lock>
+bool FreeElsewhere(Lock& lock)
+{
+    return OnOtherThread(
+        [&]
+        {
+            bool const free = lock.Enter(false);
+            if (free)
+                lock.Exit();
+            return free;
+        });
+}

@@ -11,6 +11,7 @@
 #include "runtime/MException.h"
 #include "text/MStringAndHash.h"
 #include "threads/MSynchronizer.h"
+#include "kernel/threads/MThreadTestSupport.h"
 
 // This file's helpers, apart from its neighbours' in a unity build.
 namespace MAudioPluginStoreAndUpdateTestFile
@@ -24,21 +25,6 @@ namespace
 class StoreAndUpdateTest : public CoreTest
 {
 };
-
-// Whether another thread could take the lock at once.
-bool FreeElsewhere(MSynchronizer& lock)
-{
-    bool free = false;
-    std::thread(
-        [&]
-        {
-            free = lock.Enter(false);
-            if (free)
-                lock.Exit();
-        })
-        .join();
-    return free;
-}
 
 // A plug-in that looks around while its settings are stored.
 class ProbePlugin : public StatePlugin

@@ -14,6 +14,7 @@
 #include "support/plugin/HostHarness.h"
 #include "threads/MSynchronizer.h"
 #include "xml/MXmlStore.h"
+#include "kernel/threads/MThreadTestSupport.h"
 
 namespace MAudioPluginUndoTestFile
 {
@@ -27,21 +28,6 @@ struct Buttons
     static inline int redoState = -1;
     static void Set(MControl& control, bool enabled) { (&control == undo ? undoState : redoState) = enabled ? 1 : 0; }
 };
-
-// Whether another thread could take the lock at once.
-bool FreeElsewhere(MSynchronizer& lock)
-{
-    bool free = false;
-    std::thread(
-        [&]
-        {
-            free = lock.Enter(false);
-            if (free)
-                lock.Exit();
-        })
-        .join();
-    return free;
-}
 
 // Three stored parameters, a bound recording host and what a snapshot load
 // sees of the locks and of the preset mark.

@@ -7,6 +7,7 @@
 #include "events/MEvent.h"
 #include "kernel/events/MEventTestSupport.h"
 #include "kernel/text/MStringTestSupport.h"
+#include "kernel/threads/MThreadTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -54,21 +55,6 @@ struct StandIns
     alignas(16) unsigned char bytes[3][32] = {};
     MControl* operator[](int i) { return reinterpret_cast<MControl*>(bytes[i]); }
 };
-
-// Whether another thread could take the lock now.
-bool FreeElsewhere(MLock& lock)
-{
-    bool free = false;
-    std::thread(
-        [&]
-        {
-            free = lock.Enter(false);
-            if (free)
-                lock.Exit();
-        })
-        .join();
-    return free;
-}
 
 // A plug-in that looks at its locks when its editor is re-initialised.
 class EditorPlugin : public MultiPlugin
