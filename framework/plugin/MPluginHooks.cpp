@@ -22,6 +22,7 @@ bool (*MPluginHooks::GetControlTag)(MControl&, int, long long&) = nullptr;
 void (*MPluginHooks::ShowFatalError)(MStringT<60> const&) = nullptr;
 void* (*MPluginHooks::StartTimer)(int, void (*)(void*), void*) = nullptr;
 void (*MPluginHooks::StopTimer)(void*) = nullptr;
+bool (*MPluginHooks::RunTimerIfDue)(void*) = nullptr;
 bool (*MPluginHooks::RightClickDefault)() = nullptr;
 bool (*MPluginHooks::PluginDisableOnSilence)() = nullptr;
 bool (*MPluginHooks::SilenceWhenBusy)() = nullptr;

@@ -77,6 +77,10 @@ struct MPluginHooks
     // period milliseconds; returns a handle for StopTimer (null: no timer).
     static void* (*StartTimer)(int milliseconds, void (*tick)(void* owner), void* owner);
     static void (*StopTimer)(void* handle);
+    // Fires a timer that waits for a run loop (none is current: no editor
+    // is open) when its period has passed; true when it fired. A timer on
+    // a loop runs there and is left alone. Main thread.
+    static bool (*RunTimerIfDue)(void* handle);
     // The window system's global options read by the plug-in core: the
     // swapped right click, sleeping on silence allowed at all, silence
     // instead of a dry copy while the processing lock is busy. Unset:

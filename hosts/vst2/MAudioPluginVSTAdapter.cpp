@@ -6,6 +6,7 @@
 
 #include "MProductIdentity.h"
 #include "core/MAudioPlugin.h"
+#include "events/MRealTimeScope.h"
 #include "events/MTryLocker.h"
 #include "data/MBuffer.h"
 #include "files/MFile.h"
@@ -97,6 +98,9 @@ MAudioPluginVSTAdapter::MAudioPluginVSTAdapter(HostCallback host, MAudioPlugin& 
         ReportLatency(p.GetLatencyToReportToDAW());
         editorObject = new MEditor(*this);
         setEditor(editorObject);
+        // No window opens yet: a host must not be told of an editor whose
+        // rectangle stays empty. The object stays for its idle calls.
+        SetFlag(EffectFlag::HasEditor, false);
         suspend();
     }
     catch (MException const& e)
@@ -106,6 +110,10 @@ MAudioPluginVSTAdapter::MAudioPluginVSTAdapter(HostCallback host, MAudioPlugin& 
         MPluginShowMessage(e.GetMessage());
     }
     InterfaceInitialized();
+    // What the record holds now is what the host finds in it.
+    announcedDelay = cEffect.initialDelay;
+    delayChangePending = false;
+    constructed = true;
 }
 
 MAudioPluginVSTAdapter::~MAudioPluginVSTAdapter()
@@ -131,6 +139,46 @@ bool MAudioPluginVSTAdapter::IsOfflineNow()
 }
 
 // ---- activation --------------------------------------------------------------
+
+std::intptr_t MAudioPluginVSTAdapter::dispatcher(std::int32_t opcode, std::int32_t index, std::intptr_t value,
+                                                 void* ptr, float opt)
+{
+    // Close deletes the instance once the base has run it.
+    if (opcode == Eff::Close)
+        return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+    struct Depth
+    {
+        explicit Depth(MAudioPluginVSTAdapter& a) : adapter(a) { ++adapter.hostCallDepth; }
+        ~Depth()
+        {
+            adapter.hostCallDepth = adapter.hostCallDepth > 1 ? adapter.hostCallDepth - 1 : 0;
+            if (adapter.hostCallDepth == 0)
+                adapter.AfterHostCall();
+        }
+        Depth(Depth const&) = delete;
+        Depth& operator=(Depth const&) = delete;
+        MAudioPluginVSTAdapter& adapter;
+    } depth(*this);
+    return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
+}
+
+void MAudioPluginVSTAdapter::AfterHostCall()
+{
+    if (!constructed || std::this_thread::get_id() != mainThread || MRealTimeScope::IsActive())
+        return;
+    ++hostCallDepth;
+    try
+    {
+        RunTimerIfDue();
+        if (delayChangePending.exchange(false) && cEffect.initialDelay != announcedDelay)
+        {
+            announcedDelay = cEffect.initialDelay;
+            ioChanged();
+        }
+    }
+    MCATCHALL("MAudioPluginVSTAdapter::AfterHostCall")
+    hostCallDepth = hostCallDepth > 1 ? hostCallDepth - 1 : 0;
+}
 
 void MAudioPluginVSTAdapter::setSampleRate(float rate)
 {
@@ -451,7 +499,13 @@ void MAudioPluginVSTAdapter::ReportLatency(int samples)
     {
         MAudioPluginInterface::ReportLatency(samples);
         setInitialDelay(samples);
-        ioChanged();
+        // Only a real change is announced, never before the host holds the
+        // effect, and only from the main thread once its call is over.
+        if (!constructed || samples == announcedDelay)
+            return;
+        delayChangePending = true;
+        if (hostCallDepth == 0)
+            AfterHostCall();
     }
     MCATCHALL("MAudioPluginVSTAdapter::ReportLatency")
 }

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
 
 #include "AEffEditor.h"
 #include "AudioEffect.h"
@@ -58,6 +59,10 @@ public:
     bool IsConstructionFailed() const noexcept { return constructionFailed; }
 
     // ---- effect: activation -------------------------------------------------
+    // Every host call but close, counted: once the outermost one on the main
+    // thread has done its work, what waited for it runs (AfterHostCall).
+    std::intptr_t dispatcher(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr,
+                             float opt) override;
     void resume() override;
     void setSampleRate(float rate) override;
     std::int32_t startProcess() override;
@@ -130,6 +135,10 @@ public:
     static thread_local bool PluginBound;
 
 private:
+    // The interface's timer when due and no run loop drives it (it sends
+    // the values the plug-in changed itself), then a changed delay to the
+    // host. Main thread, outside every other host call.
+    void AfterHostCall();
     bool ReceivesMIDI() const;
     bool SendsMIDI() const;
     bool IsOfflineNow();
@@ -150,5 +159,14 @@ private:
     // last set the mode itself (resume, setSampleRate), 1 real time,
     // 2 offline. Written by the audio thread, served by the main thread.
     std::atomic<int> levelSeen{0};
+    // The thread that created the instance: the host's main thread.
+    std::thread::id mainThread = std::this_thread::get_id();
+    int hostCallDepth = 0;
+    // The delay the host last heard of: the record's at creation, then
+    // each announced change. A change waits for the main thread's next
+    // outermost call to end.
+    std::int32_t announcedDelay = 0;
+    std::atomic<bool> delayChangePending{false};
+    bool constructed = false;
 };
 } // namespace Vst2

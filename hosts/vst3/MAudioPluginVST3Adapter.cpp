@@ -6,6 +6,7 @@
 #include <climits>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "MPluginCreateParams.h"
@@ -84,13 +85,24 @@ MAudioPluginVST3Adapter::DepthScope::~DepthScope()
 {
     int& depth = adapter.hostCallDepth;
     depth = depth > 1 ? depth - 1 : 0;
-    if (depth == 0 && adapter.latencyReportPending && adapter.componentHandler != nullptr)
-    {
-        adapter.latencyReportPending = false;
-        DepthScope again(adapter);
+    if (depth == 0)
+        adapter.AfterHostCall();
+}
+
+void MAudioPluginVST3Adapter::AfterHostCall()
+{
+    if (afterHostCallRunning || !OnMainThread() || MRealTimeScope::IsActive())
+        return;
+    afterHostCallRunning = true;
+    ++hostCallDepth;
+    MCatchAll("MAudioPluginInterface::OnTimer", [&] { RunTimerIfDue(); });
+    // A host that restarts may make the plug-in report again from inside:
+    // that report follows, a few times at most.
+    for (int round = 0; round < 4 && componentHandler != nullptr && latencyReportPending.exchange(false); ++round)
         MCatchAll("MAudioPluginVST3Adapter::ReportLatency",
-                  [&] { adapter.componentHandler->restartComponent(kLatencyChanged); });
-    }
+                  [&] { componentHandler->restartComponent(kLatencyChanged); });
+    hostCallDepth = hostCallDepth > 1 ? hostCallDepth - 1 : 0;
+    afterHostCallRunning = false;
 }
 
 MAudioPluginVST3Adapter::~MAudioPluginVST3Adapter()
@@ -154,6 +166,8 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::initialize(FUnknown* context)
     tresult const base = EditControllerEx1::initialize(context);
     if (base != kResultOk)
         return base == kResultFalse ? kResultOk : base;
+    mainThread = std::this_thread::get_id();
+    DepthScope depth(*this);
     MCatchAll("MAudioPluginVST3Adapter::initialize",
               [&]
               {
@@ -402,6 +416,7 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::setState(IBStream* state)
 {
     if (state == nullptr)
         return kInvalidArgument;
+    DepthScope depth(*this);
     MMemoryStream memory;
     char chunk[StateChunk];
     for (;;)
@@ -429,6 +444,7 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::getState(IBStream* state)
 {
     if (state == nullptr)
         return kInvalidArgument;
+    DepthScope depth(*this);
     MMemoryStream memory;
     bool saved = false;
     MCatchAll("MAudioPluginVST3Adapter::getState", [&] { saved = SaveSettings(memory); });
@@ -550,6 +566,7 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::setupProcessing(ProcessSetup& setup)
 {
     if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue)
         return kResultFalse;
+    DepthScope depth(*this);
     bool const done = MCatchAll("MAudioPluginVST3Adapter::setupProcessing",
                                 [&]
                                 {
@@ -799,6 +816,11 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::process(ProcessData& data)
 
 tresult PLUGIN_API MAudioPluginVST3Adapter::setParamNormalized(ParamID id, ParamValue value)
 {
+    DepthScope depth(*this);
+    // Normalized values are 0..1; not a number is none.
+    if (std::isnan(value))
+        return kInvalidArgument;
+    value = std::clamp(value, 0.0, 1.0);
     tresult const result = EditControllerEx1::setParamNormalized(id, value);
     std::uint32_t const block = blocksProcessed.load(std::memory_order_acquire);
     MLockerT<1> lock(hostValueLock, true, 1);
@@ -819,6 +841,7 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::setParamNormalized(ParamID id, Param
 
 ParamValue PLUGIN_API MAudioPluginVST3Adapter::getParamNormalized(ParamID id)
 {
+    DepthScope depth(*this);
     double answer = 0.0;
     MCatchAll("MAudioPluginVST3Adapter::getParamNormalized",
               [&]
@@ -884,18 +907,43 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::getParamStringByValue(ParamID id, Pa
 tresult PLUGIN_API MAudioPluginVST3Adapter::getParamValueByString(ParamID id, TChar* string,
                                                                   ParamValue& valueNormalized)
 {
+    // A text that cannot be read is a failure, and the value stays: hosts
+    // show what they had.
+    if (string == nullptr)
+        return kInvalidArgument;
     tresult result = kResultFalse;
     MCatchAll("MAudioPluginVST3Adapter::getParamValueByString",
               [&]
               {
-                  valueNormalized = 0.0;
-                  MAudioPlugin* plugin = GetPlugin();
-                  if (string != nullptr && id < MIDIControllerBase)
-                      MWithHostParameter(plugin, static_cast<int>(id),
-                                         [&](MParameter& parameter) {
-                                             valueNormalized =
-                                                 parameter.ParseParameterValueText(FromUTF16(string, 128));
+                  MStringT<60> const text = FromUTF16(string, 128);
+                  MStringT<60> const trimmed = MHostTrimmedText(text);
+                  double value = std::numeric_limits<double>::quiet_NaN();
+                  if (id == BypassID)
+                  {
+                      if (MHostTextsMatch(trimmed, MStringT<60>("On")))
+                          value = 1.0;
+                      else if (MHostTextsMatch(trimmed, MStringT<60>("Off")))
+                          value = 0.0;
+                      else if (MHostTextStartsWithNumber(trimmed))
+                          value = trimmed.GetDouble() > 0.5 ? 1.0 : 0.0;
+                  }
+                  else if (id >= MIDIControllerBase)
+                  {
+                      if (MHostTextStartsWithNumber(trimmed))
+                          value = trimmed.GetDouble();
+                  }
+                  else
+                      MWithHostParameter(GetPlugin(), static_cast<int>(id),
+                                         [&](MParameter& parameter)
+                                         {
+                                             if (MHostParameterReadsText(parameter, text))
+                                                 value = parameter.ParseParameterValueText(text);
                                          });
+                  // Beyond the range (a huge number, an infinity) is its end;
+                  // not a number is no value.
+                  if (std::isnan(value))
+                      return;
+                  valueNormalized = std::clamp(value, 0.0, 1.0);
                   result = kResultOk;
               });
     return result;
@@ -1106,8 +1154,11 @@ void MAudioPluginVST3Adapter::ReportLatency(int samples)
                   // reactivate) on each restart, so only a change is sent.
                   if (componentHandler == nullptr || samples == before)
                       return;
-                  // Inside a host call the report waits for the call to end.
-                  if (hostCallDepth > 0)
+                  // Inside a host call the report waits for the call to end;
+                  // off the main thread (a block that finished a latency
+                  // change, a host that starts processing on its audio
+                  // thread) for the main thread's next call.
+                  if (hostCallDepth > 0 || !OnMainThread() || MRealTimeScope::IsActive())
                   {
                       latencyReportPending = true;
                       return;

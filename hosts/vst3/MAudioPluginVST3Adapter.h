@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
 #include <vector>
 
 #include "core/MAudioPluginInterface.h"
@@ -149,7 +150,7 @@ public:
     // Applies one normalized point of the current block. Audio thread.
     void ProcessParameterChangeNoGUI(Steinberg::uint32 id, int sampleOffset, double value);
     int GetPendingOutputEventCount() const { return outputEventQueue.GetCount(); }
-    bool IsLatencyReportPending() const { return latencyReportPending; }
+    bool IsLatencyReportPending() const { return latencyReportPending.load(); }
 
     // ---- the adapter's own steps ----------------------------------------------
     // Rebuilds the audio buses from the plug-in's bus counts and names with
@@ -181,14 +182,22 @@ public:
 private:
     Steinberg::Vst::BusList* GetBusList(Steinberg::Vst::MediaType type, Steinberg::Vst::BusDirection dir);
     // Raises the host-call depth for a scope; never lowers it below 0. The
-    // scope that brings it back to 0 sends a latency report that had to
-    // wait.
+    // scope that brings it back to 0 has done its call's work: on the main
+    // thread it runs what waited for that (AfterHostCall).
     struct DepthScope
     {
         explicit DepthScope(MAudioPluginVST3Adapter& adapter_) : adapter(adapter_) { ++adapter.hostCallDepth; }
         ~DepthScope();
+        DepthScope(DepthScope const&) = delete;
+        DepthScope& operator=(DepthScope const&) = delete;
         MAudioPluginVST3Adapter& adapter;
     };
+    // The outermost host call on the main thread is over: the interface's
+    // timer runs when due and no run loop drives it (it sends the values
+    // the plug-in changed itself), then the latency report that had to
+    // wait. Nothing on any other thread, nothing while a call still runs.
+    void AfterHostCall();
+    bool OnMainThread() const { return std::this_thread::get_id() == mainThread; }
     Steinberg::tresult SetActiveOrProcessing(bool& flag, bool state, char onlyIfChanged, char const* place);
     bool PluginTakesMIDI() const;
     bool PluginSendsMIDI() const;
@@ -241,8 +250,13 @@ private:
     bool active = false;
     bool resizeRequestsAllowed = true;
     int hostCallDepth = 0;
-    // A latency change met inside a host call, sent when the call is over.
-    bool latencyReportPending = false;
+    // A latency change met inside a host call or off the main thread, sent
+    // when the main thread's outermost call is over.
+    std::atomic<bool> latencyReportPending{false};
+    // The thread that created and initialised the instance: the host's
+    // main thread, the only one the handler hears from.
+    std::thread::id mainThread = std::this_thread::get_id();
+    bool afterHostCallRunning = false;
     MViewLink* currentView = nullptr;
     std::vector<MViewLink*> views;
     Steinberg::Vst::BusList audioInputs{Steinberg::Vst::kAudio, Steinberg::Vst::kInput};

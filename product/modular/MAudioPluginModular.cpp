@@ -11,6 +11,9 @@
 #include "runtime/MException.h"
 #include "runtime/MGlobals.h"
 
+#include <utility>
+#include <vector>
+
 namespace
 {
 
@@ -418,7 +421,34 @@ void MAudioPluginModular::Setup_Locked()
     }
     // The pool a latency change on the audio thread compiles on.
     SharedPool().Initialize(-1);
+    // A module learns its bus counts from the compile (its routing), after
+    // its own set-up ran with the counts it had; what those counts decide
+    // (a crossover's bands and with them its latency) would only take
+    // effect at the next set-up, and the latency the host reads now would
+    // be wrong. Such a module is set up again and the grid compiled once
+    // more: the routing does not depend on what the modules' set-up gives.
+    std::vector<std::pair<int, int>> buses;
+    buses.reserve(static_cast<std::size_t>(subPlugins.GetCount()));
+    for (int i = 0; i < subPlugins.GetCount(); ++i)
+        buses.emplace_back(subPlugins[i]->plugin->inputBusCount, subPlugins[i]->plugin->outputBusCount);
     ProcessGrid(0);
+    bool rerouted = false;
+    for (int i = 0; i < subPlugins.GetCount() && i < static_cast<int>(buses.size()); ++i)
+    {
+        MAudioPlugin const& module = *subPlugins[i]->plugin;
+        if (buses[static_cast<std::size_t>(i)] != std::pair<int, int>(module.inputBusCount, module.outputBusCount))
+        {
+            subPlugins[i]->Setup();
+            rerouted = true;
+        }
+    }
+    if (rerouted)
+        ProcessGrid(0);
+    // The core sized its latency-dependent delays (the bypass's dry path
+    // among them) before this compile, for the grid's latency as it was:
+    // they follow the latency the compile found.
+    if (GetLatency() != pluginLatency)
+        InitLatencyDependentSubSystems();
 }
 
 void MAudioPluginModular::SetupGUI()

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "HostTestSupport.h"
@@ -240,13 +241,20 @@ TEST_F(VST3Controller, TextsAndValuesOfTheExtraParameters)
         EXPECT_EQ(c.text, Utf8(text)) << c.id << " " << c.value;
     }
     EXPECT_EQ(0.0, adapter->getParamNormalized(10005));
+    // A number reads as itself, limited to the range; a word fails and
+    // leaves the value alone.
     TChar typed[] = {'4', '2', 0};
-    ParamValue value = 1.0;
+    TChar word[] = {'x', 'y', 'z', 0};
+    ParamValue value = 0.25;
     EXPECT_EQ(kResultOk, adapter->getParamValueByString(10005, typed, value));
-    EXPECT_EQ(0.0, value);
-    value = 1.0;
+    EXPECT_EQ(1.0, value);
+    value = 0.25;
+    EXPECT_EQ(kResultFalse, adapter->getParamValueByString(10005, word, value));
+    EXPECT_EQ(0.25, value);
     EXPECT_EQ(kResultOk, adapter->getParamValueByString(32767, typed, value));
-    EXPECT_EQ(0.0, value);
+    EXPECT_EQ(1.0, value);
+    EXPECT_EQ(kResultFalse, adapter->getParamValueByString(32767, word, value));
+    EXPECT_EQ(1.0, value);
 }
 
 TEST_F(VST3Controller, MidiMappingFollowsTheInputBuses)
@@ -566,6 +574,26 @@ TEST_F(VST3Controller, LatencyRestartsOnlyOnChange)
     ASSERT_EQ(kResultOk, adapter->setProcessing(false));
     ASSERT_EQ(kResultOk, adapter->setProcessing(true));
     EXPECT_EQ(2u, handler.calls.size());
+    Destroy();
+}
+
+// A latency change met off the main thread (a block that finished it, a
+// host that starts processing on its audio thread) reaches the handler on
+// the thread that initialised the instance, once its next call is over.
+TEST_F(VST3Controller, LatencyReportOffTheMainThreadWaitsForTheMainThread)
+{
+    Create();
+    MVST3RecordingHandler handler;
+    adapter->setComponentHandler(&handler);
+    std::thread other([&] { adapter->ReportLatency(77); });
+    other.join();
+    EXPECT_TRUE(handler.calls.empty());
+    EXPECT_TRUE(adapter->IsLatencyReportPending());
+    adapter->getParamNormalized(0);
+    ASSERT_EQ(1u, handler.calls.size());
+    EXPECT_EQ(static_cast<uint32>(kLatencyChanged), handler.calls[0].id);
+    EXPECT_EQ(std::this_thread::get_id(), handler.calls[0].thread);
+    EXPECT_FALSE(adapter->IsLatencyReportPending());
     Destroy();
 }
 

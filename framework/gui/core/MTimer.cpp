@@ -93,12 +93,29 @@ void StopTimer(void* handle)
     delete static_cast<CoreTimer*>(handle);
 }
 
+bool RunTimerIfDue(void* handle)
+{
+    CoreTimer* timer = nullptr;
+    {
+        std::lock_guard<std::mutex> lock(Guard);
+        std::vector<CoreTimer*>& live = Live();
+        auto const it = std::find(live.begin(), live.end(), static_cast<CoreTimer*>(handle));
+        if (it == live.end())
+            return false;
+        timer = *it;
+    }
+    // Outside the guard: the tick may start or stop timers. Only the main
+    // thread stops the interface's timer, and it is the caller.
+    return timer->timer.RunIfDue();
+}
+
 struct Registration
 {
     Registration()
     {
         MPluginHooks::StartTimer = &StartTimer;
         MPluginHooks::StopTimer = &StopTimer;
+        MPluginHooks::RunTimerIfDue = &RunTimerIfDue;
     }
 } TheRegistration;
 } // namespace MTimerHooks

@@ -98,6 +98,11 @@ MAudioPluginInterface::~MAudioPluginInterface()
     MReturnFreeMemoryToSystem();
 }
 
+bool MAudioPluginInterface::RunTimerIfDue()
+{
+    return timerHandle != nullptr && MPluginHooks::RunTimerIfDue != nullptr && MPluginHooks::RunTimerIfDue(timerHandle);
+}
+
 void MAudioPluginInterface::TimerTick(void* self)
 {
     try

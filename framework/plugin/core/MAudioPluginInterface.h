@@ -85,6 +85,10 @@ public:
     // or refreshed here). On the audio thread the value only goes to the
     // parameter's slot, and the next OnTimer sends it.
     virtual void SendAutomation(int index, double ratio);
+    // Runs the 100 ms tick when it is due and no run loop drives it (no
+    // editor is open): adapters call it on the main thread once a host call
+    // has done its own work. True when it ran.
+    bool RunTimerIfDue();
 
     // ---- binding and set-up (main thread) ---------------------------------
     // Binds the plug-in (allocated with new, owned and deleted by the

@@ -85,6 +85,9 @@ MStringT<60> MAudioPlugin::MMultiParameter::GetRatioText(double r)
     if (!guard.entered)
         return Locale.PercentsToString(r);
     r = Snap(r);
+    // A switch shows what an on/off value does.
+    if (mode == MMultiParameterMode::Switch)
+        return MStringT<60>(r >= 0.5 ? "On" : "Off");
     if (mode != MMultiParameterMode::Banks)
     {
         switch (valueMode)
@@ -185,6 +188,15 @@ double MAudioPlugin::MMultiParameter::ParseRatioText(MStringT<60> const& t)
     if (!guard.entered)
         return 0.0;
     double const number = t.GetDouble();
+    // A switch reads the texts it shows, and any number but 0 as on.
+    if (mode == MMultiParameterMode::Switch)
+    {
+        if (t.GetLength() == 3 && MStringT<60>::CompareStrings(t, 0, MStringT<60>("Off"), 0, 3) == 0)
+            return 0.0;
+        if (t.GetLength() == 2 && MStringT<60>::CompareStrings(t, 0, MStringT<60>("On"), 0, 2) == 0)
+            return 1.0;
+        return number != 0.0 ? 1.0 : 0.0;
+    }
     if (mode == MMultiParameterMode::Banks)
     {
         double const n = SpanOfBanks();
@@ -374,9 +386,22 @@ int MAudioPlugin::MMultiParameter::GetValueCount()
 {
     if (mode == MMultiParameterMode::Switch || mode == MMultiParameterMode::Trigger)
         return 2;
-    if (mode == MMultiParameterMode::Banks && editorMode >= MMultiParameterEditorMode::CheckBoxes &&
-        editorMode <= MMultiParameterEditorMode::SelectorBig)
-        return bankCount + (cyclic ? 1 : 0);
+    // Banks shown as a choice are that many values; so are banks shown by
+    // their names alone whose links all jump from bank to bank: no value
+    // between two banks shows or does anything of its own.
+    if (mode == MMultiParameterMode::Banks)
+    {
+        bool discrete =
+            editorMode >= MMultiParameterEditorMode::CheckBoxes && editorMode <= MMultiParameterEditorMode::SelectorBig;
+        if (!discrete && valueMode == MMultiParameterValueMode::ByBankName)
+        {
+            discrete = true;
+            for (int i = 0; i < GetCount() && discrete; ++i)
+                discrete = GetItem(i).interpolate == 0;
+        }
+        if (discrete)
+            return bankCount + (cyclic ? 1 : 0);
+    }
     int const s = stepCount.GetInt();
     return s >= 3 ? s : 0;
 }

@@ -155,25 +155,31 @@ tresult PLUGIN_API MVST3ShortWriteStream::tell(int64* pos)
 
 tresult PLUGIN_API MVST3RecordingHandler::beginEdit(ParamID id)
 {
-    calls.push_back({'b', id, 0.0});
+    std::lock_guard<std::mutex> lock(callsLock);
+    calls.push_back({'b', id, 0.0, std::this_thread::get_id()});
     return kResultOk;
 }
 
 tresult PLUGIN_API MVST3RecordingHandler::performEdit(ParamID id, ParamValue value)
 {
-    calls.push_back({'p', id, value});
+    std::lock_guard<std::mutex> lock(callsLock);
+    calls.push_back({'p', id, value, std::this_thread::get_id()});
     return kResultOk;
 }
 
 tresult PLUGIN_API MVST3RecordingHandler::endEdit(ParamID id)
 {
-    calls.push_back({'e', id, 0.0});
+    std::lock_guard<std::mutex> lock(callsLock);
+    calls.push_back({'e', id, 0.0, std::this_thread::get_id()});
     return kResultOk;
 }
 
 tresult PLUGIN_API MVST3RecordingHandler::restartComponent(int32 flags)
 {
-    calls.push_back({'r', static_cast<uint32>(flags), 0.0});
+    {
+        std::lock_guard<std::mutex> lock(callsLock);
+        calls.push_back({'r', static_cast<uint32>(flags), 0.0, std::this_thread::get_id()});
+    }
     if (onRestart != nullptr)
         onRestart(restartContext);
     return kResultOk;

@@ -2,6 +2,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <thread>
 #include <vector>
 
 #include "pluginterfaces/base/ibstream.h"
@@ -158,7 +160,8 @@ public:
     std::vector<char> bytes;
 };
 
-// Records the plug-in's calls to its host.
+// Records the plug-in's calls to its host, each with the thread it came on
+// (under a lock of its own: a plug-in may call from any thread).
 class MVST3RecordingHandler : public Steinberg::Vst::IComponentHandler
 {
 public:
@@ -175,8 +178,10 @@ public:
         char kind; // 'b', 'p', 'e', 'r'
         Steinberg::uint32 id;
         double value;
+        std::thread::id thread = {};
     };
     std::vector<Call> calls;
+    std::mutex callsLock;
     // Called from inside restartComponent, as hosts that reactivate do.
     void (*onRestart)(void* context) = nullptr;
     void* restartContext = nullptr;

@@ -4,7 +4,8 @@
 // the texts and the unit, and texts that read back as themselves. The table
 // holds what the default patch declares and what the value texts of its
 // multiparameters are: "Percents" with three significant digits, the
-// bipolar percents 0 in the middle, the bank name of "Mode".
+// bipolar percents 0 in the middle, "On" and "Off" of the switches, the bank
+// name of "Mode".
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -34,7 +35,8 @@ namespace
 struct Published
 {
     char const* title;
-    // The VST 3 step count: 1 for the switches and triggers, else 0.
+    // The VST 3 step count: 1 for the switches and triggers, 2 for the
+    // three banks of "Mode", else 0.
     int steps;
     double value;
     char const* text;
@@ -42,11 +44,11 @@ struct Published
 
 // In host order (the multiparameters' order in the patch).
 Published const Table[] = {
-    {"Wet (Globals)", 0, 0.5, "50.0%"},         {"Link D/W (Globals)", 1, 1.0, "100.0%"},
+    {"Wet (Globals)", 0, 0.5, "50.0%"},         {"Link D/W (Globals)", 1, 1.0, "On"},
     {"Dry (Globals)", 0, 0.5, "50.0%"},         {"In (Globals)", 0, 0.5, "50.0%"},
-    {"Link I/O (Globals)", 1, 0.0, "0.00%"},    {"Out (Globals)", 0, 0.5, "50.0%"},
+    {"Link I/O (Globals)", 1, 0.0, "Off"},      {"Out (Globals)", 0, 0.5, "50.0%"},
     {"One (Globals)", 1, 0.0, "0.00%"},         {"Three (Globals)", 1, 0.0, "0.00%"},
-    {"Five (Globals)", 1, 0.0, "0.00%"},        {"Mode (Options)", 0, 0.5, "Modern"},
+    {"Five (Globals)", 1, 0.0, "0.00%"},        {"Mode (Options)", 2, 0.5, "Modern"},
     {"X (Character)", 0, 0.5, "50.0%"},         {"Y (Character)", 0, 0.5, "50.0%"},
     {"Time (Controls)", 0, 0.5, "50.0%"},       {"Size (Controls)", 0, 0.5, "50.0%"},
     {"Damp (Controls)", 0, 0.5, "50.0%"},       {"Early/Late (Controls)", 0, 0.5, "50.0%"},
@@ -54,7 +56,7 @@ Published const Table[] = {
     {"Modulation (Controls)", 0, 0.5, "50.0%"}, {"Filter (Controls)", 0, 0.5, "0.00%"},
     {"Tilt (Controls)", 0, 0.5, "0.00%"},       {"Resonate (Special)", 0, 0.0, "0.00%"},
     {"Inertia (Special)", 0, 0.0, "0.00%"},     {"Focus (Mixers)", 0, 0.0, "0.00%"},
-    {"Duck (Mixers)", 0, 0.0, "0.00%"},         {"Limiter", 1, 1.0, "100.0%"},
+    {"Duck (Mixers)", 0, 0.0, "0.00%"},         {"Limiter", 1, 1.0, "On"},
 };
 constexpr int Count = static_cast<int>(sizeof Table / sizeof Table[0]);
 

@@ -686,7 +686,10 @@ TEST_F(ProductSound, APressOfARandomisingTriggerMovesTheControlsItNames)
         {
             bool const drawn = id >= t.first && id <= t.last;
             double const now = instance.Get(id);
-            if (drawn)
+            // "Mode" has three banks: a draw may land on the one it had.
+            if (drawn && id == Mode)
+                EXPECT_TRUE(now == 0.0 || now == 0.5 || now == 1.0) << "trigger " << t.id << ": " << now;
+            else if (drawn)
                 EXPECT_NE(before[static_cast<std::size_t>(id)], now) << "trigger " << t.id << ", control " << id;
             else
                 EXPECT_EQ(before[static_cast<std::size_t>(id)], now) << "trigger " << t.id << ", control " << id;
