@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <vector>
 
+// Every entry starts unset.
+
 void (*MPluginHooks::ShowTextWindow)(MControl&, MStringT<60> const&, MStringT<60> const&) = nullptr;
 void (*MPluginHooks::SetControlEnabled)(MControl&, bool) = nullptr;
 void (*MPluginHooks::DeleteControl)(MControl*) = nullptr;
@@ -19,6 +21,9 @@ void (*MPluginHooks::SetRequestedClientSize)(MControl&, int, int) = nullptr;
 void (*MPluginHooks::ShowMessageBox)(MStringT<60> const&) = nullptr;
 void (*MPluginHooks::ShowError)(MControl*, MStringT<60> const&, MStringT<60> const&) = nullptr;
 bool (*MPluginHooks::GetControlTag)(MControl&, int, long long&) = nullptr;
+bool (*MPluginHooks::GetControlPointer)(MControl&, ControlPointer&) = nullptr;
+bool (*MPluginHooks::RunParameterMenu)(MAudioPlugin&, int, MControl&) = nullptr;
+void (*MPluginHooks::ShowParameterHelp)(MControl*, MStringT<60> const&) = nullptr;
 void (*MPluginHooks::ShowFatalError)(MStringT<60> const&) = nullptr;
 void* (*MPluginHooks::StartTimer)(int, void (*)(void*), void*) = nullptr;
 void (*MPluginHooks::StopTimer)(void*) = nullptr;
@@ -26,6 +31,18 @@ bool (*MPluginHooks::RunTimerIfDue)(void*) = nullptr;
 bool (*MPluginHooks::RightClickDefault)() = nullptr;
 bool (*MPluginHooks::PluginDisableOnSilence)() = nullptr;
 bool (*MPluginHooks::SilenceWhenBusy)() = nullptr;
+MControl* (*MPluginHooks::GetModuleRootControl)(MModule&) = nullptr;
+void (*MPluginHooks::PrepareEditorWindow)(MControl&) = nullptr;
+void (*MPluginHooks::SetControlFocus)(MControl&) = nullptr;
+void (*MPluginHooks::AdaptEditorWindowStyle)(MControl&, bool) = nullptr;
+void (*MPluginHooks::ActualiseControlChain)(MControl&) = nullptr;
+bool (*MPluginHooks::RestoreSystemWindow)(MControl&, bool, bool) = nullptr;
+bool (*MPluginHooks::HasSystemWindow)(MControl&) = nullptr;
+void (*MPluginHooks::HideWindow)(MControl&) = nullptr;
+void (*MPluginHooks::SetSystemParent)(MControl&, void*, void*) = nullptr;
+void (*MPluginHooks::DestroySystemWindow)(MControl&) = nullptr;
+bool (*MPluginHooks::IsWindowInitialized)(MControl&) = nullptr;
+void (*MPluginHooks::SetWindowInitialized)(MControl&, bool) = nullptr;
 
 namespace
 {

@@ -10,10 +10,12 @@ class MModule;
 // The calls through which the plug-in core starts work that the layers
 // above it implement: windows, controls, message windows, the preset
 // manager's defaults and the product's module object. The core never
-// includes the GUI or the hosts; each layer sets its entries from its own
-// static initialisation, and they are read afterwards without a lock. An
-// entry left null does nothing visible and fails safe: no window opens, a
-// message is dropped, a question answers "cancelled".
+// includes the GUI or the hosts; each layer sets its entries (the GUI
+// core's from the static initialisation of units every editor uses, the
+// plug-in GUI's from MPluginGuiHooks::Install before the first editor), and
+// they are read afterwards without a lock. An entry left null does nothing
+// visible and fails safe: no window opens, a message is dropped, a question
+// answers "cancelled".
 struct MPluginHooks
 {
     // Shows a window over parent with a title and a read-only multi-line
@@ -72,6 +74,25 @@ struct MPluginHooks
     static void (*ShowError)(MControl* parent, MStringT<60> const& text, MStringT<60> const& name);
     // Reads an entry of a control's tag table; false when it has none.
     static bool (*GetControlTag)(MControl& control, int key, long long& value);
+    // What a clicked control tells its handler: its client height, the
+    // pointer's vertical position inside it (MControl::GetLocalCursorPos)
+    // and its value as a ratio.
+    struct ControlPointer
+    {
+        int clientHeight = 0;
+        int cursorY = 0;
+        double ratio = 0.0;
+    };
+    // Fills the pointer state of the control; false when it has no value.
+    static bool (*GetControlPointer)(MControl& control, ControlPointer& pointer);
+    // Runs the context menu of the parameter at index of plugin at control:
+    // the commands of its GetParameterRClickMenu in a modal menu, the chosen
+    // command's id (-1 for none) handed to its ProcessParameterRClickMenu
+    // while the menu exists. False when no menu was shown.
+    static bool (*RunParameterMenu)(MAudioPlugin& plugin, int index, MControl& control);
+    // Shows a parameter's help message (rich text) with the help mark-up in
+    // the information window titled "Help" over window (null: no owner).
+    static void (*ShowParameterHelp)(MControl* window, MStringT<60> const& message);
     static void (*ShowFatalError)(MStringT<60> const& text);
     // Starts a repeating main-thread timer that calls tick(owner) every
     // period milliseconds; returns a handle for StopTimer (null: no timer).
@@ -88,6 +109,35 @@ struct MPluginHooks
     static bool (*RightClickDefault)();
     static bool (*PluginDisableOnSilence)();
     static bool (*SilenceWhenBusy)();
+
+    // The plug-in editor window's steps on its control tree, main thread.
+    // The root control of the GUI module behind a plug-in's module, under
+    // which its editor window is made; null when there is none.
+    static MControl* (*GetModuleRootControl)(MModule& module);
+    // A new editor window: not centred at its first initialisation, no
+    // stored window state, not closed by Escape, the help caption button
+    // alone.
+    static void (*PrepareEditorWindow)(MControl& window);
+    static void (*SetControlFocus)(MControl& control);
+    // The style of a top-level plug-in's editor window: when the window's
+    // GUI module keeps style settings of its own, marks them in use and,
+    // with fitToScreen, shrinks the style until the window fits the screen
+    // with room for a caption. Nothing otherwise.
+    static void (*AdaptEditorWindowStyle)(MControl& window, bool fitToScreen);
+    // Links the window's controls in their focus order.
+    static void (*ActualiseControlChain)(MControl& window);
+    // Makes the window's system window unless it has one (true when it was
+    // made now): a top-level window or only a view to embed.
+    static bool (*RestoreSystemWindow)(MControl& window, bool resizable, bool viewOnly);
+    static bool (*HasSystemWindow)(MControl& window);
+    static void (*HideWindow)(MControl& window);
+    // Places the system window into a host's native view; null detaches.
+    static void (*SetSystemParent)(MControl& window, void* view, void* hostWindow);
+    static void (*DestroySystemWindow)(MControl& window);
+    // The initialised mark of a control's top-level window: while it is
+    // clear, changes to the window's controls do not re-initialise it.
+    static bool (*IsWindowInitialized)(MControl& control);
+    static void (*SetWindowInitialized)(MControl& control, bool initialized);
 };
 
 // Shows a message through the hook, or writes it to the error log when no

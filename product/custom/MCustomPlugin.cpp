@@ -6,6 +6,7 @@
 #include "modular/MModularSubPlugin.h"
 #include "modulation/MMultiParameter.h"
 #include "modulation/MParamLock.h"
+#include "plugin/MPluginGuiHooks.h"
 #include "threads/MLock.h"
 #include "resources/MCustomPluginDefinition.h"
 #include "resources/MCustomPluginSettings.h"
@@ -146,6 +147,12 @@ void MCustomPlugin::PostProcessParameters()
     int const published = customPluginData->GetPublicMulti();
     for (int i = 0; i < multiParameters.GetCount(); ++i)
         multiParameters[i]->GetParameter().SetFlag(MParameter::FlagShownToHost, i < published);
+}
+
+bool MCustomPlugin::InitializeMWindows()
+{
+    MPluginGuiHooks::Install();
+    return MXXX1Plugin::InitializeMWindows();
 }
 
 void MCustomPlugin::InitializePlugin()

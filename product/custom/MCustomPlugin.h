@@ -45,6 +45,9 @@ public:
     bool LoadStateBesideBlocks(MXmlStore& store) override;
     // The arrangement with the plug-in-wide settings (the grid's store).
     void StoreCustomPluginBaseSettings(MXmlStore& store) override;
+    // Sets the plug-in GUI's hooks (MPluginGuiHooks::Install) before the GUI
+    // is started; no editor is offered yet (false).
+    bool InitializeMWindows() override;
     // The first "publicmulti" multiparameters are the host's parameters.
     void PostProcessParameters() override;
     // Channels 1..2, the counts of the definition, the publish-only and

@@ -1,8 +1,10 @@
 #include "stml/MSTML.h"
 
 #include "drawer/MDrawer.h"
+#include "text/MEscapeConvertor.h"
 #include "text/MRenderingDrawer.h"
 #include "text/MStringCompare.h"
+#include "text/MStringFormatter.h"
 #include "text/MWordParser.h"
 
 #include <algorithm>
@@ -80,6 +82,27 @@ void MSTML::Load(MStringT<60> const& text)
     parser.line = text;
     parser.position = 0;
     Process(parser);
+}
+
+MStringT<60> MSTML::GetMenuSTML(MStringT<60> title, MStringT<60> const& description, MStdIcon::Enum icon,
+                                char extraBold)
+{
+    title = MEscapeConvertor::ConvertToXML(title);
+    if (extraBold)
+    {
+        MStringT<60> bold("<b>");
+        bold << title << MStringT<60>("</b>");
+        title = bold;
+    }
+    MStringT<60> iconCell;
+    if (icon >= 0 && icon < MStdIcon::Count)
+        iconCell = MStringFormatter("<img icon={0} align=center valign=center>").arg(MStdIcon::Names[icon]);
+    return MStringFormatter("<tr padding=0 cellspaces=0 height=100%><td valign=center width=MaxStdIconSizeX "
+                            "fillalpha=50 padding=3><center>{0}</center></td><td valign=center autosize=1><left><b>{1}"
+                            "</b><p><alpha value=128>{2}</td></tr>")
+        .arg(iconCell)
+        .arg(title)
+        .arg(description);
 }
 
 MStringT<60> MSTML::Escape(MStringT<60> const& text)

@@ -77,6 +77,15 @@ public:
     // parser decodes back, so the text shows as it is.
     static MStringT<60> Escape(MStringT<60> const& text);
 
+    // The mark-up of one menu entry: a row with the standard icon in a cell
+    // as wide as the style's widest icon (empty for -1), then the title in
+    // bold (twice with extraBold) above the description at half opacity.
+    // The title is outside text and is escaped; the description is mark-up
+    // and goes in unchanged. An icon number outside the style's table
+    // leaves the icon cell empty.
+    static MStringT<60> GetMenuSTML(MStringT<60> title, MStringT<60> const& description, MStdIcon::Enum icon,
+                                    char extraBold);
+
     // Tag sets replay at most this deep; deeper replays are ignored, so a
     // set that names itself (or sets naming each other) ends.
     static constexpr int MaximumReplayDepth = 16;

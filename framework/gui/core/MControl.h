@@ -369,6 +369,9 @@ public:
     // (under the global event lock); its handlers run at the next GUI tick.
     // Nothing without handlers.
     void ExecuteOnChange();
+    // A handler for the events of what the control shows (a parameter's
+    // refresh): calls Actualise.
+    void OnPerformActualise(MOnNotifyParams& params);
 
     // Makes a label of class L (MLabel: parent, id, content, stretch) under
     // this control showing content, and records it as control's label.

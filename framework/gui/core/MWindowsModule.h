@@ -70,6 +70,10 @@ public:
     // folder, shared by every plug-in of the software family.
     bool IsPerModuleStyleSettings() const { return perModuleStyleSettings; }
     void SetPerModuleStyleSettings(bool on) { perModuleStyleSettings = on; }
+    // Set once a top-level plug-in editor window of the module uses the
+    // module's own style settings.
+    bool IsPerModuleStyleSettingsInUse() const { return perModuleStyleSettingsInUse; }
+    void SetPerModuleStyleSettingsInUse(bool on) { perModuleStyleSettingsInUse = on; }
     // The style settings file: in the module's own user data folder for
     // perModule, else in the root of the user data folder.
     MStringT<60> GetStyleSettingsPath(bool perModule) const;
@@ -112,4 +116,5 @@ private:
     void ApplyStyleSettings(MControl& window, MXmlItem& settings);
 
     bool perModuleStyleSettings = true;
+    bool perModuleStyleSettingsInUse = false;
 };

@@ -10,3 +10,8 @@ void MControl::ExecuteOnChange()
 {
     OnChange.Execute(&MEventProcessor::Global, MOnNotifyParams(&MEventProcessor::Global, this));
 }
+
+void MControl::OnPerformActualise(MOnNotifyParams&)
+{
+    Actualise();
+}

@@ -160,6 +160,9 @@ MAudioPlugin::~MAudioPlugin()
     if (pluginWindow != nullptr && MPluginHooks::DeleteControl != nullptr)
         MPluginHooks::DeleteControl(pluginWindow);
     pluginWindow = nullptr;
+    if (customPresetWindow != nullptr && MPluginHooks::DeleteControl != nullptr)
+        MPluginHooks::DeleteControl(customPresetWindow);
+    customPresetWindow = nullptr;
     delete arpeggiator;
     arpeggiator = nullptr;
     delete paramLock;
@@ -401,7 +404,7 @@ void MAudioPlugin::DestroyPluginWindow()
 }
 
 // ---------------------------------------------------------------------------
-// default virtual operations
+// default virtual operations (the editor's own are in MAudioPluginEditor.cpp)
 
 void MAudioPlugin::AfterInitializePlugin() {}
 
@@ -588,8 +591,6 @@ void MAudioPlugin::InitializeEditorAndDetectMinimalSize()
         MPluginHooks::InitializeWindow(*window);
 }
 
-void MAudioPlugin::DestroyEditorContents() {}
-
 void MAudioPlugin::CloseEditorPopups() {}
 
 void MAudioPlugin::FinishCreateEditorContents() {}
@@ -604,7 +605,3 @@ void MAudioPlugin::CreateAdditionalMeterItems() {}
 void MAudioPlugin::FinishCreateMeters() {}
 
 void MAudioPlugin::ProcessMeterGainReduction(int, int) {}
-
-void MAudioPlugin::ProcessGainReport(MAudioPlugin&, float**, int, int) {}
-
-void MAudioPlugin::ProcessLevelDetectorReport(MAudioPlugin&, float**, int, int) {}

@@ -10,6 +10,7 @@
 #include "core/MAudioPluginBase.h"
 #include "core/MPresetBase.h"
 #include "delays/MDelay.h"
+#include "drawer/MStyleEnums.h"
 #include "dynamics/MAutoGainControl.h"
 #include "midi/MMIDIState.h"
 #include "oversampling/MAudioOversampling.h"
@@ -20,11 +21,17 @@
 
 class MControl;
 class MMemoryStream;
+class MMenu;
 class MHashMapStringToString;
 class MProgressWindowOrBar;
 class MStringList;
 class MVoiceData;
 struct MVoiceInfo;
+
+// Meter reporting from modules to their plug-in (ProcessGainReport,
+// ProcessLevelDetectorReport) is built in only when this is true; in this
+// product the report hooks return at once, whatever they are given.
+inline constexpr bool MAudioPlugin_Meters = false;
 
 // The plug-in class from which the product and every effect module derive.
 // Adds the four parameters every plug-in owns ("Oversampling (normal)",
@@ -60,6 +67,30 @@ public:
     class MMultiParameterItem;
     template <class T>
     class MParameterAccessSetT;
+    // The root control of the plug-in's editor, made by the GUI library.
+    class MPluginWindow;
+
+    // One command of a parameter's context menu: its text, help line, icon
+    // and command id (a negative id stands for a separator).
+    class MPluginMenuItem
+    {
+    public:
+        MPluginMenuItem(MStringT<60> const& text_, MStringT<60> const& help_, MStdIcon::Enum icon_, int id_)
+            : text(text_), help(help_), icon(icon_), id(id_)
+        {
+        }
+
+        MStringT<60> text;
+        MStringT<60> help;
+        MStdIcon::Enum icon;
+        std::int32_t id;
+    };
+    // The commands of the context menu.
+    enum : int
+    {
+        MenuDefaultValue = 1,
+        MenuHelp = 4
+    };
 
     // The oversampling factors the two oversampling parameters choose from.
     struct MOversamplingFactor
@@ -187,6 +218,10 @@ public:
     // ---- overrides of the base chain ------------------------------------
     void InitializePlugin() override;
     void DestroyPlugin() override;
+    // Re-initialises the open editor once after the base step, which runs
+    // with the editor's window not marked initialised, so that the controls
+    // it touches do not each lay the window out again.
+    void SetupGUI() override;
     // The two-way state: parameters, "Version", global settings (not in
     // presets), multiparameters, LFOs, controllers, arpeggiator, parameter
     // lock, advanced settings. Loading prepares first and sets up after.
@@ -306,6 +341,23 @@ public:
     virtual bool LoadStateBesideBlocks(MXmlStore& store);
     // Applies the pending editor size (zoomed, within the screen area).
     void ActualisePluginWindowSize(char keepLarger);
+
+    // ---- the editor window (main thread) --------------------------------
+    // The host adapters open, show and close the editor through these. The
+    // window object is made once and kept while the host closes and reopens
+    // the editor; only its system window comes and goes.
+    // Makes and sets up the editor window object unless there is one: true
+    // when one exists afterwards. False without editor support
+    // (InitializeMWindows), without a GUI module or window object, and
+    // when setting it up failed (the half-made window is then destroyed).
+    bool CreatePluginWindow();
+    // The system window of the editor window: a top-level window of its own
+    // (standalone) or a view to embed in the host's. True when it was made
+    // now, false when it existed or there is no editor window.
+    bool CreatePluginSystemWindow(char standalone);
+    // Whether the host shows the editor; hiding takes the system window
+    // down (popups closed first) and keeps the window object.
+    void SetPluginWindowDisplayed(char displayed);
 
     // ---- destruction -----------------------------------------------------
     void DestroyPluginWindow();
@@ -487,6 +539,29 @@ public:
     void ProcessParameterTouch(int index, double value) override;
     void ProcessParameterUnTouch(int index, double value) override;
     void GenerateMIDIEvent(int offset, char* message) override;
+    // ---- parameter context menu and note buttons (main thread) ------------
+    // Appends the context menu's commands for the parameter at index:
+    // "Default value" always, "Help" unless the parameter exists and has no
+    // help message.
+    void GetParameterRClickMenu(int index, MList<MPluginMenuItem, 0>& list);
+    // Shows the context menu at control (MPluginHooks::RunParameterMenu) and
+    // runs the chosen command; true when it handled the click. A plug-in
+    // inside another one, or one without a menu hook, leaves the click to
+    // whoever handles it next (false).
+    bool ProcessParameterRClick(int index, MControl& control) override;
+    // Runs command id for the parameter at index. menu is the menu it was
+    // chosen in, or null when a host's own menu offered it. "Default value"
+    // sets the default as the edited value and, when that changed it, as
+    // the processing value at once (a ramp of the parameter still queued
+    // is dropped first); "Help" shows the help message over the editor.
+    void ProcessParameterRClickMenu(int index, int id, MMenu* menu);
+    // The handler of a note button's change: plays the note of the button's
+    // tag 0 into the plug-in, on while the button's value is at least 0.5,
+    // off otherwise, louder the nearer to its top the pointer is. The
+    // plug-in and every plug-in it sits in are woken from silence first.
+    // Nothing for a button without a note.
+    void OnClickGenerateNote(MOnNotifyParams& params);
+
     // Re-resolves the links of the multiparameters, LFOs, parameter lock and
     // MIDI controllers after the parameter set changed.
     void UpdatePluginParameterAssociations() override;
@@ -674,7 +749,12 @@ public:
     std::int32_t pendingWindowWidth = 0;
     std::int32_t pendingWindowHeight = 0;
     std::uint8_t pendingWindowResize = 0;
+    // The embedded editor: the control that a parent plug-in's editor shows
+    // for this plug-in; borrowed, never deleted here.
     MControl* systemWindow = nullptr;
+    // The custom preset window opened from the preset name control; owned,
+    // deleted through MPluginHooks with the editor's contents.
+    MControl* customPresetWindow = nullptr;
     MStaticListC<MStringT<60>, 0> mappingChangeMessages;
     std::int32_t mappingChangeNesting = 0;
     MCustomPluginData* customPluginData = nullptr; // owned
@@ -738,6 +818,11 @@ public:
     bool multiParameterScanQuiet = false;
 
 private:
+    // Sets up a new editor window under the editor lock: its window flags,
+    // the focus, the style of a top-level plug-in's window, the focus chain
+    // and its initialisation. Called by CreatePluginWindow only.
+    void InitializePluginWindow();
+
     // Scratch for the block (sized at set-up for the largest block).
     MStaticList<float, 0> scratch;
     MStaticList<float, 0> auditionScratch;

@@ -1,10 +1,12 @@
 #include "parameters/MParameter.h"
 
 #include "core/MPlugin.h"
+#include "events/MSystemEventParams.h"
 #include "xml/MXmlStore.h"
 
 void (*MParameterEditorHooks::ApplyEditorState)(MControl&, bool, bool) = nullptr;
 void (*MParameterEditorHooks::ApplySwitchState)(MControl&, bool) = nullptr;
+void (*MParameterEditorHooks::ConnectEditor)(MParameter&, MControl&, bool, bool) = nullptr;
 
 // ---------------------------------------------------------------------------
 // MParameter
@@ -146,6 +148,34 @@ void MParameter::NotifyChanged(char toHost, char immediate, char notify)
 void MParameter::OnParameterChangeHandler(MOnNotifyParams&)
 {
     NotifyChanged(1, 0, 1);
+}
+
+void MParameter::OnParameterTouchHandler(MOnSystemEventParams& params)
+{
+    if (params.Event == nullptr)
+        return;
+    switch (params.Event->type)
+    {
+    case MSystemEventParams::LeftPress:
+    case MSystemEventParams::RightPress:
+    case MSystemEventParams::MiddlePress:
+    case MSystemEventParams::LeftRelease:
+    case MSystemEventParams::RightRelease:
+    case MSystemEventParams::MiddleRelease:
+        break;
+    default:
+        return;
+    }
+    // Like the parameter's other events, the record names the parameter as
+    // its sender; the control is in the input event.
+    MOnSystemEventParams touch(nullptr, Record().Control, params.Value, params.Event);
+    OnTouch.ExecuteImmediately(touch);
+}
+
+void MParameter::RegisterEditor(MControl& control)
+{
+    if (MParameterEditorHooks::ConnectEditor != nullptr)
+        MParameterEditorHooks::ConnectEditor(*this, control, HasFlag(FlagFollowsEditor), HasFlag(FlagReportsTouch));
 }
 
 MStringT<60> MParameter::AppendSectionName(MStringT<60> const& section, MStringT<60> const& name)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "containers/MPtr.h"
+#include "containers/MTagSet.h"
 #include "events/MDeferredNotification.h"
 #include "events/MEvent.h"
 #include "parameters/MParameterControlType.h"
@@ -32,7 +33,7 @@ class MXmlStore;
 // Everything else (declaring, texts, storing) runs on the main thread or the
 // thread of a state store or load. Destroying a parameter removes the
 // handlers it registered elsewhere.
-class MParameter : public MEventTarget
+class MParameter : public MEventTarget, public MTagObject
 {
 public:
     // Bits of the flag word.
@@ -127,6 +128,19 @@ public:
     void NotifyChanged(char toHost, char immediate, char notify);
     // The handler of an editor control's change event.
     void OnParameterChangeHandler(MOnNotifyParams& params);
+    // The handler of an editor control's input events: presses and releases
+    // go on at once to OnTouch (host automation gestures), others are left.
+    void OnParameterTouchHandler(MOnSystemEventParams& params);
+    // Ties the parameter to a control that edits it: with FlagFollowsEditor
+    // the control's changes reach the parameter, with FlagReportsTouch its
+    // presses and releases become touches, and every refresh of the
+    // parameter actualises the control. The control carries the parameter,
+    // borrowed, under the tag EditorTag. The links end when either side is
+    // destroyed. Through MParameterEditorHooks; nothing while unset. Main
+    // thread.
+    void RegisterEditor(MControl& control);
+    // "PARA", the four letters in memory order.
+    static constexpr std::int32_t EditorTag = 0x41524150;
     void EnablePrepareGUI() {}
 
     // The section, " - " (unless the section already ends in "- ") and the
@@ -305,4 +319,7 @@ struct MParameterEditorHooks
     static void (*ApplyEditorState)(MControl& editor, bool enabled, bool visible);
     // Shows a group switch's state on the group's editor control.
     static void (*ApplySwitchState)(MControl& editor, bool on);
+    // The control's side of MParameter::RegisterEditor: the change and
+    // touch handlers when asked for, the refresh handler and the tag.
+    static void (*ConnectEditor)(MParameter& parameter, MControl& control, bool followChanges, bool reportTouches);
 };

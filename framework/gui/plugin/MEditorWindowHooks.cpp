@@ -1,0 +1,137 @@
+#include "plugin/MEditorWindowHooks.h"
+
+#include "controls/MButton.h"
+#include "controls/MCheckBox.h"
+#include "core/MControl.h"
+#include "core/MWindowsModule.h"
+#include "MPluginHooks.h"
+#include "parameters/MParameter.h"
+
+namespace MEditorWindowHooksDetail
+{
+
+// The caption buttons of a plug-in editor window: help (bit 3) alone.
+constexpr std::uint8_t CaptionHelpOnly = 0x08;
+
+void ConnectEditor(MParameter& parameter, MControl& control, bool followChanges, bool reportTouches)
+{
+    if (followChanges)
+        control.OnChange.Add(&parameter, &MParameter::OnParameterChangeHandler);
+    if (reportTouches)
+        control.OnSystemEvent.Add(&parameter, &MParameter::OnParameterTouchHandler);
+    parameter.OnChange.Add(&control, &MControl::OnPerformActualise);
+    control.GetTagSet().Attach(MParameter::EditorTag, &parameter, false);
+}
+
+// The control, and its label with it, enabled and shown as the parameter is.
+void ApplyEditorState(MControl& editor, bool enabled, bool visible)
+{
+    editor.SetEnabled(enabled);
+    editor.SetVisible(visible);
+    if (MControl* const label = editor.LabelControl; label != nullptr)
+    {
+        label->SetEnabled(enabled);
+        label->SetVisible(visible);
+    }
+}
+
+// A group's switch shows on the check box or switch button that edits it.
+void ApplySwitchState(MControl& editor, bool on)
+{
+    if (auto* const box = dynamic_cast<MCheckBox*>(&editor))
+        box->SetCheck(MTypeStorage<char, char>(static_cast<char>(on ? 1 : 0)));
+    else if (auto* const button = dynamic_cast<MButton*>(&editor))
+        button->SetSwitched(on ? 1 : 0);
+}
+
+MControl* GetModuleRootControl(MModule& module)
+{
+    auto* const windows = dynamic_cast<MWindowsModule*>(&module);
+    return windows != nullptr ? windows->RootControl : nullptr;
+}
+
+void PrepareEditorWindow(MControl& window)
+{
+    window.Set(MControl::WindowFlag::MoveToScreenCenter, false);
+    window.Set(MControl::WindowFlag::AutoSaveState, false);
+    window.Set(MControl::ControlFlag::CloseOnEscape, false);
+    window.CaptionButtons = CaptionHelpOnly;
+}
+
+void SetControlFocus(MControl& control)
+{
+    control.SetFocus();
+}
+
+void AdaptEditorWindowStyle(MControl& window, bool fitToScreen)
+{
+    MWindowsModule* const module = window.Module;
+    if (module == nullptr || !module->IsPerModuleStyleSettings())
+        return;
+    module->SetPerModuleStyleSettingsInUse(true);
+    if (fitToScreen)
+        module->EnsureWindowFitsTheScreen(window, true, MVector2DT<int>(0, 50));
+}
+
+void ActualiseControlChain(MControl& window)
+{
+    window.ActualiseControlChain();
+}
+
+bool RestoreSystemWindow(MControl& window, bool resizable, bool viewOnly)
+{
+    return window.RestoreSystemWindow(resizable ? 1 : 0, viewOnly ? 1 : 0);
+}
+
+bool HasSystemWindow(MControl& window)
+{
+    return window.Has(MControl::ControlFlag::HasSystemWindow);
+}
+
+void HideWindow(MControl& window)
+{
+    window.Hide();
+}
+
+void SetSystemParent(MControl& window, void* view, void* hostWindow)
+{
+    window.SetSystemParent(view, hostWindow);
+}
+
+void DestroySystemWindow(MControl& window)
+{
+    window.DestroySystemWindow();
+}
+
+bool IsWindowInitialized(MControl& control)
+{
+    return control.Window != nullptr && control.Window->Has(MControl::ControlFlag::Initialized);
+}
+
+void SetWindowInitialized(MControl& control, bool initialized)
+{
+    if (control.Window != nullptr)
+        control.Window->Set(MControl::ControlFlag::Initialized, initialized);
+}
+
+} // namespace MEditorWindowHooksDetail
+
+void InstallEditorWindowHooks()
+{
+    using namespace MEditorWindowHooksDetail;
+    MParameterEditorHooks::ConnectEditor = &ConnectEditor;
+    MParameterEditorHooks::ApplyEditorState = &ApplyEditorState;
+    MParameterEditorHooks::ApplySwitchState = &ApplySwitchState;
+    MPluginHooks::GetModuleRootControl = &GetModuleRootControl;
+    MPluginHooks::PrepareEditorWindow = &PrepareEditorWindow;
+    MPluginHooks::SetControlFocus = &SetControlFocus;
+    MPluginHooks::AdaptEditorWindowStyle = &AdaptEditorWindowStyle;
+    MPluginHooks::ActualiseControlChain = &ActualiseControlChain;
+    MPluginHooks::RestoreSystemWindow = &RestoreSystemWindow;
+    MPluginHooks::HasSystemWindow = &HasSystemWindow;
+    MPluginHooks::HideWindow = &HideWindow;
+    MPluginHooks::SetSystemParent = &SetSystemParent;
+    MPluginHooks::DestroySystemWindow = &DestroySystemWindow;
+    MPluginHooks::IsWindowInitialized = &IsWindowInitialized;
+    MPluginHooks::SetWindowInitialized = &SetWindowInitialized;
+}
