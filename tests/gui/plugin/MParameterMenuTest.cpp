@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MPluginHooks.h"
@@ -244,6 +245,18 @@ TEST_F(ParameterMenu, HelpShowsTheMessageOverTheEditor)
         EXPECT_EQ(Log::shown[0].window, r.owner);
         EXPECT_EQ(Log::shown[0].title, "Help");
         EXPECT_FALSE(Log::shown[0].empty);
+    }
+    // Any other command, or one for an index outside the list, does nothing.
+    described.edited = 0.75;
+    int const index = plugin.GetParameterIndex(described);
+    for (auto const& [at, id] : std::vector<std::pair<int, int>>{
+             {index, 0}, {index, 2}, {index, 3}, {index, 5}, {index, -1}, {-1, 1}, {plugin.GetAutomationCount(), 1}})
+    {
+        Log::shown.clear();
+        plugin.ProcessParameterRClickMenu(at, id, nullptr);
+        EXPECT_DOUBLE_EQ(described.edited, 0.75) << at << ", " << id;
+        EXPECT_EQ(described.processingSets, 0) << at << ", " << id;
+        EXPECT_TRUE(Log::shown.empty()) << at << ", " << id;
     }
     EXPECT_EQ(MTestText::Str(MPluginGuiHooks::GetParameterHelpPage(described.GetHelpMessage())),
               MParameterMenuTest::HelpMarkUp + "Sets the <b>level</b>.");
