@@ -48,6 +48,7 @@ public:
     // Sets the plug-in GUI's hooks (MPluginGuiHooks::Install) before the GUI
     // is started; no editor is offered yet (false).
     bool InitializeMWindows() override;
+    bool HasEditorSupport() const override { return true; }
     // The first "publicmulti" multiparameters are the host's parameters.
     void PostProcessParameters() override;
     // Channels 1..2, the counts of the definition, the publish-only and

@@ -12,10 +12,10 @@
 #include "linux/MRunLoop.h"
 #include "vst3/MVST3PluginFactory.h"
 
-using namespace Steinberg;
-
 namespace MVST3RunLoopTest
 {
+using namespace Steinberg;
+
 // A host loop as a host keeps it: lists of registered handlers, each
 // dispatch over a copy of the list, handlers unregistered meanwhile
 // skipped; like some hosts it keeps no reference of its own while it calls.
@@ -98,9 +98,6 @@ public:
     std::vector<std::pair<Linux::ITimerHandler*, Linux::TimerInterval>> timers;
     uint32 references = 1;
 };
-} // namespace MVST3RunLoopTest
-
-using MVST3RunLoopTest::HostLoop;
 
 // Each timer and each descriptor is a handler of its own; removing one,
 // also inside its own callback or another's, leaves the rest registered;
@@ -219,3 +216,5 @@ TEST(VST3RunLoop, FactoryHostContextOffersItsRunLoop)
     MVST3PluginFactory::Instance = before;
     EXPECT_EQ(host.references, 1u);
 }
+
+} // namespace MVST3RunLoopTest
