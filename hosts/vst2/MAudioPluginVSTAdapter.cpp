@@ -149,8 +149,9 @@ bool MAudioPluginVSTAdapter::IsOfflineNow()
 std::intptr_t MAudioPluginVSTAdapter::dispatcher(std::int32_t opcode, std::int32_t index, std::intptr_t value,
                                                  void* ptr, float opt)
 {
-    // Close deletes the instance once the base has run it.
-    if (opcode == Eff::Close)
+    // Close deletes the instance once the base has run it; calls on other
+    // threads (events on the audio thread) are not counted.
+    if (opcode == Eff::Close || std::this_thread::get_id() != mainThread)
         return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
     struct Depth
     {
@@ -626,12 +627,13 @@ void MAudioPluginVSTAdapter::ReportLatency(int samples)
     {
         MAudioPluginInterface::ReportLatency(samples);
         setInitialDelay(samples);
-        // Only a real change is announced, never before the host holds the
-        // effect, and only from the main thread once its call is over.
-        if (!constructed || samples == announcedDelay)
+        // Only a real change is announced (AfterHostCall compares), never
+        // before the host holds the effect, and only from the main thread
+        // once its call is over.
+        if (!constructed)
             return;
         delayChangePending = true;
-        if (hostCallDepth == 0)
+        if (std::this_thread::get_id() == mainThread && hostCallDepth == 0)
             AfterHostCall();
     }
     MCATCHALL("MAudioPluginVSTAdapter::ReportLatency")

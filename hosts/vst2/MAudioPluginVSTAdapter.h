@@ -83,8 +83,9 @@ public:
     bool IsConstructionFailed() const noexcept { return constructionFailed; }
 
     // ---- effect: activation -------------------------------------------------
-    // Every host call but close, counted: once the outermost one on the main
-    // thread has done its work, what waited for it runs (AfterHostCall).
+    // Every host call on the main thread but close, counted: once the
+    // outermost one has done its work, what waited for it runs
+    // (AfterHostCall).
     std::intptr_t dispatcher(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr,
                              float opt) override;
     void resume() override;

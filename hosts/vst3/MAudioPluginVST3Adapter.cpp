@@ -84,6 +84,8 @@ MAudioPluginVST3Adapter::MAudioPluginVST3Adapter(MAudioPlugin& plugin)
 
 MAudioPluginVST3Adapter::DepthScope::~DepthScope()
 {
+    if (!counted)
+        return;
     int& depth = adapter.hostCallDepth;
     depth = depth > 1 ? depth - 1 : 0;
     if (depth == 0)
@@ -97,6 +99,8 @@ void MAudioPluginVST3Adapter::AfterHostCall()
     afterHostCallRunning = true;
     ++hostCallDepth;
     MCatchAll("MAudioPluginInterface::OnTimer", [&] { RunTimerIfDue(); });
+    if (parameterNamesPending.exchange(false))
+        RefreshParameterNames();
     // Until a view brings the host's loop, the GUI runs here.
     MHostPump::RunDue();
     // A host that restarts may make the plug-in report again from inside:
@@ -170,7 +174,7 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::initialize(FUnknown* context)
     if (base != kResultOk)
         return base == kResultFalse ? kResultOk : base;
     mainThread = std::this_thread::get_id();
-    DepthScope depth(*this);
+    DepthScope depth(*this, true);
     MCatchAll("MAudioPluginVST3Adapter::initialize",
               [&]
               {
@@ -273,6 +277,18 @@ void MAudioPluginVST3Adapter::InitializeEditController()
 }
 
 void MAudioPluginVST3Adapter::UpdateParameterNames()
+{
+    // As a latency report: on the main thread once its calls are over.
+    if (!OnMainThread() || MRealTimeScope::IsActive() || hostCallDepth > 0)
+    {
+        parameterNamesPending = true;
+        return;
+    }
+    DepthScope depth(*this);
+    RefreshParameterNames();
+}
+
+void MAudioPluginVST3Adapter::RefreshParameterNames()
 {
     MCatchAll("MAudioPluginVST3Adapter::UpdateParameterNames",
               [&]
@@ -419,7 +435,7 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::setState(IBStream* state)
 {
     if (state == nullptr)
         return kInvalidArgument;
-    DepthScope depth(*this);
+    DepthScope depth(*this, true);
     MMemoryStream memory;
     char chunk[StateChunk];
     for (;;)
@@ -447,7 +463,7 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::getState(IBStream* state)
 {
     if (state == nullptr)
         return kInvalidArgument;
-    DepthScope depth(*this);
+    DepthScope depth(*this, true);
     MMemoryStream memory;
     bool saved = false;
     MCatchAll("MAudioPluginVST3Adapter::getState", [&] { saved = SaveSettings(memory); });
@@ -569,7 +585,7 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::setupProcessing(ProcessSetup& setup)
 {
     if (canProcessSampleSize(setup.symbolicSampleSize) != kResultTrue)
         return kResultFalse;
-    DepthScope depth(*this);
+    DepthScope depth(*this, true);
     bool const done = MCatchAll("MAudioPluginVST3Adapter::setupProcessing",
                                 [&]
                                 {
@@ -819,7 +835,7 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::process(ProcessData& data)
 
 tresult PLUGIN_API MAudioPluginVST3Adapter::setParamNormalized(ParamID id, ParamValue value)
 {
-    DepthScope depth(*this);
+    DepthScope depth(*this, true);
     // Normalized values are 0..1; not a number is none.
     if (std::isnan(value))
         return kInvalidArgument;
@@ -844,7 +860,7 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::setParamNormalized(ParamID id, Param
 
 ParamValue PLUGIN_API MAudioPluginVST3Adapter::getParamNormalized(ParamID id)
 {
-    DepthScope depth(*this);
+    DepthScope depth(*this, true);
     double answer = 0.0;
     MCatchAll("MAudioPluginVST3Adapter::getParamNormalized",
               [&]
@@ -1161,7 +1177,7 @@ void MAudioPluginVST3Adapter::ReportLatency(int samples)
                   // off the main thread (a block that finished a latency
                   // change, a host that starts processing on its audio
                   // thread) for the main thread's next call.
-                  if (hostCallDepth > 0 || !OnMainThread() || MRealTimeScope::IsActive())
+                  if (!OnMainThread() || MRealTimeScope::IsActive() || hostCallDepth > 0)
                   {
                       latencyReportPending = true;
                       return;

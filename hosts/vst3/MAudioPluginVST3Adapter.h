@@ -200,19 +200,30 @@ private:
     // Raises the host-call depth for a scope; never lowers it below 0. The
     // scope that brings it back to 0 has done its call's work: on the main
     // thread it runs what waited for that (AfterHostCall).
+    // A call that only counts on the main thread (a host may ask for a
+    // value from any thread) passes mainThreadOnly.
     struct DepthScope
     {
-        explicit DepthScope(MAudioPluginVST3Adapter& adapter_) : adapter(adapter_) { ++adapter.hostCallDepth; }
+        explicit DepthScope(MAudioPluginVST3Adapter& adapter_, bool mainThreadOnly = false)
+            : adapter(adapter_), counted(!mainThreadOnly || adapter_.OnMainThread())
+        {
+            if (counted)
+                ++adapter.hostCallDepth;
+        }
         ~DepthScope();
         DepthScope(DepthScope const&) = delete;
         DepthScope& operator=(DepthScope const&) = delete;
         MAudioPluginVST3Adapter& adapter;
+        bool counted;
     };
     // The outermost host call on the main thread is over: the interface's
     // timer runs when due and no run loop drives it (it sends the values
     // the plug-in changed itself), then the latency report that had to
     // wait. Nothing on any other thread, nothing while a call still runs.
     void AfterHostCall();
+    // New titles and step counts to the list and the restart that tells
+    // the host. Main thread.
+    void RefreshParameterNames();
     bool OnMainThread() const { return std::this_thread::get_id() == mainThread; }
     Steinberg::tresult SetActiveOrProcessing(bool& flag, bool state, char onlyIfChanged, char const* place);
     bool PluginTakesMIDI() const;
@@ -273,6 +284,8 @@ private:
     // main thread, the only one the handler hears from.
     std::thread::id mainThread = std::this_thread::get_id();
     bool afterHostCallRunning = false;
+    // New parameter titles met where the host may not hear of them yet.
+    std::atomic<bool> parameterNamesPending{false};
     MViewLink* currentView = nullptr;
     std::vector<MViewLink*> views;
     Steinberg::Vst::BusList audioInputs{Steinberg::Vst::kAudio, Steinberg::Vst::kInput};

@@ -349,6 +349,10 @@ void MCustomPlugin::StoreProduct(MXmlStore& store, bool besideBlocks)
     if (!besideBlocks)
         CustomStoreModules(store);
 
+    // Until the user compares for the first time, the other slot follows
+    // the current one: a save copies it there and leaves it following, so
+    // the saved state does not depend on when the host first saved.
+    bool const otherSlotFollows = !loading && data.otherSlotInitialized == 0;
     if (!loading)
         CustomCopyMultiToAB();
     LoadArray(store, MStringT<60>("a"), 0);
@@ -364,7 +368,7 @@ void MCustomPlugin::StoreProduct(MXmlStore& store, bool besideBlocks)
         // that are not stored where they were: settle them all.
         ApplyMultiParameters();
     }
-    data.otherSlotInitialized = 1;
+    data.otherSlotInitialized = otherSlotFollows ? 0 : 1;
 }
 
 void MCustomPlugin::LoadArray(MXmlStore& store, MStringT<60> name, int slot)

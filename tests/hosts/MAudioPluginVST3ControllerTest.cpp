@@ -577,22 +577,30 @@ TEST_F(VST3Controller, LatencyRestartsOnlyOnChange)
     Destroy();
 }
 
-// A latency change met off the main thread (a block that finished it, a
-// host that starts processing on its audio thread) reaches the handler on
-// the thread that initialised the instance, once its next call is over.
-TEST_F(VST3Controller, LatencyReportOffTheMainThreadWaitsForTheMainThread)
+// A latency change or new parameter titles met off the main thread (a
+// block that finished them, a host that starts processing on its audio
+// thread) reach the handler on the thread that initialised the instance,
+// once its next call is over.
+TEST_F(VST3Controller, ReportsOffTheMainThreadWaitForTheMainThread)
 {
     Create();
     MVST3RecordingHandler handler;
     adapter->setComponentHandler(&handler);
-    std::thread other([&] { adapter->ReportLatency(77); });
+    std::thread other(
+        [&]
+        {
+            adapter->ReportLatency(77);
+            adapter->UpdateParameterNames();
+        });
     other.join();
     EXPECT_TRUE(handler.calls.empty());
     EXPECT_TRUE(adapter->IsLatencyReportPending());
     adapter->getParamNormalized(0);
-    ASSERT_EQ(1u, handler.calls.size());
-    EXPECT_EQ(static_cast<uint32>(kLatencyChanged), handler.calls[0].id);
-    EXPECT_EQ(std::this_thread::get_id(), handler.calls[0].thread);
+    ASSERT_EQ(2u, handler.calls.size());
+    EXPECT_EQ(static_cast<uint32>(kParamValuesChanged | kParamTitlesChanged), handler.calls[0].id);
+    EXPECT_EQ(static_cast<uint32>(kLatencyChanged), handler.calls[1].id);
+    for (MVST3RecordingHandler::Call const& c : handler.calls)
+        EXPECT_EQ(std::this_thread::get_id(), c.thread);
     EXPECT_FALSE(adapter->IsLatencyReportPending());
     Destroy();
 }

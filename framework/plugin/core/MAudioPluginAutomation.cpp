@@ -125,6 +125,9 @@ void MAudioPluginBase::KeepPendingHostValue(int index, double value) noexcept
 void MAudioPluginBase::ProcessHostAutomationRequest(int offset, int index, double value)
 {
     MRealTimeScope realTime;
+    // What the host set is what it shows, applied now or a little later.
+    if (hostInterface != nullptr && static_cast<MAudioPluginBase*>(hostInterface->GetPlugin()) == this)
+        hostInterface->NoteHostValue(index, value);
     try
     {
         MTryLocker access(parameterAccess);
@@ -584,6 +587,7 @@ void MAudioPluginBase::SendAllAutomation()
                 if (std::fabs(r - record.lastSentValue) >= Tolerance)
                 {
                     hostInterface->ChangeParameterValue(i, r);
+                    hostInterface->NoteHostValue(i, r);
                     record.lastSentValue = r;
                 }
             }

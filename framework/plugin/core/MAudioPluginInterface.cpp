@@ -18,6 +18,7 @@
 #include "events/MTryLocker.h"
 #include "memory/MVirtualMemory.h"
 #include "events/MSystemEventParams.h"
+#include "parameters/MParameter.h"
 #include "runtime/MException.h"
 #include "runtime/MModule.h"
 #include "streams/MStream.h"
@@ -246,6 +247,7 @@ void MAudioPluginInterface::Setup(char onlyIfChannelsChanged)
         for (int i = 0; i < audioThreadValueCount; ++i)
             audioThreadValues[i].store(NoValue, std::memory_order_relaxed);
         audioThreadValuesPending.store(false, std::memory_order_relaxed);
+        SizeHostShownValues(plugin->GetParameterCount());
     }
     plugin->Setup();
     int const full = plugin->GetFull_Latency();
@@ -514,11 +516,15 @@ bool MAudioPluginInterface::LoadSettings(MBuffer& blob)
         {
             MXmlStore beside(item, false);
             if (plugin->LoadStateBesideBlocks(beside))
+            {
+                quietTicks.store(3, std::memory_order_release);
                 return true;
+            }
         }
         MXmlStore store(item, false);
         plugin->PerformStoreAndUpdate(store, true, true);
         latencyReportRequest.store(2, std::memory_order_release);
+        quietTicks.store(3, std::memory_order_release);
         return true;
     }
     catch (MException const& e)
@@ -546,6 +552,7 @@ void MAudioPluginInterface::SendAutomation(int index, double ratio)
     plugin->automationOut.fetch_add(1, std::memory_order_acq_rel);
     try
     {
+        NoteHostValue(index, ratio);
         AddAutomationParameter(index);
         PerformAutomation(index, ratio);
     }
@@ -664,7 +671,126 @@ void MAudioPluginInterface::OnTimer()
         plugin->ServiceDelayedLatencyReport();
     }
     ServeLatencyReport();
+    if (!pluginFailed)
+        AnnounceOwnChanges();
     plugin->OnTimer();
+}
+
+void MAudioPluginInterface::NoteHostValue(int index, double ratio) noexcept
+{
+    int const count = hostShownCount.load(std::memory_order_acquire);
+    std::atomic<double>* const shown = hostShown.load(std::memory_order_acquire);
+    if (index >= 0 && index < count && shown != nullptr && !std::isnan(ratio))
+        shown[index].store(ratio, std::memory_order_release);
+}
+
+void MAudioPluginInterface::SizeHostShownValues(int count)
+{
+    int const old = hostShownCount.load(std::memory_order_acquire);
+    if (plugin == nullptr || count <= old)
+        return;
+    auto grown = std::make_unique<std::atomic<double>[]>(static_cast<std::size_t>(count));
+    std::atomic<double> const* const before = hostShown.load(std::memory_order_acquire);
+    MTryLocker access(plugin->GetParameterAccessSynchronizer());
+    for (int i = 0; i < count; ++i)
+    {
+        double v = i < old && before != nullptr ? before[i].load(std::memory_order_acquire) : NoValue;
+        if (i >= old && access.IsHolding() && i < plugin->GetAutomationCount())
+            if (MParameter* const parameter = plugin->GetAutomaton(i).parameter)
+                v = parameter->GetParameterEdited();
+        grown[i].store(v, std::memory_order_relaxed);
+    }
+    hostShown.store(grown.get(), std::memory_order_release);
+    hostShownCount.store(count, std::memory_order_release);
+    hostShownArrays.push_back(std::move(grown));
+}
+
+void MAudioPluginInterface::AnnounceOwnChanges()
+{
+    SizeHostShownValues(GetParameterCount());
+    int const count = hostShownCount.load(std::memory_order_acquire);
+    std::atomic<double>* const shown = hostShown.load(std::memory_order_acquire);
+    if (shown == nullptr || count <= 0)
+        return;
+    if (static_cast<int>(ownChangeSeen.size()) < count)
+        ownChangeSeen.resize(static_cast<std::size_t>(count), NoValue);
+    bool const quiet = quietTicks.load(std::memory_order_acquire) > 0;
+    if (quiet)
+        quietTicks.fetch_sub(1, std::memory_order_acq_rel);
+    struct Change
+    {
+        int index;
+        double value;
+    };
+    std::vector<Change> changes;
+    {
+        MTryLocker access(plugin->GetParameterAccessSynchronizer());
+        if (!access.IsHolding())
+            return;
+        for (int i = 0; i < count && i < plugin->GetAutomationCount(); ++i)
+        {
+            MParameter* const parameter = plugin->GetAutomaton(i).parameter;
+            if (parameter == nullptr)
+                continue;
+            double const edited = parameter->GetParameterEdited();
+            double const known = shown[i].load(std::memory_order_acquire);
+            double& seen = ownChangeSeen[static_cast<std::size_t>(i)];
+            if (quiet || std::isnan(known))
+            {
+                shown[i].store(edited, std::memory_order_release);
+                seen = NoValue;
+                continue;
+            }
+            // A stepped value shows the step nearest to what the host set.
+            int const values = parameter->GetParameterValueCount();
+            double const expected = values >= 3 ? std::nearbyint(known * (values - 1)) / (values - 1) : known;
+            if (std::fabs(edited - expected) < 1e-6)
+            {
+                seen = NoValue;
+                continue;
+            }
+            // Still on its way (a host value the blocks take a little
+            // later, a glide): only a value that stays is the plug-in's own.
+            if (!(seen == edited))
+            {
+                seen = edited;
+                continue;
+            }
+            seen = NoValue;
+            shown[i].store(edited, std::memory_order_release);
+            changes.push_back({i, edited});
+        }
+    }
+    for (Change const& change : changes)
+    {
+        bool open = false;
+        {
+            MLockerT<1> lock(automationListLock);
+            for (int k = 0; k < automationList.GetCount(); ++k)
+                open = open || automationList[k].index == change.index;
+        }
+        plugin->automationOut.fetch_add(1, std::memory_order_acq_rel);
+        try
+        {
+            if (!open)
+                StartAutomation(change.index);
+            PerformAutomation(change.index, change.value);
+            if (!open)
+                FinishAutomation(change.index);
+        }
+        catch (MException const&)
+        {
+        }
+        catch (...)
+        {
+            MReportUnexpectedException("MAudioPluginInterface::AnnounceOwnChanges");
+        }
+        int expected = plugin->automationOut.load(std::memory_order_acquire);
+        while (!plugin->automationOut.compare_exchange_weak(expected, expected > 0 ? expected - 1 : 0,
+                                                            std::memory_order_acq_rel))
+        {
+        }
+    }
 }
 
 void MAudioPluginInterface::ServeLatencyReport()

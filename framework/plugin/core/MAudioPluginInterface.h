@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "containers/MList.h"
 #include "events/MEvent.h"
@@ -88,6 +89,9 @@ public:
     // or refreshed here). On the audio thread the value only goes to the
     // parameter's slot, and the next OnTimer sends it.
     virtual void SendAutomation(int index, double ratio);
+    // What the host shows of parameter index: a value it set, or one the
+    // plug-in sent it. Any thread; allocates nothing, takes no lock.
+    void NoteHostValue(int index, double ratio) noexcept;
     // Runs the 100 ms tick when it is due and no run loop drives it (no
     // editor is open): adapters call it on the main thread once a host call
     // has done its own work. True when it ran.
@@ -211,6 +215,14 @@ private:
     void ReleaseSpares() noexcept;
     void SendPendingAudioThreadValues();
     void ServeLatencyReport();
+    // Tells the host of every published value that changed without it (a
+    // randomiser, a multiparameter driving another, an undo): one that
+    // differs from what the host shows, the same at two ticks in a row, is
+    // sent as a gesture of its own (within the one open for it, if any).
+    void AnnounceOwnChanges();
+    // Room for what the host shows of count parameters; new places start
+    // at the parameters' values. Main thread.
+    void SizeHostShownValues(int count);
 
     void* timerHandle = nullptr;
     MStaticList<ParameterAutomation, 16> automationList;
@@ -233,4 +245,16 @@ private:
     std::unique_ptr<std::atomic<double>[]> audioThreadValues;
     std::int32_t audioThreadValueCount = 0;
     std::atomic<bool> audioThreadValuesPending{false};
+    // What the host shows, per published parameter. An array is published
+    // before its count and kept until destruction, so a reader on any
+    // thread never meets a freed one.
+    std::atomic<std::atomic<double>*> hostShown{nullptr};
+    std::atomic<std::int32_t> hostShownCount{0};
+    std::vector<std::unique_ptr<std::atomic<double>[]>> hostShownArrays;
+    // A change seen at the last tick, per parameter (NaN: none). Main thread.
+    std::vector<double> ownChangeSeen;
+    // Ticks that take the values as the host's instead of announcing them:
+    // the host has just loaded a state, whose values may reach the blocks
+    // a little later.
+    std::atomic<std::int32_t> quietTicks{0};
 };

@@ -16,6 +16,12 @@ session of its own:
    step 3, byte for byte, holding the values Ardour shows (read by the
    kernel tests' independent MBX decoder).
 
+A second session per format does the same with "One" set to 1 in step 3:
+the trigger draws new values for the controls it names and springs back
+to 0 by itself, and Ardour must show what the plug-in made of it (the
+trigger at 0, some control moved) before saving, and exactly that after
+reopening and in the state.
+
 Exits 77 with "skipped" when ardour7-lua is not installed (CTest counts
 that as skipped), 1 with the differences when a check fails.
 
@@ -40,6 +46,8 @@ SKIPPED = 77
 PUBLISHED = 26
 TIME = 12
 TIME_VALUE = 0.25
+# The randomising trigger "One" and the controls it draws ("X", "Y").
+ONE = 6
 # Ardour hands VST 2 values over as 32-bit floats.
 TOLERANCE = 1e-6
 STEP_TIMEOUT = 180
@@ -150,9 +158,12 @@ def published_values(blob):
     raise RuntimeError("the plug-in state has no slot a")
 
 
-def check_format(tool, home, kind, problems, lines):
-    session = os.path.join(home, "session-" + kind)
-    created = run_step(tool, home, session, kind, "create", (TIME, TIME_VALUE))
+def check_format(tool, home, kind, problems, lines, index=TIME, value=TIME_VALUE):
+    """One session: index set to value. For "Time" the value stays; for the
+    trigger "One" Ardour must show what the plug-in made of the press."""
+    trigger = index == ONE
+    session = os.path.join(home, "session-%s-%d" % (kind, index))
+    created = run_step(tool, home, session, kind, "create", (index, value))
     reopened = run_step(tool, home, session, kind, "reopen")
     stages = dict(created)
     stages.update(reopened)
@@ -175,11 +186,21 @@ def check_format(tool, home, kind, problems, lines):
             problems.append("%s %s: the default is %g, the inserted plug-in holds %g" % (kind, name, default, value))
         if differ(stages["played"][i][1], value):
             problems.append("%s %s: %g at insert, %g after playing" % (kind, name, value, stages["played"][i][1]))
-        expected[i] = TIME_VALUE if i == TIME else value
+        if trigger:
+            # What Ardour shows after the press, checked below.
+            expected[i] = stages["set"][i][1]
+        else:
+            expected[i] = TIME_VALUE if i == TIME else value
         for stage in ("set", "reopened", "replayed"):
             if differ(stages[stage][i][1], expected[i]):
                 problems.append("%s %s: %s shows %g, expected %g" % (kind, name, stage, stages[stage][i][1],
                                                                      expected[i]))
+    if trigger:
+        if differ(stages["set"][ONE][1], 0.0):
+            problems.append("%s: after the press Ardour shows the trigger at %g, not back at 0" % (
+                kind, stages["set"][ONE][1]))
+        if not [i for i in range(PUBLISHED) if i != ONE and differ(stages["set"][i][1], stages["played"][i][1])]:
+            problems.append("%s: after the press Ardour shows no control moved" % kind)
     saved = plugin_state(os.path.join(session, "drift.ardour"), kind)
     again = plugin_state(os.path.join(session, "reopened.ardour"), kind)
     if saved != again:
@@ -225,12 +246,13 @@ def main(argv):
         # two files, and one process loads them as two modules.
         for kind in ("VST3", "LXVST"):
             check_format(tool, home, kind, problems, lines)
+            check_format(tool, home, kind, problems, lines, ONE, 1.0)
         print("\n".join(lines))
         if problems:
             print("\n".join(["FAILED:"] + problems))
             return 1
         print("passed: Ardour shows the defaults at insert, keeps the values through playing, saving and reopening, "
-              "and the reopened plug-in gives back the saved state")
+              "shows what a trigger press made, and the reopened plug-in gives back the saved state")
         return 0
     except (RuntimeError, subprocess.TimeoutExpired, OSError, mbx_decode.MbxError) as error:
         print("FAILED: %s" % error)

@@ -6,14 +6,20 @@
 // starts exactly at the reported latency; the VST 2 record holds the same
 // delay once the host switches it on. Texts: each kind of parameter reads
 // the texts it shows and numbers, clamped to its range, and refuses
-// anything else without touching the value.
+// anything else without touching the value. Changes the instance makes
+// itself (a randomising trigger, a control another drives) reach the host
+// on its main thread, once its calls there are over; the host's own values
+// do not come back to it.
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <map>
+#include <set>
 #include <string>
+#include <chrono>
 #include <thread>
 #include <vector>
 
@@ -22,6 +28,7 @@
 #include "MVST3TestHost.h"
 #include "MVst2TestHost.h"
 #include "Vst2Abi.h"
+#include "public.sdk/source/common/memorystream.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 
 namespace MProductHostViewTestFile
@@ -88,6 +95,7 @@ public:
     }
     int Latency() { return static_cast<int>(processor->getLatencySamples()); }
     IEditController* Controller() { return controller; }
+    IComponent* Component() { return component; }
     // A parameter change at the start of the next block.
     void Set(ParamID id, double value)
     {
@@ -176,6 +184,28 @@ int FirstNonZero(std::vector<float> const& x)
             return static_cast<int>(i);
     return -1;
 }
+
+// The host's main thread goes on with its calls for a while (each one a
+// chance for the instance to tell it what changed): four rounds of a
+// tick's time and a call.
+template <class Call>
+void KeepCalling(Call&& call)
+{
+    for (int round = 0; round < 4; ++round)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(110));
+        call();
+    }
+}
+
+// The randomising triggers and the published controls each may draw.
+struct TriggerCase
+{
+    int id;
+    int first, last;
+};
+TriggerCase const Triggers[] = {{6, 10, 11}, {7, 9, 20}, {8, 9, 24}};
+constexpr int Published = 26;
 
 } // namespace MProductHostViewTestFile
 
@@ -382,4 +412,269 @@ TEST(ProductHostView, VST2ShowsTheTextsOfEachKind)
         EXPECT_EQ(c.text, host.DispatchText(Vst2::Eff::GetParamDisplay, c.index, 8)) << c.index << " " << c.value;
     }
     host.Close();
+}
+
+// A trigger randomises published controls and springs back inside the
+// block: the host hears every value that changed, and the trigger's return
+// to 0, each as a gesture of its own on its main thread, and nothing else;
+// what it heard last is what the instance reports and what its state
+// holds.
+TEST(ProductHostView, ATriggersChangesReachTheVST3HostAsGestures)
+{
+    for (TriggerCase const& t : Triggers)
+    {
+        Bundle b;
+        ASSERT_TRUE(b.Open(48000.0));
+        IEditController* const controller = b.Controller();
+        std::vector<double> before(Published);
+        for (int id = 0; id < Published; ++id)
+            before[static_cast<std::size_t>(id)] = controller->getParamNormalized(static_cast<ParamID>(id));
+        b.Set(static_cast<ParamID>(t.id), 1.0);
+        b.Play(std::vector<float>(2 * Block, 0.0f));
+        KeepCalling([&] { controller->getParamNormalized(0); });
+
+        std::vector<double> now(Published);
+        std::set<int> changed = {t.id};
+        for (int id = 0; id < Published; ++id)
+        {
+            now[static_cast<std::size_t>(id)] = controller->getParamNormalized(static_cast<ParamID>(id));
+            if (now[static_cast<std::size_t>(id)] != before[static_cast<std::size_t>(id)])
+            {
+                changed.insert(id);
+                EXPECT_TRUE(id >= t.first && id <= t.last) << "trigger " << t.id << " moved " << id;
+            }
+        }
+        EXPECT_EQ(0.0, now[static_cast<std::size_t>(t.id)]);
+        EXPECT_GE(changed.size(), 2u) << "trigger " << t.id << " drew nothing";
+        std::set<int> edited;
+        std::map<int, double> last;
+        std::map<int, int> open;
+        for (MVST3RecordingHandler::Call const& c : b.handler.calls)
+        {
+            if (c.kind == 'r')
+                continue;
+            EXPECT_EQ(std::this_thread::get_id(), c.thread);
+            int const id = static_cast<int>(c.id);
+            if (c.kind == 'b')
+                ++open[id];
+            else if (c.kind == 'e')
+                --open[id];
+            else
+            {
+                EXPECT_EQ(1, open[id]) << "an edit of " << id << " outside its gesture";
+                edited.insert(id);
+                last[id] = c.value;
+            }
+        }
+        EXPECT_EQ(changed, edited) << "trigger " << t.id;
+        for (auto const& [id, value] : last)
+        {
+            EXPECT_EQ(0, open[id]) << id;
+            EXPECT_NEAR(now[static_cast<std::size_t>(id)], value, 1e-9) << "trigger " << t.id << ", control " << id;
+        }
+        if (t.id != 8)
+            continue;
+        // The state holds what the host heard.
+        Steinberg::MemoryStream state;
+        ASSERT_EQ(kResultOk, b.Component()->getState(&state));
+        int64 size = 0;
+        state.tell(&size);
+        std::vector<char> blob(state.getData(), state.getData() + size);
+        Bundle reloaded;
+        ASSERT_TRUE(reloaded.Open(48000.0));
+        MVST3PiecewiseStream stream(blob, 1 << 20);
+        ASSERT_EQ(kResultOk, reloaded.Component()->setState(&stream));
+        for (int id = 0; id < Published; ++id)
+            EXPECT_NEAR(now[static_cast<std::size_t>(id)],
+                        reloaded.Controller()->getParamNormalized(static_cast<ParamID>(id)), 1e-6)
+                << "control " << id;
+    }
+}
+
+// The same through the VST 2 module: one automate call per changed value,
+// the trigger's return to 0 among them, on the host's main thread.
+TEST(ProductHostView, ATriggersChangesReachTheVST2HostAsAutomation)
+{
+    for (TriggerCase const& t : Triggers)
+    {
+        MVst2TestHost host;
+        ASSERT_TRUE(host.Load(DRIFT_PRODUCT_VST2_MODULE)) << host.GetError();
+        ASSERT_NE(nullptr, host.Create());
+        host.Dispatch(Vst2::Eff::Open);
+        host.Dispatch(Vst2::Eff::SetSampleRate, 0, 0, nullptr, 48000.0f);
+        host.Dispatch(Vst2::Eff::SetBlockSize, 0, Block);
+        host.Dispatch(Vst2::Eff::MainsChanged, 0, 1);
+        std::vector<float> before(Published);
+        for (int id = 0; id < Published; ++id)
+            before[static_cast<std::size_t>(id)] = host.GetParameter(id);
+        host.SetParameter(t.id, 1.0f);
+        host.calls.clear();
+        std::vector<float> silence(Block, 0.0f), left(Block), right(Block);
+        float* ins[2] = {silence.data(), silence.data()};
+        float* outs[2] = {left.data(), right.data()};
+        std::thread audio(
+            [&]
+            {
+                for (int i = 0; i < 2; ++i)
+                    host.ProcessReplacing(ins, outs, Block);
+            });
+        audio.join();
+        KeepCalling([&] { host.Dispatch(Vst2::Eff::GetProgram); });
+        std::set<int> changed = {t.id};
+        for (int id = 0; id < Published; ++id)
+            if (host.GetParameter(id) != before[static_cast<std::size_t>(id)])
+                changed.insert(id);
+        EXPECT_EQ(0.0f, host.GetParameter(t.id));
+        std::set<int> automated;
+        for (MVst2TestHost::HostCall const& c : host.calls)
+            if (c.opcode == Vst2::Host::Automate)
+            {
+                automated.insert(c.index);
+                EXPECT_NEAR(host.GetParameter(c.index), c.opt, 1e-6) << "trigger " << t.id << ", control " << c.index;
+            }
+        EXPECT_EQ(changed, automated) << "trigger " << t.id;
+        host.Close();
+    }
+}
+
+// Values the host sets itself do not come back to it; what they drive
+// (a linked control) does.
+TEST(ProductHostView, TheHostsOwnValuesAreNotSentBack)
+{
+    Bundle b;
+    ASSERT_TRUE(b.Open(48000.0));
+    IEditController* const controller = b.Controller();
+    std::vector<double> before(Published);
+    for (int id = 0; id < Published; ++id)
+        before[static_cast<std::size_t>(id)] = controller->getParamNormalized(static_cast<ParamID>(id));
+    std::set<int> const set = {0, 10};
+    b.Set(0, 0.3);
+    b.Set(10, 0.7);
+    b.Play(std::vector<float>(2 * Block, 0.0f));
+    KeepCalling([&] { controller->getParamNormalized(0); });
+    EXPECT_NEAR(0.3, controller->getParamNormalized(0), 1e-9);
+    EXPECT_NEAR(0.7, controller->getParamNormalized(10), 1e-9);
+    std::set<int> driven;
+    for (int id = 0; id < Published; ++id)
+        if (set.count(id) == 0 &&
+            controller->getParamNormalized(static_cast<ParamID>(id)) != before[static_cast<std::size_t>(id)])
+            driven.insert(id);
+    std::set<int> edited;
+    for (MVST3RecordingHandler::Call const& c : b.handler.calls)
+        if (c.kind == 'p')
+            edited.insert(static_cast<int>(c.id));
+    EXPECT_EQ(driven, edited);
+}
+
+// The state's second comparison slot does not depend on when the host
+// first saved: saving before the first change and again after it gives
+// the blob that saving only after it gives.
+TEST(ProductHostView, TheSavedStateDoesNotDependOnWhenTheHostFirstSaved)
+{
+    auto save = [](Bundle& b)
+    {
+        Steinberg::MemoryStream state;
+        EXPECT_EQ(kResultOk, b.Component()->getState(&state));
+        int64 size = 0;
+        state.tell(&size);
+        return std::vector<char>(state.getData(), state.getData() + size);
+    };
+    std::vector<char> blobs[2];
+    for (int early = 0; early < 2; ++early)
+    {
+        Bundle b;
+        ASSERT_TRUE(b.Open(48000.0));
+        if (early != 0)
+            EXPECT_FALSE(save(b).empty());
+        b.Set(12, 0.25);
+        b.Play(std::vector<float>(Block, 0.0f));
+        blobs[early] = save(b);
+    }
+    EXPECT_FALSE(blobs[0].empty());
+    EXPECT_TRUE(blobs[0] == blobs[1]) << blobs[0].size() << " and " << blobs[1].size() << " bytes";
+}
+
+// Switching the host's Bypass on and off mid-stream crossfades: what the
+// output adds to the input delayed by the latency fades out after the
+// switch on (none of it is left once the fade is over) and fades in after
+// the switch off, instead of stopping or starting at one sample.
+TEST(ProductHostView, SwitchingBypassMidStreamCrossfades)
+{
+    constexpr double Rate = 48000.0;
+    constexpr int Switch = 40; // blocks before the switch, 0.43 s
+    constexpr int Blocks = Switch + 16;
+    std::vector<float> const in = Noise(static_cast<std::size_t>(Blocks * Block));
+    for (bool on : {true, false})
+    {
+        Bundle b;
+        ASSERT_TRUE(b.Open(Rate));
+        int const latency = b.Latency();
+        if (!on)
+            b.Set(BypassID, 1.0);
+        std::vector<float> out = b.Play(std::vector<float>(in.begin(), in.begin() + Switch * Block), true);
+        b.Set(BypassID, on ? 1.0 : 0.0);
+        std::vector<float> const rest = b.Play(std::vector<float>(in.begin() + Switch * Block, in.end()), false);
+        out.insert(out.end(), rest.begin(), rest.end());
+        // The output beyond the delayed input, as root mean square over
+        // samples [from, from + n).
+        auto added = [&](std::size_t from, std::size_t n)
+        {
+            double sum = 0.0;
+            for (std::size_t i = from; i < from + n; ++i)
+            {
+                double const e = out[i] - in[i - static_cast<std::size_t>(latency)];
+                sum += e * e;
+            }
+            return std::sqrt(sum / static_cast<double>(n));
+        };
+        std::size_t const at = static_cast<std::size_t>(Switch * Block);
+        std::size_t const twoMs = 96;
+        if (on)
+        {
+            double const before = added(at - twoMs, twoMs);
+            ASSERT_GT(before, 1e-4);
+            EXPECT_GT(added(at, twoMs), 0.5 * before) << "the processed sound stops at once";
+            EXPECT_EQ(0.0, added(at + 8 * Block, 8 * Block)) << "the fade is over after 85 ms";
+        }
+        else
+        {
+            EXPECT_EQ(0.0, added(at - twoMs, twoMs));
+            double const later = added(at + 8 * Block, 8 * Block);
+            ASSERT_GT(later, 1e-4);
+            EXPECT_LT(added(at, twoMs), 0.25 * later) << "the processed sound starts at once";
+        }
+    }
+}
+
+// A state the host loads is what it shows: none of its values comes back
+// as a gesture of the plug-in's own, stopped or playing (the load itself
+// tells the host every value it set, as it always has).
+TEST(ProductHostView, AStateTheHostLoadsIsNotSentBack)
+{
+    Bundle source;
+    ASSERT_TRUE(source.Open(48000.0));
+    source.Set(12, 0.25);
+    source.Set(10, 0.8);
+    source.Play(std::vector<float>(Block, 0.0f));
+    Steinberg::MemoryStream state;
+    ASSERT_EQ(kResultOk, source.Component()->getState(&state));
+    int64 size = 0;
+    state.tell(&size);
+    std::vector<char> const blob(state.getData(), state.getData() + size);
+    for (bool playing : {false, true})
+    {
+        Bundle b;
+        ASSERT_TRUE(b.Open(48000.0));
+        if (playing)
+            b.Play(std::vector<float>(Block, 0.0f));
+        MVST3PiecewiseStream stream(blob, 1 << 20);
+        ASSERT_EQ(kResultOk, b.Component()->setState(&stream));
+        b.Play(std::vector<float>(2 * Block, 0.0f), false);
+        KeepCalling([&] { b.Controller()->getParamNormalized(0); });
+        EXPECT_NEAR(0.25, b.Controller()->getParamNormalized(12), 1e-6);
+        int gestures = 0;
+        for (MVST3RecordingHandler::Call const& c : b.handler.calls)
+            gestures += c.kind == 'b' ? 1 : 0;
+        EXPECT_EQ(0, gestures) << (playing ? "playing" : "stopped");
+    }
 }
