@@ -18,6 +18,13 @@
 #include "plugin/MEditorWindowHooks.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "support/gui/MTestGui.h"
+#include "support/gui/MX11TestDisplay.h"
+#include "vst3/MVST3RunLoop.h"
+#include "windowsystem/MWindowSystemX11.h"
+#include "linux/MRunLoop.h"
+#include <poll.h>
+#include <chrono>
+#include <memory>
 #include "values/MValuePercents.h"
 
 namespace MVST3EditorTest
@@ -405,6 +412,194 @@ TEST_F(VST3Editor, PressesOpenTheHostsMenuForTheParameter)
     view->removed();
     view->release();
     handler.menus.clear();
+}
+
+// A host's loop on poll(2), with a frame that offers it: descriptors and
+// timers registered by handler, each dispatch over a copy of the lists.
+class PollHost : public IPlugFrame, public Linux::IRunLoop
+{
+public:
+    tresult PLUGIN_API resizeView(IPlugView*, ViewRect*) override { return kResultOk; }
+    tresult PLUGIN_API registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
+    {
+        fds.push_back({handler, fd});
+        return kResultOk;
+    }
+    tresult PLUGIN_API unregisterEventHandler(Linux::IEventHandler* handler) override
+    {
+        std::erase_if(fds, [&](auto const& f) { return f.first == handler; });
+        return kResultOk;
+    }
+    tresult PLUGIN_API registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval ms) override
+    {
+        timers.push_back({handler, ms, Now() + std::int64_t(ms)});
+        return kResultOk;
+    }
+    tresult PLUGIN_API unregisterTimer(Linux::ITimerHandler* handler) override
+    {
+        std::erase_if(timers, [&](Timer const& t) { return t.handler == handler; });
+        return kResultOk;
+    }
+    tresult PLUGIN_API queryInterface(TUID const iid, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
+        {
+            *obj = static_cast<Linux::IRunLoop*>(this);
+            return kResultOk;
+        }
+        if (FUnknownPrivate::iidEqual(iid, IPlugFrame::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
+        {
+            *obj = static_cast<IPlugFrame*>(this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 2; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    static std::int64_t Now()
+    {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now().time_since_epoch())
+            .count();
+    }
+    // One round: readable descriptors, then due timers; up to 10 ms.
+    void RunOnce()
+    {
+        std::vector<pollfd> polled;
+        for (auto const& f : fds)
+            polled.push_back({f.second, POLLIN, 0});
+        ::poll(polled.data(), polled.size(), 10);
+        auto const copy = fds;
+        for (size_t i = 0; i < polled.size(); ++i)
+            if ((polled[i].revents & POLLIN) != 0 && std::find(fds.begin(), fds.end(), copy[i]) != fds.end())
+                copy[i].first->onFDIsSet(copy[i].second);
+        std::vector<Linux::ITimerHandler*> due;
+        for (Timer& t : timers)
+            if (Now() >= t.due)
+            {
+                t.due = Now() + std::int64_t(t.period);
+                due.push_back(t.handler);
+            }
+        for (Linux::ITimerHandler* h : due)
+            if (std::any_of(timers.begin(), timers.end(), [&](Timer const& t) { return t.handler == h; }))
+            {
+                ++ticks;
+                h->onTimer();
+            }
+    }
+    bool RunUntil(std::function<bool()> const& done)
+    {
+        std::int64_t const end = Now() + 2000;
+        while (!done())
+        {
+            if (Now() > end)
+                return false;
+            RunOnce();
+        }
+        return true;
+    }
+
+    struct Timer
+    {
+        Linux::ITimerHandler* handler;
+        Linux::TimerInterval period;
+        std::int64_t due;
+    };
+    std::vector<std::pair<Linux::IEventHandler*, int>> fds;
+    std::vector<Timer> timers;
+    int ticks = 0;
+};
+
+class X11VST3Editor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string const why = MX11TestDisplay::Unavailable();
+        if (!why.empty())
+            GTEST_SKIP() << why;
+        InstallEditorWindowHooks();
+        if (MAudioPlugin::AllowStyleChangeToFit == -1)
+            MAudioPlugin::AllowStyleChangeToFit = 1;
+        display = std::make_unique<MX11TestDisplay>();
+        gui = std::make_unique<MX11TestGui>();
+        params = std::make_unique<MPluginCreateParams>(&gui->module, "EditorPlugin", "Tests");
+        plugin = new EditorPlugin(*params);
+        adapter = new MAudioPluginVST3Adapter(*plugin);
+    }
+    void TearDown() override
+    {
+        if (adapter != nullptr)
+            static_cast<IAudioProcessor*>(adapter)->release();
+        params.reset();
+        gui.reset();
+        display.reset();
+    }
+
+    std::unique_ptr<MX11TestDisplay> display;
+    std::unique_ptr<MX11TestGui> gui;
+    std::unique_ptr<MPluginCreateParams> params;
+    EditorPlugin* plugin = nullptr;
+    MAudioPluginVST3Adapter* adapter = nullptr;
+};
+
+// Ten rounds of open and close in a host window: the editor is a mapped
+// child of the host's window, the X descriptors and the GUI timer run on
+// the host's loop while it is attached (the tick at the GUI's period), and
+// nothing stays registered after removed; the loop current before comes
+// back. A parent the host destroys before removed leaves the connection
+// without error.
+TEST_F(X11VST3Editor, OpensAndClosesInTheHostWindowOnItsRunLoop)
+{
+    MRunLoop* const before = MRunLoop::GetCurrent();
+    PollHost host;
+    xcb_window_t const parent = display->CreateHostParent(400, 300);
+    for (int round = 0; round < 10; ++round)
+    {
+        SCOPED_TRACE(round);
+        IPlugView* const view = adapter->createView(ViewType::kEditor);
+        ASSERT_NE(view, nullptr);
+        view->setFrame(&host);
+        ASSERT_EQ(view->attached(reinterpret_cast<void*>(std::uintptr_t(parent)), kPlatformTypeX11EmbedWindowID),
+                  kResultOk);
+        EXPECT_NE(MRunLoop::GetCurrent(), before);
+        EXPECT_EQ(host.fds.size(), gui->system.GetFds().size());
+        ASSERT_FALSE(host.timers.empty());
+        EXPECT_TRUE(std::any_of(host.timers.begin(), host.timers.end(),
+                                [](PollHost::Timer const& t) { return int(t.period) == MWindows::GetTimerPeriod(); }));
+        EXPECT_TRUE(host.RunUntil(
+            [&]
+            {
+                std::vector<xcb_window_t> const children = display->Children(parent);
+                return children.size() == 1 && display->IsMapped(children[0]);
+            }));
+        int const ticks = host.ticks;
+        EXPECT_TRUE(host.RunUntil([&] { return host.ticks >= ticks + 2; })) << "the tick runs on the host's loop";
+        EXPECT_EQ(view->removed(), kResultFalse);
+        view->setFrame(nullptr);
+        EXPECT_TRUE(host.fds.empty());
+        EXPECT_TRUE(host.timers.empty());
+        EXPECT_EQ(MRunLoop::GetCurrent(), before);
+        view->release();
+        gui->Settle();
+        EXPECT_TRUE(display->Children(parent).empty()) << "the view goes on detach";
+    }
+
+    xcb_window_t const doomed = display->CreateHostParent(300, 200);
+    IPlugView* const view = adapter->createView(ViewType::kEditor);
+    view->setFrame(&host);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(std::uintptr_t(doomed)), kPlatformTypeX11EmbedWindowID),
+              kResultOk);
+    display->Destroy(doomed);
+    host.RunUntil([&] { return !display->Exists(doomed); });
+    host.RunOnce();
+    EXPECT_EQ(view->removed(), kResultFalse);
+    view->setFrame(nullptr);
+    view->release();
+    gui->Settle();
+    EXPECT_FALSE(gui->system.GetConnection()->HasError());
 }
 
 } // namespace MVST3EditorTest
