@@ -21,8 +21,8 @@
 
 #include "../audio/AudioBenchSupport.h"
 #include "DynamicsBenchSupport.h"
-#include "dynamics/DOveveroMBPlugin.h"
-#include "dynamics/DOveveroPlugin.h"
+#include "dynamics/limiter/DOveveroMBPlugin.h"
+#include "dynamics/limiter/DOveveroPlugin.h"
 #include "midi/MMIDIState.h"
 
 namespace DOveveroBench

@@ -126,7 +126,11 @@ long long SaveTreeOnly(MMemoryStream& stream)
     {
         std::vector<MStringAndHashT<24>> k;
         for (int i = 0; i < Count; ++i)
-            k.emplace_back(Copied("#" + Name(i)));
+        {
+            std::string key = "#";
+            key += Name(i);
+            k.emplace_back(Copied(key));
+        }
         return k;
     }();
     for (int i = 0; i < Count; ++i)

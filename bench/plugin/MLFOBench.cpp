@@ -129,7 +129,7 @@ public:
         ids.reserve(64);
         for (int i = 0; i < 64; ++i)
         {
-            ids.push_back("P" + std::to_string(i));
+            ids.push_back(std::string("P").append(std::to_string(i)));
             auto p = std::make_unique<MParameterDoubleT<MValuePercents, double>>();
             p->value.SetMinimum(0.0);
             p->value.SetMaximum(1.0);

@@ -202,18 +202,20 @@ void MDynamicsPlugin::ShowCurve(MEnvelope const& shape, double maximizeAmount)
 
 void MDynamicsPlugin::MDynamicsChangeNotify(double engineRate, double lookAheadRate)
 {
-    std::lock_guard<std::mutex> guard(recordLock);
-    // Asked for first, so that a block taking the record in flight right now
-    // asks again.
-    rebuildWanted.store(true, std::memory_order_seq_cst);
-    if (published.load(std::memory_order_seq_cst) != taken.load(std::memory_order_seq_cst))
-    {
-        MTryLocker blocks(BlockLock());
-        if (!blocks.IsHolding())
-            return;
-        TakeRecord(false);
-    }
-    rebuildWanted.store(false, std::memory_order_seq_cst);
+    std::lock_guard<std::mutex> guard(handOver.BuildersLock());
+    // A record in flight is taken here while no block runs; otherwise the
+    // block that takes it asks for this build again.
+    bool const free = handOver.BeginBuild(
+        [&]
+        {
+            MTryLocker blocks(BlockLock());
+            if (!blocks.IsHolding())
+                return false;
+            TakeRecord(false);
+            return true;
+        });
+    if (!free)
+        return;
     if (!(engineRate >= 1.0))
         return;
 
@@ -349,9 +351,8 @@ void MDynamicsPlugin::MDynamicsChangeNotify(double engineRate, double lookAheadR
     builtValues = v;
     valuesBuilt = true;
     record->Prepare();
-    valueSlot = v;
     engine.Publish(std::move(record));
-    published.fetch_add(1, std::memory_order_seq_cst);
+    handOver.Publish(v);
     // A set-up, a state load or an offline block: no block runs meanwhile.
     if (HoldsBlockLock())
         TakeRecord(false);
@@ -369,10 +370,16 @@ double MDynamicsPlugin::EngineRatio(double ratio)
 
 bool MDynamicsPlugin::TakeRecord(bool fromBlock)
 {
-    std::int32_t const g = published.load(std::memory_order_seq_cst);
-    if (g == taken.load(std::memory_order_relaxed))
+    bool const took = handOver.Take([&](EngineValues const& v) { TakeValues(v); });
+    if (!took)
         return false;
-    EngineValues const v = valueSlot;
+    if (fromBlock && handOver.TakeRebuildWish())
+        rebuildRequest.QueueOnce();
+    return true;
+}
+
+void MDynamicsPlugin::TakeValues(EngineValues const& v)
+{
     int const channels = std::min(std::max(dspChannels, 1), statePointers.GetCount());
     MDynamicsProcessorAdvanced::State** list = statePointers.GetData();
 
@@ -402,10 +409,6 @@ bool MDynamicsPlugin::TakeRecord(bool fromBlock)
         recordsTaken.fetch_add(1, std::memory_order_relaxed);
     }
     reportedLatency.store(v.dynamicsOff ? 0 : std::max(v.lookAhead, 0), std::memory_order_relaxed);
-    taken.store(g, std::memory_order_seq_cst);
-    if (fromBlock && rebuildWanted.exchange(false, std::memory_order_seq_cst))
-        rebuildRequest.QueueOnce();
-    return true;
 }
 
 // ---------------------------------------------------------------------------

@@ -18,6 +18,7 @@
 #include "parameters/MParameterGain.h"
 #include "parameters/MParameterGroup.h"
 #include "parameters/MParameterRMS.h"
+#include "threads/MHandOver.h"
 #include "threads/MLock.h"
 #include "values/MValueFrequency.h"
 #include "values/MValueGain.h"
@@ -250,6 +251,8 @@ private:
     // run: the record in flight with its values; true when there was one.
     // A block asks for the rebuild that waited for it. Never allocates.
     bool TakeRecord(bool fromBlock);
+    // The engine set to a taken record's values. Audio thread.
+    void TakeValues(EngineValues const& v);
     // The lock every block of the module runs under: the processing lock
     // of the top-most plug-in, whose block drives the module's (a band's or
     // a grid module's own lock is not held by the blocks).
@@ -274,17 +277,11 @@ private:
     MDynamicsProcessor::Settings builtSettings;
     EngineValues builtValues;
     bool valuesBuilt = false;
-    // The values of the record in flight, written by the builder while none
-    // is in flight and read by the block that takes it.
-    EngineValues valueSlot;
-    std::atomic<std::int32_t> published{0};
-    std::atomic<std::int32_t> taken{0};
-    std::atomic<bool> rebuildWanted{false};
+    // The record's values, handed to the block that takes the record.
+    MHandOverT<EngineValues> handOver;
     std::atomic<std::int32_t> reportedLatency{0};
     std::atomic<std::int32_t> recordsTaken{0};
     std::atomic<bool> shapeEditable{false};
-    // One builder at a time.
-    std::mutex recordLock;
     MEvent<MOnNotifyParams> rebuildEvent;
     MDeferredNotification rebuildRequest{rebuildEvent, MOnNotifyParams(&MEventProcessor::Global, nullptr)};
 };

@@ -1,10 +1,8 @@
 // The dynamics module's parameters, its parameter extensions and the
 // settings it stores besides its parameters.
 
-#include <chrono>
 #include <cstdint>
 #include <mutex>
-#include <thread>
 
 #include "dynamics/MDynamicsPlugin.h"
 #include "dynamics/MModuleParameter.h"
@@ -349,25 +347,18 @@ void MDynamicsPlugin::MDynamicsStore(MXmlStore& store)
 
 std::unique_lock<std::mutex> MDynamicsPlugin::LockBuildersWithoutRecordInFlight()
 {
-    for (;;)
-    {
-        std::unique_lock<std::mutex> builders(recordLock);
-        if (published.load(std::memory_order_seq_cst) == taken.load(std::memory_order_seq_cst))
-            return builders;
+    // While a block runs, it takes the record at its start.
+    return handOver.LockWithoutRecordInFlight(
+        [&]
         {
             // No block runs: the record is taken here, and a rebuild that
             // waited for it is asked for again.
             MTryLocker blocksIdle(BlockLock());
-            if (blocksIdle.IsHolding())
-            {
-                TakeRecord(false);
-                if (rebuildWanted.exchange(false, std::memory_order_seq_cst))
-                    rebuildRequest.QueueOnce();
-                return builders;
-            }
-        }
-        // A block runs and takes it at its start.
-        builders.unlock();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+            if (!blocksIdle.IsHolding())
+                return false;
+            TakeRecord(false);
+            if (handOver.TakeRebuildWish())
+                rebuildRequest.QueueOnce();
+            return true;
+        });
 }

@@ -162,7 +162,7 @@ void MVastcaveDynamicsData::Setup(MVastcavePlugin& plugin, double rate, int chan
         states.Add(MDynamicsProcessorAdvanced::State());
     engine.Reset(rate);
     {
-        std::lock_guard<std::mutex> guard(recordLock);
+        std::lock_guard<std::mutex> guard(handOver.BuildersLock());
         // States prepared for another rate or block size are prepared again;
         // a section switched off leaves it to its first build, and no record
         // reaches a block before that build.
@@ -172,7 +172,7 @@ void MVastcaveDynamicsData::Setup(MVastcavePlugin& plugin, double rate, int chan
         else
         {
             engineReady = false;
-            taken.store(published.load(std::memory_order_seq_cst), std::memory_order_seq_cst);
+            handOver.Drop();
         }
     }
     for (MDynamicsProcessorAdvanced::State& state : states)
@@ -229,19 +229,19 @@ void MVastcaveDynamicsData::OnBuildRequest(MOnNotifyParams&)
 void MVastcaveDynamicsData::Build(MVastcavePlugin& plugin)
 {
     using namespace VastcaveDynamics;
-    std::lock_guard<std::mutex> guard(recordLock);
-    // Asked for first, so that a block taking the record in flight right now
-    // asks again.
-    rebuildWanted.store(true, std::memory_order_seq_cst);
-    if (published.load(std::memory_order_seq_cst) != taken.load(std::memory_order_seq_cst))
-    {
-        // The values of the record in flight are still to be read: the block
-        // that takes it asks for this build again.
-        if (!HoldsBlockLock(plugin))
-            return;
-        TakeRecord();
-    }
-    rebuildWanted.store(false, std::memory_order_seq_cst);
+    std::lock_guard<std::mutex> guard(handOver.BuildersLock());
+    // The values of a record in flight are still to be read: the block that
+    // takes it asks for this build again.
+    bool const free = handOver.BeginBuild(
+        [&]
+        {
+            if (!HoldsBlockLock(plugin))
+                return false;
+            TakeRecord();
+            return true;
+        });
+    if (!free)
+        return;
     if (!(sampleRate > 0.0))
         return;
     // The first build since set-up of a section that was off: no block uses
@@ -319,9 +319,8 @@ void MVastcaveDynamicsData::Build(MVastcavePlugin& plugin)
     CopyCurve(false);
 
     record->Prepare();
-    valueSlot = v;
     engine.Publish(std::move(record));
-    published.fetch_add(1, std::memory_order_seq_cst);
+    handOver.Publish(v);
     buildCount.fetch_add(1, std::memory_order_relaxed);
     // Set-up, a state load, an offline block: no block runs now. Otherwise
     // the next block takes it.
@@ -361,33 +360,34 @@ void MVastcaveDynamicsData::ProcessUpdate()
 {
     if (!curvePending.load(std::memory_order_acquire))
         return;
-    std::lock_guard<std::mutex> guard(recordLock);
+    std::lock_guard<std::mutex> guard(handOver.BuildersLock());
     CopyCurve(true);
 }
 
 bool MVastcaveDynamicsData::TakeRecord()
 {
-    std::int32_t const g = published.load(std::memory_order_seq_cst);
-    if (g == taken.load(std::memory_order_relaxed))
+    bool const took = handOver.Take(
+        [&](EngineValues const& v)
+        {
+            engine.dynamicsOff = false;
+            engine.lookAhead = v.lookAhead;
+            engine.sideChainSecondaryChannel = v.secondary;
+            MDynamicsProcessorPreprocessor& pre = engine.preprocessor;
+            pre.sideChainEnabled = true;
+            pre.minimumFrequency = v.minimumFrequency;
+            pre.maximumFrequency = v.maximumFrequency;
+            pre.lowPassQ = VastcaveDynamics::Resonance;
+            if (engine.TakePublished())
+            {
+                for (int c = 0; c < statePointers.GetCount(); ++c)
+                    engine.InitializeState(*statePointers[c]);
+                engineReady = true;
+                recordsTaken.fetch_add(1, std::memory_order_relaxed);
+            }
+        });
+    if (!took)
         return false;
-    EngineValues const v = valueSlot;
-    engine.dynamicsOff = false;
-    engine.lookAhead = v.lookAhead;
-    engine.sideChainSecondaryChannel = v.secondary;
-    MDynamicsProcessorPreprocessor& pre = engine.preprocessor;
-    pre.sideChainEnabled = true;
-    pre.minimumFrequency = v.minimumFrequency;
-    pre.maximumFrequency = v.maximumFrequency;
-    pre.lowPassQ = VastcaveDynamics::Resonance;
-    if (engine.TakePublished())
-    {
-        for (int c = 0; c < statePointers.GetCount(); ++c)
-            engine.InitializeState(*statePointers[c]);
-        engineReady = true;
-        recordsTaken.fetch_add(1, std::memory_order_relaxed);
-    }
-    taken.store(g, std::memory_order_seq_cst);
-    if (rebuildWanted.exchange(false, std::memory_order_seq_cst))
+    if (handOver.TakeRebuildWish())
         buildRequest.QueueOnce();
     return true;
 }

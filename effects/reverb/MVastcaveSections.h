@@ -16,6 +16,7 @@
 #include "reverb/MVastcaveEnums.h"
 #include "reverb/MVastcaveParameters.h"
 #include "spectrum/MSpectralAnalyzerAdvanced.h"
+#include "threads/MHandOver.h"
 #include "values/MValueRatio.h"
 
 class MModule;
@@ -170,7 +171,7 @@ private:
     // The engine took a record: it has a curve to run.
     bool engineReady = false;
     // What the states are prepared for, and whether they are (under
-    // recordLock, or in set-up).
+    // the hand-over's builders' lock, or in set-up).
     MDynamicsProcessor::Capacity capacity;
     bool statesPrepared = false;
     void PrepareStates();
@@ -181,14 +182,10 @@ private:
     std::atomic<bool> compressorOn{false};
     std::atomic<bool> secondaryOn{false};
     std::atomic<int> releaseModeIndex{0};
-    // The hand-over: values for the record in flight, published and taken
-    // counts, a build asked for while one was in flight.
-    EngineValues valueSlot;
-    std::atomic<std::int32_t> published{0};
-    std::atomic<std::int32_t> taken{0};
-    std::atomic<bool> rebuildWanted{false};
+    // The hand-over of the record's values to the block that takes it; its
+    // builders' lock is the one builder at a time.
+    MHandOverT<EngineValues> handOver;
     std::atomic<bool> curvePending{false};
-    std::mutex recordLock;
     MEvent<MOnNotifyParams> buildEvent;
     MDeferredNotification buildRequest{buildEvent, MOnNotifyParams(&MEventProcessor::Global, nullptr)};
 };

@@ -99,7 +99,7 @@ namespace
 template <class Info>
 void CopyIdentity(PClassInfo2 const& source, Info& info)
 {
-    std::memset(&info, 0, sizeof(info));
+    std::memset(static_cast<void*>(&info), 0, sizeof(info));
     std::memcpy(info.cid, source.cid, sizeof(TUID));
     info.cardinality = source.cardinality;
     std::memcpy(info.category, source.category, sizeof(info.category));

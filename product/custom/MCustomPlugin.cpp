@@ -1,8 +1,10 @@
 #include "custom/MCustomPlugin.h"
 
+#include "MPluginHooks.h"
 #include "core/MAudioPluginInterface.h"
 #include "core/MCustomPluginData.h"
 #include "core/MPluginShared.h"
+#include "core/MWindowsModule.h"
 #include "modular/MModularSubPlugin.h"
 #include "modulation/MMultiParameter.h"
 #include "modulation/MParamLock.h"
@@ -149,10 +151,40 @@ void MCustomPlugin::PostProcessParameters()
         multiParameters[i]->GetParameter().SetFlag(MParameter::FlagShownToHost, i < published);
 }
 
+void MCustomPlugin::MakeStyleDefaults(MXmlItem const& definition, MXmlItem& defaults)
+{
+    defaults.SetName(MStringT<60>("D"));
+    for (int i = 0; i < 4; ++i)
+    {
+        MStringT<60> const colour = MStringFormatter("color{0}").arg(i);
+        if (!definition.HasAttribute(MStringAndHashT<24>(colour)))
+            continue;
+        MStringT<60> const text = definition.GetAttribute().GetString();
+        MStringT<60> const main = MStringFormatter("MainColor{0}").arg(i);
+        defaults.SetAttribute(MStringAndHashT<24>(main), MVariant(text));
+    }
+}
+
 bool MCustomPlugin::InitializeMWindows()
 {
     MPluginGuiHooks::Install();
-    return MXXX1Plugin::InitializeMWindows();
+    auto* const module = dynamic_cast<MWindowsModule*>(GetModule());
+    if (module == nullptr || customPluginData == nullptr)
+        return false;
+    try
+    {
+        MXmlItem defaults;
+        MakeStyleDefaults(*customPluginData, defaults);
+        module->InitMWindows(&defaults, nullptr, nullptr);
+        return true;
+    }
+    catch (MException const&)
+    {
+        MPluginShowMessage(MStringT<60>("Could not load the required resources. The software hasn't been installed "
+                                        "correctly. Please reinstall the software and contact our support if that "
+                                        "doesn't help."));
+        return false;
+    }
 }
 
 void MCustomPlugin::InitializePlugin()

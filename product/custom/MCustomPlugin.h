@@ -3,6 +3,7 @@
 #include "modular/MXXXPlugin.h"
 #include "text/MString.h"
 
+class MXmlItem;
 class MXmlStore;
 
 // The product: the modular product base turned into "Driftchamber" by its
@@ -45,10 +46,16 @@ public:
     bool LoadStateBesideBlocks(MXmlStore& store) override;
     // The arrangement with the plug-in-wide settings (the grid's store).
     void StoreCustomPluginBaseSettings(MXmlStore& store) override;
-    // Sets the plug-in GUI's hooks (MPluginGuiHooks::Install) before the GUI
-    // is started; no editor is offered yet (false).
+    // Sets the plug-in GUI's hooks (MPluginGuiHooks::Install), then starts
+    // the GUI of the plug-in's module with the definition's editor colours
+    // as its style defaults. When the GUI's resources cannot be loaded the
+    // user is told to reinstall and the answer is false; false too without
+    // a GUI module. Main thread.
     bool InitializeMWindows() override;
     bool HasEditorSupport() const override { return true; }
+    // The style defaults the GUI starts with: an element "D" carrying, for
+    // i = 0 to 3, the definition root's "color" + i as "MainColor" + i.
+    static void MakeStyleDefaults(MXmlItem const& definition, MXmlItem& defaults);
     // The first "publicmulti" multiparameters are the host's parameters.
     void PostProcessParameters() override;
     // Channels 1..2, the counts of the definition, the publish-only and

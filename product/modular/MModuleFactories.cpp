@@ -1,7 +1,7 @@
 #include "modular/MModuleFactories.h"
 
-#include "dynamics/DOveveroMBPlugin.h"
-#include "dynamics/DOveveroPlugin.h"
+#include "dynamics/limiter/DOveveroMBPlugin.h"
+#include "dynamics/limiter/DOveveroPlugin.h"
 #include "dynamics/MDynamicsMBPlugin.h"
 #include "dynamics/MDynamicsPlugin.h"
 #include "dynamics/MSaturatorMBPlugin.h"

@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     // Every channel the buffer reports is there, to its last sample.
-    static volatile float sink;
+    [[maybe_unused]] static volatile float sink;
     for (int c = 0; c < buffer.GetChannelCount(); ++c)
         if (buffer.GetLength() > 0)
             sink = buffer.GetChannel(c)[0] + buffer.GetChannel(c)[buffer.GetLength() - 1];

@@ -46,7 +46,9 @@ protected:
         adapter = dynamic_cast<MAudioPluginVST3Adapter*>(static_cast<IAudioProcessor*>(made));
         ASSERT_NE(nullptr, adapter);
         if (initialise)
+        {
             ASSERT_EQ(kResultOk, Component().initialize(&host));
+        }
     }
     IComponent& Component() { return *adapter; }
     IAudioProcessor& Processor() { return *adapter; }

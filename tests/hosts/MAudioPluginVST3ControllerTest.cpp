@@ -277,7 +277,9 @@ TEST_F(VST3Controller, MidiMappingFollowsTheInputBuses)
         ParamID id = 0;
         EXPECT_EQ(c.result, adapter->getMidiControllerAssignment(0, c.channel, c.controller, id)) << c.controller;
         if (c.result == kResultOk)
+        {
             EXPECT_EQ(c.id, id) << c.controller;
+        }
         Destroy();
     }
 }

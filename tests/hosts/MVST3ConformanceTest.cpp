@@ -36,12 +36,16 @@ TEST_F(VST3Conformance, TheTestModulePassesEveryCheckThatAppliesToIt)
         ASSERT_EQ(MVST3ConformanceCheckNames().size(), outcomes.size()) << MVST3ConformanceReport(outcomes);
         for (MVST3CheckOutcome const& o : outcomes)
             if (known.count(o.name) == 0)
+            {
                 EXPECT_NE(MVST3CheckOutcome::Failed, o.result)
                     << (shared ? "shared instance: " : "") << MVST3ConformanceReport({o});
+            }
         // What the test plug-in offers, the checks reach.
         for (MVST3CheckOutcome const& o : outcomes)
             if (o.name == "SideChainArrangement" || o.name == "MidiMapping" || o.name == "BypassPersistence")
+            {
                 EXPECT_EQ(MVST3CheckOutcome::Passed, o.result) << MVST3ConformanceReport({o});
+            }
         EXPECT_TRUE(module.Close());
     }
 }

@@ -1,6 +1,7 @@
 #include "reverb/early/MEarlyTapRenderer.h"
 
 #include "kernels/MDelayLineKernels.h"
+#include "reverb/MVastcaveEnums.h"
 
 #include <algorithm>
 #include <cmath>
@@ -353,14 +354,14 @@ bool MEarlyTapRenderer::RenderKept(MEarlyTapBlock const& b, int channel, float c
     if (!(fit.valid && fit.mode == b.mode && cache.valid && b.revision != 0 && cache.revision == b.revision))
         return false;
     int const taps = cache.taps;
-    if (b.mode == 0 && fit.positionsOwed == 0)
+    if (b.mode == MVastcaveERMode::Direct && fit.positionsOwed == 0)
     {
         directWritten = true;
         normalisation = std::min(normalisation, fit.directGain);
         RunDirect(channelDelays[channel], taps, fit.delays, fit.gains, x, y, n);
         return true;
     }
-    if (b.mode == 6 && fit.ringsValid)
+    if (b.mode == MVastcaveERMode::Ringer && fit.ringsValid)
     {
         tapLinesWritten = std::max(tapLinesWritten, taps);
         normalisation = 1.0;
@@ -412,7 +413,7 @@ bool MEarlyTapRenderer::RenderFitting(MEarlyTapBlock const& b, int channel, floa
     int directLength = 0;
     bool const reuse = fitted && unchanged;
     // Only "Ringer" on its kept rings runs without its lines' positions.
-    if (fit != nullptr && fit->positionsOwed > 0 && !(reuse && b.mode == 6 && fit->ringsValid))
+    if (fit != nullptr && fit->positionsOwed > 0 && !(reuse && b.mode == MVastcaveERMode::Ringer && fit->ringsValid))
         SettlePositions(channel);
     bool held = true;
     if (reuse)
@@ -420,7 +421,7 @@ bool MEarlyTapRenderer::RenderFitting(MEarlyTapBlock const& b, int channel, floa
         directLength = fit->directLength;
         // Only the combs and "Canyon" change their gains in place; the
         // other modes read the fit where it lies.
-        if (b.mode >= 3 && b.mode <= 5)
+        if (b.mode >= MVastcaveERMode::Reverb1 && b.mode <= MVastcaveERMode::Canyon)
         {
             std::copy(fit->delays, fit->delays + taps, delays);
             std::copy(fit->gains, fit->gains + taps, g);
@@ -433,7 +434,7 @@ bool MEarlyTapRenderer::RenderFitting(MEarlyTapBlock const& b, int channel, floa
             muted = fit->muted;
         }
     }
-    else if (b.mode <= 0 || b.mode > 6)
+    else if (b.mode <= MVastcaveERMode::Direct || b.mode > MVastcaveERMode::Ringer)
     {
         // The whole part of the interval plus 1025 samples holds the longest
         // delay behind 1024 new samples; longer blocks go through in pieces
@@ -462,13 +463,6 @@ bool MEarlyTapRenderer::RenderFitting(MEarlyTapBlock const& b, int channel, floa
             if (muted[k])
                 g[k] = 0.0f;
         }
-    // The lines take their lengths (stretching what they hold); taken over
-    // from the last block, every line has its length already.
-    auto setLength = [reuse](MDelay<float>& line, int length)
-    {
-        if (!reuse)
-            line.SetCount(length);
-    };
     if (fit != nullptr && !reuse)
     {
         fit->valid = held;
@@ -478,227 +472,354 @@ bool MEarlyTapRenderer::RenderFitting(MEarlyTapBlock const& b, int channel, floa
         std::copy(g, g + taps, fit->gains);
         std::copy(muted, muted + taps, fit->muted);
     }
-    if (b.mode <= 0 || b.mode > 6)
+    if (b.mode <= MVastcaveERMode::Direct || b.mode > MVastcaveERMode::Ringer)
         directWritten = true;
     else
         tapLinesWritten = std::max(tapLinesWritten, taps);
+    FittedTaps const f{channel, taps, delays, g, muted, directLength, reuse, fit};
     switch (b.mode)
     {
+    case MVastcaveERMode::Diffuser:
+        return RenderDiffuser(f, x, y, n, normalisation);
+    case MVastcaveERMode::Room:
+        return RenderRoom(f, x, y, n, normalisation);
+    case MVastcaveERMode::Reverb1:
+        return RenderReverb1(f, x, y, n, normalisation);
+    case MVastcaveERMode::Reverb2:
+        return RenderReverb2(f, x, y, n, normalisation);
+    case MVastcaveERMode::Canyon:
+        return RenderCanyon(f, x, y, n, normalisation);
+    case MVastcaveERMode::Ringer:
+        return RenderRinger(f, x, y, n, normalisation);
     default:
-    case 0: // Direct
-    {
-        double gain = 0.0;
-        if (reuse)
-            gain = fit->directGain;
-        else
-        {
-            float s = 0.0f;
-            for (int k = 0; k < taps; ++k)
-                s += g[k] * g[k];
-            gain = 1.0 / std::sqrt(std::max(double(s), Tolerance));
-            if (fit != nullptr)
-                fit->directGain = gain;
-        }
-        normalisation = std::min(normalisation, gain);
-        MDelay<float>& line = channelDelays[channel];
-        setLength(line, directLength);
-        RunDirect(line, taps, delays, g, x, y, n);
-        break;
+        return RenderDirect(f, x, y, n, normalisation);
     }
-    case 1: // Diffuser
-        if (y != x)
-            std::copy(x, x + n, y);
-        for (int k = 0; k < taps; ++k)
-        {
-            MDelay<float>& line = tapLine(k);
-            setLength(line, delays[k]);
-            float const a = 0.5f * g[k];
-            RunLine(line, n,
-                    [&](int j, float d)
-                    {
-                        float const v = y[j] - a * d;
-                        y[j] = v * a + d;
-                        return v;
-                    });
-        }
-        normalisation = 1.0;
-        break;
-    case 2: // Room
+}
+
+// "Direct": a multi-tap delay on the channel's one line.
+bool MEarlyTapRenderer::RenderDirect(FittedTaps const& f, float const* x, float* y, int n, double& normalisation)
+{
+    int const channel = f.channel;
+    int const taps = f.taps;
+    int* const delays = f.delays;
+    float* const g = f.g;
+    int const directLength = f.directLength;
+    bool const reuse = f.reuse;
+    FitCache* const fit = f.fit;
+    auto setLength = [reuse](MDelay<float>& line, int length)
     {
-        // The input may be the output buffer: keep it in the scratch.
-        std::fill(y, y + n, 0.0f);
-        normalisation = std::min(normalisation, taps > 0 ? 1.0 / std::sqrt(double(taps)) : 1.0);
-        for (int k = 0; k < taps; ++k)
-        {
-            MDelay<float>& line = tapLine(k);
-            setLength(line, delays[k]);
-            float const a = 0.5f * g[k];
-            RunLine(line, n,
-                    [&](int j, float d)
-                    {
-                        float const v = x[j] - a * d;
-                        y[j] += d + a * v;
-                        return v;
-                    });
-        }
-        break;
-    }
-    case 3: // Reverb 1
-    {
-        for (int k = 0; k < taps; ++k)
-            g[k] *= 0.9f;
-        normalisation = std::min(normalisation, 1.0 / std::sqrt(std::max(CombEnergy(g, taps), Tolerance)));
-        std::fill(y, y + n, 0.0f);
-        for (int k = 0; k < taps; ++k)
-        {
-            MDelay<float>& line = tapLine(k);
-            setLength(line, delays[k]);
-            float const gk = g[k];
-            RunLine(line, n,
-                    [&](int j, float d)
-                    {
-                        y[j] += gk * d;
-                        return x[j] + gk * d;
-                    });
-        }
-        break;
-    }
-    case 4: // Reverb 2
-    {
-        for (int k = 0; k < taps; ++k)
-        {
-            g[k] *= 0.9f;
-            setLength(tapLine(k), delays[k]);
-        }
-        normalisation = std::min(normalisation, 1.0 / std::sqrt(std::max(CombEnergy(g, taps), Tolerance)));
-        for (int k = 0; k < taps; ++k)
-            currentLines[k] = &tapLine(k);
-        // In pieces no longer than the shortest line: every value read in a
-        // piece was written before it, so each line is read and written once
-        // per piece instead of once per sample.
-        Pieces(taps, delays, n,
-               [&](int at, int m, float(*d)[RingPiece], float(*w)[RingPiece])
-               {
-                   // Tap by tap across the piece: every sample still sums
-                   // its taps in order.
-                   float out[RingPiece] = {};
-                   for (int k = 0; k < taps; ++k)
-                   {
-                       float const gk = g[k];
-                       float* const to = w[k == taps - 1 ? 0 : k + 1];
-                       for (int i = 0; i < m; ++i)
-                       {
-                           out[i] += gk * d[k][i];
-                           to[i] = x[at + i] + gk * d[k][i];
-                       }
-                   }
-                   std::copy(out, out + m, y + at);
-               });
-        // Without taps no piece ran: out is untouched.
-        if (taps == 0)
-            return false;
-        break;
-    }
-    case 5: // Canyon
-    {
-        for (int k = 0; k < taps; ++k)
-        {
-            g[k] = muted[k] ? 0.0f : (g[k] < 0.0f ? -0.5f : 0.5f);
-            setLength(tapLine(k), delays[k]);
-        }
-        normalisation = 1.0;
-        // Where stage k's value goes: line 0 stage 0, line T-1 stage 1,
-        // line k stage k+1 (two taps or fewer: every line its own).
-        int target[TapCount];
-        for (int k = 0; k < taps; ++k)
-            target[k] = taps <= 2 ? k : (k == 0 ? 0 : (k == 1 ? taps - 1 : k - 1));
-        for (int k = 0; k < taps; ++k)
-            currentLines[k] = &tapLine(k);
-        Pieces(taps, delays, n,
-               [&](int at, int m, float(*d)[RingPiece], float(*w)[RingPiece])
-               {
-                   float v[RingPiece];
-                   std::copy(x + at, x + at + m, v);
-                   for (int k = 0; k < taps; ++k)
-                   {
-                       float const gk = g[k];
-                       float* const to = w[target[k]];
-                       for (int i = 0; i < m; ++i)
-                       {
-                           float const u = v[i] - gk * d[k][i];
-                           to[i] = u;
-                           v[i] = u * gk + d[k][i];
-                       }
-                   }
-                   std::copy(v, v + m, y + at);
-               });
-        if (taps == 0)
-            return false;
-        break;
-    }
-    case 6: // Ringer
-    {
-        normalisation = 1.0;
-        if (taps == 0)
-        {
-            std::fill(y, y + n, 0.0f);
-            break;
-        }
-        // The lines take their lengths first.
-        // The combs' gains follow from the taps' gains alone: a block that
-        // takes over the last block's fit takes them over too.
-        float* ownRings[TapCount];
-        int ownLengths[TapCount];
-        int ownPositions[TapCount];
-        float ownFeedbacks[TapCount];
-        float ownGains[TapCount];
-        float* const feedbacks = fit != nullptr ? fit->feedbacks : ownFeedbacks;
-        float* const gains = fit != nullptr ? fit->combGains : ownGains;
-        float** const rings = fit != nullptr ? fit->rings : ownRings;
-        int* const lengths = fit != nullptr ? fit->lengths : ownLengths;
-        int* const positions = fit != nullptr ? fit->positions : ownPositions;
-        // A block that takes the fit over sets no length; with nothing else
-        // having changed a line since the last block, the rings that block
-        // left are the lines' own.
-        if (!(reuse && fit->ringsValid))
-        {
-            for (int k = 0; k < taps; ++k)
-            {
-                MDelay<float>& line = tapLine(k);
-                setLength(line, delays[k]);
-                rings[k] = line.GetSamples().GetData();
-                lengths[k] = line.GetDelayLength();
-                positions[k] = line.GetPosition();
-            }
-            if (fit != nullptr)
-                fit->ringsValid = true;
-        }
-        float c0 = reuse ? fit->firstGain : 0.0f;
         if (!reuse)
-        {
-            for (int k = 0; k < taps; ++k)
-            {
-                feedbacks[k] = 0.5f * g[k];
-                gains[k] = CombGain(feedbacks[k]);
-            }
-            float const a0 = feedbacks[0];
-            float const rest0 = 1.0f - a0 * a0;
-            c0 = static_cast<float>(1.0 / std::max(std::sqrt(1.0 / rest0 - 1.0), Tolerance));
-            if (fit != nullptr)
-                fit->firstGain = c0;
-        }
-        // The kernel runs the series tile by tile, or stage after stage
-        // while a line is shorter than a tile (its storage growing).
-        MDelayLines_CombSeries_FloatPtr(y, x, rings, lengths, positions, feedbacks, gains, taps, c0, n);
-        // The kept rings' positions stay in the fit until a line is needed
-        // otherwise; the other channels' lines take theirs at once.
+            line.SetCount(length);
+    };
+    double gain = 0.0;
+    if (reuse)
+        gain = fit->directGain;
+    else
+    {
+        float s = 0.0f;
+        for (int k = 0; k < taps; ++k)
+            s += g[k] * g[k];
+        gain = 1.0 / std::sqrt(std::max(double(s), Tolerance));
         if (fit != nullptr)
-            fit->positionsOwed = taps;
-        else
-            for (int k = 0; k < taps; ++k)
-                tapLine(k).SetPosition(positions[k]);
-        break;
+            fit->directGain = gain;
     }
+    normalisation = std::min(normalisation, gain);
+    MDelay<float>& line = channelDelays[channel];
+    setLength(line, directLength);
+    RunDirect(line, taps, delays, g, x, y, n);
+    return true;
+}
+
+// "Diffuser": all-pass sections in series.
+bool MEarlyTapRenderer::RenderDiffuser(FittedTaps const& f, float const* x, float* y, int n, double& normalisation)
+{
+    int const channel = f.channel;
+    int const taps = f.taps;
+    int* const delays = f.delays;
+    float* const g = f.g;
+    bool const reuse = f.reuse;
+    auto tapLine = [&](int k) -> MDelay<float>&
+    {
+        return tapDelays[k][channel];
+    };
+    auto setLength = [reuse](MDelay<float>& line, int length)
+    {
+        if (!reuse)
+            line.SetCount(length);
+    };
+    if (y != x)
+        std::copy(x, x + n, y);
+    for (int k = 0; k < taps; ++k)
+    {
+        MDelay<float>& line = tapLine(k);
+        setLength(line, delays[k]);
+        float const a = 0.5f * g[k];
+        RunLine(line, n,
+                [&](int j, float d)
+                {
+                    float const v = y[j] - a * d;
+                    y[j] = v * a + d;
+                    return v;
+                });
     }
+    normalisation = 1.0;
+    return true;
+}
+
+// "Room": all-pass sections in parallel.
+bool MEarlyTapRenderer::RenderRoom(FittedTaps const& f, float const* x, float* y, int n, double& normalisation)
+{
+    int const channel = f.channel;
+    int const taps = f.taps;
+    int* const delays = f.delays;
+    float* const g = f.g;
+    bool const reuse = f.reuse;
+    auto tapLine = [&](int k) -> MDelay<float>&
+    {
+        return tapDelays[k][channel];
+    };
+    auto setLength = [reuse](MDelay<float>& line, int length)
+    {
+        if (!reuse)
+            line.SetCount(length);
+    };
+    // The input may be the output buffer: keep it in the scratch.
+    std::fill(y, y + n, 0.0f);
+    normalisation = std::min(normalisation, taps > 0 ? 1.0 / std::sqrt(double(taps)) : 1.0);
+    for (int k = 0; k < taps; ++k)
+    {
+        MDelay<float>& line = tapLine(k);
+        setLength(line, delays[k]);
+        float const a = 0.5f * g[k];
+        RunLine(line, n,
+                [&](int j, float d)
+                {
+                    float const v = x[j] - a * d;
+                    y[j] += d + a * v;
+                    return v;
+                });
+    }
+    return true;
+}
+
+// "Reverb 1": feedback comb filters in parallel.
+bool MEarlyTapRenderer::RenderReverb1(FittedTaps const& f, float const* x, float* y, int n, double& normalisation)
+{
+    int const channel = f.channel;
+    int const taps = f.taps;
+    int* const delays = f.delays;
+    float* const g = f.g;
+    bool const reuse = f.reuse;
+    auto tapLine = [&](int k) -> MDelay<float>&
+    {
+        return tapDelays[k][channel];
+    };
+    auto setLength = [reuse](MDelay<float>& line, int length)
+    {
+        if (!reuse)
+            line.SetCount(length);
+    };
+    for (int k = 0; k < taps; ++k)
+        g[k] *= 0.9f;
+    normalisation = std::min(normalisation, 1.0 / std::sqrt(std::max(CombEnergy(g, taps), Tolerance)));
+    std::fill(y, y + n, 0.0f);
+    for (int k = 0; k < taps; ++k)
+    {
+        MDelay<float>& line = tapLine(k);
+        setLength(line, delays[k]);
+        float const gk = g[k];
+        RunLine(line, n,
+                [&](int j, float d)
+                {
+                    y[j] += gk * d;
+                    return x[j] + gk * d;
+                });
+    }
+    return true;
+}
+
+// "Reverb 2": a ring of delay lines.
+bool MEarlyTapRenderer::RenderReverb2(FittedTaps const& f, float const* x, float* y, int n, double& normalisation)
+{
+    int const channel = f.channel;
+    int const taps = f.taps;
+    int* const delays = f.delays;
+    float* const g = f.g;
+    bool const reuse = f.reuse;
+    auto tapLine = [&](int k) -> MDelay<float>&
+    {
+        return tapDelays[k][channel];
+    };
+    auto setLength = [reuse](MDelay<float>& line, int length)
+    {
+        if (!reuse)
+            line.SetCount(length);
+    };
+    for (int k = 0; k < taps; ++k)
+    {
+        g[k] *= 0.9f;
+        setLength(tapLine(k), delays[k]);
+    }
+    normalisation = std::min(normalisation, 1.0 / std::sqrt(std::max(CombEnergy(g, taps), Tolerance)));
+    for (int k = 0; k < taps; ++k)
+        currentLines[k] = &tapLine(k);
+    // In pieces no longer than the shortest line: every value read in a
+    // piece was written before it, so each line is read and written once
+    // per piece instead of once per sample.
+    Pieces(taps, delays, n,
+           [&](int at, int m, float(*d)[RingPiece], float(*w)[RingPiece])
+           {
+               // Tap by tap across the piece: every sample still sums
+               // its taps in order.
+               float out[RingPiece] = {};
+               for (int k = 0; k < taps; ++k)
+               {
+                   float const gk = g[k];
+                   float* const to = w[k == taps - 1 ? 0 : k + 1];
+                   for (int i = 0; i < m; ++i)
+                   {
+                       out[i] += gk * d[k][i];
+                       to[i] = x[at + i] + gk * d[k][i];
+                   }
+               }
+               std::copy(out, out + m, y + at);
+           });
+    // Without taps no piece ran: out is untouched.
+    if (taps == 0)
+        return false;
+    return true;
+}
+
+// "Canyon": a cross-wired all-pass chain.
+bool MEarlyTapRenderer::RenderCanyon(FittedTaps const& f, float const* x, float* y, int n, double& normalisation)
+{
+    int const channel = f.channel;
+    int const taps = f.taps;
+    int* const delays = f.delays;
+    float* const g = f.g;
+    bool const* const muted = f.muted;
+    bool const reuse = f.reuse;
+    auto tapLine = [&](int k) -> MDelay<float>&
+    {
+        return tapDelays[k][channel];
+    };
+    auto setLength = [reuse](MDelay<float>& line, int length)
+    {
+        if (!reuse)
+            line.SetCount(length);
+    };
+    for (int k = 0; k < taps; ++k)
+    {
+        g[k] = muted[k] ? 0.0f : (g[k] < 0.0f ? -0.5f : 0.5f);
+        setLength(tapLine(k), delays[k]);
+    }
+    normalisation = 1.0;
+    // Where stage k's value goes: line 0 stage 0, line T-1 stage 1,
+    // line k stage k+1 (two taps or fewer: every line its own).
+    int target[TapCount];
+    for (int k = 0; k < taps; ++k)
+        target[k] = taps <= 2 ? k : (k == 0 ? 0 : (k == 1 ? taps - 1 : k - 1));
+    for (int k = 0; k < taps; ++k)
+        currentLines[k] = &tapLine(k);
+    Pieces(taps, delays, n,
+           [&](int at, int m, float(*d)[RingPiece], float(*w)[RingPiece])
+           {
+               float v[RingPiece];
+               std::copy(x + at, x + at + m, v);
+               for (int k = 0; k < taps; ++k)
+               {
+                   float const gk = g[k];
+                   float* const to = w[target[k]];
+                   for (int i = 0; i < m; ++i)
+                   {
+                       float const u = v[i] - gk * d[k][i];
+                       to[i] = u;
+                       v[i] = u * gk + d[k][i];
+                   }
+               }
+               std::copy(v, v + m, y + at);
+           });
+    if (taps == 0)
+        return false;
+    return true;
+}
+
+// "Ringer": comb filters in series on the output.
+bool MEarlyTapRenderer::RenderRinger(FittedTaps const& f, float const* x, float* y, int n, double& normalisation)
+{
+    int const channel = f.channel;
+    int const taps = f.taps;
+    int* const delays = f.delays;
+    float* const g = f.g;
+    bool const reuse = f.reuse;
+    FitCache* const fit = f.fit;
+    auto tapLine = [&](int k) -> MDelay<float>&
+    {
+        return tapDelays[k][channel];
+    };
+    auto setLength = [reuse](MDelay<float>& line, int length)
+    {
+        if (!reuse)
+            line.SetCount(length);
+    };
+    normalisation = 1.0;
+    if (taps == 0)
+    {
+        std::fill(y, y + n, 0.0f);
+        return true;
+    }
+    // The lines take their lengths first.
+    // The combs' gains follow from the taps' gains alone: a block that
+    // takes over the last block's fit takes them over too.
+    float* ownRings[TapCount];
+    int ownLengths[TapCount];
+    int ownPositions[TapCount];
+    float ownFeedbacks[TapCount];
+    float ownGains[TapCount];
+    float* const feedbacks = fit != nullptr ? fit->feedbacks : ownFeedbacks;
+    float* const gains = fit != nullptr ? fit->combGains : ownGains;
+    float** const rings = fit != nullptr ? fit->rings : ownRings;
+    int* const lengths = fit != nullptr ? fit->lengths : ownLengths;
+    int* const positions = fit != nullptr ? fit->positions : ownPositions;
+    // A block that takes the fit over sets no length; with nothing else
+    // having changed a line since the last block, the rings that block
+    // left are the lines' own.
+    if (!(reuse && fit->ringsValid))
+    {
+        for (int k = 0; k < taps; ++k)
+        {
+            MDelay<float>& line = tapLine(k);
+            setLength(line, delays[k]);
+            rings[k] = line.GetSamples().GetData();
+            lengths[k] = line.GetDelayLength();
+            positions[k] = line.GetPosition();
+        }
+        if (fit != nullptr)
+            fit->ringsValid = true;
+    }
+    float c0 = reuse ? fit->firstGain : 0.0f;
+    if (!reuse)
+    {
+        for (int k = 0; k < taps; ++k)
+        {
+            feedbacks[k] = 0.5f * g[k];
+            gains[k] = CombGain(feedbacks[k]);
+        }
+        float const a0 = feedbacks[0];
+        float const rest0 = 1.0f - a0 * a0;
+        c0 = static_cast<float>(1.0 / std::max(std::sqrt(1.0 / rest0 - 1.0), Tolerance));
+        if (fit != nullptr)
+            fit->firstGain = c0;
+    }
+    // The kernel runs the series tile by tile, or stage after stage
+    // while a line is shorter than a tile (its storage growing).
+    MDelayLines_CombSeries_FloatPtr(y, x, rings, lengths, positions, feedbacks, gains, taps, c0, n);
+    // The kept rings' positions stay in the fit until a line is needed
+    // otherwise; the other channels' lines take theirs at once.
+    if (fit != nullptr)
+        fit->positionsOwed = taps;
+    else
+        for (int k = 0; k < taps; ++k)
+            tapLine(k).SetPosition(positions[k]);
     return true;
 }

@@ -5,7 +5,7 @@
 #include "delays/MDelayGrower.h"
 
 // What one block of an early-reflection generator's tap rendering reads of
-// its parameters: the mode (0 "Direct" to 6 "Ringer"), Complexity (1 to 64,
+// its parameters: the mode (MVastcaveERMode, 0 "Direct" to 6 "Ringer"), Complexity (1 to 64,
 // not necessarily whole), Length in seconds, Decay in dB, Deform (-1 to 1),
 // Monophonic, the processing rate, and the two tap sets (times 0 to 1 of
 // Length, levels -1 to 1). A plain record; the pointers are borrowed.
@@ -123,6 +123,22 @@ private:
     // them.
     [[gnu::noinline]] bool RenderFitting(MEarlyTapBlock const& block, int channel, float const* in, float* out,
                                          float* work, int count, double& normalisation);
+    // What RenderFitting fitted for a channel, handed to the mode's
+    // algorithm: the taps' delays and gains (muted taps cleared), which
+    // taps are muted, the direct line's length, whether the last block's
+    // fit was taken over (then every line has its length already and none
+    // is set; otherwise the lines take theirs, stretching what they hold),
+    // and the channel's fit cache (null past channel 1).
+    struct FittedTaps;
+    // The algorithms of the modes, one each, on the fitted taps. False when
+    // nothing was written to out.
+    bool RenderDirect(FittedTaps const& f, float const* x, float* y, int n, double& normalisation);
+    bool RenderDiffuser(FittedTaps const& f, float const* x, float* y, int n, double& normalisation);
+    bool RenderRoom(FittedTaps const& f, float const* x, float* y, int n, double& normalisation);
+    bool RenderReverb1(FittedTaps const& f, float const* x, float* y, int n, double& normalisation);
+    bool RenderReverb2(FittedTaps const& f, float const* x, float* y, int n, double& normalisation);
+    bool RenderCanyon(FittedTaps const& f, float const* x, float* y, int n, double& normalisation);
+    bool RenderRinger(FittedTaps const& f, float const* x, float* y, int n, double& normalisation);
 
     // The last taps ComputeTaps gave a channel and what it read for them:
     // a block whose values are all the same takes them as they are, since
@@ -189,6 +205,17 @@ private:
         // before anything else reads or changes a line, so a run of such
         // blocks writes none of them.
         int positionsOwed = 0;
+    };
+    struct FittedTaps
+    {
+        int channel;
+        int taps;
+        int* delays;
+        float* g;
+        bool* muted;
+        int directLength;
+        bool reuse;
+        FitCache* fit;
     };
     // Gives the tap lines of the first two channels the positions their
     // kept rings reached. Audio thread (set-up for Reserve); never

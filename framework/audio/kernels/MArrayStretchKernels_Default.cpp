@@ -15,12 +15,7 @@ namespace
 {
 constexpr int stackPositions = 1024;
 
-// position * 2^32 truncated toward zero; out of range (and NaN) gives the
-// processor's indefinite value -2^63 instead of undefined behaviour.
-std::int64_t ToFixedPoint(double position)
-{
-    return _mm_cvttsd_si64(_mm_set_sd(position * 4294967296.0));
-}
+#include "kernels/MKernelScalars.inc"
 
 // The fixed-point start, step and limit of a stretch, or false for a call
 // that would walk before the source or never stop: a negative or non-finite

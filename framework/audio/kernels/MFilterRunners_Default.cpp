@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -12,8 +13,12 @@
 #include "MAccelerate.h"
 #include "MIpp.h"
 
+#include <emmintrin.h>
+
 namespace
 {
+#include "kernels/MKernelScalars.inc"
+
 constexpr int ChunkSamples = 256;
 
 // Kept within the runners' bound; a not-a-number value becomes the upper
@@ -25,14 +30,6 @@ inline double Clamp(double y)
     if (std::fabs(y) <= MFilterRunnerLimit) [[likely]]
         return y;
     return y < -MFilterRunnerLimit ? -MFilterRunnerLimit : MFilterRunnerLimit;
-}
-
-// A memory written back between blocks: values far below anything audible
-// become exact zeros, so silence after a signal never leaves subnormal
-// numbers circulating through the recursion.
-inline double Settle(double v)
-{
-    return std::fabs(v) < 1e-30 ? 0.0 : v;
 }
 
 inline void WriteBack(MFilterState& state, double y1, double x1, double y2, double x2)
@@ -129,30 +126,6 @@ struct Order4Memory
 inline MFilterOrder4State Assemble(const MFilterState& first, const MFilterState& second)
 {
     return MFilterOrder4State{first.x1, first.x2, second.x1, second.x2, first.y1, first.y2, second.y1, second.y2};
-}
-
-// Whether a pair's two records read as two chained sections' own histories:
-// the second section's last two inputs are the first's last two outputs.
-// Records written by separate runs always do (both keep the same limited,
-// settled values), silence among them; a fused history does only by
-// coincidence, which Disassemble removes.
-inline bool Chained(const MFilterState& first, const MFilterState& second)
-{
-    return second.x1 == first.y1 && second.x2 == first.y2;
-}
-
-// A fused history whose values happen to read as chained records (a steady
-// level that the pair passes exactly, say) has its oldest input moved by one
-// unit in the last place, an immeasurable change, so that the next fused run
-// does not take it for separate histories. Silence stays silence.
-inline void MarkFused(MFilterState& first, MFilterState& second)
-{
-    if (!Chained(first, second))
-        return;
-    if (first.y1 == 0.0 && first.x1 == 0.0 && first.y2 == 0.0 && first.x2 == 0.0 && second.y1 == 0.0 &&
-        second.x1 == 0.0 && second.y2 == 0.0 && second.x2 == 0.0)
-        return;
-    second.x2 = std::nextafter(second.x2, INFINITY);
 }
 
 inline void Disassemble(const MFilterOrder4State& s, MFilterState& first, MFilterState& second)

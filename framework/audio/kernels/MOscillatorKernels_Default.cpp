@@ -13,38 +13,13 @@ namespace
 constexpr std::uint32_t indexMask = MOscillatorInterpolator::TableSize - 1;
 constexpr float tableScale = 8192.0f;
 constexpr double tableScaleDouble = 8192.0;
-// The accumulator holds 2^32 per cycle; phases are scaled by 2^32 - 1 on the
-// way in and on the way out, so that a whole accumulator reads as 1.0.
-constexpr double toAccumulator = 4294967295.0;
-constexpr double fromAccumulator = 1.0 / 4294967295.0;
-constexpr int fractionBits = 19;
-constexpr std::uint32_t fractionMask = (1u << fractionBits) - 1;
-constexpr float fractionScale = 0x1p-19f;
 
-// The fractional cycle of a phase as an accumulator value. Truncation toward
-// zero keeps the sign of a negative fraction, which then wraps to the top of
-// the cycle through the low 32 bits; values out of range (and NaN) give the
-// processor's indefinite integer instead of undefined behaviour.
-std::uint32_t ToAccumulator(double phase)
-{
-    const double fraction = phase - std::trunc(phase);
-    const std::int64_t whole = _mm_cvttsd_si64(_mm_set_sd(fraction * toAccumulator));
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(whole));
-}
+#include "kernels/MKernelScalars.inc"
 
-double FromAccumulator(std::uint32_t accumulator)
-{
-    return static_cast<double>(accumulator) * fromAccumulator;
-}
-
-// The table index and fraction of one accumulator value.
+// The table index of one accumulator value (FractionOf its fraction).
 std::uint32_t IndexOf(std::uint32_t accumulator)
 {
     return accumulator >> fractionBits;
-}
-float FractionOf(std::uint32_t accumulator)
-{
-    return static_cast<float>(accumulator & fractionMask) * fractionScale;
 }
 
 // The index below x = position * 8192, truncated toward zero, and the lanes'
@@ -102,17 +77,11 @@ MFloat4 Linear(MFloat4 y0, MFloat4 y1, MFloat4 f)
 // The Catmull-Rom cubic through y-1 .. y2 at fraction f between y0 and y1:
 // y0 + f * (C + f * (B + f * A)) with C = (y1 - y-1) / 2,
 // B = y-1 - 2.5 y0 + 2 y1 - 0.5 y2 and A = 1.5 (y0 - y1) + 0.5 (y2 - y-1),
-// in one algebraic form on four lanes and another on a single element.
+// in one algebraic form on four lanes and another on a single element
+// (CubicSingle, MKernelScalars.inc).
 MFloat4 CubicGroup(MFloat4 ym1, MFloat4 y0, MFloat4 y1, MFloat4 y2, MFloat4 f)
 {
     return ((0.5f * f * (3.0f * (y0 - y1) - ym1 + y2) + ((2.0f * y1 + ym1) - 0.5f * (5.0f * y0 + y2))) * f +
-            0.5f * (y1 - ym1)) *
-               f +
-           y0;
-}
-float CubicSingle(float ym1, float y0, float y1, float y2, float f)
-{
-    return (((2.0f * y1 + ym1) + 0.5f * (-5.0f * y0 - y2 + f * (y2 - ym1 + 3.0f * (y0 - y1)))) * f +
             0.5f * (y1 - ym1)) *
                f +
            y0;

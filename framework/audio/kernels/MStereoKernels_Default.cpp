@@ -6,12 +6,16 @@
 #include "MIpp.h"
 
 #include <cmath>
+#include <cstdint>
+#include <emmintrin.h>
 #include <type_traits>
 
 using namespace MSimd;
 
 namespace
 {
+#include "kernels/MKernelScalars.inc"
+
 template <typename T>
 struct Stereo
 {
@@ -196,11 +200,8 @@ Mix<float> Scaled(const Mix<float>& c, float t)
     return {c.ll * t, c.rl * t, c.lr * t, c.rr * t};
 }
 
-// Rounding a double (or both lanes) to the nearest float.
-inline double RoundToFloat(double x)
-{
-    return static_cast<float>(x);
-}
+// Rounding both lanes to the nearest float (a double alone:
+// MKernelScalars.inc).
 inline MDouble2 RoundToFloat(MDouble2 x)
 {
     return _mm_cvtps_pd(_mm_cvtpd_ps(x.v));

@@ -67,6 +67,27 @@ void MMIDIProcessorBase::RemoveListener(MMIDIProcessorBase* listener)
             listeners.Delete(i, false, true);
 }
 
+template <class Passes, class Send>
+void MMIDIProcessorBase::Broadcast(char channel, Passes&& passes, Send&& send)
+{
+    Broadcast(
+        channel, [](MMIDIProcessorBase const&) { return true; }, passes, send);
+}
+
+template <class Takes, class Passes, class Send>
+void MMIDIProcessorBase::Broadcast(char channel, Takes&& takes, Passes&& passes, Send&& send)
+{
+    for (int i = 0; i < listeners.GetCount(); ++i)
+    {
+        MMIDIProcessorBase* listener = listeners[i];
+        if (!Accepts(*listener, channel) || !takes(*listener))
+            continue;
+        if (listener->filter != nullptr && !passes(*listener->filter))
+            continue;
+        send(*listener);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // handlers
 
@@ -108,18 +129,15 @@ void MMIDIProcessorBase::ProcessNotePerform(MMIDINoteParams& params, char perfor
 void MMIDIProcessorBase::ProcessNotePerformForward(MMIDINoteParams& params, char)
 {
     MLockerT<1> lock(midiLock);
-    for (int i = 0; i < listeners.GetCount(); ++i)
-    {
-        MMIDIProcessorBase* listener = listeners[i];
-        if (!Accepts(*listener, params.channel))
-            continue;
-        if (static_cast<signed char>(params.note) < static_cast<signed char>(listener->lowestNote) ||
-            static_cast<signed char>(params.note) > static_cast<signed char>(listener->highestNote))
-            continue;
-        if (listener->filter != nullptr && !listener->filter->ProcessNote(params))
-            continue;
-        listener->ProcessNotePerform(params, 1);
-    }
+    Broadcast(
+        params.channel,
+        [&](MMIDIProcessorBase const& listener)
+        {
+            return static_cast<signed char>(params.note) >= static_cast<signed char>(listener.lowestNote) &&
+                   static_cast<signed char>(params.note) <= static_cast<signed char>(listener.highestNote);
+        },
+        [&](MMIDIFilter& filter) { return filter.ProcessNote(params); },
+        [&](MMIDIProcessorBase& listener) { listener.ProcessNotePerform(params, 1); });
 }
 
 void MMIDIProcessorBase::ProcessSustain(int offset, double position, char channel, char down, double value)
@@ -132,15 +150,9 @@ void MMIDIProcessorBase::ProcessSustain(int offset, double position, char channe
 void MMIDIProcessorBase::ProcessSustainForward(int offset, double position, char channel, char down, double value)
 {
     MLockerT<1> lock(midiLock);
-    for (int i = 0; i < listeners.GetCount(); ++i)
-    {
-        MMIDIProcessorBase* listener = listeners[i];
-        if (!Accepts(*listener, channel))
-            continue;
-        if (listener->filter != nullptr && !listener->filter->ProcessSustain(offset, position, channel, down, value))
-            continue;
-        listener->ProcessSustain(offset, position, channel, down, value);
-    }
+    Broadcast(
+        channel, [&](MMIDIFilter& filter) { return filter.ProcessSustain(offset, position, channel, down, value); },
+        [&](MMIDIProcessorBase& listener) { listener.ProcessSustain(offset, position, channel, down, value); });
 }
 
 void MMIDIProcessorBase::ProcessSostenuto(int offset, double position, char channel, char down, double value)
@@ -153,15 +165,9 @@ void MMIDIProcessorBase::ProcessSostenuto(int offset, double position, char chan
 void MMIDIProcessorBase::ProcessSostenutoForward(int offset, double position, char channel, char down, double value)
 {
     MLockerT<1> lock(midiLock);
-    for (int i = 0; i < listeners.GetCount(); ++i)
-    {
-        MMIDIProcessorBase* listener = listeners[i];
-        if (!Accepts(*listener, channel))
-            continue;
-        if (listener->filter != nullptr && !listener->filter->ProcessSostenuto(offset, position, channel, down, value))
-            continue;
-        listener->ProcessSostenuto(offset, position, channel, down, value);
-    }
+    Broadcast(
+        channel, [&](MMIDIFilter& filter) { return filter.ProcessSostenuto(offset, position, channel, down, value); },
+        [&](MMIDIProcessorBase& listener) { listener.ProcessSostenuto(offset, position, channel, down, value); });
 }
 
 void MMIDIProcessorBase::ProcessAllNotesOff(int offset, double position)
@@ -221,89 +227,53 @@ void MMIDIProcessorBase::ProcessPanic()
 void MMIDIProcessorBase::ProcessStop(int offset, double position, char channel)
 {
     MLockerT<1> lock(midiLock);
-    for (int i = 0; i < listeners.GetCount(); ++i)
-    {
-        MMIDIProcessorBase* listener = listeners[i];
-        if (!Accepts(*listener, channel))
-            continue;
-        if (listener->filter != nullptr && !listener->filter->ProcessStop(offset, position, channel))
-            continue;
-        listener->ProcessStop(offset, position, channel);
-    }
+    Broadcast(
+        channel, [&](MMIDIFilter& filter) { return filter.ProcessStop(offset, position, channel); },
+        [&](MMIDIProcessorBase& listener) { listener.ProcessStop(offset, position, channel); });
     ProcessAllNotesOff(offset, position);
 }
 
 void MMIDIProcessorBase::ProcessAftertouch(MMIDINoteParams& params)
 {
     MLockerT<1> lock(midiLock);
-    for (int i = 0; i < listeners.GetCount(); ++i)
-    {
-        MMIDIProcessorBase* listener = listeners[i];
-        if (!Accepts(*listener, params.channel))
-            continue;
-        if (listener->filter != nullptr && !listener->filter->ProcessAftertouch(params))
-            continue;
-        listener->ProcessAftertouch(params);
-    }
+    Broadcast(
+        params.channel, [&](MMIDIFilter& filter) { return filter.ProcessAftertouch(params); },
+        [&](MMIDIProcessorBase& listener) { listener.ProcessAftertouch(params); });
 }
 
 void MMIDIProcessorBase::ProcessProgramChange(int offset, double position, char channel, char program)
 {
     MLockerT<1> lock(midiLock);
-    for (int i = 0; i < listeners.GetCount(); ++i)
-    {
-        MMIDIProcessorBase* listener = listeners[i];
-        if (!Accepts(*listener, channel))
-            continue;
-        if (listener->filter != nullptr && !listener->filter->ProcessProgramChange(offset, position, channel, program))
-            continue;
-        listener->ProcessProgramChange(offset, position, channel, program);
-    }
+    Broadcast(
+        channel, [&](MMIDIFilter& filter) { return filter.ProcessProgramChange(offset, position, channel, program); },
+        [&](MMIDIProcessorBase& listener) { listener.ProcessProgramChange(offset, position, channel, program); });
 }
 
 void MMIDIProcessorBase::ProcessVolume(int offset, double position, char channel, double value)
 {
     MLockerT<1> lock(midiLock);
     volume = value;
-    for (int i = 0; i < listeners.GetCount(); ++i)
-    {
-        MMIDIProcessorBase* listener = listeners[i];
-        if (!Accepts(*listener, channel))
-            continue;
-        if (listener->filter != nullptr && !listener->filter->ProcessVolume(offset, position, channel, value))
-            continue;
-        listener->ProcessVolume(offset, position, channel, value);
-    }
+    Broadcast(
+        channel, [&](MMIDIFilter& filter) { return filter.ProcessVolume(offset, position, channel, value); },
+        [&](MMIDIProcessorBase& listener) { listener.ProcessVolume(offset, position, channel, value); });
 }
 
 void MMIDIProcessorBase::ProcessPanorama(int offset, double position, char channel, double value)
 {
     MLockerT<1> lock(midiLock);
     panorama = value;
-    for (int i = 0; i < listeners.GetCount(); ++i)
-    {
-        MMIDIProcessorBase* listener = listeners[i];
-        if (!Accepts(*listener, channel))
-            continue;
-        if (listener->filter != nullptr && !listener->filter->ProcessPanorama(offset, position, channel, value))
-            continue;
-        listener->ProcessPanorama(offset, position, channel, value);
-    }
+    Broadcast(
+        channel, [&](MMIDIFilter& filter) { return filter.ProcessPanorama(offset, position, channel, value); },
+        [&](MMIDIProcessorBase& listener) { listener.ProcessPanorama(offset, position, channel, value); });
 }
 
 void MMIDIProcessorBase::ProcessPitchBend(int offset, double position, char channel, double value)
 {
     MLockerT<1> lock(midiLock);
     pitchBend = value;
-    for (int i = 0; i < listeners.GetCount(); ++i)
-    {
-        MMIDIProcessorBase* listener = listeners[i];
-        if (!Accepts(*listener, channel))
-            continue;
-        if (listener->filter != nullptr && !listener->filter->ProcessPitchBend(offset, position, channel, value))
-            continue;
-        listener->ProcessPitchBend(offset, position, channel, value);
-    }
+    Broadcast(
+        channel, [&](MMIDIFilter& filter) { return filter.ProcessPitchBend(offset, position, channel, value); },
+        [&](MMIDIProcessorBase& listener) { listener.ProcessPitchBend(offset, position, channel, value); });
 }
 
 bool MMIDIProcessorBase::ProcessMIDIController(int offset, double position, char channel, char controller, double value)
@@ -313,17 +283,15 @@ bool MMIDIProcessorBase::ProcessMIDIController(int offset, double position, char
               [&]
               {
                   MLockerT<1> lock(midiLock);
-                  for (int i = 0; i < listeners.GetCount(); ++i)
-                  {
-                      MMIDIProcessorBase* listener = listeners[i];
-                      if (!Accepts(*listener, channel))
-                          continue;
-                      if (listener->filter != nullptr &&
-                          !listener->filter->ProcessMIDIController(offset, position, channel, controller, value))
-                          continue;
-                      if (listener->ProcessMIDIController(offset, position, channel, controller, value))
-                          result = true;
-                  }
+                  Broadcast(
+                      channel,
+                      [&](MMIDIFilter& filter)
+                      { return filter.ProcessMIDIController(offset, position, channel, controller, value); },
+                      [&](MMIDIProcessorBase& listener)
+                      {
+                          if (listener.ProcessMIDIController(offset, position, channel, controller, value))
+                              result = true;
+                      });
                   switch (controller)
                   {
                   case 7:

@@ -125,6 +125,14 @@ private:
     };
 
     bool Accepts(const MMIDIProcessorBase& listener, char channel) const;
+    // An event handed to every listener that takes the channel, that
+    // takes(listener) (when given) and that its filter, where it has one,
+    // lets through (passes(filter)): send(listener) delivers it. The caller
+    // holds the MIDI lock.
+    template <class Passes, class Send>
+    void Broadcast(char channel, Passes&& passes, Send&& send);
+    template <class Takes, class Passes, class Send>
+    void Broadcast(char channel, Takes&& takes, Passes&& passes, Send&& send);
     // Lowers the held counts of (channel, note) once and sends the note off.
     void ReleaseOne(int offset, double position, int channel, int note);
     void UseChannel(int channel);

@@ -633,10 +633,12 @@ public:
     // window system's Update; nothing before the window has a system window
     // and is Initialized.
     void Update();
-    // The paint pass, called by the window system on a window: gathers the
-    // repaint areas (unless in full-repaint mode) and paints. An MException
-    // ends it quietly, anything else is reported as "SYSTEM EXCEPTION! {0}"
-    // with "MControl::PerformPaintDispatch".
+    // The paint pass, called by the window system on a window: asks the
+    // window system for the window's drawer once, then in one walk of the
+    // tree gathers each control's repaint area (unless in full-repaint
+    // mode) and paints the control with that drawer. An MException ends it
+    // quietly, anything else is reported as "SYSTEM EXCEPTION! {0}" with
+    // "MControl::PerformPaintDispatch".
     void PerformPaintDispatch();
     // Turns the repaint areas into the areas of this pass, down the tree:
     // the control's own area plus the part of rect (its parent's area for
@@ -647,7 +649,7 @@ public:
     // part of it in its PaintRect) and then its sub-controls in order;
     // nothing for a control that is not showing, nor for its sub-tree. The
     // style prepares the control first (PreparePainting); Inverted is
-    // restored after it painted.
+    // restored after it painted. The window's drawer is asked for once.
     void PaintDispatch();
     // Before a window's first OpenGL frame: a new renderer and full-repaint
     // mode, so that the first frame repaints everything. The drawer's own
@@ -984,6 +986,12 @@ private:
     // The cursor of the window's style for id, for this control.
     MCursor* StyleCursor(int id);
     void ForgetInWindow(MControl& window);
+    // One walk of a paint pass from this shown control down: with gather,
+    // each control first takes its area of the pass as
+    // AcquireRepaintRectangle does (rect: its parent's area over it, or
+    // null), then it is painted as PaintDispatch paints it, onto drawer, the
+    // window's drawer taken once for the pass (null: nothing is painted).
+    void PaintShown(MDrawer* drawer, bool gather, MRectT<int> const* rect);
 };
 
 // At the start of a resize, the distance from the pointer to the window's

@@ -18,6 +18,42 @@ namespace MControlPaint
 {
 using Locker = MLockerT<1>;
 constexpr MRectT<int> EmptyRect{0, 0, -1, -1};
+
+// The drawer a pass paints with: the window system's drawer of the window,
+// asked for once per pass; null without a window system or a drawer.
+MDrawer* WindowDrawer(MControl& window)
+{
+    MWindowSystem* const system = MWindows::GetWindowSystem();
+    return system != nullptr ? system->GetDrawer(window) : nullptr;
+}
+
+// A control's area of the pass: its own repaint area plus rect, the part of
+// its parent's area over it (control coordinates; null for none).
+void TakeArea(MControl::MPaintingInfo& info, MRectT<int> const* rect)
+{
+    info.PaintFlag = info.RepaintFlag;
+    info.PaintRect = info.RepaintRect;
+    if (rect != nullptr)
+    {
+        info.PaintFlag = true;
+        AddRect(info.PaintRect, *rect);
+    }
+}
+
+// A sub-control that is not shown loses what waited for it.
+void Drop(MControl::MPaintingInfo& info)
+{
+    info.RepaintFlag = info.PaintFlag = false;
+    info.RepaintRect = EmptyRect;
+}
+
+// The part of area (a parent's coordinates) over the sub-control at r, in
+// the sub-control's coordinates; empty when it covers none of it.
+MRectT<int> PartOver(MRectT<int> const& area, MRectT<int> const& r)
+{
+    MRectT<int> const k = Intersection(area, r);
+    return {k.x1 - r.x1, k.y1 - r.y1, k.x2 - r.x1, k.y2 - r.y1};
+}
 } // namespace MControlPaint
 
 void MControl::Invalidate()
@@ -104,9 +140,16 @@ void MControl::PerformPaintDispatch()
     MCatchAll("MControl::PerformPaintDispatch",
               [this]
               {
-                  if (!Has(ControlFlag::FullRepaint))
-                      AcquireRepaintRectangle(nullptr);
-                  PaintDispatch();
+                  bool const gather = !Has(ControlFlag::FullRepaint);
+                  if (!IsShowing())
+                  {
+                      // Nothing is painted, but the areas are taken all the
+                      // same: they are not painted later either.
+                      if (gather)
+                          AcquireRepaintRectangle(nullptr);
+                      return;
+                  }
+                  PaintShown(MControlPaint::WindowDrawer(*Window), gather, nullptr);
               });
 }
 
@@ -116,31 +159,17 @@ void MControl::AcquireRepaintRectangle(MRectT<int>* rect)
         return;
     MControlPaint::Locker lock(MPaintingInfo::Lock, true);
     MPaintingInfo& info = PaintingInfo;
-    info.PaintFlag = info.RepaintFlag;
-    info.PaintRect = info.RepaintRect;
-    if (rect != nullptr)
-    {
-        info.PaintFlag = true;
-        AddRect(info.PaintRect, *rect);
-    }
+    MControlPaint::TakeArea(info, rect);
     for (int i = 0; i < SubControls.GetCount(); ++i)
     {
         MControl& sub = *SubControls[i];
         if (!sub.IsShowing())
         {
-            sub.PaintingInfo.RepaintFlag = sub.PaintingInfo.PaintFlag = false;
-            sub.PaintingInfo.RepaintRect = MControlPaint::EmptyRect;
+            MControlPaint::Drop(sub.PaintingInfo);
             continue;
         }
-        MRectT<int> const r = sub.GetRect();
-        MRectT<int> k = Intersection(info.PaintRect, r);
-        if (k.IsEmpty())
-            sub.AcquireRepaintRectangle(nullptr);
-        else
-        {
-            k = {k.x1 - r.x1, k.y1 - r.y1, k.x2 - r.x1, k.y2 - r.y1};
-            sub.AcquireRepaintRectangle(&k);
-        }
+        MRectT<int> k = MControlPaint::PartOver(info.PaintRect, sub.GetRect());
+        sub.AcquireRepaintRectangle(k.IsEmpty() ? nullptr : &k);
     }
     info.RepaintFlag = false;
     info.RepaintRect = MControlPaint::EmptyRect;
@@ -148,8 +177,22 @@ void MControl::AcquireRepaintRectangle(MRectT<int>* rect)
 
 void MControl::PaintDispatch()
 {
-    if (!IsShowing())
-        return;
+    if (IsShowing())
+        PaintShown(MControlPaint::WindowDrawer(*Window), false, nullptr);
+}
+
+void MControl::PaintShown(MDrawer* drawer, bool gather, MRectT<int> const* rect)
+{
+    // This control's area of the pass, taken as AcquireRepaintRectangle
+    // takes it; its sub-controls take theirs from it as the walk reaches
+    // them.
+    if (gather)
+    {
+        MControlPaint::Locker lock(MPaintingInfo::Lock, true);
+        MControlPaint::TakeArea(PaintingInfo, rect);
+        PaintingInfo.RepaintFlag = false;
+        PaintingInfo.RepaintRect = MControlPaint::EmptyRect;
+    }
     if (MStyle* style = GetWindowStyle())
         style->PreparePainting(*this);
     Set(ControlFlag::SavedInverted, Has(ControlFlag::Inverted));
@@ -160,11 +203,28 @@ void MControl::PaintDispatch()
         area = Intersection(VisibleRect, PaintingInfo.PaintRect);
         chosen = PaintingInfo.PaintFlag && !area.IsEmpty();
     }
-    if (chosen && Window->Renderer != nullptr)
-        Window->Renderer->PaintControl(*this, area);
+    if (chosen && drawer != nullptr && Window->Renderer != nullptr)
+        Window->Renderer->PaintControl(*this, area, *drawer);
     Set(ControlFlag::Inverted, Has(ControlFlag::SavedInverted));
     for (int i = 0; i < SubControls.GetCount(); ++i)
-        SubControls[i]->PaintDispatch();
+    {
+        MControl& sub = *SubControls[i];
+        if (!sub.IsShowing())
+        {
+            if (gather)
+            {
+                MControlPaint::Locker lock(MPaintingInfo::Lock, true);
+                MControlPaint::Drop(sub.PaintingInfo);
+            }
+        }
+        else if (gather)
+        {
+            MRectT<int> const k = MControlPaint::PartOver(PaintingInfo.PaintRect, sub.GetRect());
+            sub.PaintShown(drawer, true, k.IsEmpty() ? nullptr : &k);
+        }
+        else
+            sub.PaintShown(drawer, false, nullptr);
+    }
 }
 
 bool MControl::PaintBackground(MDrawer& drawer)

@@ -50,14 +50,19 @@ void MRenderer_ToWindow::PaintControl(MControl& control, MRectT<int> const& rect
 {
     if (control.ControlType == MControlType::Empty)
         return;
-    MControl& window = *control.Window;
     MWindowSystem* const system = MWindows::GetWindowSystem();
-    MDrawer* const target = system != nullptr ? system->GetDrawer(window) : nullptr;
-    if (target == nullptr)
+    MDrawer* const target = system != nullptr ? system->GetDrawer(*control.Window) : nullptr;
+    if (target != nullptr)
+        PaintControl(control, rect, *target);
+}
+
+void MRenderer_ToWindow::PaintControl(MControl& control, MRectT<int> const& rect, MDrawer& target)
+{
+    if (control.ControlType == MControlType::Empty)
         return;
     MVector2DT<int> const at = control.WindowPosition;
     MVector2DT<int> const size = control.GetEffectiveSize();
-    target->SetClipRect(MRectT<int>(rect.x1 + at.x, rect.y1 + at.y, rect.x2 + at.x, rect.y2 + at.y));
+    target.SetClipRect(MRectT<int>(rect.x1 + at.x, rect.y1 + at.y, rect.x2 + at.x, rect.y2 + at.y));
     auto const paint = [&control](MDrawer& view)
     {
         if (control.PaintBackground(view) && !control.IsCollapsed())
@@ -65,7 +70,7 @@ void MRenderer_ToWindow::PaintControl(MControl& control, MRectT<int> const& rect
     };
     if (MStyle* const style = control.GetWindowStyle())
     {
-        MDrawerUsingStyle<MDrawer> view(target, at, size.x, size.y);
+        MDrawerUsingStyle<MDrawer> view(&target, at, size.x, size.y);
         view.TextShadowAlpha =
             control.Has(MControl::ControlFlag::StyleTextShadow) ? style->GetTextShadowAlpha(control) : 0;
         view.Control = &control;
@@ -76,7 +81,7 @@ void MRenderer_ToWindow::PaintControl(MControl& control, MRectT<int> const& rect
     else
     {
         // No style to answer look questions: they throw, which ends the pass.
-        MDrawer view(target, at, size.x, size.y);
+        MDrawer view(&target, at, size.x, size.y);
         paint(view);
     }
 }

@@ -29,6 +29,9 @@ public:
     virtual bool InvalidateControl(MControl& control, MRectT<int> const& rect) = 0;
     // Paints the part rect (control coordinates) of the control.
     virtual void PaintControl(MControl& control, MRectT<int> const& rect) = 0;
+    // The same onto target, the drawer of the control's window that the
+    // paint pass took from the window system once for all its controls.
+    virtual void PaintControl(MControl& control, MRectT<int> const& rect, MDrawer& target) = 0;
     // A drawer for measuring outside painting, owned by the caller until
     // ReleaseControlDrawer.
     virtual MDrawer* GetControlDrawer(MControl& control) = 0;
@@ -67,6 +70,8 @@ public:
     // answered false or the control is collapsed. Allocates nothing;
     // exceptions pass to the paint pass.
     void PaintControl(MControl& control, MRectT<int> const& rect) override;
+    // The same steps onto target instead of the window system's drawer.
+    void PaintControl(MControl& control, MRectT<int> const& rect, MDrawer& target) override;
     // A style-aware drawer without parent and of size 0 x 0.
     MDrawer* GetControlDrawer(MControl& control) override;
     void ReleaseControlDrawer(MControl& control, MDrawer& drawer) override;

@@ -10,6 +10,8 @@
 #include "dialogs/MDialogs.h"
 #include "lists/MMenuItem.h"
 #include "menus/MMenu.h"
+#include "plugin/MEditorWindowHooks.h"
+#include "plugin/MMultiParameterEditorHooksInstall.h"
 #include "plugin/MPluginWindow.h"
 #include "runtime/MException.h"
 #include "stml/MSTML.h"
@@ -76,4 +78,6 @@ void MPluginGuiHooks::Install()
     MPluginHooks::GetControlPointer = &MPluginGuiHooksEntries::GetControlPointer;
     MPluginHooks::RunParameterMenu = &MPluginGuiHooksEntries::RunParameterMenu;
     MPluginHooks::ShowParameterHelp = &MPluginGuiHooksEntries::ShowParameterHelp;
+    InstallEditorWindowHooks();
+    InstallMultiParameterEditorHooks();
 }

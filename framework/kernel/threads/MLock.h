@@ -3,7 +3,7 @@
 // Locks of the framework.
 //
 // Every lock implements MSynchronizer and is taken for a scope with
-// MLockerT. MLock is the recursive spin lock behind nearly everything
+// MLockerT. MLock is the recursive lock behind nearly everything
 // (plug-in state, event lists, memory pools, scratch memory); MRWLock (in
 // MRWLock.h) is the reader/writer form; MEventSynchronizer holds the
 // process-wide event lock for a scope. The counting semaphores live in
@@ -45,9 +45,12 @@ private:
     static std::uint32_t QueryCurrentThreadID() noexcept;
 };
 
-// The recursive spin lock. The owner may enter any number of times and
-// leaves as often; re-entering costs no lock operation. Any thread. A copy
-// of an MLock is a new, free lock (objects that hold a lock stay copyable).
+// The recursive lock. The owner may enter any number of times and leaves
+// as often; re-entering costs no lock operation. A thread that finds it
+// held by another does not spin: it sleeps on the lock's word (MSpinLock,
+// whose name is older than its sleeping) until a release wakes it. Any
+// thread. A copy of an MLock is a new, free lock (objects that hold a lock
+// stay copyable).
 class MLock : public MSynchronizer
 {
 public:

@@ -18,8 +18,9 @@ inline void MPause() noexcept
 // Gives the processor to another thread once.
 void MYieldProcessor() noexcept;
 
-// A non-recursive lock word: a thread that finds it taken sleeps on the
-// word until a release wakes it, so that waiting threads neither burn the
+// A non-recursive lock word. Despite its name it does not spin when
+// contended: a thread that finds it taken sleeps on the word (the system's
+// futex) until a release wakes it, so that waiting threads neither burn the
 // processor nor keep a preempted owner from running. A release
 // frees the word for whoever comes first, which keeps a busy lock on one
 // processor; once a sleeper has waited long, releases hand the word to the

@@ -48,7 +48,7 @@ MAttribute::MAttribute(MStringT<24>&& theName, MStringT<24>&& text) noexcept
 {
 }
 
-MAttribute::MAttribute(const MAttribute& other) : name(other.name), value(other.value) {}
+MAttribute::MAttribute(const MAttribute& other) : MChainItemT<MAttribute>(), name(other.name), value(other.value) {}
 
 MMemoryPoolBase& MAttribute::Pool() noexcept
 {
@@ -381,7 +381,7 @@ MXmlItem::MXmlItem() = default;
 
 MXmlItem::MXmlItem(const MStringT<60>& theName) : name(theName) {}
 
-MXmlItem::MXmlItem(const MXmlItem& other)
+MXmlItem::MXmlItem(const MXmlItem& other) : MChainItemT<MXmlItem>()
 {
     CopyContent(other);
     DuplicateHierarchy(other, nullptr);

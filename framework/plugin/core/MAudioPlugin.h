@@ -475,6 +475,25 @@ public:
     void MergeTransport(MMIDIState const& transport);
     // k: the oversampling factor the block entry found (1 without).
     void Full_Process_Blocks(float** in, float** out, int n, int k);
+    // Its block with a channel mode, events, ramps, sub-blocks or an
+    // audition: the steps below in turn, on the block's pointer arrays and
+    // the channel counts and mode the block started with.
+    struct BlockFrame
+    {
+        int channels; // processing channels
+        int slots;    // channel slots of a bus
+        int inputs;   // input buses (0 without input)
+        int outputs;  // output buses
+        int mode;     // the effective channel mode
+    };
+    void Full_Process_OtherBlock(BlockFrame const& f, float** in, float** out, int n, int k, float** inArray,
+                                 float** outArray);
+    void ChannelModeIn(BlockFrame const& f, float** inArray, float** outArray, int n);
+    bool PackEnabledChannels(BlockFrame const& f, float** inArray, float** outArray, float** packedIn,
+                             float** packedOut, int n);
+    void RunSubBlocks(BlockFrame const& f, float** moduleIn, float** moduleOut, int n, int k);
+    void ChannelModeOut(BlockFrame const& f, float** inArray, float** outArray, int n);
+    void FinishOtherBlock(BlockFrame const& f, float** in, float** out, int n, bool multichannel);
     bool IsFinished(float** in, float** out, int n);
     void UserDisableDisableOnSilenceActive();
     // An event handler for edits that must wake the plug-in from silence

@@ -28,7 +28,7 @@ void DeleteOwnedControl(MControl*& member)
 class InitializedMarkRestorer
 {
 public:
-    InitializedMarkRestorer(MControl* editor) : editor(editor)
+    explicit InitializedMarkRestorer(MControl* editor) : editor(editor)
     {
         if (editor == nullptr || MPluginHooks::IsWindowInitialized == nullptr ||
             MPluginHooks::SetWindowInitialized == nullptr)

@@ -767,277 +767,340 @@ void MAudioPlugin::OnDisableDisableOnSilence(MOnNotifyParams&)
         return;
     }
 
-    // Every other block: channel modes, cuts, sub-blocks and what follows
-    // them. The captures are the block's values and its two pointer arrays.
-    auto const otherBlock = [this, in, out, n, p, s, inputs, outputs, mode, k, automationIdle, &inArray, &outArray]
+    Full_Process_OtherBlock(BlockFrame{p, s, inputs, outputs, mode}, in, out, n, k, inArray, outArray);
+}
+
+// Every other block: channel modes, cuts, sub-blocks and what follows
+// them, out of line (the usual block above stays short). The arrays are the
+// block's own copies of the host's pointers.
+[[gnu::noinline]] void MAudioPlugin::Full_Process_OtherBlock(BlockFrame const& f, float** in, float** out, int n, int k,
+                                                             float** inArray, float** outArray)
+{
+    int const p = f.channels;
+    int const inputs = f.inputs;
+    int const mode = f.mode;
+    bool const stereo = mode >= MChannelMode::Left && mode <= MChannelMode::StereoZeroMono && p == 2;
+    if (stereo)
+        ChannelModeIn(f, inArray, outArray, n);
+
+    float* packedIn[MaxSlots];
+    float* packedOut[MaxSlots];
+    float** moduleIn = inputs > 0 ? inArray : nullptr;
+    float** moduleOut = outArray;
+    bool const multichannel = mode == MChannelMode::Surround || mode == MChannelMode::Ambisonics;
+    if (multichannel && PackEnabledChannels(f, inArray, outArray, packedIn, packedOut, n))
     {
-        bool const stereo = mode >= MChannelMode::Left && mode <= MChannelMode::StereoZeroMono && p == 2;
-        bool const swapsOutput = mode == MChannelMode::Right || mode == MChannelMode::Stereo ||
-                                 mode == MChannelMode::RightZeroLeft || mode == MChannelMode::StereoZeroMono;
-        if (stereo)
-        {
-            // The input arrays are the pipeline's copies (Full_Process_NoLock),
-            // so transforming them in place never touches a host buffer.
-            for (int b = 0; b < inputs; ++b)
-            {
-                float*& l = inArray[b * s];
-                float*& r = inArray[b * s + 1];
-                if (l == nullptr || r == nullptr)
-                    continue;
-                switch (mode)
-                {
-                case MChannelMode::Right:
-                    std::swap(l, r);
-                    break;
-                case MChannelMode::Mono:
-                case MChannelMode::MonoStereo:
-                case MChannelMode::MonoZeroStereo:
-                    MArray_LRtoMS_FloatPtr(l, r, l, r, n);
-                    break;
-                case MChannelMode::Stereo:
-                case MChannelMode::StereoZeroMono:
-                    MArray_LRtoMS_FloatPtr(l, r, l, r, n);
-                    std::swap(l, r);
-                    break;
-                case MChannelMode::LeftRightNeg:
-                    MArray_NegI_FloatPtr(r, n);
-                    break;
-                case MChannelMode::LeftZeroRight:
-                    Zero(r, n);
-                    break;
-                case MChannelMode::RightZeroLeft:
-                    std::swap(l, r);
-                    Zero(r, n);
-                    break;
-                default:
-                    break;
-                }
-            }
-            if (swapsOutput)
-                for (int b = 0; b < outputs; ++b)
-                    std::swap(outArray[b * s], outArray[b * s + 1]);
-        }
+        moduleIn = inputs > 0 ? packedIn : nullptr;
+        moduleOut = packedOut;
+    }
 
-        // Multichannel layouts: the module sees the enabled channels packed at
-        // the front; the disabled ones pass latency-aligned.
-        float* packedIn[MaxSlots];
-        float* packedOut[MaxSlots];
-        float** moduleIn = inputs > 0 ? inArray : nullptr;
-        float** moduleOut = outArray;
-        bool const multichannel = mode == MChannelMode::Surround || mode == MChannelMode::Ambisonics;
-        if (multichannel && enabledChannelCount < p && surround.enabledProcessing.GetCount() >= p)
-        {
-            for (int b = 0; b < inputs; ++b)
-            {
-                int next = 0;
-                for (int c = 0; c < s; ++c)
-                    packedIn[b * s + c] = inArray[b * s + c];
-                for (int c = 0; c < p; ++c)
-                    if (surround.enabledProcessing[c] != 0)
-                        packedIn[b * s + next++] = inArray[b * s + c];
-            }
-            for (int b = 0; b < outputs; ++b)
-            {
-                int next = 0;
-                for (int c = 0; c < s; ++c)
-                    packedOut[b * s + c] = outArray[b * s + c];
-                for (int c = 0; c < p; ++c)
-                {
-                    if (surround.enabledProcessing[c] != 0)
-                    {
-                        packedOut[b * s + next++] = outArray[b * s + c];
-                        continue;
-                    }
-                    float* const o = outArray[b * s + c];
-                    float const* const i = b < inputs ? inArray[b * s + c] : nullptr;
-                    int const line = b * p + c;
-                    if (o == nullptr)
-                        continue;
-                    if (i != nullptr && line < channelModeDelays.GetCount())
-                        channelModeDelays[line].ProcessSamples(i, o, n);
-                    else
-                        Copy(o, i, n);
-                }
-            }
-            moduleIn = inputs > 0 ? packedIn : nullptr;
-            moduleOut = packedOut;
-        }
+    RunSubBlocks(f, moduleIn, moduleOut, n, k);
 
-        // Cuts: events, ramp points and the sub-block size.
-        int first = automationIdle() && !HasBaseFlag(BaseFlagFlushRequested)
-                        ? Smaller(subBlockSize, n)
-                        : InterpolationPrepare(n, subBlockSize, fineSubBlockSize);
-        if (first < 1)
-            first = 1;
-        // An empty queue (the usual block) has nothing to sort or hand out.
-        if (midiEventQueue.GetCount() > 1)
-            SortMIDIEvents();
-        for (int i = 0; i < midiEventQueue.GetCount(); ++i)
-            if (midiEventQueue[i].position > 0)
-            {
-                if (midiEventQueue[i].position < first)
-                    first = midiEventQueue[i].position;
-                break;
-            }
-        subBlockOffset = 0;
-        MMIDIState const blockStart = midiState;
-        // Events due at the start may schedule events inside this block (a
-        // trigger's release): then the block runs cut by cut, so that those
-        // land on their sample.
-        bool const dueNow = midiEventQueue.GetCount() > 0 && midiEventQueue[0].position <= 0;
-        if (first >= n && !dueNow)
-        {
-            if (midiEventQueue.GetCount() > 0)
-                ProcessesMIDINow(n, false);
-            if (!automationIdle())
-                InterpolationProcess(n, n);
-            ProcessAudio(moduleIn, moduleOut, n);
-        }
-        else
-        {
-            float* localIn[MaxSlots];
-            float* localOut[MaxSlots];
-            for (int i = 0; i < inputs * s; ++i)
-                localIn[i] = moduleIn[i];
-            for (int i = 0; i < outputs * s; ++i)
-                localOut[i] = moduleOut[i];
-            int remaining = n;
-            int next = first;
-            for (;;)
-            {
-                int length = next < remaining ? next : remaining;
-                if (length < 1)
-                    length = 1;
-                length = ProcessesMIDINow(length, true);
-                if (length < 1)
-                    length = 1;
-                next = automationIdle() ? subBlockSize : InterpolationProcess(length, subBlockSize);
-                ProcessAudio(inputs > 0 ? localIn : nullptr, localOut, length);
-                remaining -= length;
-                if (remaining <= 0)
-                    break;
-                // Sub-blocks read the block start plus their offset; the start
-                // itself moves once per block (in the transport merge).
-                subBlockOffset += length;
-                midiState.samplePosition = blockStart.samplePosition + subBlockOffset / k;
-                midiState.position = blockStart.position + subBlockOffset * blockStart.tempo / 60.0 / sampleRate;
-                for (int b = 0; b < inputs; ++b)
-                    for (int c = 0; c < p; ++c)
-                        if (localIn[b * s + c] != nullptr)
-                            localIn[b * s + c] += length;
-                for (int b = 0; b < outputs; ++b)
-                    for (int c = 0; c < p; ++c)
-                        if (localOut[b * s + c] != nullptr)
-                            localOut[b * s + c] += length;
-            }
-        }
-        midiState.samplePosition = blockStart.samplePosition;
-        midiState.position = blockStart.position;
-        if (!automationIdle())
-            InterpolationFinish();
+    if (stereo)
+        ChannelModeOut(f, inArray, outArray, n);
+    FinishOtherBlock(f, in, out, n, multichannel);
+}
 
-        if (stereo)
+// The input side of a stereo channel mode: the inputs moved, swapped or
+// turned into mid and side, and the outputs swapped where the mode runs the
+// module on the right or side channel.
+void MAudioPlugin::ChannelModeIn(BlockFrame const& f, float** inArray, float** outArray, int n)
+{
+    int const s = f.slots;
+    int const inputs = f.inputs;
+    int const outputs = f.outputs;
+    int const mode = f.mode;
+    bool const swapsOutput = mode == MChannelMode::Right || mode == MChannelMode::Stereo ||
+                             mode == MChannelMode::RightZeroLeft || mode == MChannelMode::StereoZeroMono;
+    // The input arrays are the pipeline's copies (Full_Process_NoLock),
+    // so transforming them in place never touches a host buffer.
+    for (int b = 0; b < inputs; ++b)
+    {
+        float*& l = inArray[b * s];
+        float*& r = inArray[b * s + 1];
+        if (l == nullptr || r == nullptr)
+            continue;
+        switch (mode)
         {
-            for (int b = 0; b < outputs; ++b)
+        case MChannelMode::Right:
+            std::swap(l, r);
+            break;
+        case MChannelMode::Mono:
+        case MChannelMode::MonoStereo:
+        case MChannelMode::MonoZeroStereo:
+            MArray_LRtoMS_FloatPtr(l, r, l, r, n);
+            break;
+        case MChannelMode::Stereo:
+        case MChannelMode::StereoZeroMono:
+            MArray_LRtoMS_FloatPtr(l, r, l, r, n);
+            std::swap(l, r);
+            break;
+        case MChannelMode::LeftRightNeg:
+            MArray_NegI_FloatPtr(r, n);
+            break;
+        case MChannelMode::LeftZeroRight:
+            Zero(r, n);
+            break;
+        case MChannelMode::RightZeroLeft:
+            std::swap(l, r);
+            Zero(r, n);
+            break;
+        default:
+            break;
+        }
+    }
+    if (swapsOutput)
+        for (int b = 0; b < outputs; ++b)
+            std::swap(outArray[b * s], outArray[b * s + 1]);
+}
+
+// A multichannel layout's enabled channels packed at the front of packedIn
+// and packedOut for the module; the disabled ones pass latency-aligned.
+// False (the arrays untouched) where every channel is enabled.
+bool MAudioPlugin::PackEnabledChannels(BlockFrame const& f, float** inArray, float** outArray, float** packedIn,
+                                       float** packedOut, int n)
+{
+    int const p = f.channels;
+    int const s = f.slots;
+    int const inputs = f.inputs;
+    int const outputs = f.outputs;
+    if (enabledChannelCount >= p || surround.enabledProcessing.GetCount() < p)
+        return false;
+    for (int b = 0; b < inputs; ++b)
+    {
+        int next = 0;
+        for (int c = 0; c < s; ++c)
+            packedIn[b * s + c] = inArray[b * s + c];
+        for (int c = 0; c < p; ++c)
+            if (surround.enabledProcessing[c] != 0)
+                packedIn[b * s + next++] = inArray[b * s + c];
+    }
+    for (int b = 0; b < outputs; ++b)
+    {
+        int next = 0;
+        for (int c = 0; c < s; ++c)
+            packedOut[b * s + c] = outArray[b * s + c];
+        for (int c = 0; c < p; ++c)
+        {
+            if (surround.enabledProcessing[c] != 0)
             {
-                float* out0 = outArray[b * s];
-                float* out1 = outArray[b * s + 1];
-                float* in0 = b < inputs ? inArray[b * s] : nullptr;
-                float* in1 = b < inputs ? inArray[b * s + 1] : nullptr;
-                if (out0 == nullptr || out1 == nullptr)
-                    continue;
-                // The unprocessed channel, latency-aligned: one line per bus.
-                auto passDry = [&](float* o, float const* i)
-                {
-                    if (i != nullptr && b < channelModeDelays.GetCount())
-                        channelModeDelays[b].ProcessSamples(i, o, n);
-                    else
-                        Copy(o, i, n);
-                    ProcessBypassed(o, n, 1);
-                };
-                switch (mode)
-                {
-                case MChannelMode::Left:
-                case MChannelMode::LeftZeroRight:
-                    passDry(out1, in1);
-                    break;
-                case MChannelMode::Right:
-                case MChannelMode::RightZeroLeft:
-                    passDry(out1, in1);
-                    std::swap(in0, in1);
-                    std::swap(out0, out1);
-                    break;
-                case MChannelMode::Mono:
-                    passDry(out1, in1);
-                    MArray_MStoLR_FloatPtr(out0, out1, out0, out1, n);
-                    break;
-                case MChannelMode::Stereo:
-                    passDry(out1, in1);
-                    std::swap(out0, out1);
-                    MArray_MStoLR_FloatPtr(out0, out1, out0, out1, n);
-                    break;
-                case MChannelMode::MonoStereo:
-                    MArray_MStoLR_FloatPtr(out0, out1, out0, out1, n);
-                    break;
-                case MChannelMode::MonoZeroStereo:
-                    Zero(out1, n);
-                    ProcessBypassed(out1, n, 1);
-                    MArray_MStoLR_FloatPtr(out0, out1, out0, out1, n);
-                    break;
-                case MChannelMode::StereoZeroMono:
-                    Zero(out1, n);
-                    ProcessBypassed(out1, n, 1);
-                    std::swap(out0, out1);
-                    MArray_MStoLR_FloatPtr(out0, out1, out0, out1, n);
-                    break;
-                default:
-                    break;
-                }
-                outArray[b * s] = out0;
-                outArray[b * s + 1] = out1;
-                if (b < inputs)
-                {
-                    inArray[b * s] = in0;
-                    inArray[b * s + 1] = in1;
-                }
+                packedOut[b * s + next++] = outArray[b * s + c];
+                continue;
             }
+            float* const o = outArray[b * s + c];
+            float const* const i = b < inputs ? inArray[b * s + c] : nullptr;
+            int const line = b * p + c;
+            if (o == nullptr)
+                continue;
+            if (i != nullptr && line < channelModeDelays.GetCount())
+                channelModeDelays[line].ProcessSamples(i, o, n);
+            else
+                Copy(o, i, n);
         }
+    }
+    return true;
+}
 
-        if (multichannel)
-            for (int b = 0; b < outputs; ++b)
-                for (int c = 0; c < p && c < surround.volumes.GetCount(); ++c)
-                {
-                    float* const o = out[b * s + c];
-                    double const gain = surround.volumes[c];
-                    if (o == nullptr || gain == 1.0)
-                        continue;
-                    for (int i = 0; i < n; ++i)
-                        o[i] = static_cast<float>(o[i] * gain);
-                }
-
-        if (auditionDifference && inputs > 0)
-        {
-            int const pairs = Smaller(inputs, outputs);
-            bool const delays =
-                auditionDelays.GetCount() >= Larger(inputs, outputs) * p && auditionDelays.GetCount() > 0;
-            for (int b = 0; b < pairs; ++b)
-                for (int c = 0; c < p; ++c)
-                {
-                    float* const o = out[b * s + c];
-                    float const* i = in[b * s + c];
-                    if (o == nullptr || i == nullptr)
-                        continue;
-                    if (delays && auditionScratch.GetCount() >= n)
-                    {
-                        auditionDelays[b * p + c].ProcessSamples(i, auditionScratch.GetData(), n);
-                        i = auditionScratch.GetData();
-                    }
-                    for (int x = 0; x < n; ++x)
-                        o[x] -= i[x];
-                }
-        }
+// The block cut at its events, ramp points and sub-block size, each piece
+// with its MIDI and its automation, and the transport put back after.
+void MAudioPlugin::RunSubBlocks(BlockFrame const& f, float** moduleIn, float** moduleOut, int n, int k)
+{
+    int const p = f.channels;
+    int const s = f.slots;
+    int const inputs = f.inputs;
+    int const outputs = f.outputs;
+    auto const automationIdle = [this]
+    {
+        return automationQueue.head == nullptr;
     };
-    RunOutOfLine(otherBlock);
+    // Cuts: events, ramp points and the sub-block size.
+    int first = automationIdle() && !HasBaseFlag(BaseFlagFlushRequested)
+                    ? Smaller(subBlockSize, n)
+                    : InterpolationPrepare(n, subBlockSize, fineSubBlockSize);
+    if (first < 1)
+        first = 1;
+    // An empty queue (the usual block) has nothing to sort or hand out.
+    if (midiEventQueue.GetCount() > 1)
+        SortMIDIEvents();
+    for (int i = 0; i < midiEventQueue.GetCount(); ++i)
+        if (midiEventQueue[i].position > 0)
+        {
+            if (midiEventQueue[i].position < first)
+                first = midiEventQueue[i].position;
+            break;
+        }
+    subBlockOffset = 0;
+    MMIDIState const blockStart = midiState;
+    // Events due at the start may schedule events inside this block (a
+    // trigger's release): then the block runs cut by cut, so that those
+    // land on their sample.
+    bool const dueNow = midiEventQueue.GetCount() > 0 && midiEventQueue[0].position <= 0;
+    if (first >= n && !dueNow)
+    {
+        if (midiEventQueue.GetCount() > 0)
+            ProcessesMIDINow(n, false);
+        if (!automationIdle())
+            InterpolationProcess(n, n);
+        ProcessAudio(moduleIn, moduleOut, n);
+    }
+    else
+    {
+        float* localIn[MaxSlots];
+        float* localOut[MaxSlots];
+        for (int i = 0; i < inputs * s; ++i)
+            localIn[i] = moduleIn[i];
+        for (int i = 0; i < outputs * s; ++i)
+            localOut[i] = moduleOut[i];
+        int remaining = n;
+        int next = first;
+        for (;;)
+        {
+            int length = next < remaining ? next : remaining;
+            if (length < 1)
+                length = 1;
+            length = ProcessesMIDINow(length, true);
+            if (length < 1)
+                length = 1;
+            next = automationIdle() ? subBlockSize : InterpolationProcess(length, subBlockSize);
+            ProcessAudio(inputs > 0 ? localIn : nullptr, localOut, length);
+            remaining -= length;
+            if (remaining <= 0)
+                break;
+            // Sub-blocks read the block start plus their offset; the start
+            // itself moves once per block (in the transport merge).
+            subBlockOffset += length;
+            midiState.samplePosition = blockStart.samplePosition + subBlockOffset / k;
+            midiState.position = blockStart.position + subBlockOffset * blockStart.tempo / 60.0 / sampleRate;
+            for (int b = 0; b < inputs; ++b)
+                for (int c = 0; c < p; ++c)
+                    if (localIn[b * s + c] != nullptr)
+                        localIn[b * s + c] += length;
+            for (int b = 0; b < outputs; ++b)
+                for (int c = 0; c < p; ++c)
+                    if (localOut[b * s + c] != nullptr)
+                        localOut[b * s + c] += length;
+        }
+    }
+    midiState.samplePosition = blockStart.samplePosition;
+    midiState.position = blockStart.position;
+    if (!automationIdle())
+        InterpolationFinish();
+}
+
+// The output side of a stereo channel mode: the unprocessed channel passed
+// latency-aligned, mid and side turned back into left and right, and the
+// arrays put back.
+void MAudioPlugin::ChannelModeOut(BlockFrame const& f, float** inArray, float** outArray, int n)
+{
+    int const s = f.slots;
+    int const inputs = f.inputs;
+    int const outputs = f.outputs;
+    int const mode = f.mode;
+    for (int b = 0; b < outputs; ++b)
+    {
+        float* out0 = outArray[b * s];
+        float* out1 = outArray[b * s + 1];
+        float* in0 = b < inputs ? inArray[b * s] : nullptr;
+        float* in1 = b < inputs ? inArray[b * s + 1] : nullptr;
+        if (out0 == nullptr || out1 == nullptr)
+            continue;
+        // The unprocessed channel, latency-aligned: one line per bus.
+        auto passDry = [&](float* o, float const* i)
+        {
+            if (i != nullptr && b < channelModeDelays.GetCount())
+                channelModeDelays[b].ProcessSamples(i, o, n);
+            else
+                Copy(o, i, n);
+            ProcessBypassed(o, n, 1);
+        };
+        switch (mode)
+        {
+        case MChannelMode::Left:
+        case MChannelMode::LeftZeroRight:
+            passDry(out1, in1);
+            break;
+        case MChannelMode::Right:
+        case MChannelMode::RightZeroLeft:
+            passDry(out1, in1);
+            std::swap(in0, in1);
+            std::swap(out0, out1);
+            break;
+        case MChannelMode::Mono:
+            passDry(out1, in1);
+            MArray_MStoLR_FloatPtr(out0, out1, out0, out1, n);
+            break;
+        case MChannelMode::Stereo:
+            passDry(out1, in1);
+            std::swap(out0, out1);
+            MArray_MStoLR_FloatPtr(out0, out1, out0, out1, n);
+            break;
+        case MChannelMode::MonoStereo:
+            MArray_MStoLR_FloatPtr(out0, out1, out0, out1, n);
+            break;
+        case MChannelMode::MonoZeroStereo:
+            Zero(out1, n);
+            ProcessBypassed(out1, n, 1);
+            MArray_MStoLR_FloatPtr(out0, out1, out0, out1, n);
+            break;
+        case MChannelMode::StereoZeroMono:
+            Zero(out1, n);
+            ProcessBypassed(out1, n, 1);
+            std::swap(out0, out1);
+            MArray_MStoLR_FloatPtr(out0, out1, out0, out1, n);
+            break;
+        default:
+            break;
+        }
+        outArray[b * s] = out0;
+        outArray[b * s + 1] = out1;
+        if (b < inputs)
+        {
+            inArray[b * s] = in0;
+            inArray[b * s + 1] = in1;
+        }
+    }
+}
+
+// After the module: the surround layout's channel volumes and, when the
+// difference is auditioned, the latency-aligned input taken from the output.
+void MAudioPlugin::FinishOtherBlock(BlockFrame const& f, float** in, float** out, int n, bool multichannel)
+{
+    int const p = f.channels;
+    int const s = f.slots;
+    int const inputs = f.inputs;
+    int const outputs = f.outputs;
+    if (multichannel)
+        for (int b = 0; b < outputs; ++b)
+            for (int c = 0; c < p && c < surround.volumes.GetCount(); ++c)
+            {
+                float* const o = out[b * s + c];
+                double const gain = surround.volumes[c];
+                if (o == nullptr || gain == 1.0)
+                    continue;
+                for (int i = 0; i < n; ++i)
+                    o[i] = static_cast<float>(o[i] * gain);
+            }
+
+    if (auditionDifference && inputs > 0)
+    {
+        int const pairs = Smaller(inputs, outputs);
+        bool const delays = auditionDelays.GetCount() >= Larger(inputs, outputs) * p && auditionDelays.GetCount() > 0;
+        for (int b = 0; b < pairs; ++b)
+            for (int c = 0; c < p; ++c)
+            {
+                float* const o = out[b * s + c];
+                float const* i = in[b * s + c];
+                if (o == nullptr || i == nullptr)
+                    continue;
+                if (delays && auditionScratch.GetCount() >= n)
+                {
+                    auditionDelays[b * p + c].ProcessSamples(i, auditionScratch.GetData(), n);
+                    i = auditionScratch.GetData();
+                }
+                for (int x = 0; x < n; ++x)
+                    o[x] -= i[x];
+            }
+    }
 }
 
 void MAudioPlugin::SortMIDIEvents()

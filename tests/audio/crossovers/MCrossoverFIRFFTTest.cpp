@@ -195,10 +195,12 @@ void CheckLatency(double tolerance)
                     // sincs only as far as their window is (it is centred half a
                     // sample off the centre tap).
                     if (design == Design::ByCrossover)
+                    {
                         for (int k = 1; k < Taps / 2; ++k)
                             ASSERT_NEAR(outputs[size_t(b)][size_t(latency + k)],
                                         outputs[size_t(b)][size_t(latency - k)], tolerance)
                                 << Describe(design, bands, slope) << " band " << b << " offset " << k;
+                    }
                 }
                 EXPECT_EQ(latency, largest(Sum(outputs))) << Describe(design, bands, slope);
             }

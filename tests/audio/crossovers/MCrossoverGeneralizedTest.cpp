@@ -212,7 +212,9 @@ TEST(CrossoverGeneralized, BypassMatchesTheBandSum)
                 for (size_t i = 0; i < x.size(); ++i)
                     ASSERT_NEAR(sum[i], dry[i], 1e-9) << Describe(slope, n, 48000.0) << " band " << band << " " << i;
                 if (slope <= 1)
+                {
                     EXPECT_EQ(x, dry);
+                }
             }
         }
     }
@@ -303,8 +305,10 @@ TEST(CrossoverGeneralized, SplitsAtOrAboveNyquistStayStable)
                     ASSERT_TRUE(std::isfinite(v) && std::fabs(v) < 10.0) << Describe(slope, 3, rate);
             const std::vector<double> sum = Sum(bands);
             if (slope <= 1)
+            {
                 for (size_t i = 0; i < x.size(); ++i)
                     ASSERT_NEAR(x[i], sum[i], 1e-12);
+            }
             if (slope >= 3)
             {
                 const auto impulseBands = Bands(crossover, CrossoverTest::Impulse<double>(1 << 14), 1 << 14);

@@ -110,8 +110,10 @@ TEST(EnvelopeComputer, FollowsTheReferenceCurves)
         }
         for (int k = n - 1; k >= 0; --k)
             if (curve.checked[k])
+            {
                 ASSERT_NEAR(curve.values[k], computer.Get(curve.positions[k]), curve.tolerance)
                     << "falling, at " << curve.positions[k];
+            }
     }
 }
 
@@ -248,7 +250,9 @@ TEST(EnvelopeComputer, RoundsAPointWithAFilletOrACubic)
         EXPECT_NEAR(2.0, items[2].GetDerivativeRight(0.25), 1e-5);
         EXPECT_NEAR(-2.0, items[2].GetDerivativeLeft(0.75), 1e-5);
         if (rounding == 1)
+        {
             EXPECT_NEAR(0.75, computer.Get(0.5), 1e-12); // the cubic with slopes +-2 peaks at 3/4 as well
+        }
     }
 }
 

@@ -24,7 +24,9 @@ std::string LoadFailure(Bytes const& file)
     MAudioBuffer b;
     auto f = Failure([&] { LoadBytes(b, file); });
     if (f.second != -1)
+    {
         EXPECT_EQ(f.second, 256) << f.first;
+    }
     return f.first;
 }
 

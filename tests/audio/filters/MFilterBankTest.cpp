@@ -265,7 +265,9 @@ TEST(FilterBank, OrderRulesPickRecordsAndBlends)
                 EXPECT_EQ(c.filterType, f.type) << where;
                 EXPECT_NEAR(ButterworthQ(c.records[r], j), f.q, 1e-9) << where << " record " << c.records[r];
                 if (MFilterType::HasGain(c.filterType))
+                {
                     EXPECT_NEAR(c.gains[r], f.gain, 1e-12) << where;
+                }
                 EXPECT_NEAR(j == 0 ? c.weights[r] : 0.0, bank.weights[k], 1e-15) << where;
             }
         EXPECT_EQ(k, bank.GetCount()) << where;
@@ -338,7 +340,9 @@ TEST(FilterBank, SlopeRulesAndTheirCorrection)
             EXPECT_NEAR(c.start * std::ldexp(1.0, k), bank.filters[k].frequency, 1e-9) << where;
             EXPECT_NEAR(Q2, bank.filters[k].q, 1e-15) << where;
             if (k > 0)
+            {
                 EXPECT_EQ(0.0, bank.weights[k]) << where;
+            }
         }
         if (c.sections == 1 && c.type == MFilterBankType::HighSlope)
         {
@@ -509,7 +513,9 @@ TEST(FilterBank, RampedGainMatchesAPerSampleRedesign)
             }
             EXPECT_LT(worst, 1e-5) << "type " << c.type << " saturation " << amount;
             if (amount > 0)
+            {
                 EXPECT_GT(linearDistance, 1e-2) << "the curve is reached, type " << c.type;
+            }
         }
 }
 

@@ -43,7 +43,9 @@ long long WorstError(const std::vector<T>& inputs, Block block, Reference refere
         // Compared before the assertion is made: millions of elements pass,
         // and each assertion that passes builds a result of its own.
         if (std::bit_cast<Bits>(out[i]) != std::bit_cast<Bits>(inPlace[i]))
+        {
             EXPECT_EQ(std::bit_cast<Bits>(out[i]), std::bit_cast<Bits>(inPlace[i])) << inputs[i];
+        }
         const T x = inputs[i];
         const T expected = static_cast<T>(reference(static_cast<long double>(x)));
         if (!std::isfinite(expected) || !std::isfinite(x))

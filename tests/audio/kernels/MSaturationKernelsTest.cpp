@@ -259,7 +259,9 @@ TEST(SaturationKernels, WetAndAnalogAmountsMixAsDefined)
         dry.vectorRoutine(dry, state, x.data(), y.data(), static_cast<int>(x.size()));
         for (size_t i = 0; i < x.size(); ++i)
             if (std::fabs(x[i]) < 1e6f)
+            {
                 ASSERT_EQ(x[i], y[i]) << Describe(setting);
+            }
 
         // An analog amount of 1e-8 or less is exactly the plain mix; above
         // it the same term is added for both signs of the input.

@@ -163,7 +163,9 @@ TEST(FrequencyTransformer, PitchAwareModeKeepsOrDropsWhatLiesBelowThePitch)
         for (int j = 1; j < 60; ++j)
             ASSERT_EQ(frame.t.outputMagnitudes[j], drop ? 0.0 : double(frame.t.magnitudes[j])) << j;
         if (!drop)
+        {
             EXPECT_NEAR(frame.voice.phases[30], MPitchWrapPhase(0.5 + M_PI / 2 * 30.3), 1e-9);
+        }
     }
 }
 
@@ -192,7 +194,9 @@ TEST(PitchShifter, ShiftsASineByTheRatioAsASteadyTone)
         const double target = Level(out, 8192, 16384, ratio * f);
         EXPECT_NEAR(target, 0.5, 0.1) << ratio;
         if (ratio != 1.0)
+        {
             EXPECT_LT(Level(out, 8192, 16384, f), 0.01 * target) << ratio;
+        }
         // Phases that continue from frame to frame keep the level steady.
         for (int block = 8192; block + 2048 <= 48000; block += 2048)
             ASSERT_NEAR(Level(out, block, 2048, ratio * f), target, 0.15 * target) << ratio << " at " << block;

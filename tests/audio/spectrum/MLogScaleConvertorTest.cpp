@@ -57,5 +57,7 @@ TEST(LogScaleConvertor, AggregatedPointsTakeTheMeanOrTheMaximum)
     // only nearly linearly where neighbouring bins differ little).
     for (int i = 1; i < first; ++i)
         if (p[i] >= 4)
+        {
             EXPECT_NEAR(mean[i], p[i], 0.01 * p[i]) << i;
+        }
 }

@@ -174,7 +174,7 @@ TEST(DynamicsModule, ParametersFollowTheTableInOrder)
             EXPECT_EQ(continuous->GetParameterEdited(), continuous->GetValue()->ValueToRatio(row.defaultValue));
         }
     }
-    // The texts the Part gives in full.
+    // Two help texts checked word for word, not only by their start.
     EXPECT_EQ(Text(p.invert.GetHelpText()),
               "<name>Invert</name> reverts the polarity of the compressed signal, so the <reference>Dry/Wet"
               "</reference> can then be used to invert the transfer shape. It can be used to convert a gate into a "

@@ -757,7 +757,9 @@ TEST(SaturatorModule, CompanderGainIsUndoneAfterTheSaturation)
                 reduced = reduced || gains[c][i] < 0.9f;
             }
         if (block == 3)
+        {
             EXPECT_TRUE(reduced) << "the compander never acted";
+        }
     }
 }
 

@@ -488,7 +488,9 @@ TEST(AutoEqualizerEqualize, PinkOverWhiteWritesBandsMatchingTheCurve)
     ASSERT_TRUE(core.Equalize(0));
     // The fit takes a good part of a second: a second request meets it.
     if (!core.Equalize(0))
+    {
         EXPECT_EQ(Std(core.GetLastMessage()), "An equalization is still being computed.");
+    }
     core.WaitForFit();
     EXPECT_TRUE(core.GetLastMessage().IsEmpty()) << Std(core.GetLastMessage());
     int enabled = 0;

@@ -87,7 +87,9 @@ TEST(DynamicEqBandFilter, DynamicBandsAndTheirCompensatedRange)
         EXPECT_NEAR(c.expectedRaw, filter.rawRange, 1e-12) << where;
         // A dynamic band starts from its gain now, a static one from its gain.
         if (c.type == Type::Peak)
+        {
             EXPECT_NEAR(c.dynamic ? 1.0 : 3.0, filter.banks[0].filters[0].gain, 1e-12) << where;
+        }
         EXPECT_EQ(3.0, filter.gain) << where;
         // The measurement bank is built in modes 0 and 1 of dynamic bands.
         EXPECT_EQ(c.dynamic && c.mode != 2, filter.measurementBank.GetCount() > 0) << where;
@@ -123,7 +125,9 @@ TEST(DynamicEqBandFilter, ChannelLinkDecidesTheBanks)
         EXPECT_EQ(std::fabs(c.link - 1.0) >= 1e-10 || c.grid, filter.perChannelBanks);
         EXPECT_EQ(c.grid, filter.linkGridActive);
         if (c.grid)
+        {
             EXPECT_EQ(0.25f, filter.linkGrid[0][1]);
+        }
     }
 
     Filter filter;

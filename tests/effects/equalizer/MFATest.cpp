@@ -140,7 +140,9 @@ TEST(FilterFitting, CandidatesFollowTheQSeriesOfEachType)
         EXPECT_EQ(index - first, rows[type].count) << Type::Names[type];
         EXPECT_NEAR(fit.GetResponse(index - 1).q, rows[type].lastQ, 1e-4) << Type::Names[type];
         if (rows[type].count > 1)
+        {
             EXPECT_NEAR(fit.GetResponse(first).q, 0.1, 1e-15);
+        }
         for (int i = first + 1; i < index; ++i)
             EXPECT_GT(fit.GetResponse(i).q, fit.GetResponse(i - 1).q);
     }

@@ -126,11 +126,15 @@ TEST(VastcaveGenerators, EarlyParametersFollowTheTable)
             ++declared;
             ASSERT_EQ(&parameter, &e.GetRowParameter(row)) << g << " row " << row;
             if (row > 0 || number == 1)
+            {
                 EXPECT_EQ(Text(parameter.GetIdentifier()), Text(MEarlyParameterTable::Identifier(row, number)));
+            }
             EXPECT_EQ(Text(parameter.GetName()), Text(MEarlyParameterTable::Name(row, number)));
             bool const notifies = (r.flags & MGeneratorParameterRow::NoChangeNotify) == 0;
             if (row > 0)
+            {
                 EXPECT_EQ(parameter.HasFlag(MParameter::FlagMarksUpdate), notifies) << Text(parameter.GetName());
+            }
         }
         EXPECT_EQ(declared, number == 1 ? 24 : 26);
         for (int c = 0; c < 2; ++c)

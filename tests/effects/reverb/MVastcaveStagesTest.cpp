@@ -178,7 +178,9 @@ TEST(VastcaveStages, VibratoPhaseKeepsTheRemainderOfATurn)
             phase = std::nextafter(phase, phase + advance < c.reached ? 1e300 : -1e300);
         // The ends of the turn are reached exactly; the others nearly.
         if (c.reached == 0.0 || c.reached == TwoPi)
+        {
             ASSERT_EQ(phase + advance, c.reached);
+        }
         generator.lfoPhase = phase;
         Channels signal = Filled(2, c.count);
         std::vector<double> modulation(static_cast<std::size_t>(c.count));

@@ -128,7 +128,9 @@ TEST(MixerModule, PanelsDeclareTheirParametersInOrder)
         EXPECT_EQ(Text(parameter.GetName()), row.name);
         EXPECT_EQ(Text(parameter.GetStorageIdentifier(1, 0)), row.storedAs);
         if (row.help != nullptr)
+        {
             EXPECT_EQ(Text(parameter.GetHelpText()), row.help);
+        }
         EXPECT_EQ(parameter.layoutCode, row.layout);
         EXPECT_EQ(parameter.HasFlag(MParameter::FlagBit7), row.flag7);
         EXPECT_FALSE(parameter.HasFlag(MParameter::FlagMarksUpdate));

@@ -170,11 +170,17 @@ TEST(RatioModule, EveryLawGivesTheReferenceWeightsInBlocksAndVoices)
         // The two ends hold exactly for every law but the rounding of
         // cos(pi/2) in single precision.
         if (point.x == 0.0)
+        {
             EXPECT_EQ(a, 0.0f);
+        }
         if (point.x == 0.0)
+        {
             EXPECT_EQ(b, 1.0f);
+        }
         if (point.x == 1.0)
+        {
             EXPECT_EQ(a, 1.0f);
+        }
     }
 }
 

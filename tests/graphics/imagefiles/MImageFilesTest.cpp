@@ -256,7 +256,9 @@ TEST(ImageFiles, EveryFixtureLoadsAsItsGeneratorSays)
         else
             EXPECT_EQ(got, expected);
         if (bitmap.Width > 0)
+        {
             EXPECT_EQ(bitmap.ClipRect, MRectT<int>(0, 0, bitmap.Width - 1, bitmap.Height - 1));
+        }
     }
 }
 

@@ -196,7 +196,9 @@ TEST(Splitter, TheDefinitionFillsCellsRowByRowAndColumnsZeroLeavesNone)
         for (std::size_t i = 0; i < c.cells; ++i)
         {
             if (i < 3)
+            {
                 EXPECT_EQ(splitter->Cells[i].Control, splitter->SubControls[int(i)]) << i;
+            }
             filled += splitter->Cells[i].Control != nullptr;
         }
         EXPECT_EQ(filled, c.filled);

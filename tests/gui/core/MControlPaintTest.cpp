@@ -49,7 +49,9 @@ public:
     }
     bool PaintBackground(MDrawer& drawer) override
     {
-        MDrawer* const target = MWindows::GetWindowSystem()->GetDrawer(*Window);
+        // The recording window system's drawer read directly: asking for it
+        // would count as one of the pass's look-ups.
+        MDrawer* const target = static_cast<MRecordingWindowSystem*>(MWindows::GetWindowSystem())->drawer;
         log.push_back("bg " + Str(ID) + " " + Text(target->GetClipRect()));
         MVector2DT<int> const size = GetEffectiveSize();
         drawer.FillRectangle(R(0, 0, size.x - 1, size.y - 1), background, MColorOp::Copy);
@@ -344,21 +346,80 @@ TEST_F(ControlPaint, AKeptFrameRepaintsOnlyTheGatheredAreas)
                                              "bg A1 21,13,26,18", "fg A1", "bg B 18,12,28,18", "fg B"}));
 }
 
+// A pass asks the window system for the window's drawer once and paints
+// every control with it, whatever it paints: the whole scene, a gathered
+// area, nothing, or a sub-tree painted on its own.
+TEST_F(ControlPaint, APassAsksForTheWindowsDrawerOnce)
+{
+    struct Row
+    {
+        char const* name;
+        std::function<void()> pass;
+        std::size_t painted; // log lines
+    } const rows[] = {
+        {"a full pass", [this] { window->PerformPaintDispatch(); }, 11},
+        {"a kept frame with one area",
+         [this]
+         {
+             KeepFrame();
+             a->Invalidate(R(1, 1, 4, 3));
+             window->PerformPaintDispatch();
+         },
+         4},
+        {"a kept frame with nothing gathered",
+         [this]
+         {
+             KeepFrame();
+             window->PerformPaintDispatch();
+         },
+         0},
+        {"a sub-tree painted on its own", [this] { a->PaintDispatch(); }, 4},
+    };
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        window.reset();
+        log.clear();
+        BuildScene();
+        gui.system.drawerLookups = 0;
+        row.pass();
+        EXPECT_EQ(log.size(), row.painted);
+        EXPECT_EQ(gui.system.drawerLookups, 1);
+    }
+}
+
 // A sub-control that is not shown at the start of a pass loses its repaint
-// area; its own sub-controls, not visited, keep theirs.
+// area; its own sub-controls, not visited, keep theirs. Both when the areas
+// are gathered alone and in the paint pass, which gathers as it paints.
 TEST_F(ControlPaint, AHiddenSubControlsAreaIsDroppedAndItsSubTreeKeepsItsOwn)
 {
-    BuildScene();
-    KeepFrame();
-    a1->Invalidate(R(0, 0, 2, 2));
-    a->Invalidate(R(0, 0, 2, 2));
-    a->Set(CF::Visible, false);
-    window->AcquireRepaintRectangle(nullptr);
-    EXPECT_FALSE(a->PaintingInfo.RepaintFlag);
-    EXPECT_TRUE(a->PaintingInfo.RepaintRect.IsEmpty());
-    EXPECT_TRUE(a1->PaintingInfo.RepaintFlag);
-    EXPECT_EQ(Text(a1->PaintingInfo.RepaintRect), "0,0,2,2");
-    EXPECT_FALSE(window->PaintingInfo.RepaintFlag);
+    for (bool const pass : {false, true})
+    {
+        SCOPED_TRACE(pass ? "the paint pass" : "gathering alone");
+        window.reset();
+        log.clear();
+        BuildScene();
+        KeepFrame();
+        a1->Invalidate(R(0, 0, 2, 2));
+        a->Invalidate(R(0, 0, 2, 2));
+        a->Set(CF::Visible, false);
+        if (pass)
+            window->PerformPaintDispatch();
+        else
+            window->AcquireRepaintRectangle(nullptr);
+        EXPECT_FALSE(a->PaintingInfo.RepaintFlag);
+        EXPECT_FALSE(a->PaintingInfo.PaintFlag);
+        EXPECT_TRUE(a->PaintingInfo.RepaintRect.IsEmpty());
+        EXPECT_TRUE(a1->PaintingInfo.RepaintFlag);
+        EXPECT_EQ(Text(a1->PaintingInfo.RepaintRect), "0,0,2,2");
+        EXPECT_FALSE(window->PaintingInfo.RepaintFlag);
+        EXPECT_TRUE(window->PaintingInfo.RepaintRect.IsEmpty());
+        // The window's area is what both invalidations marked in it, A's at
+        // (5, 5) and A1's at (21, 13): the pass paints it in the window and
+        // in B (at 18, 12), which it overlaps, but not in the hidden A.
+        std::vector<std::string> const painted = {"bg W 5,5,23,15", "fg W", "bg B 18,12,23,15", "fg B"};
+        EXPECT_EQ(log, pass ? painted : std::vector<std::string>());
+    }
 }
 
 // An exception ends the pass: quietly for an MException, reported as

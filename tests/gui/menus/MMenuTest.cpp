@@ -182,7 +182,9 @@ TEST(Menu, DoModalAnswersOkWithTheChosenValueElseCancel)
         EXPECT_EQ(menu->Result, row.value);
         EXPECT_EQ(menu->ChosenItem != nullptr, row.choose != 99);
         if (menu->ChosenItem != nullptr)
+        {
             EXPECT_EQ(menu->ChosenItem->Value, row.choose);
+        }
         EXPECT_FALSE(menu->Has(CF::Visible)) << "hidden after the run";
     }
     auto const empty = s.Menu({});

@@ -240,7 +240,9 @@ TEST(KeyboardControl, KeysAreButtonsWithoutTabStopCarryingTheirCodes)
         if (key == nullptr)
         {
             if (c != b.keyboard)
+            {
                 EXPECT_FALSE(c->Has(CF::TabStop)) << Str(c->ID);
+            }
             continue;
         }
         ++keys;

@@ -455,7 +455,9 @@ TEST_F(AAXAdapter, TheSideChainComesFromItsPositionInTheHostsArray)
         Block(32, ins, outs, c.position);
         EXPECT_EQ(c.left, l[31]) << c.what;
         if (c.format == AAX_eStemFormat_Stereo)
+        {
             EXPECT_EQ(c.right, r[31]) << c.what;
+        }
         adapter.reset();
     }
 }

@@ -591,7 +591,9 @@ TEST_F(Vst2Adapter, AProcessLevelChangeIsSetUpOnTheMainThread)
             allocations = trap.GetCount();
         }
         if (MAllocationTrap::Available())
+        {
             EXPECT_EQ(0, allocations) << step.how;
+        }
         EXPECT_EQ(!offline, plugin.IsOffline()) << step.how;
         host.Dispatch(step.opcode, 0, step.value);
         EXPECT_EQ(offline, plugin.IsOffline()) << step.how;

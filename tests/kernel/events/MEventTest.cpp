@@ -517,7 +517,9 @@ TEST_F(Event, ATargetOfManyEventsForgetsEachAndClearsTheRest)
         target.reset();
         for (auto& event : events)
             if (event != nullptr)
+            {
                 EXPECT_EQ(event->GetHandlerCount(), 0) << n;
+            }
         log.clear();
         for (auto& event : events)
             if (event != nullptr)

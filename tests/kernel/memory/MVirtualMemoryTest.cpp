@@ -68,7 +68,9 @@ TEST(VirtualMemory, LargeBlocksAreZeroWritablePagesAlignedForHugePages)
         ASSERT_NE(p, nullptr) << c.size;
         EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % page, 0u) << c.size;
         if (c.hugeAligned)
+        {
             EXPECT_EQ(reinterpret_cast<uintptr_t>(p) % huge, 0u) << c.size;
+        }
         EXPECT_EQ(p[c.size - 1], 0);
         for (long long i = 0; i < c.size; i += 61)
         {
@@ -167,7 +169,9 @@ TEST(VirtualMemory, PrefaultingMakesTheRangesPagesResidentAndKeepsTheirBytes)
     // From inside page 10 to inside page 30.
     bool const done = MPrefaultForWriting(p + 10 * page + 100, 20 * page);
     if (prefaults)
+    {
         EXPECT_TRUE(done);
+    }
     std::vector<unsigned char> resident(Pages);
     ASSERT_EQ(mincore(p, static_cast<std::size_t>(Pages * page), resident.data()), 0);
     for (int i = 0; i < Pages; ++i)
@@ -203,8 +207,10 @@ TEST(VirtualMemory, PrefaultedHeapBlocksAreResidentHeapBlocks)
         std::vector<unsigned char> resident((end - start) / page);
         ASSERT_EQ(mincore(reinterpret_cast<void*>(start), end - start, resident.data()), 0) << size;
         if (prefaults)
+        {
             for (std::size_t i = 0; i < resident.size(); ++i)
                 EXPECT_NE(resident[i] & 1, 0) << size << " page " << i;
+        }
         std::memset(p, 0x5A, size);
         EXPECT_EQ(p[size - 1], 0x5A);
         ::operator delete(p);

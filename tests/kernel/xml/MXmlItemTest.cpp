@@ -576,7 +576,9 @@ TEST(XmlItem, NamedLookupsAmongManyAttributesFollowEveryChange)
                 const MAttribute* const want = expected(key);
                 ASSERT_EQ(item.HasAttribute(key), want != nullptr) << step << " " << Text(name);
                 if (want != nullptr)
+                {
                     EXPECT_EQ(&item.GetAttribute(), &want->GetValue()) << step << " " << Text(name);
+                }
             }
     };
     for (int i = 0; i < 60; ++i)

@@ -632,7 +632,9 @@ void ExpectUnityOnlyWhereTheStagesCopy(UnityBlock const* blocks, int blockCount,
         }
         f.plugin.ProcessGain(level, Pointers(s).data(), Pointers(viaLevel).data(), block.count, block.scale, 0);
         if (keeps)
+        {
             EXPECT_EQ(viaLevel, s);
+        }
     }
 }
 } // namespace

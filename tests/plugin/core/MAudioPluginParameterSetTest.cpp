@@ -430,7 +430,9 @@ TEST_F(ParameterSetTest, ReplacementLogShowsOnlyWhereItCanBeSeen)
         plugin.DisplayMappingChanges(c.show, &prefix);
         EXPECT_EQ(ShownLog::windows.size(), c.shown ? 1u : 0u) << c.what;
         if (c.shown && !ShownLog::windows.empty())
+        {
             EXPECT_EQ(ShownLog::windows[0].second, "A; B -> C");
+        }
         EXPECT_EQ(Text(plugin.GetShared().mappingLog), "") << c.what << ": emptied either way";
     }
 }

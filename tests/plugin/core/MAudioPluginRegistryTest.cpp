@@ -417,7 +417,9 @@ TEST_F(RegistryTest, IdentifierMapFindsEntriesAddedAfterASearch)
                 EXPECT_EQ(*index, static_cast<int>(i)) << ids[i] << " in " << buckets;
             }
             if (added + 1 < ids.size())
+            {
                 EXPECT_EQ(map.Find(ids[added + 1].c_str()), nullptr) << ids[added + 1] << " in " << buckets;
+            }
         }
         map.Clear();
         EXPECT_TRUE(map.IsEmpty());
@@ -447,7 +449,9 @@ TEST_F(RegistryTest, AddressMapFindsEachAddressWhateverTheOrder)
                 map.Add(&storage[order[k]], static_cast<int>(k));
                 expected[order[k]] = static_cast<int>(k);
                 if (searchBetween)
+                {
                     EXPECT_EQ(map.Find(&storage[order[k]]), static_cast<int>(k));
+                }
             }
             for (std::size_t i = 0; i < storage.size(); ++i)
                 EXPECT_EQ(map.Find(&storage[i]), expected[i]) << i << " in " << buckets;

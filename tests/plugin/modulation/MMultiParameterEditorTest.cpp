@@ -315,7 +315,9 @@ TEST_F(MultiParameterEditorTest, SwitcherItemsFollowTheModeAndTheNames)
         {
             EXPECT_EQ(IsRich(m, i), c.texts[i] == "<rich>") << c.name << " " << i;
             if (c.texts[i] != "<rich>")
+            {
                 EXPECT_EQ(ItemText(m, i), c.texts[i]) << c.name << " " << i;
+            }
         }
         EXPECT_EQ(value.GetIndex(), c.index) << c.name;
         EXPECT_EQ(value.GetDefaultIndex(), c.defaultIndex) << c.name;
@@ -523,6 +525,8 @@ TEST_F(MultiParameterEditorTest, TheRandomizerButtonRandomisesUnderBothLocksInOn
     plugin.M(2).activeControls.Add(controls[2]);
     plugin.M(2).enabled.SetParameterEdited(0.0);
     appliedStates.clear();
+    // Recording as an initialised top-level plug-in does.
+    plugin.undoEnabled = 1;
     int const undoSteps = plugin.undoHistory.GetCount();
     MRandT<MRandBase, unsigned>::Global.SetSeed(12345);
     MOnClickParams params;

@@ -297,7 +297,9 @@ TEST_F(MultiParameterTest, SwitchGlidesOverItsTimeOrFollowsTheHostWithoutOne)
     {
         Block(m, 32);
         if (k == 0)
+        {
             EXPECT_DOUBLE_EQ(m.GetParameter().GetParameterEdited(), 1.0) << "the host value snaps up";
+        }
         if (k % 40 == 0)
             got.push_back(plugin.mix.GetParameterEdited());
     }
@@ -322,7 +324,9 @@ TEST_F(MultiParameterTest, TriggerPulsesOnceAndTheHostValueFallsBack)
     {
         Block(m, 32);
         if (k == 0)
+        {
             EXPECT_DOUBLE_EQ(m.GetParameter().GetParameterProcessing(), 0.0) << "momentary";
+        }
         got.push_back(plugin.mix.GetParameterEdited());
     }
     std::vector<double> const& expected = Sequence("trigger_10ms");

@@ -190,7 +190,9 @@ TEST_F(ParamLockTest, NestedPairsAndFlippedSwitches)
         EXPECT_NEAR(plugin.mix.GetParameterEdited(), c.restored ? 0.2 : 0.9, 1e-12) << int(c.before);
         EXPECT_NEAR(plugin.depth.GetParameterEdited(), 0.8, 1e-12) << "a disabled link is not restored";
         if (c.before)
+        {
             EXPECT_NEAR(disabled.value.GetParameterEdited(), 0.4, 1e-12) << "but recorded";
+        }
     }
     lock.ProcessAfter();
     EXPECT_EQ(lock.lockDepth, 0) << "an unpaired call does nothing";

@@ -568,7 +568,9 @@ TEST_F(LFODetectorTest, TheDetectorReadsTheSideChainOrAFeedbackChannelThatHoldsT
         lfo.Process(in.Get(), n, 2);
         EXPECT_NEAR(lfo.followerValue, MLFO::MapLevel(MLFOFollowerMode::Direct, c.expected, -50.0, 0.0), 1e-7);
         if (c.feedbackAllowed && c.length > 0 && c.channel < MPluginFeedbackState::SlotCount)
+        {
             EXPECT_EQ(feedback.channels[c.channel].length, 0) << "emptied once read";
+        }
     }
 }
 

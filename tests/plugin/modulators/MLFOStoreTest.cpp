@@ -283,7 +283,9 @@ TEST_F(LFOStoreTest, TypedElementsLoadAndSaveAsTheTablesSay)
         EXPECT_TRUE(DecodesAs(*saved, FixtureDirectory + c.name + ".mbx.txt"));
         std::string const members = FixtureDirectory + c.name + ".members.txt";
         if (std::filesystem::exists(members))
+        {
             EXPECT_EQ(Members(rig.Lfo()), ReadFile(members));
+        }
     }
 }
 

@@ -242,7 +242,9 @@ TEST_F(LFOTest, HostListsMatchTheTable)
         EXPECT_TRUE(lfo.sync.count.HasFlag(MParameter::FlagShownToHost));
         EXPECT_FALSE(lfo.enabled.HasFlag(MParameter::FlagBit7));
         if (c.proxies)
+        {
             EXPECT_FALSE(lfo.GetProxyParameter(7, 2)->HasFlag(MParameter::FlagBit7));
+        }
     }
 }
 

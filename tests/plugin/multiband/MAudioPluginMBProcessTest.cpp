@@ -276,7 +276,7 @@ TEST(MultibandProcess, ANewFIRSizeStartsFromFreshStates)
     for (int i = 0; i < 4; ++i)
         rig.Render(noise);
     // 120 dB/oct: 8192 taps.
-    double const ratio = MCrossoverGeneralizedType::Order120 / double(MCrossoverGeneralizedType::Count - 1);
+    double const ratio = double(MCrossoverGeneralizedType::Order120) / double(MCrossoverGeneralizedType::Count - 1);
     mb.crossoverAnalogMode.SetParameterEdited(ratio);
     mb.crossoverAnalogMode.SetParameterProcessing(ratio);
     ServiceEvents();

@@ -345,7 +345,7 @@ TEST(MultibandBase, ATypeChangeIsRebuiltOffTheAudioThreadAndReportedLater)
     std::vector<std::vector<float>> in(2, std::vector<float>(64, 0.0f));
     rig.Render(in);
     // A host change: the value, then the processing notification.
-    double const ratio = Type::LinearPhase / double(Type::Count - 1);
+    double const ratio = double(Type::LinearPhase) / double(Type::Count - 1);
     mb.crossoverType.SetParameterEdited(ratio);
     mb.crossoverType.SetParameterProcessing(ratio);
     EXPECT_TRUE(mb.crossoverPending.load());

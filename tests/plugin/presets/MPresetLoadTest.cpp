@@ -154,7 +154,9 @@ TEST_F(PresetLoadTest, PackedAndUnpackedPresetsReachTheOwnerAlike)
         for (bool packed : {false, true})
         {
             if (packed)
+            {
                 ASSERT_GT(MPresetManager::Compress(*document), 0);
+            }
             MXmlItem& stored = *folder.GetFirstSubItem();
             std::string const before = MBX(*document);
             owner.markSeen = false;

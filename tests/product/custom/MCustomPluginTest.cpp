@@ -12,7 +12,7 @@
 #include "MPluginHooks.h"
 #include "core/MCustomPluginData.h"
 #include "core/MPluginShared.h"
-#include "dynamics/DOveveroPlugin.h"
+#include "dynamics/limiter/DOveveroPlugin.h"
 #include "dynamics/MVolumePanoramaPlugin.h"
 #include "equalizer/MDynamicEqPlugin.h"
 #include "equalizer/MEqualizerCutParameters.h"
@@ -20,6 +20,7 @@
 #include "modular/GridTestModules.h"
 #include "modular/MModularSubPlugin.h"
 #include "modulation/MMultiParameter.h"
+#include "modulation/MMultiParameterEditorHooks.h"
 #include "resources/MCustomPluginSettings.h"
 #include "reverb/MVastcavePlugin.h"
 #include "reverb/early/MEarlyTapStore.h"
@@ -876,6 +877,18 @@ TEST_F(CustomPluginTest, TheEditorsHookEntriesAreSetBeforeItsGuiStarts)
         ENTRY(GetControlPointer, true),
         ENTRY(RunParameterMenu, true),
         ENTRY(ShowParameterHelp, true),
+        ENTRY(GetModuleRootControl, true),
+        ENTRY(PrepareEditorWindow, true),
+        ENTRY(SetControlFocus, true),
+        ENTRY(AdaptEditorWindowStyle, true),
+        ENTRY(ActualiseControlChain, true),
+        ENTRY(RestoreSystemWindow, true),
+        ENTRY(HasSystemWindow, true),
+        ENTRY(HideWindow, true),
+        ENTRY(SetSystemParent, true),
+        ENTRY(DestroySystemWindow, true),
+        ENTRY(IsWindowInitialized, true),
+        ENTRY(SetWindowInitialized, true),
         ENTRY(ShowTextWindow, false),
         ENTRY(DeleteControl, false),
         ENTRY(InitializeWindow, false),
@@ -900,8 +913,10 @@ TEST_F(CustomPluginTest, TheEditorsHookEntriesAreSetBeforeItsGuiStarts)
     for (Entry const& e : entries)
         if (e.servedByTheEditor)
             e.clear();
+    MMultiParameterEditorHooks::ApplyControlState = nullptr;
     Product product;
     product.plugin.InitializeMWindows();
+    EXPECT_NE(MMultiParameterEditorHooks::ApplyControlState, nullptr);
     for (Entry const& e : entries)
     {
         if (e.servedByTheEditor)

@@ -453,7 +453,9 @@ TEST_F(GridProcessTest, ModulesOnTheHostsBuffersFollowThemFromBlockToBlock)
                                     input(block, c, i) * 0.5f * 3.0f * -2.0f)
                         << "block " << block << " channel " << c << " sample " << i;
             if (channels == 1)
+            {
                 EXPECT_EQ(set.outStorage[1][0], 7.0f) << "the host's second slot is not the grid's";
+            }
             EXPECT_EQ(other.outStorage, otherBefore) << "block " << block;
         }
     }
@@ -581,7 +583,9 @@ TEST_F(GridProcessTest, LanesAndFeedbackChannelsHoldTheLargestHostBlock)
     for (int e = 0; e < grid.tempBuffers.GetElementCount(); ++e)
         for (int h = 0; h < 2; ++h)
             if (grid.tempBuffers.GetElement(e)[h].GetCount() > 0)
+            {
                 ASSERT_GE(grid.tempBuffers.GetElement(e)[h].GetCount(), Block) << e;
+            }
     MPluginFeedbackState::Channel& channel = grid.GetShared().GetFeedbackState()->channels[2];
     for (int c = 0; c < 2; ++c)
         ASSERT_GE(channel.arrays[c].GetCount(), Block);
@@ -597,7 +601,9 @@ TEST_F(GridProcessTest, LanesAndFeedbackChannelsHoldTheLargestHostBlock)
         allocations = trap.GetCount();
     }
     if (MAllocationTrap::Available())
+    {
         EXPECT_EQ(allocations, 0);
+    }
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < Block; ++i)
             ASSERT_FLOAT_EQ(buffers.outStorage[c][i], Ramp(c, i) * 0.125f) << c << " " << i;

@@ -222,7 +222,9 @@ TEST_F(GridModuleTest, InitializeRoutesInputsAndOutputsFromTheLane)
         EXPECT_EQ(module.sustainState, 0);
         EXPECT_EQ(module.GetPlugin().outputBusCount, static_cast<int>(c.outputs.size())) << c.what;
         if (c.type == 1)
+        {
             EXPECT_EQ(module.GetPlugin().inputBusCount, c.expectedInputs) << c.what;
+        }
     }
 }
 

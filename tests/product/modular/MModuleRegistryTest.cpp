@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "core/MAudioPlugin.h"
-#include "dynamics/DOveveroMBPlugin.h"
-#include "dynamics/DOveveroPlugin.h"
+#include "dynamics/limiter/DOveveroMBPlugin.h"
+#include "dynamics/limiter/DOveveroPlugin.h"
 #include "dynamics/MDynamicsMBPlugin.h"
 #include "dynamics/MDynamicsPlugin.h"
 #include "dynamics/MSaturatorMBPlugin.h"

@@ -190,7 +190,9 @@ TEST_F(ProductHostParameters, VST3TextsReadBackAsThemselves)
             EXPECT_LE(back, 1.0);
             EXPECT_EQ(text, TextOf(controller, static_cast<ParamID>(i), back));
             if (p.steps > 0)
+            {
                 EXPECT_EQ(v, back) << "a step's text reads back to the step";
+            }
         }
     }
 }

@@ -585,7 +585,9 @@ TEST(ProductHostView, TheSavedStateDoesNotDependOnWhenTheHostFirstSaved)
         Bundle b;
         ASSERT_TRUE(b.Open(48000.0));
         if (early != 0)
+        {
             EXPECT_FALSE(save(b).empty());
+        }
         b.Set(12, 0.25);
         b.Play(std::vector<float>(Block, 0.0f));
         blobs[early] = save(b);

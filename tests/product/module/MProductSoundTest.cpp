@@ -633,7 +633,9 @@ TEST_F(ProductSound, AStateLoadWhileTheHostPlaysKeepsTheSoundGoing)
     script.beforeBlock = [&](int b)
     {
         if (b == BlockOf(1.0))
+        {
             ASSERT_TRUE(changed.SetState(other));
+        }
     };
     script.pacedFromBlock = 0;
     script.pacedToBlock = BlockOf(2.0);

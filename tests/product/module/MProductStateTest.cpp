@@ -125,7 +125,9 @@ TEST_F(ProductState, AStateSavedBeforeLoadsWithItsValuesAndSavesAsItWas)
     {
         double const expected = Expected(id);
         if (expected >= 0.0)
+        {
             EXPECT_DOUBLE_EQ(expected, session.GetParameter(static_cast<Steinberg::Vst::ParamID>(id))) << id;
+        }
     }
     EXPECT_EQ(state, session.GetState());
     session.Close();
@@ -138,7 +140,9 @@ TEST_F(ProductState, AStateSavedBeforeLoadsWithItsValuesAndSavesAsItWas)
     {
         double const expected = Expected(id);
         if (expected >= 0.0)
+        {
             EXPECT_FLOAT_EQ(static_cast<float>(expected), host.GetParameter(id)) << id;
+        }
     }
     EXPECT_EQ(ReadHex("saved_chunk_vst2.hex"), Chunk(host));
     host.Unload();

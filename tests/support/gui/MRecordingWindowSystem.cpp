@@ -293,6 +293,7 @@ void MRecordingWindowSystem::Update(MControl& window)
 
 MDrawer* MRecordingWindowSystem::GetDrawer(MControl&)
 {
+    ++drawerLookups;
     return drawer;
 }
 

@@ -44,8 +44,10 @@ public:
     // Off: nothing is recorded, and the calls a pointer event makes build no
     // text (a test that counts allocations).
     bool recording = true;
-    // What GetDrawer answers for every window (a test's bitmap drawer).
+    // What GetDrawer answers for every window (a test's bitmap drawer), and
+    // how often it was asked.
     MDrawer* drawer = nullptr;
+    int drawerLookups = 0;
     // Called in each round of DoModal's loop with the window.
     std::function<void(MControl&)> modalStep;
     // Called for every recorded call, after it was recorded.

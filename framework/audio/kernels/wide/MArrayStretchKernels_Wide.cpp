@@ -30,10 +30,7 @@ namespace
 {
 constexpr int stackPositions = 1024;
 
-inline std::int64_t ToFixedPoint(double position)
-{
-    return _mm_cvttsd_si64(_mm_set_sd(position * 4294967296.0));
-}
+#include "kernels/MKernelScalars.inc"
 
 // As the portable build: false for a walk before the source or without end.
 inline bool StretchPositions(int sourceCount, double start, double step, std::int64_t& startFix, std::int64_t& stepFix,

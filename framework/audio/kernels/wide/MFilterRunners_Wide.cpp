@@ -28,6 +28,11 @@ DRIFT_WIDE_GROUP(MFilterRunners)
 
 namespace DRIFT_WIDE_NAMESPACE
 {
+namespace
+{
+#include "kernels/MKernelScalars.inc"
+} // namespace
+
 namespace MFilterRunnersWide
 {
 constexpr int chunkSamples = 256;
@@ -45,13 +50,6 @@ inline MVec4D Limit(MVec4D y)
     if (All(LessEqual(Abs(y), MVec4D(limit)))) [[likely]]
         return y;
     return Max(Min(y, MVec4D(limit)), MVec4D(-limit));
-}
-
-// A memory written back between calls: values far below anything audible
-// become exact zeros (as in the portable build).
-inline double Settle(double v)
-{
-    return Abs(v) < 1e-30 ? 0.0 : v;
 }
 
 // Lane k of v in every lane.
@@ -536,30 +534,6 @@ inline double Saturate(double y)
     else
         curve = MulAdd(0.016643047382363805, u, 0.9461024711289657);
     return CopySign(curve, y);
-}
-
-// Whether a pair's two records read as two chained sections' own histories:
-// the second section's last two inputs are the first's last two outputs.
-// Records written by separate runs always do (both keep the same limited,
-// settled values), silence among them; a fused history does only by
-// coincidence, which MarkFused removes.
-inline bool Chained(const MFilterState& first, const MFilterState& second)
-{
-    return second.x1 == first.y1 && second.x2 == first.y2;
-}
-
-// A fused history whose values happen to read as chained records (a steady
-// level that the pair passes exactly, say) has its oldest input moved by one
-// unit in the last place, an immeasurable change, so that the next fused run
-// does not take it for separate histories. Silence stays silence.
-inline void MarkFused(MFilterState& first, MFilterState& second)
-{
-    if (!Chained(first, second))
-        return;
-    if (first.y1 == 0.0 && first.x1 == 0.0 && first.y2 == 0.0 && first.x2 == 0.0 && second.y1 == 0.0 &&
-        second.x1 == 0.0 && second.y2 == 0.0 && second.x2 == 0.0)
-        return;
-    second.x2 = __builtin_nextafter(second.x2, __builtin_inf());
 }
 
 // The eight values of a fused pair's history, newest first.

@@ -30,26 +30,8 @@ namespace DRIFT_WIDE_NAMESPACE
 namespace
 {
 constexpr std::int32_t indexMask = MOscillatorInterpolator::TableSize - 1;
-constexpr double toAccumulator = 4294967295.0;
-constexpr double fromAccumulator = 1.0 / 4294967295.0;
-constexpr int fractionBits = 19;
-constexpr std::uint32_t fractionMask = (1u << fractionBits) - 1;
 
-// The fractional cycle of a phase as an accumulator value: truncated toward
-// zero (a negative fraction wraps to the top of the cycle); out-of-range
-// and NaN phases give the processor's indefinite integer, never undefined
-// behaviour.
-inline std::uint32_t ToAccumulator(double phase)
-{
-    const double fraction = phase - __builtin_trunc(phase);
-    const std::int64_t whole = _mm_cvttsd_si64(_mm_set_sd(fraction * toAccumulator));
-    return static_cast<std::uint32_t>(static_cast<std::uint64_t>(whole));
-}
-
-inline double FromAccumulator(std::uint32_t accumulator)
-{
-    return static_cast<double>(accumulator) * fromAccumulator;
-}
+#include "kernels/MKernelScalars.inc"
 
 // Lane k of a block: t[index[k]] and t[index[k] + 1], one 64-bit load per lane.
 inline void LoadPairs(const float* t, const std::int32_t* index, MVec4F& y0, MVec4F& y1)
@@ -172,13 +154,6 @@ inline V CubicGroup(V ym1, V y0, V y1, V y2, V f)
                f +
            y0;
 }
-inline float CubicSingle(float ym1, float y0, float y1, float y2, float f)
-{
-    return (((2.0f * y1 + ym1) + 0.5f * (-5.0f * y0 - y2 + f * (y2 - ym1 + 3.0f * (y0 - y1)))) * f +
-            0.5f * (y1 - ym1)) *
-               f +
-           y0;
-}
 
 // The table coordinate of a block of positions: the wrapped index below
 // x = position * 8192 (truncated toward zero; NaN and out-of-range lanes give
@@ -267,10 +242,6 @@ template <typename V>
 inline V FractionOf(typename V::Int accumulator)
 {
     return V::FromInt(accumulator & typename V::Int(static_cast<std::int32_t>(fractionMask))) * V(0x1p-19f);
-}
-inline float FractionOf(std::uint32_t accumulator)
-{
-    return static_cast<float>(accumulator & fractionMask) * 0x1p-19f;
 }
 
 // Linear along the phase: index 8191 reads the guard t[8192], so every

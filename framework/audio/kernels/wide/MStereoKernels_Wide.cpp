@@ -17,6 +17,11 @@ DRIFT_WIDE_GROUP(MStereoKernels)
 
 namespace DRIFT_WIDE_NAMESPACE
 {
+namespace
+{
+#include "kernels/MKernelScalars.inc"
+} // namespace
+
 // Helpers of this source only (a name of their own, for unity batches).
 namespace MWideStereoDetail
 {
@@ -196,10 +201,6 @@ struct WidthCoefficients
 {
     double a, b;
 };
-inline double RoundToFloat(double x)
-{
-    return static_cast<float>(x);
-}
 inline WidthCoefficients WidthPair(double c, bool constantPower)
 {
     if (!constantPower)

@@ -6,7 +6,7 @@
 // crossover and the compensation mode move (the base's alignment lines were
 // sized at set-up).
 
-#include "dynamics/DOveveroPlugin.h"
+#include "dynamics/limiter/DOveveroPlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -19,7 +19,7 @@
 #include "LockCounter.h"
 #include "core/MAudioPluginInterface.h"
 #include "core/MVoiceInfo.h"
-#include "dynamics/DOveveroMBPlugin.h"
+#include "dynamics/limiter/DOveveroMBPlugin.h"
 #include "effects/dynamics/DynamicsModuleTestSupport.h"
 #include "events/MDeferredNotification.h"
 #include "events/MRealTimeScope.h"

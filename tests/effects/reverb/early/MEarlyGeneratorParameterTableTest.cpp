@@ -30,7 +30,9 @@ TEST(EarlyParameterTable, DeclaredRowsAndIdentifiers)
                 ++perGenerator[n];
                 std::string const id = Narrow(MEarlyParameterTable::Identifier(row, n));
                 if (id != "~" && id != "Taps")
+                {
                     EXPECT_TRUE(stored.insert(id).second) << id;
+                }
             }
     EXPECT_EQ(perGenerator[1], 24);
     EXPECT_EQ(perGenerator[2], 26);

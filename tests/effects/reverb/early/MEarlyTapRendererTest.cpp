@@ -737,7 +737,9 @@ TEST(EarlyTapRenderer, EveryChangedValueReachesTheNextBlocksTaps)
             ASSERT_NEAR(y[static_cast<std::size_t>(j)], expected[static_cast<std::size_t>(j)], 1e-7)
                 << c.name << " at " << j;
         if (std::string(c.name) == "a level's sign of zero")
+        {
             EXPECT_TRUE(std::signbit(g[1])) << "the new sign reaches the tap";
+        }
     }
 }
 } // namespace

@@ -259,7 +259,9 @@ TEST(EarlyTapRealTime, RisingDelaysGrowTheLinesOnAWorker)
         for (int k = 0; k < taps && mode != 0; ++k)
             EXPECT_EQ(renderer.tapDelays[k][1].GetDelayLength(), delays[k]) << "mode " << mode << " tap " << k;
         if (mode == 0)
+        {
             EXPECT_EQ(renderer.channelDelays[1].GetDelayLength(), static_cast<int>(std::floor(0.907 * 48000)) + 1025);
+        }
     }
 }
 

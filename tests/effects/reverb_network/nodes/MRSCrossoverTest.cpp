@@ -68,9 +68,13 @@ TEST(CrossoverNode, SlopeAndSplitsFollowTheText)
         EXPECT_EQ(slope, test.slope) << test.text;
         EXPECT_EQ(type, test.type) << test.text;
         if (test.split0 >= 0)
+        {
             EXPECT_NEAR(splits[0], test.split0, 1e-9 * test.split0) << test.text;
+        }
         if (test.split1 >= 0)
+        {
             EXPECT_NEAR(splits[1], test.split1, 1e-9 * test.split1) << test.text;
+        }
     }
 }
 

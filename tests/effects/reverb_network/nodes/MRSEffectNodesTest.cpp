@@ -148,7 +148,9 @@ TEST(EffectNodes, PitchShiftsUpAnOctave)
             Signal const y = rig.Run(Sine(24000, 500, 48000), 256, inPlace, 1);
             double const up = Amplitude(y, 1000, 48000, 8000), left = Amplitude(y, 500, 48000, 8000);
             if (text[13] == '0')
+            {
                 EXPECT_GT(up, 0.3) << inPlace;
+            }
             EXPECT_LT(left, 0.1 * up) << text << inPlace;
         }
     // "c" takes the generator's pitch; the envelope settings as given.
@@ -203,7 +205,9 @@ TEST(EffectNodes, TransientGainFollowsThePlainDetector)
                 extreme = gain;
         }
         if (test.window == 0.05)
+        {
             EXPECT_NEAR(20 * std::log10(extreme), test.amount, 0.01) << test.text;
+        }
     }
 }
 

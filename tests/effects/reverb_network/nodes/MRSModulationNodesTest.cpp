@@ -56,7 +56,9 @@ TEST(ModulationNodes, TremoloParametersAreClampedOrDrawn)
             }
         }
         if (test.rate < 0) // each channel its own draw
+        {
             EXPECT_NE(node.phaseSteps[0], node.phaseSteps[1]) << test.text;
+        }
         // The same seeds give the same values.
         Rig again(test.text, unrelated);
         EXPECT_EQ(again.As<MRS::Tremolo>().depth, node.depth) << test.text;

@@ -131,9 +131,13 @@ TEST(RoutingNodes, LevelWordsTakeCoefficients)
         EXPECT_EQ(s.requirements.inputCount, test.inputs) << test.text;
         EXPECT_EQ(s.requirements.outputCount, test.outputs) << test.text;
         if (test.mode == 1)
+        {
             EXPECT_EQ(level.gain, s.inputs[0]);
+        }
         if (test.mode == 2)
+        {
             EXPECT_EQ(level.gain, s.outputs[0]);
+        }
     }
 }
 } // namespace

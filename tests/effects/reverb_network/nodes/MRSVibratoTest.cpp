@@ -107,7 +107,9 @@ TEST(VibratoNode, AnImpulseLeavesAfterThreePlusDepthAtPhaseZero)
     EXPECT_NEAR(y[51], 1.0, 1e-4);
     for (int i = 0; i < 200; ++i)
         if (i < 49 || i > 53)
+        {
             ASSERT_NEAR(y[i], 0.0, 1e-4) << i;
+        }
 }
 
 TEST(VibratoNode, BlocksPhaseAndLifecycle)
@@ -122,7 +124,9 @@ TEST(VibratoNode, BlocksPhaseAndLifecycle)
         // same signal up to the rounding of the phase.
         Signal const pieces = split.Run(input, 17, false, 1);
         if (std::string(text) != "v(2;20000)")
+        {
             EXPECT_LT(MaxDifference(pieces, expected), 2e-3) << text;
+        }
         double const p = whole.As<MRS::Vibrato>().phases[1];
         EXPECT_NEAR(split.As<MRS::Vibrato>().phases[1], p, 1e-9) << text;
         EXPECT_GE(p, 0.0);

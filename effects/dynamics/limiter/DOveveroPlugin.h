@@ -18,6 +18,7 @@
 #include "parameters/MParameterGain.h"
 #include "parameters/MParameterGroup.h"
 #include "saturation/MSaturation.h"
+#include "threads/MHandOver.h"
 #include "values/MValueGain.h"
 #include "values/MValuePercents.h"
 #include "values/MValueScalePower.h"
@@ -224,14 +225,10 @@ private:
 
     MDynamicsProcessor::Settings builtSettings;
     EngineValues builtValues;
-    EngineValues valueSlot;
-    std::atomic<std::int32_t> published{0};
-    std::atomic<std::int32_t> taken{0};
+    MHandOverT<EngineValues> handOver;
     std::atomic<std::int32_t> generation{0};
-    std::atomic<bool> rebuildWanted{false};
     std::atomic<std::int32_t> reportedLatency{0};
     std::atomic<std::int32_t> recordsTaken{0};
-    std::mutex recordLock;
     MEvent<MOnNotifyParams> rebuildEvent;
     MDeferredNotification rebuildRequest{rebuildEvent, MOnNotifyParams(&MEventProcessor::Global, nullptr)};
 };

@@ -1,10 +1,10 @@
-#include "dynamics/DOveveroMBPlugin.h"
+#include "dynamics/limiter/DOveveroMBPlugin.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
 
-#include "dynamics/DOveveroPlugin.h"
+#include "dynamics/limiter/DOveveroPlugin.h"
 #include "dynamics/MSaturatorPlugin.h"
 #include "text/MStringCompare.h"
 #include "xml/MXmlStore.h"

@@ -1,12 +1,10 @@
-#include "dynamics/DOveveroPlugin.h"
+#include "dynamics/limiter/DOveveroPlugin.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <new>
-#include <thread>
 
 #include "MAccelerate.h"
 #include "MIpp.h"
@@ -430,18 +428,20 @@ void DOveveroPlugin::FillSettings(MDynamicsProcessor::Settings& s, EngineValues&
 
 void DOveveroPlugin::BuildEngineRecord()
 {
-    std::lock_guard<std::mutex> guard(recordLock);
-    // Asked for first, so that a block taking the record in flight right now
-    // asks again.
-    rebuildWanted.store(true, std::memory_order_seq_cst);
-    if (published.load(std::memory_order_seq_cst) != taken.load(std::memory_order_seq_cst))
-    {
-        MTryLocker blocks(BlockLock());
-        if (!blocks.IsHolding())
-            return;
-        TakeRecord(false);
-    }
-    rebuildWanted.store(false, std::memory_order_seq_cst);
+    std::lock_guard<std::mutex> guard(handOver.BuildersLock());
+    // A record in flight is taken here while no block runs; otherwise the
+    // block that takes it asks for this build again.
+    bool const free = handOver.BeginBuild(
+        [&]
+        {
+            MTryLocker blocks(BlockLock());
+            if (!blocks.IsHolding())
+                return false;
+            TakeRecord(false);
+            return true;
+        });
+    if (!free)
+        return;
     if (!(sampleRate >= 1.0))
         return;
 
@@ -451,58 +451,51 @@ void DOveveroPlugin::BuildEngineRecord()
     builtSettings = record->settings;
     builtValues = v;
     record->Prepare();
-    valueSlot = v;
     engine.Publish(std::move(record));
-    published.fetch_add(1, std::memory_order_seq_cst);
+    handOver.Publish(v);
     if (HoldsBlockLock())
         TakeRecord(false);
 }
 
 bool DOveveroPlugin::TakeRecord(bool fromBlock)
 {
-    std::int32_t const g = published.load(std::memory_order_seq_cst);
-    if (g == taken.load(std::memory_order_relaxed))
+    bool const took = handOver.Take(
+        [&](EngineValues const& v)
+        {
+            engine.dynamicsOff = false;
+            // Every channel is limited by its own detector.
+            engine.link = 0.0;
+            engine.lookAhead = v.lookAhead;
+            if (engine.TakePublished())
+            {
+                generation.fetch_add(1, std::memory_order_relaxed);
+                FollowRecord(builtInVoice);
+                recordsTaken.fetch_add(1, std::memory_order_relaxed);
+            }
+            thresholdGain = v.thresholdGain;
+            reportedLatency.store(std::max(v.lookAhead, 0), std::memory_order_relaxed);
+        });
+    if (!took)
         return false;
-    EngineValues const v = valueSlot;
-    engine.dynamicsOff = false;
-    // Every channel is limited by its own detector.
-    engine.link = 0.0;
-    engine.lookAhead = v.lookAhead;
-    if (engine.TakePublished())
-    {
-        generation.fetch_add(1, std::memory_order_relaxed);
-        FollowRecord(builtInVoice);
-        recordsTaken.fetch_add(1, std::memory_order_relaxed);
-    }
-    thresholdGain = v.thresholdGain;
-    reportedLatency.store(std::max(v.lookAhead, 0), std::memory_order_relaxed);
-    taken.store(g, std::memory_order_seq_cst);
-    if (fromBlock && rebuildWanted.exchange(false, std::memory_order_seq_cst))
+    if (fromBlock && handOver.TakeRebuildWish())
         rebuildRequest.QueueOnce();
     return true;
 }
 
 std::unique_lock<std::mutex> DOveveroPlugin::LockBuildersWithoutRecordInFlight()
 {
-    for (;;)
-    {
-        std::unique_lock<std::mutex> builders(recordLock);
-        if (published.load(std::memory_order_seq_cst) == taken.load(std::memory_order_seq_cst))
-            return builders;
+    // While a block runs, it takes the record at its start.
+    return handOver.LockWithoutRecordInFlight(
+        [&]
         {
             MTryLocker blocksIdle(BlockLock());
-            if (blocksIdle.IsHolding())
-            {
-                TakeRecord(false);
-                if (rebuildWanted.exchange(false, std::memory_order_seq_cst))
-                    rebuildRequest.QueueOnce();
-                return builders;
-            }
-        }
-        // A block runs and takes it at its start.
-        builders.unlock();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+            if (!blocksIdle.IsHolding())
+                return false;
+            TakeRecord(false);
+            if (handOver.TakeRebuildWish())
+                rebuildRequest.QueueOnce();
+            return true;
+        });
 }
 
 // ---------------------------------------------------------------------------

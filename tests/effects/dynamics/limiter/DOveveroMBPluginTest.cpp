@@ -1,4 +1,4 @@
-#include "dynamics/DOveveroMBPlugin.h"
+#include "dynamics/limiter/DOveveroMBPlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "DynamicsPluginTestSupport.h"
+#include "effects/dynamics/DynamicsPluginTestSupport.h"
 #include "core/MAudioPluginInterface.h"
-#include "dynamics/DOveveroPlugin.h"
+#include "dynamics/limiter/DOveveroPlugin.h"
 #include "dynamics/MSaturatorPlugin.h"
 #include "kernel/text/MStringTestSupport.h"
 

@@ -1,4 +1,4 @@
-#include "dynamics/DOveveroPlugin.h"
+#include "dynamics/limiter/DOveveroPlugin.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "DynamicsPluginTestSupport.h"
+#include "effects/dynamics/DynamicsPluginTestSupport.h"
 #include "core/MVoiceInfo.h"
 #include "kernel/text/MStringTestSupport.h"
 
