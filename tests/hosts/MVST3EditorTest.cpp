@@ -16,6 +16,7 @@
 #include "events/MSystemEventParams.h"
 #include "parameters/MParameterDouble.h"
 #include "plugin/MEditorWindowHooks.h"
+#include "plugin/MPluginWindow.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "support/gui/MTestGui.h"
 #include "support/gui/MX11TestDisplay.h"
@@ -45,7 +46,7 @@ public:
     bool HasEditorSupport() const override { return true; }
     MControl* CreatePluginWindowObject(MControl& parent, MStringT<60> const&) override
     {
-        auto* const window = new MControl(parent, MStringT<60>("Editor"));
+        auto* const window = new MPluginWindow(parent, MStringT<60>("Editor"), *this);
         window->Size = {1000, 600};
         knob = new MControl(*window, MStringT<60>("Knob"));
         knob->Position = {10, 10};
@@ -419,7 +420,11 @@ TEST_F(VST3Editor, PressesOpenTheHostsMenuForTheParameter)
 class PollHost : public IPlugFrame, public Linux::IRunLoop
 {
 public:
-    tresult PLUGIN_API resizeView(IPlugView*, ViewRect*) override { return kResultOk; }
+    tresult PLUGIN_API resizeView(IPlugView*, ViewRect* rect) override
+    {
+        resizes.push_back({rect->getWidth(), rect->getHeight()});
+        return kResultOk;
+    }
     tresult PLUGIN_API registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
     {
         fds.push_back({handler, fd});
@@ -509,6 +514,7 @@ public:
     };
     std::vector<std::pair<Linux::IEventHandler*, int>> fds;
     std::vector<Timer> timers;
+    std::vector<MVector2DT<int>> resizes;
     int ticks = 0;
 };
 
@@ -565,6 +571,7 @@ TEST_F(X11VST3Editor, OpensAndClosesInTheHostWindowOnItsRunLoop)
         ASSERT_EQ(view->attached(reinterpret_cast<void*>(std::uintptr_t(parent)), kPlatformTypeX11EmbedWindowID),
                   kResultOk);
         EXPECT_NE(MRunLoop::GetCurrent(), before);
+        EXPECT_TRUE(host.resizes.empty()) << "attaching asks the host for no size";
         EXPECT_EQ(host.fds.size(), gui->system.GetFds().size());
         ASSERT_FALSE(host.timers.empty());
         EXPECT_TRUE(std::any_of(host.timers.begin(), host.timers.end(),
@@ -600,6 +607,52 @@ TEST_F(X11VST3Editor, OpensAndClosesInTheHostWindowOnItsRunLoop)
     view->release();
     gui->Settle();
     EXPECT_FALSE(gui->system.GetConnection()->HasError());
+}
+
+// Two instances with both editors open on two host loops: closing the one
+// whose loop runs the GUI hands the X descriptors and the tick to the
+// other's loop, which keeps ticking and repainting.
+TEST_F(X11VST3Editor, TheOtherEditorKeepsTickingWhenOneCloses)
+{
+    MPluginCreateParams secondParams(&gui->module, "SecondPlugin", "Tests");
+    auto* const secondPlugin = new EditorPlugin(secondParams);
+    auto* const second = new MAudioPluginVST3Adapter(*secondPlugin);
+    PollHost hostA, hostB;
+    xcb_window_t const parentA = display->CreateHostParent(400, 300);
+    xcb_window_t const parentB = display->CreateHostParent(400, 300);
+    IPlugView* const viewA = adapter->createView(ViewType::kEditor);
+    IPlugView* const viewB = second->createView(ViewType::kEditor);
+    viewA->setFrame(&hostA);
+    viewB->setFrame(&hostB);
+    ASSERT_EQ(viewA->attached(reinterpret_cast<void*>(std::uintptr_t(parentA)), kPlatformTypeX11EmbedWindowID),
+              kResultOk);
+    ASSERT_EQ(viewB->attached(reinterpret_cast<void*>(std::uintptr_t(parentB)), kPlatformTypeX11EmbedWindowID),
+              kResultOk);
+    EXPECT_FALSE(hostA.fds.empty());
+    EXPECT_TRUE(hostB.fds.empty()) << "the descriptors are watched once";
+    EXPECT_TRUE(hostB.timers.empty());
+    EXPECT_TRUE(hostA.RunUntil([&] { return hostA.ticks >= 2; }));
+
+    EXPECT_EQ(viewA->removed(), kResultFalse);
+    viewA->setFrame(nullptr);
+    EXPECT_TRUE(hostA.fds.empty());
+    EXPECT_TRUE(hostA.timers.empty());
+    EXPECT_EQ(hostB.fds.size(), gui->system.GetFds().size());
+    int const ticks = hostB.ticks;
+    EXPECT_TRUE(hostB.RunUntil([&] { return hostB.ticks >= ticks + 2; }));
+    secondPlugin->pluginWindow->Invalidate();
+    EXPECT_TRUE(hostB.RunUntil(
+        [&]
+        {
+            std::vector<xcb_window_t> const children = display->Children(parentB);
+            return children.size() == 1 && display->IsMapped(children[0]);
+        }));
+    EXPECT_EQ(viewB->removed(), kResultFalse);
+    viewB->setFrame(nullptr);
+    EXPECT_TRUE(hostB.fds.empty());
+    viewA->release();
+    viewB->release();
+    static_cast<IAudioProcessor*>(second)->release();
 }
 
 } // namespace MVST3EditorTest
