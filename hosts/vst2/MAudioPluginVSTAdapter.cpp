@@ -4,7 +4,13 @@
 #include <cstring>
 #include <new>
 
+#include "MEditorSize.h"
+#include "MForwardedKey.h"
+#include "MHostPump.h"
 #include "MProductIdentity.h"
+#include "core/MControl.h"
+#include "windowsystem/MWindowSystemX11.h"
+#include <algorithm>
 #include "core/MAudioPlugin.h"
 #include "events/MRealTimeScope.h"
 #include "events/MTryLocker.h"
@@ -98,9 +104,9 @@ MAudioPluginVSTAdapter::MAudioPluginVSTAdapter(HostCallback host, MAudioPlugin& 
         ReportLatency(p.GetLatencyToReportToDAW());
         editorObject = new MEditor(*this);
         setEditor(editorObject);
-        // No window opens yet: a host must not be told of an editor whose
-        // rectangle stays empty. The object stays for its idle calls.
-        SetFlag(EffectFlag::HasEditor, false);
+        // The object serves idle calls in any case; a host hears of an
+        // editor only when the plug-in has one to open.
+        SetFlag(EffectFlag::HasEditor, p.HasEditorSupport());
         suspend();
     }
     catch (MException const& e)
@@ -238,8 +244,129 @@ void MAudioPluginVSTAdapter::MEditor::idle()
     try
     {
         adapter.ServeProcessLevel();
+        if (MAudioPlugin* const plugin = adapter.GetPlugin())
+            plugin->ProcessUpdate();
+        update();
     }
     MCATCHALL("MAudioPluginVSTAdapter::MEditor::idle")
+    // The host offers no run loop: its idle calls read the X events and run
+    // the timers that are due.
+    MHostPump::RunDue();
+}
+
+bool MAudioPluginVSTAdapter::MEditor::getRect(ERect** target)
+{
+    try
+    {
+        MAudioPlugin* const plugin = adapter.GetPlugin();
+        if (plugin == nullptr || !plugin->CreatePluginWindow())
+            return false;
+        MVector2DT<int> const host =
+            MEditorSize::Reported(MEditorSize::OfWindow(*plugin->pluginWindow), MEditorSize::HostFactor);
+        rect.top = 0;
+        rect.left = 0;
+        rect.right = static_cast<std::int16_t>(std::clamp(host.x, 0, 32767));
+        rect.bottom = static_cast<std::int16_t>(std::clamp(host.y, 0, 32767));
+        *target = &rect;
+        return true;
+    }
+    MCATCHALL("MAudioPluginVSTAdapter::MEditor::getRect")
+    return false;
+}
+
+bool MAudioPluginVSTAdapter::MEditor::open(void* parent)
+{
+    systemWindow = parent;
+    std::int32_t& guard = adapter.editorResizeGuard;
+    bool raised = false;
+    try
+    {
+        MAudioPlugin* const plugin = adapter.GetPlugin();
+        if (plugin == nullptr || parent == nullptr || !plugin->CreatePluginWindow())
+            return false;
+        // Requests the window makes while it attaches stay here.
+        if (guard <= 0)
+        {
+            ++guard;
+            raised = true;
+        }
+        plugin->CreatePluginSystemWindow(false);
+        MControl& window = *plugin->pluginWindow;
+        window.SetSystemParent(parent, nullptr);
+        plugin->SetPluginWindowDisplayed(true);
+        window.Show();
+        if (raised)
+            guard = std::max(0, guard - 1);
+        return true;
+    }
+    catch (MException const&)
+    {
+    }
+    catch (...)
+    {
+        if (raised)
+            guard = std::max(0, guard - 1);
+        raised = false;
+        MReportUnexpectedException("MAudioPluginVSTAdapter::MEditor::open");
+    }
+    if (raised)
+        guard = std::max(0, guard - 1);
+    return false;
+}
+
+void MAudioPluginVSTAdapter::MEditor::close()
+{
+    try
+    {
+        MAudioPlugin* const plugin = adapter.GetPlugin();
+        if (plugin != nullptr && plugin->pluginWindow != nullptr)
+            plugin->SetPluginWindowDisplayed(false);
+    }
+    MCATCHALL("MAudioPluginVSTAdapter::MEditor::close")
+}
+
+bool MAudioPluginVSTAdapter::MEditor::ForwardKey(VstKeyCode const& key, bool press)
+{
+    bool taken = false;
+    MCatchAll("MAudioPluginVSTAdapter::MEditor::onKey",
+              [&]
+              {
+                  MAudioPlugin* const plugin = adapter.GetPlugin();
+                  if (plugin == nullptr || plugin->pluginWindow == nullptr)
+                      return;
+                  MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(*plugin->pluginWindow);
+                  std::uint32_t const keysym = MForwardedKey::Keysym(key.character, key.virt);
+                  if (d != nullptr && d->ViewObject != nullptr && keysym != 0)
+                      taken = d->ViewObject->ProcessForwardedKey(keysym, MForwardedKey::Flags(key.modifier), press);
+              });
+    return taken;
+}
+
+bool MAudioPluginVSTAdapter::MEditor::onKeyDown(VstKeyCode& key)
+{
+    return ForwardKey(key, true);
+}
+
+bool MAudioPluginVSTAdapter::MEditor::onKeyUp(VstKeyCode& key)
+{
+    return ForwardKey(key, false);
+}
+
+bool MAudioPluginVSTAdapter::ChangeEditorSize(MVector2DT<int> size)
+{
+    MAudioPlugin* const plugin = GetPlugin();
+    if (plugin == nullptr || plugin->pluginWindow == nullptr || !plugin->GetShared().windowDisplayed ||
+        editorResizeGuard > 0)
+        return false;
+    ++editorResizeGuard;
+    MCatchAll("MAudioPluginVSTAdapter::ChangeEditorSize",
+              [&]
+              {
+                  MVector2DT<int> const host = MEditorSize::ToHost(size, MEditorSize::HostFactor);
+                  sizeWindow(host.x, host.y);
+              });
+    editorResizeGuard = std::max(0, editorResizeGuard - 1);
+    return true;
 }
 
 // ---- audio and MIDI ------------------------------------------------------------

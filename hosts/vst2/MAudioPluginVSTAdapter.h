@@ -39,13 +39,32 @@ class MAudioPluginVSTAdapter : public AudioEffectX, public MAudioPluginInterface
 public:
     // The editor the host opens (the window itself belongs to the plug-in).
     // Its idle calls come on the main thread whether it is open or not.
+    // getRect creates the plug-in's window and reports its size in this
+    // editor's own rectangle (valid until this editor's next getRect); open
+    // places the window in the host's X11 window; close takes it down (the
+    // window object stays for the next open). Idle also serves the GUI,
+    // the host offering no run loop.
     class MEditor : public AEffEditor
     {
     public:
         explicit MEditor(MAudioPluginVSTAdapter& owner) : AEffEditor(&owner), adapter(owner) {}
+        bool getRect(ERect** rect) override;
+        bool open(void* parent) override;
+        void close() override;
         void idle() override;
+        // Forwarded keys go to the editor's view: true when a control took
+        // the key.
+        bool onKeyDown(VstKeyCode& key) override;
+        bool onKeyUp(VstKeyCode& key) override;
+        void update() {}
+        void postUpdate() {}
 
         MAudioPluginVSTAdapter& adapter;
+
+    private:
+        bool ForwardKey(VstKeyCode const& key, bool press);
+
+        ERect rect{};
     };
 
     // Product identity numbers the host reads.
@@ -53,6 +72,11 @@ public:
 
     MAudioPluginVSTAdapter(HostCallback audioMaster, MAudioPlugin& plugin, std::int32_t code);
     ~MAudioPluginVSTAdapter() override;
+
+    // Asks the host to resize the editor's view (opcode 15) while the editor
+    // is displayed and no request or opening is under way; true whatever
+    // the host answered.
+    bool ChangeEditorSize(MVector2DT<int> size) override;
 
     // True when a step of the construction failed (its message was shown):
     // the instance must not be handed to the host.

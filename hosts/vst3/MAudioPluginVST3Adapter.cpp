@@ -1,6 +1,7 @@
 #include "vst3/MAudioPluginVST3Adapter.h"
 
 #include "MHostParameterAccess.h"
+#include "MHostPump.h"
 
 #include <algorithm>
 #include <climits>
@@ -100,6 +101,8 @@ void MAudioPluginVST3Adapter::AfterHostCall()
     MCatchAll("MAudioPluginInterface::OnTimer", [&] { RunTimerIfDue(); });
     if (parameterNamesPending.exchange(false))
         RefreshParameterNames();
+    // Until a view brings the host's loop, the GUI runs here.
+    MHostPump::RunDue();
     // A host that restarts may make the plug-in report again from inside:
     // that report follows, a few times at most.
     for (int round = 0; round < 4 && componentHandler != nullptr && latencyReportPending.exchange(false); ++round)

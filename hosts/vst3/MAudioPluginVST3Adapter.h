@@ -53,6 +53,9 @@ public:
         virtual void CutOffFromAdapter() = 0;
     };
 
+    // The editor view handed to the host (createView "editor").
+    class MEditor;
+
     // Binds plugin (owned from now on) with the host tag "VST3". The object
     // starts with one reference, the creator's.
     explicit MAudioPluginVST3Adapter(MAudioPlugin& plugin);
@@ -100,6 +103,9 @@ public:
     Steinberg::uint32 PLUGIN_API getTailSamples() override;
 
     // ---- IEditController --------------------------------------------------
+    // "editor" makes a new view (registered, current) with one reference
+    // for the host; any other name: null.
+    Steinberg::IPlugView* PLUGIN_API createView(Steinberg::FIDString name) override;
     Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
                                                      Steinberg::Vst::ParamValue value) override;
@@ -138,6 +144,14 @@ public:
     void GenerateMIDIEvent(int offset, char* message) override;
     void ReportLatency(int samples) override;
     void UpdateParameterNames() override;
+    // Asks the host's frame to resize the view to size (control units);
+    // requests raised inside attached, inside another request or while the
+    // host itself resizes the view are not sent.
+    bool ChangeEditorSize(MVector2DT<int> size) override;
+    // The host's context menu for a parameter on a middle press, or on a
+    // right press with the modifiers RightClickDefault asks for; a press
+    // alone begins no gesture.
+    void TouchAutomation(int index, MSystemEventParams& event) override;
 
     // The identifiers hosts see beside the plug-in's own parameters.
     static constexpr Steinberg::Vst::ParamID ProgramListParameter = 32766;
@@ -167,6 +181,8 @@ public:
     void RegisterView(MViewLink& view);
     void UnregisterView(MViewLink& view);
     int GetLiveViewCount() const { return static_cast<int>(views.size()); }
+    MViewLink* GetCurrentView() const { return currentView; }
+    Steinberg::IPlugFrame* GetPlugFrame() const { return plugFrame; }
 
     // ---- inspection, for tests ------------------------------------------------
     bool IsActive() const { return active; }

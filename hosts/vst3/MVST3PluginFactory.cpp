@@ -23,6 +23,8 @@ MVST3PluginFactory::MVST3PluginFactory(PFactoryInfo const& info) : factoryInfo(i
 
 MVST3PluginFactory::~MVST3PluginFactory()
 {
+    if (hostContext != nullptr)
+        hostContext->release();
     if (Instance == this)
         Instance = nullptr;
 }
@@ -165,7 +167,25 @@ tresult PLUGIN_API MVST3PluginFactory::createInstance(FIDString cid, FIDString i
     return kNoInterface;
 }
 
-tresult PLUGIN_API MVST3PluginFactory::setHostContext(FUnknown*)
+tresult PLUGIN_API MVST3PluginFactory::setHostContext(FUnknown* context)
 {
-    return kNotImplemented;
+    if (context != nullptr)
+        context->addRef();
+    if (hostContext != nullptr)
+        hostContext->release();
+    hostContext = context;
+    return kResultOk;
+}
+
+Linux::IRunLoop* MVST3PluginFactory::GetHostRunLoop()
+{
+    if (Instance == nullptr || Instance->hostContext == nullptr)
+        return nullptr;
+    Linux::IRunLoop* loop = nullptr;
+    if (Instance->hostContext->queryInterface(Linux::IRunLoop::iid, reinterpret_cast<void**>(&loop)) != kResultOk)
+        return nullptr;
+    // The context keeps the loop alive; the caller holds no reference.
+    if (loop != nullptr)
+        loop->release();
+    return loop;
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "pluginterfaces/base/ipluginbase.h"
+#include "pluginterfaces/gui/iplugview.h"
 
 // The module's VST 3 class factory (IPluginFactory3): the factory
 // information and a list of registered classes, each with the creation
@@ -42,7 +43,13 @@ public:
     Steinberg::tresult PLUGIN_API getClassInfo2(Steinberg::int32 index, Steinberg::PClassInfo2* info) override;
     // IPluginFactory3
     Steinberg::tresult PLUGIN_API getClassInfoUnicode(Steinberg::int32 index, Steinberg::PClassInfoW* info) override;
+    // Keeps the host's context (one reference, the previous one released)
+    // for the run loop it may offer. Main thread.
     Steinberg::tresult PLUGIN_API setHostContext(Steinberg::FUnknown* context) override;
+    Steinberg::FUnknown* GetHostContext() const { return hostContext; }
+    // The run loop the host's context offers (Linux::IRunLoop), borrowed,
+    // or null without a factory, a context or a loop.
+    static Steinberg::Linux::IRunLoop* GetHostRunLoop();
 
     // The process-wide factory while any reference to it is held, else null.
     static MVST3PluginFactory* Instance;
@@ -61,4 +68,5 @@ private:
     Steinberg::PFactoryInfo factoryInfo;
     std::vector<ClassEntry> classes;
     std::atomic<Steinberg::uint32> references{1};
+    Steinberg::FUnknown* hostContext = nullptr; // one reference held
 };

@@ -148,6 +148,17 @@ OSStatus AUInputElement::PullInput(AudioUnitRenderActionFlags& flags, AudioTimeS
     return AudioUnitRender(connection.sourceAudioUnit, &flags, &time, connection.sourceOutputNumber, frames, &buffers);
 }
 
+OSStatus AudioUnitGetProperty(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
+                              void* data, UInt32* size)
+{
+    if (unit == nullptr || unit->plugIn == nullptr || unit->plugIn->Lookup == nullptr || size == nullptr)
+        return kAudio_ParamError;
+    AudioComponentMethod method = unit->plugIn->Lookup(kAudioUnitGetPropertySelect);
+    if (method == nullptr)
+        return badComponentSelector;
+    return reinterpret_cast<AudioUnitGetPropertyProc>(method)(unit->plugIn, id, scope, element, data, size);
+}
+
 OSStatus AudioUnitRender(AudioUnit unit, AudioUnitRenderActionFlags* flags, AudioTimeStamp const* time,
                          UInt32 outputBus, UInt32 frames, AudioBufferList* data)
 {

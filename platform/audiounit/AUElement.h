@@ -128,6 +128,11 @@ private:
 OSStatus AudioUnitRender(AudioUnit unit, AudioUnitRenderActionFlags* flags, AudioTimeStamp const* time,
                          UInt32 outputBus, UInt32 frames, AudioBufferList* data);
 
+// A unit's property read as a host reads it: answered by the unit behind
+// the instance record.
+OSStatus AudioUnitGetProperty(AudioUnit unit, AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element,
+                              void* data, UInt32* size);
+
 // The host's record of one open instance in this interface: the plug-in
 // interface block the instance's calls go to.
 struct ComponentInstanceRecord

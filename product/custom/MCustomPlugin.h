@@ -52,6 +52,7 @@ public:
     // user is told to reinstall and the answer is false; false too without
     // a GUI module. Main thread.
     bool InitializeMWindows() override;
+    bool HasEditorSupport() const override { return true; }
     // The style defaults the GUI starts with: an element "D" carrying, for
     // i = 0 to 3, the definition root's "color" + i as "MainColor" + i.
     static void MakeStyleDefaults(MXmlItem const& definition, MXmlItem& defaults);

@@ -102,6 +102,38 @@ bool MRunLoopTimer::RunIfDue()
     return true;
 }
 
+int MRunLoopTimer::RunAllDue()
+{
+    std::vector<MRunLoopTimer*> snapshot;
+    {
+        std::lock_guard<std::mutex> lock(MRunLoopState::Guard);
+        snapshot = MRunLoopState::Started();
+    }
+    int fired = 0;
+    for (MRunLoopTimer* timer : snapshot)
+    {
+        MRunLoop::Callback call;
+        {
+            // A timer an earlier callback stopped or destroyed is no longer
+            // listed.
+            std::lock_guard<std::mutex> lock(MRunLoopState::Guard);
+            std::vector<MRunLoopTimer*> const& started = MRunLoopState::Started();
+            if (std::find(started.begin(), started.end(), timer) == started.end() || !timer->running ||
+                timer->loop != nullptr)
+                continue;
+            std::int64_t const now = MPlatformMilliseconds();
+            if (now < timer->due)
+                continue;
+            timer->due = now + timer->period;
+            call = timer->callback;
+        }
+        if (call)
+            call();
+        ++fired;
+    }
+    return fired;
+}
+
 void MRunLoopTimer::Fire()
 {
     // A copy: the callback may destroy this timer.

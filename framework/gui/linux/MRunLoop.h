@@ -71,6 +71,9 @@ public:
     // the next period from now; true when it fired. Nothing for a timer on
     // a loop or stopped.
     bool RunIfDue();
+    // RunIfDue for every started timer: for hosts without a loop (a VST2
+    // host's idle calls). The number that fired. Main thread.
+    static int RunAllDue();
 
 private:
     friend class MRunLoop;

@@ -114,12 +114,18 @@ void SetWindowInitialized(MControl& control, bool initialized)
         control.Window->Set(MControl::ControlFlag::Initialized, initialized);
 }
 
+MTagSet<16> const* GetControlTags(MControl& control)
+{
+    return &control.GetTagSet();
+}
+
 } // namespace MEditorWindowHooksDetail
 
 void InstallEditorWindowHooks()
 {
     using namespace MEditorWindowHooksDetail;
     MParameterEditorHooks::ConnectEditor = &ConnectEditor;
+    MParameterEditorHooks::GetControlTags = &GetControlTags;
     MParameterEditorHooks::ApplyEditorState = &ApplyEditorState;
     MParameterEditorHooks::ApplySwitchState = &ApplySwitchState;
     MPluginHooks::GetModuleRootControl = &GetModuleRootControl;

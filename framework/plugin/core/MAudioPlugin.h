@@ -201,6 +201,9 @@ public:
     virtual void UpdateParameterSetRecursive();
     virtual void DetectAssignable();
     virtual bool InitializeMWindows();
+    // Whether this plug-in has an editor a host may open: hosts are told of
+    // one only then. False here.
+    virtual bool HasEditorSupport() const { return false; }
     virtual MControl* CreatePluginWindowObject(MControl& parent, MStringT<60> const& caption);
     virtual void InitializeEditorAndDetectMinimalSize();
     virtual void DestroyEditorContents();

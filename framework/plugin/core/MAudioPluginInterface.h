@@ -82,6 +82,9 @@ public:
     virtual void UpdateParameterNames();
     virtual void NotifyPresetChanged();
     virtual bool ChangeEditorSize(MVector2DT<int> size);
+    // Above 0 while the editor attaches to the host or a size request is in
+    // the host: size requests raised meanwhile are not sent. Main thread.
+    std::int32_t editorResizeGuard = 0;
     // Sends a parameter's edited value to the host within a gesture (opened
     // or refreshed here). On the audio thread the value only goes to the
     // parameter's slot, and the next OnTimer sends it.

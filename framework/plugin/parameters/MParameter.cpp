@@ -7,6 +7,7 @@
 void (*MParameterEditorHooks::ApplyEditorState)(MControl&, bool, bool) = nullptr;
 void (*MParameterEditorHooks::ApplySwitchState)(MControl&, bool) = nullptr;
 void (*MParameterEditorHooks::ConnectEditor)(MParameter&, MControl&, bool, bool) = nullptr;
+MTagSet<16> const* (*MParameterEditorHooks::GetControlTags)(MControl&) = nullptr;
 
 // ---------------------------------------------------------------------------
 // MParameter
@@ -176,6 +177,21 @@ void MParameter::RegisterEditor(MControl& control)
 {
     if (MParameterEditorHooks::ConnectEditor != nullptr)
         MParameterEditorHooks::ConnectEditor(*this, control, HasFlag(FlagFollowsEditor), HasFlag(FlagReportsTouch));
+}
+
+MParameter* MParameter::GetParameterByControl(MControl& control)
+{
+    MTagSet<16> const* const tags =
+        MParameterEditorHooks::GetControlTags != nullptr ? MParameterEditorHooks::GetControlTags(control) : nullptr;
+    if (tags == nullptr)
+        return nullptr;
+    for (int step = 0; step < 16; ++step)
+    {
+        MTagSet<16>::Slot const& slot = tags->GetSlot((step + 2) % 16);
+        if (slot.tag == EditorTag)
+            return dynamic_cast<MParameter*>(slot.Object);
+    }
+    return nullptr;
 }
 
 MStringT<60> MParameter::AppendSectionName(MStringT<60> const& section, MStringT<60> const& name)

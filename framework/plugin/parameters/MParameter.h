@@ -141,6 +141,10 @@ public:
     void RegisterEditor(MControl& control);
     // "PARA", the four letters in memory order.
     static constexpr std::int32_t EditorTag = 0x41524150;
+    // The parameter a control edits: the object of the first of the
+    // control's tag slots, in the order 2, 3, ..., 15, 0, 1, that holds
+    // EditorTag; null without one (or while the GUI hook is unset).
+    static MParameter* GetParameterByControl(MControl& control);
     void EnablePrepareGUI() {}
 
     // The section, " - " (unless the section already ends in "- ") and the
@@ -322,4 +326,6 @@ struct MParameterEditorHooks
     // The control's side of MParameter::RegisterEditor: the change and
     // touch handlers when asked for, the refresh handler and the tag.
     static void (*ConnectEditor)(MParameter& parameter, MControl& control, bool followChanges, bool reportTouches);
+    // The control's tag slots.
+    static MTagSet<16> const* (*GetControlTags)(MControl& control);
 };

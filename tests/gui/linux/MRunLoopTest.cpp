@@ -118,3 +118,30 @@ TEST(RunLoopTimer, WithoutALoopRunIfDueFiresOnThePeriod)
     EXPECT_EQ(fired, 2);
     MPlatformSetManualClock(false);
 }
+
+// Without a loop, RunAllDue fires every started timer whose period has
+// passed, once, and skips one that an earlier callback destroyed.
+TEST(RunLoopTimer, RunAllDueFiresEveryDueTimerWithoutALoop)
+{
+    ASSERT_EQ(MRunLoop::GetCurrent(), nullptr);
+    int first = 0, second = 0, later = 0;
+    auto victim = std::make_unique<MRunLoopTimer>([&] { ++second; });
+    MRunLoopTimer killer(
+        [&]
+        {
+            ++first;
+            victim.reset();
+        });
+    MRunLoopTimer notDue([&] { ++later; });
+    killer.Start(0);
+    victim->Start(0);
+    notDue.Start(1000000);
+    EXPECT_EQ(MRunLoopTimer::RunAllDue(), 1);
+    EXPECT_EQ(first, 1);
+    EXPECT_EQ(second, 0);
+    EXPECT_EQ(later, 0);
+    MFakeRunLoop loop;
+    loop.MakeCurrent();
+    EXPECT_EQ(MRunLoopTimer::RunAllDue(), 0) << "timers on a loop run there";
+    MRunLoop::SetCurrent(nullptr);
+}

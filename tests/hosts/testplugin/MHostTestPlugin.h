@@ -83,6 +83,7 @@ public:
     // The plug-in GUI's hooks, as the product sets them before its GUI
     // starts; the test plug-in has no editor of its own (false).
     bool InitializeMWindows() override;
+    bool HasEditorSupport() const override { return true; }
     int GetLatency() override { return settings.latency; }
     int GetTailSamples() override { return settings.tail; }
     void Setup() override

@@ -115,8 +115,8 @@ TEST_F(Vst2Adapter, IdentityOfTheRecord)
     AEffect* e = host.GetEffect();
     EXPECT_EQ(1, e->numPrograms);
     EXPECT_EQ(adapter->GetPlugin()->GetParameterCount(), e->numParams);
-    // Replacing, chunks and replacing again; no editor until a window opens.
-    EXPECT_EQ(16 | 32, e->flags);
+    // An editor, replacing, chunks and replacing again.
+    EXPECT_EQ(1 | 16 | 32, e->flags);
     EXPECT_FLOAT_EQ(1.0f, e->ioRatio);
     EXPECT_EQ(0x44724362, e->uniqueID);
     EXPECT_EQ(1, e->version);
@@ -138,7 +138,7 @@ TEST_F(Vst2Adapter, MIDIInWithoutInputsMakesASynth)
     MHostTestPlugin::Next.noInputs = true;
     MHostTestPlugin::Next.midiIn = true;
     ASSERT_NE(nullptr, Start());
-    EXPECT_EQ(16 | 32 | 256, host.GetEffect()->flags);
+    EXPECT_EQ(1 | 16 | 32 | 256, host.GetEffect()->flags);
     EXPECT_EQ(2, host.Dispatch(Eff::GetPlugCategory));
     EXPECT_EQ(0, host.GetEffect()->numInputs);
     // resume asked for MIDI.

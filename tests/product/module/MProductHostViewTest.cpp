@@ -277,8 +277,8 @@ TEST(ProductHostView, VST2DelayIsInTheRecordAfterSwitchingOnAndAnnouncedOnlyOnCh
         Vst2::AEffect* const effect = host.Create();
         ASSERT_NE(nullptr, effect);
         EXPECT_EQ(0, host.CountCalls(Vst2::Host::IOChanged)) << "from VSTPluginMain at " << c.rate;
-        // No editor until a window can open.
-        EXPECT_EQ(0, effect->flags & Vst2::EffectFlag::HasEditor);
+        // The product has an editor to open.
+        EXPECT_EQ(Vst2::EffectFlag::HasEditor, effect->flags & Vst2::EffectFlag::HasEditor);
         host.Dispatch(Vst2::Eff::Open);
         host.Dispatch(Vst2::Eff::SetSampleRate, 0, 0, nullptr, static_cast<float>(c.rate));
         host.Dispatch(Vst2::Eff::SetBlockSize, 0, Block);

@@ -63,8 +63,8 @@ TEST_F(ProductModule, VST2HostsSee26ParametersWithTheProductsFlagsAndIdentifier)
     Vst2::AEffect* effect = host.Create();
     ASSERT_NE(nullptr, effect);
     EXPECT_EQ(26, effect->numParams);
-    // Replacing (16) and chunks (32); no editor flag while no window opens.
-    EXPECT_EQ(48, effect->flags);
+    // An editor (1), replacing (16) and chunks (32).
+    EXPECT_EQ(1 | 16 | 32, effect->flags);
     EXPECT_EQ(0x44724362, effect->uniqueID);
     std::string const dump = MVst2SessionDump(host);
     EXPECT_EQ("", MCompareGolden(DRIFT_VST2_GOLDEN_DIR, "product.json", dump));
