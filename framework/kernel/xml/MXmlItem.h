@@ -8,6 +8,7 @@
 #include "text/MStringCompare.h"
 #include "data/MVariant.h"
 #include "text/MStringAndHash.h"
+#include "containers/MVector2D.h"
 
 class MStream;
 class MStreamWriter;
@@ -201,6 +202,11 @@ public:
             return defaultValue;
         return E::ParseString(GetAttribute().GetString());
     }
+    // The attribute's text read as a T by T's own reader (each T's reader
+    // is defined beside its type); defaultValue when the attribute is
+    // absent.
+    template <class T>
+    T GetAttributeAsString(const MStringAndHashT<24>& name, const T& defaultValue) const;
     void DeleteAttribute(const MStringAndHashT<24>& name);
     // Moves every attribute of the list to the end of this element's chain.
     void TakeAttributes(MAttributeList& list)
@@ -371,6 +377,12 @@ private:
     mutable MXmlItem* subItemCache = nullptr;
     unsigned char storeMode = 0;
 };
+
+// Two integers "x,y" or "x;y" (missing numbers 0; a text that is neither
+// gives (0, 0), not the default).
+template <>
+MVector2DT<int> MXmlItem::GetAttributeAsString<MVector2DT<int>>(const MStringAndHashT<24>& name,
+                                                                const MVector2DT<int>& defaultValue) const;
 
 namespace MLibraryInternals
 {
