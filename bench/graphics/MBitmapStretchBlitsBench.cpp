@@ -9,6 +9,11 @@
 // - RotatedBlt of a 256 x 256 image turned by 30 degrees onto 256 x 256
 //   pixels (bilinear, AlphaBlend) against cairo painting the same image
 //   through a rotated bilinear pattern (OVER).
+// - the editor's background (2048 x 768, opaque) drawn through the drawer
+//   with Copy at full opacity, as a window's background is, at its own
+//   size, into exactly half the size, into a window of 1600 x 600 and at
+//   every second pixel (2049 x 769 onto 1025 x 385, whose corners map to
+//   whole pixels), each against a plain memcpy of the destination's bytes.
 // pixman and cairo blend premultiplied colours, so only the times compare.
 #include "drawer/MDrawerToMBitmap.h"
 
@@ -17,6 +22,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <numbers>
 
@@ -174,9 +180,70 @@ void RotatedBltAgainstCairo(benchmark::State& state)
 #endif
 }
 
+// An opaque image with detail in every pixel.
+MBitmap EditorBackground(int w, int h)
+{
+    MBitmap bitmap(MVector2DT<int>(w, h));
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            bitmap.PixelAt(x, y) = MColor(std::uint8_t(x * 7 + y), std::uint8_t(y * 3), std::uint8_t(x ^ y), 255);
+    return bitmap;
+}
+
+// The background of sourceW x sourceH stretched onto a target of w x h by
+// the drawer, against memcpy of w x h pixels.
+void BackgroundAgainstMemcpy(benchmark::State& state, int sourceW, int sourceH, int w, int h)
+{
+    MBitmap source = EditorBackground(sourceW, sourceH);
+    MBitmap target(MVector2DT<int>(w, h));
+    MBitmap copy(MVector2DT<int>(w, h));
+    MDrawerToMBitmap drawer(&target);
+    auto const ours = [&]
+    {
+        drawer.StretchBlt(MRectT<int>(0, 0, w - 1, h - 1), source, MRectT<int>(0, 0, sourceW - 1, sourceH - 1), 255,
+                          MColorOp::Copy);
+        benchmark::ClobberMemory();
+    };
+    for (auto _ : state)
+        ours();
+    state.SetItemsProcessed(state.iterations() * w * h);
+    AudioBench::ReportRatio(
+        state, "vs_memcpy", ours,
+        [&]
+        {
+            std::memcpy(target.Pixels, source.Pixels, std::size_t(w) * std::size_t(h) * 4);
+            benchmark::ClobberMemory();
+        },
+        5);
+}
+
+void BackgroundAtItsOwnSize(benchmark::State& state)
+{
+    BackgroundAgainstMemcpy(state, 2048, 768, 2048, 768);
+}
+
+void BackgroundIntoHalfTheSize(benchmark::State& state)
+{
+    BackgroundAgainstMemcpy(state, 2048, 768, 1024, 384);
+}
+
+void BackgroundInto1600x600(benchmark::State& state)
+{
+    BackgroundAgainstMemcpy(state, 2048, 768, 1600, 600);
+}
+
+void BackgroundAtEverySecondPixel(benchmark::State& state)
+{
+    BackgroundAgainstMemcpy(state, 2049, 769, 1025, 385);
+}
+
 BENCHMARK(StretchBltBilinearAgainstPixman)->Unit(benchmark::kMillisecond);
 BENCHMARK(StretchBltNearestAgainstPixman)->Unit(benchmark::kMillisecond);
 BENCHMARK(RotatedBltAgainstCairo)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BackgroundAtItsOwnSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BackgroundIntoHalfTheSize)->Unit(benchmark::kMillisecond);
+BENCHMARK(BackgroundInto1600x600)->Unit(benchmark::kMillisecond);
+BENCHMARK(BackgroundAtEverySecondPixel)->Unit(benchmark::kMillisecond);
 } // namespace
 
 } // namespace MBitmapStretchBlitsBenchFile

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <numbers>
 #include <type_traits>
 
@@ -84,6 +85,89 @@ inline void Row(Op const& op, int opacity, MBitmap& target, MColor* to, int x0, 
     else
         for (int j = 0; j < count; ++j)
             Pixel(op, opacity, target, to[j], x0 + j, y, MColor::FromWord(samples[j]), source, sourceX(x0 + j), sy);
+}
+
+// A stretch whose every sample lies on a whole source pixel: whole start
+// positions and whole steps (1 at its own size, k when every k-th pixel is
+// taken, 0 for one destination pixel). The sampler would give each source
+// pixel back unchanged there, bilinear and bicubic weights being 0 at whole
+// positions, so the rows are read straight from the source instead.
+struct WholeSteps
+{
+    long long x, y, kx, ky, maxX, maxY;
+};
+
+// True (and steps filled) for such a plan. Positions stay below 2^24, where
+// single precision holds every whole number, so the plan's own position
+// arithmetic gives exactly these pixels.
+inline bool WholePixelSteps(MBitmapSampling::StretchPlan const& plan, WholeSteps& steps)
+{
+    constexpr float exact = 16777216.0f;
+    auto const whole = [](float v)
+    {
+        return v >= 0.0f && v < exact && v == float(static_cast<long long>(v));
+    };
+    if (!whole(plan.sx1) || !whole(plan.sy1) || !whole(plan.hx) || !whole(plan.hy) || !(plan.maxX < exact) ||
+        !(plan.maxY < exact))
+        return false;
+    steps = WholeSteps{static_cast<long long>(plan.sx1),  static_cast<long long>(plan.sy1),
+                       static_cast<long long>(plan.hx),   static_cast<long long>(plan.hy),
+                       static_cast<long long>(plan.maxX), static_cast<long long>(plan.maxY)};
+    return true;
+}
+
+// The stretch of such a plan: each destination row takes source row
+// min(y + i * ky, maxY) and its columns min(x + j * kx, maxX), the pixels
+// the sampler would give. At step 1 the source row is used in place, and
+// Copy at full opacity (which writes the source pixel, alpha included)
+// becomes one copy per row.
+template <class Op>
+void StretchWholePixels(Op const& op, MBitmap& target, MBitmap const& source, MBitmapSampling::StretchPlan const& plan,
+                        WholeSteps const& steps)
+{
+    constexpr int chunk = MBitmapSampling::StretchSampler::Chunk;
+    int const opacity = op.Color.A;
+    int const columns = plan.x2 - plan.x1 + 1;
+    std::size_t const stride = std::size_t(source.Width) * 4;
+    bool const inPlace = steps.kx == 1 && steps.x + columns - 1 <= steps.maxX;
+    bool const copy = inPlace && std::is_same_v<Op, MColorOp::CopyOp> && opacity == 255;
+    std::uint32_t gathered[chunk];
+    auto const sourceX = [&](int x)
+    {
+        return plan.SourceX(x);
+    };
+    if (copy && steps.ky == 1 && columns == target.Width && columns == source.Width &&
+        steps.y + (plan.y2 - plan.y1) <= steps.maxY)
+    {
+        // Whole rows of both at step 1: one block.
+        std::memcpy(static_cast<void*>(&target.PixelAt(0, plan.y1)), source.Pixels + std::size_t(steps.y) * stride,
+                    std::size_t(plan.y2 - plan.y1 + 1) * stride);
+        return;
+    }
+    for (int y = plan.y1; y <= plan.y2; ++y)
+    {
+        long long const r = std::min(steps.y + static_cast<long long>(y - plan.y1) * steps.ky, steps.maxY);
+        unsigned char const* const from = source.Pixels + std::size_t(r) * stride;
+        MColor* const row = &target.PixelAt(0, y);
+        if (copy)
+        {
+            std::memcpy(static_cast<void*>(row + plan.x1), from + std::size_t(steps.x) * 4, std::size_t(columns) * 4);
+            continue;
+        }
+        for (int first = 0; first < columns; first += chunk)
+        {
+            int const count = std::min(columns - first, chunk);
+            std::uint32_t const* samples = gathered;
+            if (inPlace)
+                samples = reinterpret_cast<std::uint32_t const*>(from + std::size_t(steps.x + first) * 4);
+            else
+                for (int j = 0; j < count; ++j)
+                    gathered[j] = MBitmapSampling::Load(
+                        from + std::size_t(std::min(steps.x + (first + j) * steps.kx, steps.maxX)) * 4);
+            int const x0 = plan.x1 + first;
+            Row(op, opacity, target, row + x0, x0, y, samples, count, source, sourceX, float(r));
+        }
+    }
 }
 
 // Four points of a rotated blit's row, columns x .. x + 3: which lie in the
@@ -241,6 +325,15 @@ void MBitmap::StretchBlt(MRectT<int> dest, Source const& source, float sx1, floa
     MBitmapSampling::StretchPlan plan;
     if (!plan.Prepare(*this, dest, source, sx1, sy1, sx2, sy2, quality))
         return;
+    // A source that is this bitmap goes through the sampler, which reads
+    // each source row before the rows after it are written.
+    MStretchBlits::WholeSteps steps;
+    if (static_cast<void const*>(&source) != static_cast<void const*>(this) &&
+        MStretchBlits::WholePixelSteps(plan, steps))
+    {
+        MStretchBlits::StretchWholePixels(op, *this, source, plan, steps);
+        return;
+    }
     StretchSampler sampler(source, plan);
     int const opacity = op.Color.A;
     int const columns = plan.x2 - plan.x1 + 1;

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <ctime>
+#include <string>
 
-#include "controls/MNormalCursor.h"
 #include "controls/MValueSetPlan.h"
 #include "core/MWindows.h"
 #include "definitions/MControlXmlLoader.h"
@@ -13,6 +14,8 @@
 #include "events/MSystemEventParams.h"
 #include "fonts/MFont.h"
 #include "styles/MStyle.h"
+#include "text/MEncoding.h"
+#include "text/MRenderingDrawer.h"
 #include "values/MValue.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
@@ -48,6 +51,26 @@ void LoadFrom(MXmlItem& element, MValue& value)
 {
     MXmlStore store(element, false);
     value.Store(store);
+}
+// Text as UTF-8 bytes.
+std::string Utf8(MStringT<60> const& text)
+{
+    std::u16string units;
+    for (int i = 0; i < text.GetLength(); ++i)
+        units.push_back(char16_t(text[i]));
+    std::string bytes(units.size() * 3, '\0');
+    bytes.resize(std::size_t(MEncoding::EncodeUTF8(units.data(), std::int64_t(units.size()),
+                                                   reinterpret_cast<std::uint8_t*>(bytes.data()))));
+    return bytes;
+}
+
+// The one line a value-entry request leaves while no text-entry window
+// exists to take the text: a window without a field would hold the user
+// with no way on.
+void LogValueEntry(MStringT<60> const& prompt, MStringT<60> const& text)
+{
+    std::fprintf(stderr, "value entry not available: %s (%s)\n", Utf8(prompt).c_str(), Utf8(text).c_str());
+    std::fflush(stderr);
 }
 } // namespace MControlValueParts
 
@@ -261,6 +284,31 @@ void MControlValue::Paint(MDrawer& drawer)
     MControlContent::Paint(drawer);
 }
 
+MContent MControlValue::GetContent(MDrawer* drawer, MVector2DT<int> const& size)
+{
+    MContent content = MControlContent::GetContent(drawer, size);
+    if (drawer == nullptr || size.x <= 0 || (content.GetTextFlags() & MTextFlags::SingleLine) == 0)
+        return content;
+    int width = 0, height = 0;
+    content.GetSize(*drawer, width, height);
+    MStringT<60> const text = content.GetText();
+    if (width <= size.x || text.GetLength() == 0)
+        return content;
+    // The longest start of the text that fits with the ellipsis; the
+    // ellipsis alone when none does.
+    MContent fitted = content;
+    for (int n = text.GetLength() - 1; n >= 0; --n)
+    {
+        MStringT<60> shortened = text.GetSubString(0, n);
+        shortened << MChar(char16_t(0x2026));
+        fitted.SetTextValue(shortened);
+        fitted.GetSize(*drawer, width, height);
+        if (width <= size.x)
+            break;
+    }
+    return fitted;
+}
+
 char MControlValue::SaveState(MXmlItem& item)
 {
     char written = MControl::SaveState(item);
@@ -400,37 +448,19 @@ void MControlValue::ReplaceEditTextDialog(MEditTextDialog* dialog)
 
 void MControlValue::ShowEditText(char second)
 {
-    MNormalCursor const cursor(*this);
     MStringT<60> const name = GetValueName(second);
     MStringT<60> suffix;
     if (!name.IsEmpty())
         suffix << " : " << name;
-    if (!second)
-    {
-        if (Value == nullptr)
-            return;
-        MStringT<60> prompt("Enter new value");
-        prompt << suffix;
-        // The old window goes first: both would carry the same id.
-        ReplaceEditTextDialog(nullptr);
-        auto* const dialog = new MEditTextDialog(*this, MStringT<60>("ValueByText"), prompt, Value->GetText(), 1,
-                                                 Value->GetCharFilter(), 0, 0, 0);
-        EditTextDialog = dialog;
-        Value->CustomizeTextEditor(*dialog);
-        dialog->PlaceWindowOverControl(*this, 1);
-        dialog->OnText.Add(this, &MControlValue::OnEditText);
-        dialog->ShowModal();
+    MValue* const value = second ? MaxValue : Value;
+    if (value == nullptr)
         return;
-    }
-    if (MaxValue == nullptr)
-        return;
-    MStringT<60> prompt("Enter new maximum value");
+    MStringT<60> prompt(second ? "Enter new maximum value" : "Enter new value");
     prompt << suffix;
+    // No window opens until the text-entry window has a field to type in;
+    // one that took the input with none would leave the user no way on.
     ReplaceEditTextDialog(nullptr);
-    EditTextDialog = MShowEditText(
-        *this, prompt, MaxValue->GetText(),
-        MHandler<MOnStringParams, MEventTarget, MHandlerNoAdditionals>(this, &MControlValue::OnEditTextMax), 1,
-        MaxValue->GetCharFilter(), 0);
+    MControlValueParts::LogValueEntry(prompt, value->GetText());
 }
 
 void MControlValue::OnEditText(MOnStringParams& params)

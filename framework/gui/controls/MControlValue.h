@@ -88,6 +88,10 @@ public:
     // content with the upper-case permission off. Painting only shows what
     // is stored: it never swaps an interval nor raises an event.
     void Paint(MDrawer& drawer) override;
+    // The shown content, its one-line text cut at the end with an ellipsis
+    // ("…") where it is wider than size: a value text is never cut at its
+    // start, as a centred text too wide for its place would be.
+    MContent GetContent(MDrawer* drawer, MVector2DT<int> const& size) override;
     // Invalidate, then ActualiseContent.
     void Actualise() override;
     // MControl's state, then the child "Value" (and "MaxValue") stored by
@@ -139,9 +143,12 @@ public:
     void ShowValueSetMenuHandler(MOnNotifyParams& params);
     // Moves a single discrete value step available values on, wrapping.
     void CycleValue(int step);
-    // The text-entry window for the value (second false) or for the
-    // maximum (true); its confirmed text reaches OnEditText or
-    // OnEditTextMax.
+    // The request to enter the value (second false) or the maximum (true)
+    // as text, prompted "Enter new value" or "Enter new maximum value" (and
+    // " : " with the value's name): until the text-entry window has a
+    // field, it opens no window and logs the prompt and the current text
+    // as one line on stderr. OnEditText and OnEditTextMax take a confirmed
+    // text.
     virtual void ShowEditText(char second);
     void OnEditText(MOnStringParams& params);
     void OnEditTextMax(MOnStringParams& params);

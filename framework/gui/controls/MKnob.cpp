@@ -43,9 +43,15 @@ void MKnob::GetHelpInfo(MXmlItem& item)
 
 bool MKnob::IsTextArea(MVector2DT<int> const& point)
 {
-    int const height = IsCollapsed() ? CollapsedSize.y : Size.y;
     MRectT<int> const& r = ClientRect;
-    return point.x >= r.x1 && point.x <= r.x2 && point.y >= r.y1 && point.y <= r.y2 && point.x > height;
+    if (point.x < r.x1 || point.x > r.x2 || point.y < r.y1 || point.y > r.y2)
+        return false;
+    // Where the face is painted a press drags, whichever way the style lays
+    // the knob out (face centred with the texts over it, or beside them).
+    MStyle* const style = GetWindowStyle();
+    int const side = IsCollapsed() ? CollapsedSize.y : Size.y;
+    MRectT<int> const face = style != nullptr ? style->GetKnobFaceRect(*this) : MRectT<int>(0, 0, side, side);
+    return point.x < face.x1 || point.x > face.x2 || point.y < face.y1 || point.y > face.y2;
 }
 
 void MKnob::GetMinimalClientAreaSize(int& width, int& height)

@@ -24,8 +24,10 @@ public:
     void GetHelpInfo(MXmlItem& item) override;
     // A new handle on the label content.
     MContent GetLabelContent() override { return Label; }
-    // Inside the client rectangle and right of the knob's square (x above
-    // the control's height, the collapsed height while collapsed).
+    // Inside the client rectangle and outside the face square that the
+    // window's style paints (MStyle::GetKnobFaceRect); without a style
+    // right of the square of the control's height (the collapsed height
+    // while collapsed).
     bool IsTextArea(MVector2DT<int> const& point) override;
     virtual MContent& GetLabelContentRef() { return Label; }
 

@@ -1,9 +1,11 @@
 #include "MX11Connection.h"
 
 #include <charconv>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include <X11/Xlib-xcb.h>
 #include <X11/Xlib.h>
@@ -101,10 +103,29 @@ MX11XlibErrorTrap::~MX11XlibErrorTrap()
     XSetErrorHandler(reinterpret_cast<XErrorHandler>(previous));
 }
 
+namespace MX11ConnectionNames
+{
+// XOpenDisplay, tried up to ten times 20 ms apart: a server refuses
+// connections for a moment while it resets after its last client left
+// (Xvfb does without -noreset), which is no reason for a GUI not to start.
+// Null when every try failed.
+Display* OpenDisplay(char const* name)
+{
+    for (int attempt = 0;; ++attempt)
+    {
+        if (Display* const display = XOpenDisplay(name))
+            return display;
+        if (attempt == 9)
+            return nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+} // namespace MX11ConnectionNames
+
 MX11Connection::MX11Connection()
 {
     char const* const name = std::getenv("DISPLAY");
-    if (name == nullptr || *name == 0 || (display = XOpenDisplay(name)) == nullptr)
+    if (name == nullptr || *name == 0 || (display = MX11ConnectionNames::OpenDisplay(name)) == nullptr)
         throw MException(MStringT<60>("Could not open the X display."));
     connection = XGetXCBConnection(display);
     XSetEventQueueOwner(display, XCBOwnsEventQueue);

@@ -1,5 +1,6 @@
 #include "styles/MStyle.h"
 
+#include "controls/MKnob.h"
 #include "runtime/MException.h"
 #include "runtime/MModule.h"
 
@@ -96,6 +97,13 @@ void MStyle::GetKnobMinimalClientAreaSize(MKnob&, int& x, int& y)
 {
     x = 0;
     y = 0;
+}
+
+MRectT<int> MStyle::GetKnobFaceRect(MKnob& knob)
+{
+    // Up to x = height, so that what lies right of it is the text area.
+    int const side = knob.IsCollapsed() ? knob.CollapsedSize.y : knob.Size.y;
+    return MRectT<int>(0, 0, side, side);
 }
 
 MColor MStyle::GetValueButtonColor(MControlValue&)

@@ -186,6 +186,10 @@ public:
     virtual MRectT<int> GetVTrackerButtonArea(MVTracker& tracker) = 0;
     // The smallest client size of a knob; (0, 0) here.
     virtual void GetKnobMinimalClientAreaSize(MKnob& knob, int& x, int& y);
+    // The square a knob's face is painted in (knob coordinates), where a
+    // press drags the value; here the square of the knob's height at its
+    // left (up to x = height).
+    virtual MRectT<int> GetKnobFaceRect(MKnob& knob);
     // The colour of a value-bound control's value button, of a selector's
     // marks and of a bar meter's bars; transparent black here.
     virtual MColor GetValueButtonColor(MControlValue& control);

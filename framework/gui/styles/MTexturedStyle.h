@@ -399,6 +399,9 @@ public:
         // knob (right of the face with a value button), inset by the knob
         // type's border converted once more.
         MRectT<int> GetClientRect(MTexturedStyle& style, MControl& control);
+        // The face square Paint draws in: the face's side, centred in the
+        // knob, or at its left with a value button.
+        MRectT<int> GetFaceRect(MTexturedStyle& style, MControl& control) const;
         // Paints the whole knob for its value (v 0 and origin 0 without
         // one): background, face (the centre face for an origin of exactly
         // one half), arc, pointer, value button, then the label and value
@@ -608,6 +611,8 @@ public:
     // --- Style slots of knobs, trackers, scroll bars and items -------------
     // The "rotator" skin for a rotator, the "knob" skin for anything else.
     void GetKnobMinimalClientAreaSize(MKnob& knob, int& x, int& y) override;
+    // The face square of the skin the knob is painted with.
+    MRectT<int> GetKnobFaceRect(MKnob& knob) override;
     // (position - start) / (end - start) over the tracker's own rectangle
     // (with its value button when shown), held to 0..1; 0 for an empty
     // range. From the horizontal tracker descriptor, which the tracker's

@@ -49,6 +49,43 @@ MRectT<int> OwnRect(MControl& control)
     MVector2DT<int> const size = control.GetEffectiveSize();
     return MRectT<int>(0, 0, size.x - 1, size.y - 1);
 }
+// The part of client along the track (x, or y when vertical) that the
+// thumbs leave free, the longest of those before, between and after them:
+// where the value text goes, so that no thumb covers it. The whole client
+// rectangle when no thumb lies in it or nothing is left.
+MRectT<int> TextBesideThumbs(MRectT<int> const& client, MRectT<int> const* thumbs, int count, bool vertical)
+{
+    int const first = vertical ? client.y1 : client.x1;
+    int const last = vertical ? client.y2 : client.x2;
+    int bestFrom = first, bestTo = first - 1, from = first;
+    int order[2] = {0, 1};
+    if (count == 2 && (vertical ? thumbs[1].y1 < thumbs[0].y1 : thumbs[1].x1 < thumbs[0].x1))
+        std::swap(order[0], order[1]);
+    bool covered = false;
+    auto const take = [&](int to)
+    {
+        if (to - from > bestTo - bestFrom)
+        {
+            bestFrom = from;
+            bestTo = to;
+        }
+    };
+    for (int i = 0; i < count; ++i)
+    {
+        MRectT<int> const& t = thumbs[order[i]];
+        int const a = vertical ? t.y1 : t.x1, b = vertical ? t.y2 : t.x2;
+        if (b < first || a > last)
+            continue;
+        covered = true;
+        take(std::min(a - 1, last));
+        from = std::max(from, b + 1);
+    }
+    take(last);
+    if (!covered || bestTo < bestFrom)
+        return client;
+    return vertical ? MRectT<int>(client.x1, bestFrom, client.x2, bestTo)
+                    : MRectT<int>(bestFrom, client.y1, bestTo, client.y2);
+}
 } // namespace MTexturedStyleDescriptors
 
 // --- Trackers ---------------------------------------------------------------------
@@ -244,31 +281,42 @@ char MTexturedStyle::TrackerDescriptor::Paint(MControl& control, MDrawer& drawer
 
     if (!enablePointer || control.ControlType == MControlType::ProgressBar)
         return 1;
-    control.Paint(drawer);
     auto* const values = dynamic_cast<MControlValue*>(&control);
     bool const hasFirst = values != nullptr && values->Value != nullptr;
     bool const hasSecond = values != nullptr && values->MaxValue != nullptr;
     MVector2DT<int> const p = pointerSize;
+    MRectT<int> thumbs[2];
+    int count = 0;
     if (!vertical)
     {
         int const y1 = (rect.y1 + rect.y2 - p.y + 1) / 2;
         if (hasFirst)
-            pointer.Paint(control, drawer, MRectT<int>(high - p.x / 2, y1, high - p.x / 2 + p.x - 1, y1 + p.y - 1),
-                          state, 1);
+            thumbs[count++] = MRectT<int>(high - p.x / 2, y1, high - p.x / 2 + p.x - 1, y1 + p.y - 1);
         if (hasSecond)
-            pointer.Paint(control, drawer, MRectT<int>(low - p.x / 2, y1, low - p.x / 2 + p.x - 1, y1 + p.y - 1), state,
-                          1);
+            thumbs[count++] = MRectT<int>(low - p.x / 2, y1, low - p.x / 2 + p.x - 1, y1 + p.y - 1);
     }
     else
     {
         int const x1 = (rect.x1 + rect.x2 - p.x + 1) / 2;
         if (hasFirst)
-            pointer.Paint(control, drawer, MRectT<int>(x1, low - p.y / 2, x1 + p.x - 1, low - p.y / 2 + p.y - 1), state,
-                          1);
+            thumbs[count++] = MRectT<int>(x1, low - p.y / 2, x1 + p.x - 1, low - p.y / 2 + p.y - 1);
         if (hasSecond)
-            pointer.Paint(control, drawer, MRectT<int>(x1, high - p.y / 2, x1 + p.x - 1, high - p.y / 2 + p.y - 1),
-                          state, 1);
+            thumbs[count++] = MRectT<int>(x1, high - p.y / 2, x1 + p.x - 1, high - p.y / 2 + p.y - 1);
     }
+    // The control's own painting (the value text) beside the thumbs, which
+    // are drawn over it.
+    MRectT<int> const client = control.ClientRect;
+    control.ClientRect = MTexturedStyleDescriptors::TextBesideThumbs(client, thumbs, count, vertical != 0);
+    struct Restore
+    {
+        MControl& control;
+        MRectT<int> client;
+        ~Restore() { control.ClientRect = client; }
+    } const restore{control, client};
+    control.Paint(drawer);
+    control.ClientRect = client;
+    for (int i = 0; i < count; ++i)
+        pointer.Paint(control, drawer, thumbs[i], state, 1);
     return 0;
 }
 

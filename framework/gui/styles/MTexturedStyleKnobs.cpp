@@ -226,6 +226,15 @@ MRectT<int> MTexturedStyle::RotatorDescriptor::GetClientRect(MTexturedStyle& sty
     return MRectT<int>(left + bx, top + by, size.x - 1 - bx, top + s - 1 - by);
 }
 
+MRectT<int> MTexturedStyle::RotatorDescriptor::GetFaceRect(MTexturedStyle& style, MControl& control) const
+{
+    MVector2DT<int> const size = control.GetEffectiveSize();
+    int const s = GetFaceSize(style);
+    int const top = (size.y - s) / 2;
+    int const left = enableValueButton ? 0 : (size.x - s) / 2;
+    return MRectT<int>(left, top, left + s - 1, top + s - 1);
+}
+
 void MTexturedStyle::RotatorDescriptor::Paint(MTexturedStyle& style, MDrawer& drawer, MKnob& knob, char,
                                               MControlState::Set state)
 {
@@ -236,17 +245,11 @@ void MTexturedStyle::RotatorDescriptor::Paint(MTexturedStyle& style, MDrawer& dr
 
     // The face square, centred, or at the left with a value button to its
     // right.
-    int const top = (size.y - s) / 2;
-    int const bottom = top + s - 1;
+    MRectT<int> const square = GetFaceRect(style, knob);
+    int const top = square.y1, bottom = square.y2, left = square.x1, right = square.x2;
     int const cy = (top + bottom) / 2;
-    int left = 0, right = s - 1, cx = (s - 1) / 2;
-    if (!enableValueButton)
-    {
-        left = (size.x - s) / 2;
-        right = left + s - 1;
-        cx = (2 * left + s - 1) / 2;
-    }
-    else
+    int const cx = (2 * left + s - 1) / 2;
+    if (enableValueButton)
     {
         int const bh = style.ConvertStandardY(MTexturedStyleDetail::PainterSize(valueButton).y);
         int const y = cy - bh / 2 + valueButtonOffsetY;

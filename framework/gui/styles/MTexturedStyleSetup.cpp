@@ -87,6 +87,11 @@ MTexturedStyle::RotatorDescriptor& MTexturedStyle::GetRotatorSkin(MControl& cont
     }
 }
 
+MRectT<int> MTexturedStyle::GetKnobFaceRect(MKnob& knob)
+{
+    return GetRotatorSkin(knob).GetFaceRect(*this, knob);
+}
+
 void MTexturedStyle::SetupControlClientArea(MControl& control, MRectT<int>& client, MRectT<int>& inner)
 {
     namespace S = MTexturedStyleSetup;

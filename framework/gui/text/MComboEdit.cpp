@@ -1,10 +1,12 @@
 #include "text/MComboEdit.h"
 
 #include "controls/MButton.h"
+#include "core/MWindows.h"
 #include "layouts/MLayoutSide.h"
 #include "menus/MMenuImpl.h"
 #include "text/MStringCompare.h"
 #include "text/MStringList.h"
+#include "windowsystem/MWindowSystem.h"
 #include "xml/MXmlItem.h"
 
 template class MListBoxT<MList<MComboEdit::MenuItem, 0>>;
@@ -51,6 +53,32 @@ void MComboEdit::SetList(MStringList const& list)
 void MComboEdit::ShowMenu()
 {
     DropDownMenu->ShowModal();
+    PlaceMenuAtTheField();
+}
+
+void MComboEdit::PlaceMenuAtTheField()
+{
+    MWindowSystem* const system = MWindows::GetWindowSystem();
+    Menu& menu = *DropDownMenu;
+    if (system == nullptr || Window == nullptr || !Window->Has(ControlFlag::HasSystemWindow) ||
+        !menu.Has(ControlFlag::HasSystemWindow))
+        return;
+    // The field's window on the screen: where the pointer is on the screen
+    // less where it is in the window (which also holds for a window inside
+    // a host's).
+    MVector2DT<int> const onScreen = system->GetMouseCursorPos();
+    MVector2DT<int> const inWindow = system->GetWindowMouseCursorPos(*Window);
+    int const left = onScreen.x - inWindow.x + WindowPosition.x;
+    int const top = onScreen.y - inWindow.y + WindowPosition.y;
+    int const bottom = top + GetEffectiveSize().y;
+    MVector2DT<int> const below{left, bottom};
+    MRectT<int> const screen = system->GetScreenRect(&below);
+    int const height = menu.GetEffectiveSize().y;
+    int y = bottom;
+    if (bottom + height - 1 > screen.y2 && top - height >= screen.y1)
+        y = top - height;
+    // Kept on the screen as a pop-up menu is.
+    menu.SetMenuPosition({left, y});
 }
 
 void MComboEdit::OnMenuButtonClick(MOnClickParams&)

@@ -52,7 +52,9 @@ public:
 
     // Every entry deleted, then one entry per text, in order.
     void SetList(MStringList const& list);
-    // Shows the drop-down menu at the pointer without blocking.
+    // Shows the drop-down menu without blocking, its top-left corner at
+    // the field's bottom-left one; where the screen ends below the field
+    // and there is room above, its bottom at the field's top instead.
     void ShowMenu();
 
     // Handlers: the button's click shows the menu; the menu's close takes a
@@ -65,6 +67,7 @@ public:
 
 private:
     void InitMenuButton();
+    void PlaceMenuAtTheField();
 };
 
 extern template class MListBoxT<MList<MComboEdit::MenuItem, 0>>;

@@ -71,6 +71,9 @@ public:
     // Area of the view waiting to be painted (window pixels).
     MRectT<int> Pending{0, 0, -1, -1};
     double ContentScale = 0.0;
+    // Made to live inside a host's window: only the host's factor scales
+    // it (1 until the host gives one), never the desktop's.
+    bool InsideHost = false;
     // The event side of the view and of the panel (null without a frame).
     std::unique_ptr<MX11View> ViewObject;
     std::unique_ptr<MX11Panel> PanelObject;
@@ -167,6 +170,10 @@ public:
     void Activate(MControl& window) override;
     MControl* GetActiveWindow() override;
     int FlushMessages(MControl& window) override;
+    // Runs a nested loop until the run is ended, the connection fails, or
+    // the window or one it is modal above (as far as they were shown when
+    // it began) leaves the server; a run that cannot be ended any more
+    // ends as Cancel.
     void DoModal(MControl& window) override;
     void EndModal(MControl& window, MModalValue::Enum value) override;
     void DoMWindows() override;
@@ -242,6 +249,10 @@ private:
     void PaintPending();
     void Wake();
     MX11WindowDescriptor* FindByWindow(xcb_window_t window) const;
+    // The window of a modal run and its owners that have a system window.
+    static std::vector<MControl*> ShownWindowsOfModalRun(MControl& window);
+    // Whether a modal run of those windows can still be ended.
+    bool ModalRunCanGoOn(std::vector<MControl*> const& shown) const;
     std::vector<MRectT<int>> GetScreens() const;
     MRectT<int> MainScreen() const;
     xcb_window_t TopLevelOf(xcb_window_t window) const;

@@ -110,8 +110,44 @@ void MWindowSystemX11::DoModal(MControl& window)
                             windows->OnTimer();
                     });
     Pump();
-    while (window.ModalResult == MModalValue::None && !connection->HasError())
+    std::vector<MControl*> const shown = ShownWindowsOfModalRun(window);
+    while (window.ModalResult == MModalValue::None && ModalRunCanGoOn(shown))
         nested.RunOnce(-1);
+    // A run nothing can end any more ends as cancelled.
+    if (window.ModalResult == MModalValue::None)
+        window.ModalResult = MModalValue::Cancel;
+}
+
+std::vector<MControl*> MWindowSystemX11::ShownWindowsOfModalRun(MControl& window)
+{
+    std::vector<MControl*> shown;
+    for (MControl* w = &window; w != nullptr && shown.size() < 64; w = w->OwnerWindow)
+    {
+        if (w->Has(X11Detail::CF::HasSystemWindow) && GetDescriptor(*w) != nullptr)
+            shown.push_back(w);
+        if (w->OwnerWindow == w)
+            break;
+    }
+    return shown;
+}
+
+bool MWindowSystemX11::ModalRunCanGoOn(std::vector<MControl*> const& shown) const
+{
+    if (connection == nullptr || connection->HasError())
+        return false;
+    // The window and those it is modal above, as far as they were on the
+    // server when the run began, are still there: a host that closed the
+    // editor or destroyed its window took them, and with them every way
+    // of ending the run.
+    for (MControl* w : shown)
+    {
+        if (!w->Has(X11Detail::CF::HasSystemWindow))
+            return false;
+        MX11WindowDescriptor const* const d = GetDescriptor(*w);
+        if (d == nullptr || (d->Frame == 0 && d->View == 0))
+            return false;
+    }
+    return true;
 }
 
 void MWindowSystemX11::EndModal(MControl& window, MModalValue::Enum value)

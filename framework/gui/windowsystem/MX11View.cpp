@@ -247,6 +247,14 @@ bool MX11View::ProcessKeyEvent(MX11Key const& key, int type, MVector2DT<int> pos
     // A press inside a compose sequence is used up by it.
     if (key.Composing)
         return true;
+    bool const escape = key.Valid && type == MSystemEventParams::KeyDown && key.Code == MSystemEventParams::KeyEscape;
+    if (Control != nullptr && escape)
+        if (MControl* const modal = Control->GetModalChild())
+        {
+            // Escape in a window that a modal one blocks ends that run.
+            modal->EndModal(MModalValue::Cancel);
+            return true;
+        }
     if (Control == nullptr || Control->GetModalChild() != nullptr || !key.Valid)
         return false;
     std::uint8_t const flags = FlagsOf(state);
@@ -274,6 +282,13 @@ bool MX11View::ProcessKeyEvent(MX11Key const& key, int type, MVector2DT<int> pos
     event.type = type;
     event.key = key.Code;
     int const result = Control->EventDispatcher(event);
+    // An Escape that no control took ends the window's modal run: a modal
+    // window always has a way out from the keyboard.
+    if (result == 0 && escape && Control != nullptr && Control->Has(MControl::ControlFlag::Modal))
+    {
+        Control->EndModal(MModalValue::Cancel);
+        return true;
+    }
     return key.MainRowDigit || result != 0;
 }
 

@@ -94,7 +94,8 @@ ALL_OPS = list(range(1, 27))
 # The sources, by name.
 SOURCES = {name: make_image(SEED + 100 * i, w, h)
            for i, (name, w, h) in enumerate([("1x1", 1, 1), ("1x7", 1, 7), ("9x1", 9, 1), ("2x2", 2, 2),
-                                             ("5x3", 5, 3), ("13x7", 13, 7), ("17x11", 17, 11), ("40x30", 40, 30)])}
+                                             ("5x3", 5, 3), ("13x7", 13, 7), ("17x11", 17, 11), ("40x30", 40, 30),
+                                             ("2210x3", 2210, 3)])}
 # Their transposes, for the one-axis scenes turned a quarter.
 SOURCES.update({"T" + name: img.transpose(1, 0, 2).copy() for name, img in list(SOURCES.items())})
 # One turned half round: opaque at its top-left corner.
@@ -339,14 +340,25 @@ STRETCHES = [
     ((8, 8), None, (-40, -40, 47, 47), (0, 0, 39, 29), "40x30"),          # destination far outside
     ((14, 10), None, (0, 0, 13, 9), (0, 0, 1, 1), "2x2"),                 # 2 x 2 enlarged
     ((2100, 3), (5, 0, 2094, 2), (-3, -1, 2102, 3), (0, 2, 39, 27), "40x30"),  # wider than a sampler piece
+    ((20, 12), (2, 1, 17, 10), (0, 0, 19, 11), (3, 2, 22, 13), "40x30"),  # the same size, clipped, moved
+    ((16, 12), None, (2, 3, 14, 10), (5, 4, 17, 11), "40x30"),            # the same size, part opacity
+    ((12, 10), None, (1, 1, 10, 8), (0, 0, 36, 21), "40x30"),             # every 4th column, 3rd row
+    ((10, 8), (1, 1, 8, 6), (-2, -1, 10, 9), (1, 0, 25, 20), "40x30"),    # every 2nd, clipped
+    ((10, 6), None, (0, 0, 9, 5), (0, 0, 18, 10), "13x7"),                # every 2nd, past the source
+    ((2200, 3), (3, 0, 2196, 2), (-2, 0, 2201, 2), (4, 0, 2207, 2), "2210x3"),  # the same size, pieces
+    ((1110, 3), None, (0, 0, 1104, 2), (0, 0, 2208, 2), "2210x3"),        # every 2nd, pieces
+    ((13, 9), (0, 2, 12, 8), (0, 1, 12, 7), (0, 0, 12, 6), "13x7"),       # whole rows of both
 ]
+# Scenes drawn under all 26 operations, and at opacity 160.
+EVERY_OP = {0, 17}
+PART_OPACITY = {3, 18}
 
 
 def stretch_records(r):
     for n, (size, clip, dest, src, name) in enumerate(STRETCHES):
         for quality in (0, 1, 2):
-            ops = ALL_OPS if n == 0 else SOME_OPS
-            opacity = 160 if n == 3 else 255
+            ops = ALL_OPS if n in EVERY_OP else SOME_OPS
+            opacity = 160 if n in PART_OPACITY else 255
             params = {"dest": dest, "src": src, "quality": quality, "opacity": opacity}
 
             def draw(img, c, op, dest=dest, src=src, quality=quality, opacity=opacity, name=name):

@@ -632,30 +632,40 @@ TEST(ControlValue, TheValueControlsTakeTheirOpacityAndColourMetrics)
     EXPECT_TRUE(button.HasOption(MControlValue::Option::ValueBar));
 }
 
-TEST(ControlValue, TheTextPromptNamesTheValueFromItsLabel)
+// A request to enter the value as text opens no window (none could take
+// the text yet) and leaves one line with its prompt, named from the
+// value's label, and the current text; a confirmed text still goes through
+// SetText_, EnsureRange and the change event.
+TEST(ControlValue, AValueEntryRequestOpensNoWindowAndLogsOneLine)
 {
     Scene s(new RecordingValue({}, 0.4), new RecordingValue({}, 0.6));
-    s.control.ShowEditText(0);
-    ASSERT_NE(s.control.EditTextDialog, nullptr);
-    EXPECT_EQ(Str(s.control.EditTextDialog->Prompt), "Enter new value");
-    EXPECT_EQ(Str(s.control.EditTextDialog->ID), "ValueByText");
-    EXPECT_EQ(Str(s.control.EditTextDialog->Text), "0.40");
-    EXPECT_EQ(s.control.EditTextDialog->CancelButton, 1);
-    s.rig.Window->CreateLabelForControl<MLabel>(MContent("Decay", MSet<char>(24)), s.control);
-    s.control.ShowEditText(0);
-    EXPECT_EQ(Str(s.control.EditTextDialog->Prompt), "Enter new value : Decay");
-    // The confirmed text: SetText_, EnsureRange, the change event, shown.
-    s.control.EditTextDialog->Confirm(MStringT<60>("1.5"));
+    struct Case
+    {
+        char second;
+        bool labelled;
+        char const* line;
+    } const cases[] = {
+        {0, false, "value entry not available: Enter new value (0.40)\n"},
+        {1, false, "value entry not available: Enter new maximum value (0.60)\n"},
+        {0, true, "value entry not available: Enter new value : Decay (0.40)\n"},
+        {1, true, "value entry not available: Enter new maximum value : Decay (0.60)\n"},
+    };
+    for (Case const& c : cases)
+    {
+        if (c.labelled && s.control.GetValueName(0).IsEmpty())
+            s.rig.Window->CreateLabelForControl<MLabel>(MContent("Decay", MSet<char>(24)), s.control);
+        std::size_t const calls = s.rig.gui.system.calls.size();
+        testing::internal::CaptureStderr();
+        s.control.ShowEditText(c.second);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
+        EXPECT_EQ(s.control.EditTextDialog, nullptr);
+        EXPECT_EQ(s.rig.gui.system.calls.size(), calls) << "no window made, shown or run";
+    }
+    MOnStringParams params(nullptr, &s.control, MStringT<60>("1.5"));
+    s.control.OnEditText(params);
     EXPECT_EQ(s.value->texts, (std::vector<std::string>{"1.5"}));
     EXPECT_EQ(s.value->ensures, 1);
     EXPECT_EQ(s.counter.changes, 1);
-    EXPECT_EQ(s.Shown(), "0.25 .. 0.60");
-    s.control.ShowEditText(1);
-    EXPECT_EQ(Str(s.control.EditTextDialog->Prompt), "Enter new maximum value : Decay");
-    s.value->ratio = 0.5;
-    s.control.EditTextDialog->Confirm(MStringT<60>("9"));
-    EXPECT_EQ(s.maximum->texts, (std::vector<std::string>{"9"}));
-    EXPECT_EQ(s.counter.changes, 3) << "the swap of the reversed interval is a step of its own";
 }
 
 TEST(ControlValue, NoTextEntryWithoutItsValue)

@@ -64,6 +64,9 @@ struct RealLoopGui
     RealLoopGui(RealLoopGui const&) = delete;
     RealLoopGui& operator=(RealLoopGui const&) = delete;
     MRunLoop* previous;
+    // A failed start or a message while the loop runs is written to
+    // standard error, never shown in a box that waits for a user.
+    MTestMessageHooks hooks;
     MTestDataHome dataHome;
     MPollRunLoop loop;
     std::unique_ptr<MWindowsModule> module;

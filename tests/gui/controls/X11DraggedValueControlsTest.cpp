@@ -1,7 +1,9 @@
 // A knob on a real display driven by the XTest pointer: dragged 100 pixels
 // up, the value moves by the drag model's amount, the pointer stays where
 // the drag left it (the X11 window system does not warp it back) and the
-// cursor is the hollow one while dragging. A switcher's step button held
+// cursor is the hollow one while dragging. A knob of the textured style
+// drags from every part of its painted face in each layout, and a click in
+// its text area opens no window. A switcher's step button held
 // down with the real pointer steps the value at once and then repeats on
 // the GUI clock until the real release.
 #include "controls/MButton.h"
@@ -9,14 +11,18 @@
 #include "controls/MSwitcher.h"
 
 #include "support/gui/MStandInValue.h"
+#include "support/gui/MTestTexturedStyle.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <numeric>
+#include <string>
 #include <vector>
 
 namespace X11DraggedValueControlsTest
@@ -85,6 +91,114 @@ TEST(X11DraggedValueControls, RealPointerDragMovesTheKnobByTheTableAmount)
         window.DestroySystemWindow();
     }
 }
+// A knob of the textured style drags wherever its face is painted: real
+// presses at the face's centre and just inside each of its edges, then a
+// drag 30 pixels up, move the value, for a face centred in a wide knob (the
+// texts over its band) and for one beside a value button. A press beside
+// the face, in the text area, drags nothing.
+TEST(X11DraggedValueControls, AKnobDragsFromEveryPartOfItsPaintedFace)
+{
+    std::string const why = MX11TestDisplay::Unavailable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    MX11TestDisplay display;
+    MX11TestGui gui;
+    MTestTexturedStyle style;
+    MBitmap face(MVector2DT<int>(48, 48 * 11));
+    face.Fill(MColor(90, 90, 90, 255));
+    style.AddImage(MStringT<60>("face"), face);
+    MBitmap button(MVector2DT<int>(60, 16));
+    button.Fill(MColor(30, 30, 30, 255));
+    style.AddImage(MStringT<60>("button"), button);
+    struct Row
+    {
+        char const* name;
+        char const* skin;
+        MRectT<int> face; // in the knob, as the skin places it
+    } const rows[] = {
+        {"centred", "<knob><image><normal><image id='face'/></normal></image></knob>", {28, 0, 75, 47}},
+        {"beside a value button",
+         "<knob enablevaluebutton='1'><image><normal><image id='face'/></normal></image><valuebutton><normal>"
+         "<image id='button'/></normal></valuebutton></knob>",
+         {0, 0, 47, 47}},
+    };
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        std::unique_ptr<MXmlItem> const skin = MTestTexturedStyle::ParseXml(row.skin);
+        style.Knob.Clear();
+        style.Knob.Load(*skin, style, 0);
+        MControl window(gui.root, MStringT<60>("W"));
+        window.Style = &style;
+        window.Set(MControl::ControlFlag::AutoSize, false);
+        window.Size = {160, 100};
+        auto* value = new MStandInValue();
+        auto& knob = *new MKnob(window, MStringT<60>("Knob"), value, 1);
+        knob.Set(MControl::ControlFlag::AutoSize, false);
+        knob.Position = {20, 20};
+        knob.Size = {104, 48};
+        window.MakeWindow(nullptr, MStringT<60>("Knobs"), 0, {40, 40}, {160, 100}, 0);
+        window.Show();
+        gui.Settle();
+        MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
+        ASSERT_NE(d, nullptr);
+        xcb_translate_coordinates_reply_t* const at = xcb_translate_coordinates_reply(
+            display.Get(), xcb_translate_coordinates(display.Get(), d->View, display.Root(), 0, 0), nullptr);
+        ASSERT_NE(at, nullptr);
+        int const left = at->dst_x + 20, top = at->dst_y + 20;
+        std::free(at);
+        MRectT<int> const f = row.face;
+        int const cx = (f.x1 + f.x2) / 2, cy = (f.y1 + f.y2) / 2;
+        struct Point
+        {
+            char const* where;
+            int x, y;
+            bool drags;
+        } const points[] = {{"centre", cx, cy, true},
+                            {"left edge", f.x1 + 1, cy, true},
+                            {"right edge", f.x2 - 1, cy, true},
+                            {"top edge", cx, f.y1 + 1, true},
+                            {"bottom edge", cx, f.y2 - 1, true},
+                            {"beside the face", f.x2 + 12, cy, false}};
+        for (Point const& p : points)
+        {
+            SCOPED_TRACE(p.where);
+            value->increases.clear();
+            std::size_t const topLevels = display.Children(display.Root()).size();
+            testing::internal::CaptureStderr();
+            display.WarpPointer(left + p.x, top + p.y);
+            gui.Settle();
+            display.FakeButton(1, true);
+            gui.Settle();
+            // A click in the text area is a click: pressed and released
+            // in place.
+            for (int step = 1; step <= (p.drags ? 3 : 0); ++step)
+            {
+                display.WarpPointer(left + p.x, top + p.y - 10 * step);
+                gui.Settle();
+            }
+            display.FakeButton(1, false);
+            gui.WaitFor([&] { return !knob.HasDragFlag(MControlValueVerticalDragging::DragFlag::Dragging); });
+            gui.Settle();
+            std::string const log = testing::internal::GetCapturedStderr();
+            int const total = std::accumulate(value->increases.begin(), value->increases.end(), 0);
+            if (p.drags)
+                EXPECT_GT(total, 0) << "the drag moved the value";
+            else
+            {
+                EXPECT_EQ(total, 0) << "a press in the text area drags nothing";
+                // The click there asks for the value as text: no window
+                // opens that could hold the user, one line is logged.
+                EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
+                EXPECT_NE(log.find("Enter new value"), std::string::npos) << log;
+            }
+            EXPECT_EQ(display.Children(display.Root()).size(), topLevels) << "no window opened";
+        }
+        display.WarpPointer(0, 0);
+        window.DestroySystemWindow();
+    }
+}
+
 TEST(X11DraggedValueControls, AHeldSwitcherStepButtonRepeatsTheStepUntilTheRealRelease)
 {
     std::string const why = MX11TestDisplay::Unavailable();

@@ -11,11 +11,14 @@
 #include "controls/MScrollBar.h"
 #include "controls/MTracker.h"
 #include "events/MSystemEventParams.h"
+#include "fonts/MFont.h"
+#include "streams/MFileStream.h"
 #include "values/MValueNumber.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -386,6 +389,79 @@ TEST_F(Trackers, ClearEmptiesThePaintersOnly)
     EXPECT_EQ(0, d.track.borderY);
     EXPECT_EQ(7, d.track.alphas[ControlPainter::Normal]);
     EXPECT_EQ(4, d.borderSize);
+}
+
+// The value text is drawn where the thumb is not, at the ends and in the
+// middle of either orientation: its rectangle and the thumb's never meet.
+// A text too wide for its place keeps its start and ends in "…".
+class TrackerTexts : public Trackers
+{
+protected:
+    // The font system outlives the style's fonts, which go with the test.
+    static void SetUpTestSuite() { MFont::Init(); }
+    static void TearDownTestSuite() { MFont::Close(); }
+};
+
+TEST_F(TrackerTexts, TheValueTextLiesBesideTheThumbAndKeepsItsStart)
+{
+    std::string const dejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    if (!std::filesystem::exists(dejaVu))
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    for (int i = 0; i < MStdFont::Count; ++i)
+    {
+        MFileStream file(MPathText::Decode(dejaVu), 1u << MStream::OpenRead);
+        style.Fonts[i].LoadFile(file, 0, 0, -12.0, 0.0);
+    }
+    style.Metrics[MStyleMetrics::XBorderInMContent] = 2;
+    // The value text drawn opaque, whatever the control's colour metrics.
+    style.Colors[MStdColor::Text] = MColor(220, 220, 220, 255);
+    style.Metrics[MStyleMetrics::UnitAlphaTracker] = 255;
+    std::string const pointerXml = "<pointer><normal><image id='pointer'/></normal></pointer>";
+    Load(style.Tracker, Xml("enablepointer='1' resizepointery='0'", pointerXml));
+    Load(style.VTracker, Xml("enablepointer='1' vertical='1' resizepointerx='0'", pointerXml));
+    struct Row
+    {
+        char const* name;
+        MControlValue& control;
+        TrackerDescriptor& descriptor;
+        MVector2DT<int> size;
+    } const rows[] = {{"horizontal", tracker, style.Tracker, {160, 20}},
+                      {"vertical", vtracker, style.VTracker, {24, 160}}};
+    for (Row const& row : rows)
+        for (double v : {0.0, 0.5, 1.0})
+        {
+            SCOPED_TRACE(std::string(row.name) + " at " + std::to_string(v));
+            row.control.Size = row.size;
+            row.control.ClientRect = MRectT<int>(0, 0, row.size.x - 1, row.size.y - 1);
+            row.control.Value->SetRatio(v);
+            std::vector<Call> const calls = Paint(row.descriptor, row.control, NoValue, v, 0);
+            std::vector<Call> const thumbs = Coloured(calls, PointerColour);
+            ASSERT_EQ(1u, thumbs.size());
+            MRectT<int> const thumb = thumbs[0].dest;
+            std::vector<Call> texts;
+            for (Call const& call : calls)
+                if (call.kind == "text")
+                    texts.push_back(call);
+            ASSERT_FALSE(texts.empty());
+            std::string const full = MPathText::Encode(row.control.Value->GetText());
+            for (Call const& text : texts)
+            {
+                MRectT<int> const r = text.dest;
+                bool const meet = r.x1 <= thumb.x2 && thumb.x1 <= r.x2 && r.y1 <= thumb.y2 && thumb.y1 <= r.y2;
+                EXPECT_FALSE(meet) << "text " << Str(r) << " thumb " << Str(thumb);
+                std::string const& shown = text.text;
+                if (&row.control == &vtracker)
+                    EXPECT_NE(shown, full) << "too wide for the vertical tracker";
+                if (shown != full)
+                {
+                    std::string const ellipsis = "\xE2\x80\xA6";
+                    ASSERT_GE(shown.size(), ellipsis.size()) << shown;
+                    EXPECT_EQ(shown.substr(shown.size() - ellipsis.size()), ellipsis) << shown;
+                    EXPECT_EQ(full.rfind(shown.substr(0, shown.size() - ellipsis.size()), 0), 0u)
+                        << "'" << shown << "' keeps the start of '" << full << "'";
+                }
+            }
+        }
 }
 
 class Descriptors : public StyledWindow

@@ -386,6 +386,53 @@ TEST_F(KnobSkin, TextAreaIsTheFaceBandInsetByTheBorder)
     EXPECT_EQ("(3 8 44 31)", Str(s.GetClientRect(style, knob))) << "face 30 from 5";
 }
 
+// A press edits as text only in the text area outside the face that is
+// painted, for each layout of a knob: the face centred in a wide knob (the
+// texts over its band), in a tall one, and at the left of a value button.
+// The face's rectangle is the one the painting recorded; the points are its
+// centre and each edge (just inside and just outside) at its middle.
+TEST_F(KnobSkin, TextAreaLeavesOutThePaintedFace)
+{
+    style.AddImage(MStringT<60>("vb"), Solid(60, 12, MColor(7, 7, 7, 255)));
+    std::string const centred = "<knob><image><normal><image id='strip'/></normal></image></knob>";
+    std::string const beside = "<knob enablevaluebutton='1'><image><normal><image id='strip'/></normal></image>"
+                               "<valuebutton><normal><image id='vb'/></normal></valuebutton></knob>";
+    struct Case
+    {
+        char const* name;
+        std::string const& xml;
+        MVector2DT<int> size;
+        std::size_t faceCall;
+    } const cases[] = {{"centred, wide", centred, {104, 48}, 0},
+                       {"centred, tall", centred, {48, 100}, 0},
+                       {"beside a value button", beside, {100, 40}, 1}};
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        style.Knob.Clear();
+        style.Knob.Load(Element(c.xml), style, 0);
+        knob.Size = c.size;
+        knob.ClientRect = style.Knob.GetClientRect(style, knob);
+        RecordingDrawer drawer(style, &knob, MControlState::Enabled);
+        style.Knob.Paint(style, drawer, knob, 0, MControlState::Enabled);
+        ASSERT_GT(drawer.calls.size(), c.faceCall);
+        MRectT<int> const face = drawer.calls[c.faceCall].dest;
+        ASSERT_EQ(19, face.x2 - face.x1) << Str(face);
+        MRectT<int> const& r = knob.ClientRect;
+        int const cx = (face.x1 + face.x2) / 2, cy = (face.y1 + face.y2) / 2;
+        MVector2DT<int> const points[] = {{cx, cy},          {face.x1, cy},     {face.x2, cy},     {cx, face.y1},
+                                          {cx, face.y2},     {face.x1 - 1, cy}, {face.x2 + 1, cy}, {cx, face.y1 - 1},
+                                          {cx, face.y2 + 1}, {r.x2, r.y1},      {r.x1, r.y2}};
+        for (MVector2DT<int> const p : points)
+        {
+            bool const inFace = p.x >= face.x1 && p.x <= face.x2 && p.y >= face.y1 && p.y <= face.y2;
+            bool const inClient = p.x >= r.x1 && p.x <= r.x2 && p.y >= r.y1 && p.y <= r.y2;
+            EXPECT_EQ(inClient && !inFace, knob.IsTextArea(p))
+                << "(" << p.x << ", " << p.y << ") face " << Str(face) << " text area " << Str(r);
+        }
+    }
+}
+
 std::string const DejaVuSans = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 // Knob texts need fonts that draw: DejaVu Sans in the style's fonts.

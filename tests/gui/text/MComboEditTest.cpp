@@ -174,6 +174,56 @@ TEST(ComboEdit, ChoosingTheCurrentTextOrNothingChangesNothing)
     EXPECT_EQ(1, c.changes.count);
 }
 
+// The list opens with its top-left corner at the field's bottom-left one
+// (the field spans window rows 5..24 from column 10), wherever the pointer
+// is; where the screen ends below the field, with its bottom at the field's
+// top; and where neither fits, kept on the screen as a pop-up menu is.
+TEST(ComboEdit, TheListOpensUnderTheFieldOrAboveItAtTheScreensEnd)
+{
+    Combo c;
+    MStringList list;
+    for (char const* text : {"one", "two", "three", "four"})
+        list.Add(MStringT<60>(text));
+    c.combo.SetList(list);
+    c.rig.gui.system.screen = MRectT<int>(0, 0, 1279, 1023);
+    struct Row
+    {
+        char const* name;
+        MVector2DT<int> windowOrigin, pointer;
+        char where; // 'b' below, 'a' above, 's' at the screen's bottom
+    } const rows[] = {
+        {"room below", {300, 200}, {150, 60}, 'b'},
+        {"pointer elsewhere", {300, 200}, {5, 90}, 'b'},
+        {"screen ends below", {300, 1000}, {20, 10}, 'a'},
+    };
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        c.rig.gui.system.windowOrigin = row.windowOrigin;
+        c.rig.gui.system.pointer = row.pointer;
+        c.combo.ShowMenu();
+        ASSERT_TRUE(c.MenuShown());
+        int const height = c.combo.DropDownMenu->GetEffectiveSize().y;
+        ASSERT_GT(height, 0);
+        MVector2DT<int> const expected =
+            row.where == 'b' ? MVector2DT<int>(row.windowOrigin.x + 10, row.windowOrigin.y + 25)
+                             : MVector2DT<int>(row.windowOrigin.x + 10, row.windowOrigin.y + 5 - height);
+        EXPECT_EQ(c.combo.DropDownMenu->Position, expected);
+        c.combo.DropDownMenu->CloseMenuWindows(MModalValue::Cancel);
+        c.rig.Pump();
+    }
+    // A screen too low for the list on either side: on the screen, from
+    // its bottom up.
+    c.rig.gui.system.screen = MRectT<int>(0, 0, 1279, 60);
+    c.rig.gui.system.windowOrigin = {300, 20};
+    c.combo.ShowMenu();
+    int const height = c.combo.DropDownMenu->GetEffectiveSize().y;
+    ASSERT_GT(height, 25) << "too high for either side";
+    EXPECT_EQ(c.combo.DropDownMenu->Position, MVector2DT<int>(310, std::max(0, 60 - height + 1)));
+    c.combo.DropDownMenu->CloseMenuWindows(MModalValue::Cancel);
+    c.rig.Pump();
+}
+
 TEST(ComboEdit, SetListReplacesEveryEntryAndAnEmptyListShowsEmpty)
 {
     Combo c;

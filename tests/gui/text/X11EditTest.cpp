@@ -67,17 +67,8 @@ public:
 // The keymap the typing tests need, put back to plain US afterwards.
 struct Keymap
 {
-    Keymap()
-    {
-        ok = std::system("command -v setxkbmap >/dev/null 2>&1") == 0 &&
-             std::system("setxkbmap us -variant intl -option '' -option compose:rctrl >/dev/null 2>&1") == 0;
-    }
-    ~Keymap()
-    {
-        if (ok) [[maybe_unused]]
-            int const ignored = std::system("setxkbmap us -option '' >/dev/null 2>&1");
-    }
-    bool ok = false;
+    MX11TestKeymap keymap{"us -variant intl -option '' -option compose:rctrl"};
+    bool const ok = keymap.Ok();
 };
 
 // The compose table of a UTF-8 locale while the window system starts.

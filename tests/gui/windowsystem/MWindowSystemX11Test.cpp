@@ -421,6 +421,37 @@ TEST_F(X11WindowSystem, TheDesktopScaleIsXftDpiOver96)
     display->DeleteProperty(display->Root(), XCB_ATOM_RESOURCE_MANAGER);
 }
 
+// A 2x desktop (Xft.dpi 192) scales stand-alone windows and panels by 2;
+// a view made to live inside a host's window is scaled only by the host's
+// factor: 1 until the host gives one, then that one.
+TEST_F(X11WindowSystem, TheDesktopScalesPanelsAndOnlyTheHostScalesItsEditor)
+{
+    bool const hdpi = MWindows::EnableHDPI;
+    MWindows::EnableHDPI = true;
+    display->SetText(display->Root(), XCB_ATOM_RESOURCE_MANAGER, "Xft.dpi:\t192\n");
+    {
+        MWindowSystemX11 system;
+        system.Initialize(*MWindows::Instance);
+        MControl panel(gui->root, MStringT<60>("Panel"));
+        MControl editor(gui->root, MStringT<60>("Editor"));
+        system.CreateWindowControl(panel, MStringT<60>("Panel"), 0, {10, 10}, {60, 40}, 0);
+        system.CreateWindowControl(editor, MStringT<60>("Editor"), 0, {0, 0}, {60, 40}, 1);
+        EXPECT_DOUBLE_EQ(system.GetDPIFactor(panel), 2.0);
+        EXPECT_DOUBLE_EQ(system.GetDPIFactor(editor), 1.0);
+        system.UpdateDPIFactor(editor);
+        EXPECT_DOUBLE_EQ(system.GetDPIFactor(editor), 1.0) << "no factor from the host yet";
+        MWindowSystemX11::GetDescriptor(editor)->SetContentScale(1.5);
+        system.UpdateDPIFactor(editor);
+        EXPECT_DOUBLE_EQ(system.GetDPIFactor(editor), 1.5);
+        system.UpdateDPIFactor(panel);
+        EXPECT_DOUBLE_EQ(system.GetDPIFactor(panel), 2.0);
+        system.DestroyWindowControl(editor);
+        system.DestroyWindowControl(panel);
+    }
+    MWindows::EnableHDPI = hdpi;
+    display->DeleteProperty(display->Root(), XCB_ATOM_RESOURCE_MANAGER);
+}
+
 // A modal panel runs a nested loop in which the GUI tick goes on; the first
 // EndModal's result is kept. The window manager's close request ends it
 // too, also at an FPS of 0 from a hand-edited settings file (whose tick
@@ -468,6 +499,65 @@ TEST_F(X11WindowSystem, DoModalTicksUntilTheFirstEndModal)
         EXPECT_EQ(modalShown, row.ticks > 0);
         gui->Settle();
         EXPECT_FALSE(display->IsMapped(d.Frame)) << "hidden after the modal run";
+        windows.clear();
+    }
+    MWindows::FPS = fps;
+}
+
+// A modal run never waits without end: Escape that no control takes, the
+// window destroyed by another client (a host taking its window) and the
+// window's system window going each end it as cancelled. Each way is taken
+// at the first tick; a run that did not end is ended with Ok after 100
+// ticks, so a failure shows as a wrong result rather than a hang.
+TEST_F(X11WindowSystem, AModalRunAlwaysHasAWayOut)
+{
+    enum Way
+    {
+        Escape,
+        DestroyedByAnotherClient,
+        SystemWindowGone
+    };
+    struct Row
+    {
+        char const* name;
+        Way way;
+    } const rows[] = {{"Escape", Escape},
+                      {"destroyed by another client", DestroyedByAnotherClient},
+                      {"system window gone", SystemWindowGone}};
+    std::int32_t const fps = MWindows::FPS;
+    MWindows::FPS = 200;
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.name);
+        Filled& window = MakeWindow({120, 60}, false, {50, 50});
+        MX11WindowDescriptor& d = Descriptor(window);
+        xcb_window_t const frame = d.Frame, view = d.View;
+        int ticks = 0;
+        struct Listener : MEventTarget
+        {
+            std::function<void()> body;
+            void OnNotify(MOnNotifyParams&) { body(); }
+        } listener;
+        listener.body = [&]
+        {
+            ++ticks;
+            if (ticks == 1 && row.way == Escape)
+            {
+                display->SetInputFocus(view);
+                display->FakeKey(0xff1b, true);
+                display->FakeKey(0xff1b, false);
+            }
+            else if (ticks == 1 && row.way == DestroyedByAnotherClient)
+                display->Destroy(frame);
+            else if (ticks == 1 && row.way == SystemWindowGone)
+                window.DestroySystemWindow();
+            else if (ticks == 100)
+                window.EndModal(MModalValue::Ok);
+        };
+        MWindows::Instance->OnNotify.Add(&listener, &Listener::OnNotify);
+        EXPECT_EQ(window.DoModal(), MModalValue::Cancel);
+        EXPECT_LT(ticks, 100);
+        gui->Settle();
         windows.clear();
     }
     MWindows::FPS = fps;

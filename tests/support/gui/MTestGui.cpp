@@ -4,6 +4,9 @@
 #include "core/MWindows.h"
 #include "runtime/MException.h"
 
+#include <cstdio>
+#include <string>
+
 MTestGui::MTestGui() : system(*new MRecordingWindowSystem), style(*new MTestStyle), root(Start(module, system, style))
 {
     loop.MakeCurrent();
@@ -14,8 +17,9 @@ MTestGui::~MTestGui() = default;
 MControl& MTestGui::Start(MWindowsModule& module, MRecordingWindowSystem& system, MTestStyle& style)
 {
     // Starting the GUI gives the plug-in's unset message hooks the message
-    // box, which waits for a user; tests keep them as they were, so that a
-    // message goes to standard error instead of blocking the run.
+    // box, which waits for a user; tests set hooks that write to standard
+    // error while it starts (a failure is shown from inside) and put them
+    // back afterwards, so that no message blocks the run.
     MTestMessageHooks const keep;
     module.InitMWindows(nullptr, &style, &system);
     return *module.RootControl;
@@ -64,7 +68,30 @@ std::vector<std::string> const& MFatalExceptionLog::Texts() const
     return MFatalExceptionLogState::Texts;
 }
 
-MTestMessageHooks::MTestMessageHooks() : message(MPluginHooks::ShowMessageBox), fatal(MPluginHooks::ShowFatalError) {}
+namespace MTestMessageHooksLog
+{
+void Write(char const* kind, MStringT<60> const& text)
+{
+    std::string out;
+    for (int i = 0; i < text.GetLength(); ++i)
+        out += text[i] < 128 ? char(text[i]) : '?';
+    std::fprintf(stderr, "%s: %s\n", kind, out.c_str());
+}
+void Message(MStringT<60> const& text)
+{
+    Write("message", text);
+}
+void Fatal(MStringT<60> const& text)
+{
+    Write("error", text);
+}
+} // namespace MTestMessageHooksLog
+
+MTestMessageHooks::MTestMessageHooks() : message(MPluginHooks::ShowMessageBox), fatal(MPluginHooks::ShowFatalError)
+{
+    MPluginHooks::ShowMessageBox = &MTestMessageHooksLog::Message;
+    MPluginHooks::ShowFatalError = &MTestMessageHooksLog::Fatal;
+}
 
 MTestMessageHooks::~MTestMessageHooks()
 {

@@ -42,8 +42,9 @@ private:
     static MControl& Start(MWindowsModule& module, MRecordingWindowSystem& system, MTestStyle& style);
 };
 
-// Puts the plug-in's message and fatal error hooks back as they were when it
-// was made.
+// While it lives, the plug-in's message and fatal error hooks write their
+// text to standard error (a message box would wait for a user who never
+// comes); then they are put back as they were when it was made.
 class MTestMessageHooks
 {
 public:

@@ -1,8 +1,12 @@
 #include "support/gui/MX11TestDisplay.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+
+#include <gtest/gtest.h>
 
 #include <poll.h>
 #include <xcb/xtest.h>
@@ -13,24 +17,43 @@
 #include "runtime/MException.h"
 #include "windowsystem/MWindowSystemX11.h"
 
+namespace MX11TestDisplayOpen
+{
+// A connection to DISPLAY, tried a few times: a server that resets when its
+// last client leaves refuses connections while it does (null after the
+// last try).
+xcb_connection_t* Connect(int* screen)
+{
+    for (int attempt = 0;; ++attempt)
+    {
+        xcb_connection_t* const connection = xcb_connect(nullptr, screen);
+        if (xcb_connection_has_error(connection) == 0)
+            return connection;
+        xcb_disconnect(connection);
+        if (attempt == 9)
+            return nullptr;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+} // namespace MX11TestDisplayOpen
+
 std::string MX11TestDisplay::Unavailable()
 {
     char const* const name = std::getenv("DISPLAY");
     if (name == nullptr || *name == 0)
         return "DISPLAY is not set: the X11 tests need an X server (scripts/test starts Xvfb)";
-    xcb_connection_t* const probe = xcb_connect(nullptr, nullptr);
-    bool const failed = xcb_connection_has_error(probe) != 0;
-    xcb_disconnect(probe);
-    if (failed)
+    xcb_connection_t* const probe = MX11TestDisplayOpen::Connect(nullptr);
+    if (probe == nullptr)
         return std::string("the X display ") + name + " cannot be opened";
+    xcb_disconnect(probe);
     return "";
 }
 
 MX11TestDisplay::MX11TestDisplay()
 {
     int number = 0;
-    connection = xcb_connect(nullptr, &number);
-    if (xcb_connection_has_error(connection))
+    connection = MX11TestDisplayOpen::Connect(&number);
+    if (connection == nullptr)
         throw MException(MStringT<60>("Could not open the X display."));
     xcb_screen_iterator_t it = xcb_setup_roots_iterator(xcb_get_setup(connection));
     for (int i = 0; i < number && it.rem > 0; ++i)
@@ -289,7 +312,14 @@ void MX11TestDisplay::FakeKey(std::uint32_t keysym, bool press)
             code = std::uint8_t(first + i / perCode);
     std::free(map);
     if (code == 0)
+    {
+        // A key that cannot be typed would leave the test waiting for what
+        // it never sends: the keymap is not the one the test needs.
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%x", unsigned(keysym));
+        ADD_FAILURE() << "no key of the server's keymap types keysym " << hex;
         return;
+    }
     xcb_test_fake_input(connection, press ? XCB_KEY_PRESS : XCB_KEY_RELEASE, code, XCB_CURRENT_TIME, XCB_NONE, 0, 0, 0);
     Sync();
 }
@@ -379,8 +409,9 @@ namespace MX11TestGuiStart
 MControl& Start(MFakeRunLoop&, MWindowsModule& module, MWindowSystemX11& system, MTestStyle& style)
 {
     // Starting the GUI gives the plug-in's unset message hooks the message
-    // box, which waits for a user; tests keep them as they were, so that a
-    // message goes to standard error instead of blocking the run.
+    // box, which waits for a user; tests set hooks that write to standard
+    // error while it starts (a failure is shown from inside) and put them
+    // back afterwards, so that no message blocks the run.
     MTestMessageHooks const keep;
     module.InitMWindows(nullptr, &style, &system);
     return *module.RootControl;
@@ -435,4 +466,22 @@ bool MX11TestGui::WaitFor(std::function<bool()> const& done)
         pollfd fd{system.GetConnection()->GetFd(), POLLIN, 0};
         ::poll(&fd, 1, int(left));
     }
+}
+
+// --- Keymaps ----------------------------------------------------------------------
+
+MX11TestKeymap::MX11TestKeymap(std::string const& layout) : holder(MX11TestDisplayOpen::Connect(nullptr))
+{
+    if (holder == nullptr)
+        return;
+    std::string const command = "setxkbmap " + layout + " >/dev/null 2>&1";
+    ok = std::system("command -v setxkbmap >/dev/null 2>&1") == 0 && std::system(command.c_str()) == 0;
+}
+
+MX11TestKeymap::~MX11TestKeymap()
+{
+    if (ok) [[maybe_unused]]
+        int const ignored = std::system("setxkbmap us -option '' >/dev/null 2>&1");
+    if (holder != nullptr)
+        xcb_disconnect(holder);
 }

@@ -70,7 +70,8 @@ public:
     void SendClientMessage(xcb_window_t window, xcb_atom_t type, std::vector<std::uint32_t> const& data);
     void WarpPointer(int x, int y);
     // XTest input: a button (1 left, 2 middle, 3 right) or the key of a
-    // keysym pressed or released, as a real device would.
+    // keysym pressed or released, as a real device would. A keysym that no
+    // key of the server's keymap types fails the running test.
     void FakeButton(int button, bool press);
     void FakeKey(std::uint32_t keysym, bool press);
     // The X input focus: given to window (as a window manager would), or
@@ -93,6 +94,27 @@ private:
     xcb_connection_t* connection = nullptr;
     xcb_screen_t* screen = nullptr;
     std::vector<xcb_window_t> made;
+};
+
+// The server's keymap set by setxkbmap from layout (its arguments, as
+// "us -variant intl") for as long as this lives, then plain US again. It
+// holds a connection of its own throughout, so that a server that resets
+// when its last client leaves (Xvfb without -noreset) keeps the keymap
+// between the setting and the test's own connections.
+class MX11TestKeymap
+{
+public:
+    explicit MX11TestKeymap(std::string const& layout);
+    ~MX11TestKeymap();
+    MX11TestKeymap(MX11TestKeymap const&) = delete;
+    MX11TestKeymap& operator=(MX11TestKeymap const&) = delete;
+
+    // Whether setxkbmap set it.
+    bool Ok() const { return ok; }
+
+private:
+    xcb_connection_t* holder = nullptr;
+    bool ok = false;
 };
 
 // A GUI module whose registry has the X11 window system and the test style,
