@@ -10,10 +10,12 @@ class MModule;
 // The calls through which the plug-in core starts work that the layers
 // above it implement: windows, controls, message windows, the preset
 // manager's defaults and the product's module object. The core never
-// includes the GUI or the hosts; each layer sets its entries from its own
-// static initialisation, and they are read afterwards without a lock. An
-// entry left null does nothing visible and fails safe: no window opens, a
-// message is dropped, a question answers "cancelled".
+// includes the GUI or the hosts; each layer sets its entries (the GUI
+// core's from the static initialisation of units every editor uses, the
+// plug-in GUI's from MPluginGuiHooks::Install before the first editor), and
+// they are read afterwards without a lock. An entry left null does nothing
+// visible and fails safe: no window opens, a message is dropped, a question
+// answers "cancelled".
 struct MPluginHooks
 {
     // Shows a window over parent with a title and a read-only multi-line
@@ -72,6 +74,25 @@ struct MPluginHooks
     static void (*ShowError)(MControl* parent, MStringT<60> const& text, MStringT<60> const& name);
     // Reads an entry of a control's tag table; false when it has none.
     static bool (*GetControlTag)(MControl& control, int key, long long& value);
+    // What a clicked control tells its handler: its client height, the
+    // pointer's vertical position inside it (MControl::GetLocalCursorPos)
+    // and its value as a ratio.
+    struct ControlPointer
+    {
+        int clientHeight = 0;
+        int cursorY = 0;
+        double ratio = 0.0;
+    };
+    // Fills the pointer state of the control; false when it has no value.
+    static bool (*GetControlPointer)(MControl& control, ControlPointer& pointer);
+    // Runs the context menu of the parameter at index of plugin at control:
+    // the commands of its GetParameterRClickMenu in a modal menu, the chosen
+    // command's id (-1 for none) handed to its ProcessParameterRClickMenu
+    // while the menu exists. False when no menu was shown.
+    static bool (*RunParameterMenu)(MAudioPlugin& plugin, int index, MControl& control);
+    // Shows a parameter's help message (rich text) with the help mark-up in
+    // the information window titled "Help" over window (null: no owner).
+    static void (*ShowParameterHelp)(MControl* window, MStringT<60> const& message);
     static void (*ShowFatalError)(MStringT<60> const& text);
     // Starts a repeating main-thread timer that calls tick(owner) every
     // period milliseconds; returns a handle for StopTimer (null: no timer).

@@ -6,7 +6,10 @@
 #include "modular/MModularSubPlugin.h"
 #include "modulation/MMultiParameter.h"
 #include "modulation/MParamLock.h"
+#include "plugin/MCustomEditor.h"
+#include "plugin/MPluginGuiHooks.h"
 #include "threads/MLock.h"
+#include "resources/MCustomPluginBitmaps.h"
 #include "resources/MCustomPluginDefinition.h"
 #include "resources/MCustomPluginSettings.h"
 #include "runtime/MException.h"
@@ -146,6 +149,28 @@ void MCustomPlugin::PostProcessParameters()
     int const published = customPluginData->GetPublicMulti();
     for (int i = 0; i < multiParameters.GetCount(); ++i)
         multiParameters[i]->GetParameter().SetFlag(MParameter::FlagShownToHost, i < published);
+}
+
+bool MCustomPlugin::InitializeMWindows()
+{
+    MPluginGuiHooks::Install();
+    return MXXX1Plugin::InitializeMWindows();
+}
+
+MControl* MCustomPlugin::CreatePluginWindowObject(MControl& parent, MStringT<60> const& name)
+{
+    LoadCustomPluginBitmaps();
+    auto* const editor = new MCustomEditor(parent, name, *this);
+    try
+    {
+        editor->Load(nullptr);
+    }
+    catch (...)
+    {
+        delete editor;
+        throw;
+    }
+    return editor;
 }
 
 void MCustomPlugin::InitializePlugin()

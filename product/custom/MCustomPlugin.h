@@ -45,6 +45,13 @@ public:
     bool LoadStateBesideBlocks(MXmlStore& store) override;
     // The arrangement with the plug-in-wide settings (the grid's store).
     void StoreCustomPluginBaseSettings(MXmlStore& store) override;
+    // Sets the plug-in GUI's hooks (MPluginGuiHooks::Install) before the GUI
+    // is started; no editor is offered yet (false).
+    bool InitializeMWindows() override;
+    // The product's editor: the embedded images registered, a custom editor
+    // on parent built from the definition. A build that fails deletes the
+    // half-built editor and passes its MException on.
+    MControl* CreatePluginWindowObject(MControl& parent, MStringT<60> const& name) override;
     // The first "publicmulti" multiparameters are the host's parameters.
     void PostProcessParameters() override;
     // Channels 1..2, the counts of the definition, the publish-only and

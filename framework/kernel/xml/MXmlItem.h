@@ -202,9 +202,8 @@ public:
             return defaultValue;
         return E::ParseString(GetAttribute().GetString());
     }
-    // The attribute's text read as a T by T's own reader (each T's reader
-    // is defined beside its type); defaultValue when the attribute is
-    // absent.
+    // The attribute's text read as a T by the library that owns T (which
+    // defines this for its type): defaultValue when the attribute is absent.
     template <class T>
     T GetAttributeAsString(const MStringAndHashT<24>& name, const T& defaultValue) const;
     void DeleteAttribute(const MStringAndHashT<24>& name);

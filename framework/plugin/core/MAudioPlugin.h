@@ -10,6 +10,7 @@
 #include "core/MAudioPluginBase.h"
 #include "core/MPresetBase.h"
 #include "delays/MDelay.h"
+#include "drawer/MStyleEnums.h"
 #include "dynamics/MAutoGainControl.h"
 #include "midi/MMIDIState.h"
 #include "oversampling/MAudioOversampling.h"
@@ -20,6 +21,7 @@
 
 class MControl;
 class MMemoryStream;
+class MMenu;
 class MHashMapStringToString;
 class MProgressWindowOrBar;
 class MStringList;
@@ -60,6 +62,33 @@ public:
     class MMultiParameterItem;
     template <class T>
     class MParameterAccessSetT;
+    // The root control of the plug-in's editor, made by the GUI library.
+    class MPluginWindow;
+    // The product's own editor, built from the GUI part of the product
+    // definition; made by the GUI library.
+    class MCustomEditor;
+
+    // One command of a parameter's context menu: its text, help line, icon
+    // and command id (a negative id stands for a separator).
+    class MPluginMenuItem
+    {
+    public:
+        MPluginMenuItem(MStringT<60> const& text_, MStringT<60> const& help_, MStdIcon::Enum icon_, int id_)
+            : text(text_), help(help_), icon(icon_), id(id_)
+        {
+        }
+
+        MStringT<60> text;
+        MStringT<60> help;
+        MStdIcon::Enum icon;
+        std::int32_t id;
+    };
+    // The commands of the context menu.
+    enum : int
+    {
+        MenuDefaultValue = 1,
+        MenuHelp = 4
+    };
 
     // The oversampling factors the two oversampling parameters choose from.
     struct MOversamplingFactor
@@ -432,6 +461,13 @@ public:
     void SilenceSubBlock(float** out, int n);
     int ProcessesMIDINow(int n, char limitByRamps);
     void InitializeCustomAnalyzers(char force);
+    // Links every multiparameter to its title enable button: each one whose
+    // editor mode is "Title enable button" becomes the enabling
+    // multiparameter of the contiguous run of multiparameters around it with
+    // exactly the same group (without its tab part); all other links are
+    // cleared first.
+    template <class L>
+    static void UpdateTitleEnableButtonAssociations(L& list);
     void ProcessCustomAnalyzers();
     void UpdateCustomAnalyzers();
     void ProcessUpdate() override;
@@ -487,6 +523,29 @@ public:
     void ProcessParameterTouch(int index, double value) override;
     void ProcessParameterUnTouch(int index, double value) override;
     void GenerateMIDIEvent(int offset, char* message) override;
+    // ---- parameter context menu and note buttons (main thread) ------------
+    // Appends the context menu's commands for the parameter at index:
+    // "Default value" always, "Help" unless the parameter exists and has no
+    // help message.
+    void GetParameterRClickMenu(int index, MList<MPluginMenuItem, 0>& list);
+    // Shows the context menu at control (MPluginHooks::RunParameterMenu) and
+    // runs the chosen command; true when it handled the click. A plug-in
+    // inside another one, or one without a menu hook, leaves the click to
+    // whoever handles it next (false).
+    bool ProcessParameterRClick(int index, MControl& control) override;
+    // Runs command id for the parameter at index. menu is the menu it was
+    // chosen in, or null when a host's own menu offered it. "Default value"
+    // sets the default as the edited value and, when that changed it, as
+    // the processing value at once (a ramp of the parameter still queued
+    // is dropped first); "Help" shows the help message over the editor.
+    void ProcessParameterRClickMenu(int index, int id, MMenu* menu);
+    // The handler of a note button's change: plays the note of the button's
+    // tag 0 into the plug-in, on while the button's value is at least 0.5,
+    // off otherwise, louder the nearer to its top the pointer is. The
+    // plug-in and every plug-in it sits in are woken from silence first.
+    // Nothing for a button without a note.
+    void OnClickGenerateNote(MOnNotifyParams& params);
+
     // Re-resolves the links of the multiparameters, LFOs, parameter lock and
     // MIDI controllers after the parameter set changed.
     void UpdatePluginParameterAssociations() override;
@@ -678,6 +737,9 @@ public:
     MStaticListC<MStringT<60>, 0> mappingChangeMessages;
     std::int32_t mappingChangeNesting = 0;
     MCustomPluginData* customPluginData = nullptr; // owned
+    // Raised while a custom editor of this plug-in builds its controls: a
+    // nested build (from a handler the build itself fires) does nothing.
+    std::int32_t customEditorLoading = 0;
     // Set from the definition: the editor may be resized; loading a product
     // preset ends with Panic.
     bool resizableEditor = true;

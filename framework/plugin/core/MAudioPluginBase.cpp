@@ -165,14 +165,7 @@ void MAudioPluginBase::SetupGUI()
     for (int i = 0; i < parameters.GetCount(); ++i)
         parameters[i]->SetupGUI();
     PrepareGUI();
-    if (MPluginHooks::SetControlEnabled != nullptr)
-    {
-        int const count = undoHistory.GetCount();
-        if (undoButton != nullptr)
-            MPluginHooks::SetControlEnabled(*undoButton, undoPosition > 1 || (undoPosition == 1 && count == 1));
-        if (redoButton != nullptr)
-            MPluginHooks::SetControlEnabled(*redoButton, undoPosition < count);
-    }
+    UpdateUndoButtons();
     UpdateParameterNames(false);
 }
 
@@ -305,8 +298,6 @@ void MAudioPluginBase::RemoveAutomationEventsForParameter(int index)
             return;
         }
 }
-
-void MAudioPluginBase::UndoStore(int, double) {}
 
 // ---------------------------------------------------------------------------
 // program changes

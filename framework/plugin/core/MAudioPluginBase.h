@@ -10,6 +10,7 @@
 #include "core/MParameterIDMap.h"
 #include "core/MPlugin.h"
 #include "core/MProgramChangeQueue.h"
+#include "core/MUndoListT.h"
 #include "events/MEvent.h"
 #include "midi/MMIDIProcessor.h"
 #include "text/MString.h"
@@ -107,6 +108,13 @@ public:
         };
 
         explicit MUndoItem(MUndoType type_) : type(type_), settings(MStringT<60>("Undo")) {}
+
+        // Both are settings snapshots with equal trees.
+        bool IsSameSnapshot(MUndoItem const& other) const
+        {
+            return type == UndoSettings && other.type == UndoSettings &&
+                   settings.CompareTheEntireXML(other.settings) == 0;
+        }
 
         MUndoType type;
         MXmlItem settings;
@@ -312,6 +320,10 @@ public:
     void ScheduleAutomationEventEdited(int index, double value);
     void RemoveAutomationEventsForParameter(int index);
     void TouchAutomation(int index, MSystemEventParams& event);
+    // Records an edit of the parameter at index whose value before the edit
+    // was value: edits of one drag, or quick edits of several parameters,
+    // join one step (the open group) until the control is released or 2 s
+    // pass without an edit. Main thread; nothing while recording is off.
     void UndoStore(int index, double value);
     // After a state or preset load: pushes every changed value to the host.
     void SendAllAutomation();
@@ -510,21 +522,42 @@ protected:
     void KeepPendingHostValue(int index, double value) noexcept;
 
 public:
-    MList<MUndoItem, 0> undoHistory;
-    std::int32_t undoPosition = 0;
+    // The undo history (at most UndoCapacity steps), the step that edits
+    // join (owned by the history; null while none is open), the plug-in
+    // clock's time of the last recorded edit, the editor's buttons and the
+    // recording switch (off until the plug-in is initialised, in modules
+    // inside another plug-in, during state loads and while a step is
+    // applied).
+    static constexpr int UndoCapacity = 32;
+    MUndoListT<MUndoItem> undoHistory;
     MUndoItem* openUndoGroup = nullptr;
     std::int64_t lastEditTime = 0;
     MControl* undoButton = nullptr;
     MControl* redoButton = nullptr;
     std::uint8_t undoEnabled = 0;
 
-    // ---- undo steps around state loads ------------------------------------
+    // ---- undo and redo (main thread) ----------------------------------------
     // Appends a snapshot of the whole settings (Store in saving mode) to the
-    // history, keeping the latest 32; a snapshot equal to the last one is
-    // dropped unless keepDuplicate is set. Main thread.
+    // history; a snapshot equal to the last one is dropped unless
+    // keepDuplicate is set. Closes the open group; the next values reported
+    // to the host start from the snapshot's. Nothing while recording is off.
     void UndoStoreSettings(char keepDuplicate);
+    // One step back; at the end of the history the present state is
+    // recorded first, so that Redo can come back to it. Nothing at the
+    // oldest step, with an empty history or while recording is off.
+    void Undo();
+    // One step forward; nothing at the end of the history.
+    void Redo();
+    // Applies a step with recording off: a parameter step sets each
+    // parameter's edited and processing value at once and tells the host; a
+    // snapshot loads like a preset under the processing and automation
+    // locks. Nothing while recording is off.
+    void UndoLoad(MUndoItem& item);
     // Deletes every undo step and resets the position.
     void ResetUndo();
+    // The editor's undo button is enabled while a step can be undone, its
+    // redo button while one can be redone (MPluginHooks::SetControlEnabled).
+    void UpdateUndoButtons();
 
     // ---- block helpers (audio thread; no lock, no allocation) -------------
     // They work on the first dspChannels channels of each set; a value that

@@ -89,6 +89,9 @@ public:
     // The oversampling exponent: factor 2^exponent; stored as "Oversampling".
     MValuePow2 oversampling;
     MList<MCustomStoreModule, 0> storedModules;
+    // The alternative GUI of the definition the editor shows, from the
+    // global configuration's "GUI".
+    std::int32_t guiIndex = 0;
     // Set by the editor while it has analyzers; the core feeds them only then.
     std::uint8_t analyzersActive = 0;
     MLock analyzerLock;

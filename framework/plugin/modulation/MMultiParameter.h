@@ -66,6 +66,7 @@ struct MMultiParameterEditorMode
         Big = 1,
         CheckBoxes = 9,
         SelectorBig = 15,
+        TitleEnableButton = 17,
         XYPad1 = 18,
         XYPad3 = 20,
         Spacer = 22,

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "plugin/MPluginGuiHooks.h"
 #include "runtime/MException.h"
 
 char const* const MHostTestPlugin::Shape::Names[Count] = {"Sine", "Triangle", "Saw", "Square"};
@@ -46,6 +47,12 @@ MHostTestPlugin::MHostTestPlugin(MPluginCreateParams& params) : MAudioPlugin(par
 MHostTestPlugin::~MHostTestPlugin()
 {
     ++Destroyed;
+}
+
+bool MHostTestPlugin::InitializeMWindows()
+{
+    MPluginGuiHooks::Install();
+    return MAudioPlugin::InitializeMWindows();
 }
 
 bool MHostTestStepsParameter::SetParameterEdited(double value)

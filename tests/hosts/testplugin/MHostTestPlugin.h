@@ -80,6 +80,9 @@ public:
 
     void LoadUpdate() override {}
     void LoadUpdateGUI() override {}
+    // The plug-in GUI's hooks, as the product sets them before its GUI
+    // starts; the test plug-in has no editor of its own (false).
+    bool InitializeMWindows() override;
     int GetLatency() override { return settings.latency; }
     int GetTailSamples() override { return settings.tail; }
     void Setup() override

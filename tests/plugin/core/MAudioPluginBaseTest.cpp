@@ -425,7 +425,7 @@ TEST_F(ChainTest, SetupGuiEnablesUndoAndRedoFromTheHistory)
         TestParameter p(&plugin, "Level");
         for (int i = 0; i < c.items; ++i)
             plugin.undoHistory.Add(new MAudioPluginBase::MUndoItem(MAudioPluginBase::UndoSettings));
-        plugin.undoPosition = c.position;
+        plugin.undoHistory.SetPosition(c.position);
         plugin.undoButton = reinterpret_cast<MControl*>(undoButton);
         plugin.redoButton = reinterpret_cast<MControl*>(redoButton);
         ButtonStates::calls.clear();

@@ -175,7 +175,7 @@ TEST_F(StoreAndUpdateTest, UndoIsResetOrGivenThePreLoadState)
     MXmlItem root("S");
     Load(plugin, root, false);
     ASSERT_EQ(plugin.undoHistory.GetCount(), 1);
-    EXPECT_EQ(plugin.undoPosition, 1);
+    EXPECT_EQ(plugin.undoHistory.GetPosition(), 1);
     EXPECT_EQ(plugin.undoEnabled, 1);
     MXmlItem const& snapshot = plugin.undoHistory[0]->settings;
     EXPECT_EQ(Text(snapshot.GetAttribute(MStringAndHashT<24>("#Mix"), MStringT<60>())), "0.125");
@@ -183,7 +183,7 @@ TEST_F(StoreAndUpdateTest, UndoIsResetOrGivenThePreLoadState)
 
     Load(plugin, root, true);
     EXPECT_EQ(plugin.undoHistory.GetCount(), 0);
-    EXPECT_EQ(plugin.undoPosition, 0);
+    EXPECT_EQ(plugin.undoHistory.GetPosition(), 0);
 }
 
 TEST_F(StoreAndUpdateTest, NestedLoadsUpdateOnceAtTheOutermostLevelAsFullStates)

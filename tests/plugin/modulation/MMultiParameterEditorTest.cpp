@@ -523,6 +523,8 @@ TEST_F(MultiParameterEditorTest, TheRandomizerButtonRandomisesUnderBothLocksInOn
     plugin.M(2).activeControls.Add(controls[2]);
     plugin.M(2).enabled.SetParameterEdited(0.0);
     appliedStates.clear();
+    // Undo steps are recorded only while undo is on.
+    plugin.undoEnabled = 1;
     int const undoSteps = plugin.undoHistory.GetCount();
     MRandT<MRandBase, unsigned>::Global.SetSeed(12345);
     MOnClickParams params;

@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iostream>
 #include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "MPluginHooks.h"
 #include "core/MCustomPluginData.h"
 #include "core/MPluginShared.h"
 #include "dynamics/DOveveroPlugin.h"
@@ -843,6 +845,70 @@ TEST_F(CustomPluginTest, EveryLinkOfThePatchTargetsTheParameterItsModulePublishe
     for (int m = 0; m < p.multiParameters.GetCount(); ++m)
         for (int k = 0; k < p.multiParameters[m]->GetCount(); ++k)
             EXPECT_NE(p.multiParameters[m]->GetItem(k).GetTarget(), nullptr) << m << " " << k;
+}
+
+// The product sets the calls its editor's GUI serves itself before its GUI
+// starts, as CreatePluginWindow asks it to (InitializeMWindows): the GUI
+// library is linked as a plain static library, so nothing may rest on a
+// static initialiser of a unit the module never uses. Every entry still
+// unset then is written to the log.
+TEST_F(CustomPluginTest, TheEditorsHookEntriesAreSetBeforeItsGuiStarts)
+{
+    struct Entry
+    {
+        char const* name;
+        bool servedByTheEditor;
+        bool (*isSet)();
+        void (*clear)();
+    };
+#define ENTRY(name, served)                                                                                            \
+    Entry                                                                                                              \
+    {                                                                                                                  \
+#name, served, [] {                                                                                            \
+            return MPluginHooks::name != nullptr;                                                                      \
+        }, [] {                                                                                                        \
+            MPluginHooks::name = nullptr;                                                                              \
+        }                                                                                                              \
+    }
+    Entry const entries[] = {
+        ENTRY(CreatePluginWindowObject, true),
+        ENTRY(SetControlEnabled, true),
+        ENTRY(GetControlPointer, true),
+        ENTRY(RunParameterMenu, true),
+        ENTRY(ShowParameterHelp, true),
+        ENTRY(ShowTextWindow, false),
+        ENTRY(DeleteControl, false),
+        ENTRY(InitializeWindow, false),
+        ENTRY(InvalidateControl, false),
+        ENTRY(InitializeControl, false),
+        ENTRY(SecretFeaturesEnabled, false),
+        ENTRY(SetModuleName, false),
+        ENTRY(EditTextAndInfo, false),
+        ENTRY(GetWindowGeometry, false),
+        ENTRY(SetRequestedClientSize, false),
+        ENTRY(ShowError, false),
+        ENTRY(GetControlTag, false),
+        ENTRY(StartTimer, false),
+        ENTRY(StopTimer, false),
+        ENTRY(RightClickDefault, false),
+        ENTRY(PluginDisableOnSilence, false),
+        ENTRY(SilenceWhenBusy, false),
+        ENTRY(ShowMessageBox, false),
+        ENTRY(ShowFatalError, false),
+    };
+#undef ENTRY
+    for (Entry const& e : entries)
+        if (e.servedByTheEditor)
+            e.clear();
+    Product product;
+    product.plugin.InitializeMWindows();
+    for (Entry const& e : entries)
+    {
+        if (e.servedByTheEditor)
+            EXPECT_TRUE(e.isSet()) << e.name;
+        else if (!e.isSet())
+            std::cout << "MPluginHooks::" << e.name << " is not set when the editor starts\n";
+    }
 }
 
 } // namespace MCustomPluginTestFile

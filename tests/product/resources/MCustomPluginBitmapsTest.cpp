@@ -2,109 +2,82 @@
 
 #include <gtest/gtest.h>
 
-#include <string>
-#include <vector>
-
-#include "runtime/MException.h"
+#include "bitmap/MBitmapRepository.h"
 #include "runtime/MGlobals.h"
 
-namespace
+namespace MCustomPluginBitmapsTest
 {
-std::vector<std::string> Loaded;
-bool FailNext = false;
-
-void RecordingLoader(MStringT<60> const& name, void const*, int)
+struct Listed
 {
-    if (FailNext)
-    {
-        FailNext = false;
-        throw MException(MStringT<60>("Corrupt image."));
-    }
-    std::string text;
-    for (int i = 0; i < name.GetLength(); ++i)
-        text += static_cast<char>(name[i]);
-    Loaded.push_back(text);
-}
-
-unsigned char const Image[] = {'M', 'I', 'M', 'G', 1, 0, 0, 0, 1, 0, 0, 0};
-
-// The loader recorded for the duration of a test.
-class CustomBitmaps : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        Loaded.clear();
-        FailNext = false;
-        MCustomPluginBitmapLoader = &RecordingLoader;
-        MGlobalsInstance.Initialize();
-    }
-    void TearDown() override { MCustomPluginBitmapLoader = nullptr; }
+    char const* name;
+    int width;
+    int height;
 };
-} // namespace
 
-TEST(CustomBitmapTable, HoldsTheTwentyNineNamesInOrder)
-{
-    char const* const expected[MCustomPluginBitmapCount] = {"ArrowBack",
-                                                            "ArrowForward",
-                                                            "BoxToolbar",
-                                                            "CrossPinkL",
-                                                            "DiceFive",
-                                                            "DiceOne",
-                                                            "DiceThree",
-                                                            "KnobBlueArcM",
-                                                            "KnobBlueArcS",
-                                                            "KnobBlueBackgroundM",
-                                                            "KnobBlueBackgroundS",
-                                                            "KnobGreenArcM",
-                                                            "KnobGreenBackgroundM",
-                                                            "KnobOrangeArcM",
-                                                            "KnobOrangeBackgroundM",
-                                                            "plugin",
-                                                            "SliderBlueHorizontalBackgroundL",
-                                                            "SliderBlueHorizontalHighlightL",
-                                                            "SliderBlueVerticalBackgroundM",
-                                                            "SliderBlueVerticalHighlightM",
-                                                            "SwitchA",
-                                                            "SwitchB",
-                                                            "SwitchBypass",
-                                                            "SwitchCopy",
-                                                            "SwitchLimiter",
-                                                            "SwitchLink",
-                                                            "SwitchPanic",
-                                                            "SwitchUpgrade",
-                                                            "ValueBackground"};
-    for (int i = 0; i < MCustomPluginBitmapCount; ++i)
-        EXPECT_STREQ(expected[i], MCustomPluginBitmaps[i].name);
-    EXPECT_EQ(2048, MCustomPluginBitmaps[15].width);
-    EXPECT_EQ(768, MCustomPluginBitmaps[15].height);
-}
+// The product's images with the sizes the definition's controls are drawn
+// for.
+Listed const Images[] = {
+    {"ArrowBack", 64, 128},
+    {"ArrowForward", 64, 128},
+    {"BoxToolbar", 128, 64},
+    {"CrossPinkL", 800, 800},
+    {"DiceFive", 64, 128},
+    {"DiceOne", 64, 128},
+    {"DiceThree", 64, 128},
+    {"KnobBlueArcM", 224, 224},
+    {"KnobBlueArcS", 160, 160},
+    {"KnobBlueBackgroundM", 224, 224},
+    {"KnobBlueBackgroundS", 160, 160},
+    {"KnobGreenArcM", 224, 224},
+    {"KnobGreenBackgroundM", 224, 224},
+    {"KnobOrangeArcM", 224, 224},
+    {"KnobOrangeBackgroundM", 224, 224},
+    {"plugin", 2048, 768},
+    {"SliderBlueHorizontalBackgroundL", 288, 32},
+    {"SliderBlueHorizontalHighlightL", 288, 32},
+    {"SliderBlueVerticalBackgroundM", 32, 224},
+    {"SliderBlueVerticalHighlightM", 32, 224},
+    {"SwitchA", 64, 128},
+    {"SwitchActivate", 64, 128},
+    {"SwitchB", 64, 128},
+    {"SwitchBypass", 64, 128},
+    {"SwitchCopy", 64, 128},
+    {"SwitchLimiter", 64, 128},
+    {"SwitchLink", 64, 128},
+    {"SwitchPanic", 64, 128},
+    {"SwitchUpgrade", 528, 48},
+    {"ValueBackground", 96, 32},
+};
 
-// Images are registered once per life of the globals; a registration that
-// failed is tried again, and rebuilt globals get them again.
-TEST_F(CustomBitmaps, RegisteredOncePerGlobalsRetriedAfterAFailure)
+// Every image is known by name at its size after the first call; neither a
+// second call nor rebuilt globals add a name twice.
+TEST(CustomPluginBitmaps, RegistersEveryImageOnceAtItsListedSize)
 {
-    // Entries without an image are skipped: the table alone registers none.
+    MGlobalsInstance.Initialize();
+    MBitmapRepository& repository = MGlobalBitmapRepository();
+    int const before = repository.GetCount();
     LoadCustomPluginBitmaps();
-    EXPECT_TRUE(Loaded.empty());
+    int const after = repository.GetCount();
+    for (Listed const& image : Images)
+    {
+        SCOPED_TRACE(image.name);
+        MBitmapOnDemand* item = repository.Get(MStringT<60>(image.name));
+        ASSERT_NE(item, nullptr);
+        EXPECT_EQ(item->bitmap.Width, image.width);
+        EXPECT_EQ(item->bitmap.Height, image.height);
+    }
+    EXPECT_LE(after - before, 30);
+    EXPECT_GE(after, 30);
 
-    MCustomPluginBitmap table[2] = {{"ArrowBack", 64, 128, Image, sizeof(Image)},
-                                    {"ValueBackground", 96, 32, Image, sizeof(Image)}};
-
-    // The table without images counted as done for these globals; rebuilt
-    // globals register what is there now.
+    LoadCustomPluginBitmaps();
+    EXPECT_EQ(repository.GetCount(), after);
     MGlobalsInstance.Destroy();
     MGlobalsInstance.Initialize();
-    FailNext = true;
-    EXPECT_THROW(LoadCustomPluginBitmaps(table, 2), MException);
-    EXPECT_TRUE(Loaded.empty());
-    LoadCustomPluginBitmaps(table, 2);
-    EXPECT_EQ((std::vector<std::string>{"ArrowBack", "ValueBackground"}), Loaded);
-    LoadCustomPluginBitmaps(table, 2);
-    EXPECT_EQ(2u, Loaded.size());
-
-    MGlobalsInstance.Destroy();
-    MGlobalsInstance.Initialize();
-    LoadCustomPluginBitmaps(table, 2);
-    EXPECT_EQ(4u, Loaded.size());
+    LoadCustomPluginBitmaps();
+    EXPECT_EQ(repository.GetCount(), after);
+    MBitmap* background = repository.Get(MStringT<60>("plugin"))->GetBitmap();
+    ASSERT_NE(background, nullptr);
+    EXPECT_EQ(background->Width, 2048);
+    EXPECT_EQ(background->Height, 768);
 }
+} // namespace MCustomPluginBitmapsTest

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "bitmap/MBitmap.h"
+#include "bitmap/MBitmapRepository.h"
+#include "color/MColor.h"
+#include "containers/MList.h"
+#include "containers/MVector2D.h"
+#include "plugin/MPluginWindow.h"
+
+class MXmlItem;
+
+// The product's own editor: one background image over the whole window and
+// the controls that Load builds from the GUI part of the product
+// definition. Every control has a rectangle in pixels of the background's
+// largest variant (the design size); each layout scales all of them by one
+// factor, the editor's width over the design width, and hands that factor
+// to the controls that draw at a scale. The user's window size is kept in
+// the plug-in divided by the style's resize factor, and resizing keeps the
+// background's aspect. Main thread.
+class MAudioPlugin::MCustomEditor : public MAudioPlugin::MPluginWindow
+{
+public:
+    // One control that Load made: the control (a child of the editor), its
+    // scale pair (horizontal, vertical; null when it has none) and its
+    // design rectangle, both corners inclusive.
+    struct Item
+    {
+        MControl* control = nullptr;
+        double* scale = nullptr;
+        MVector2DT<int> topLeft;
+        MVector2DT<int> bottomRight;
+    };
+
+    // Loads nothing: an empty background, no items, scale (0, 0) until the
+    // first Load sets it.
+    MCustomEditor(MControl& parent, MStringT<60> const& name, MAudioPlugin& plugin);
+    // The multiparameters forget their controls first, then the items, the
+    // background and the controls go.
+    ~MCustomEditor() override;
+
+    // Builds the controls of the current GUI of the definition (null: the
+    // plug-in's own product definition) as children of the editor; on the
+    // first load of a new editor also its scale and size. Does nothing while
+    // a build of this plug-in's editor runs. Throws MException "Main image is
+    // not available." when the background has no image, and "Error loading
+    // control {target} of type {type}.\n\nError: {message}" around the
+    // failure of any control element; controls made until then stay.
+    void Load(MXmlItem* definition);
+
+    // Both directions.
+    int DetectResizability() override;
+    // Keeps the window's size in the plug-in, fixes it for a product that
+    // is not resizable, and scales every item's rectangle to the width.
+    void InitializeControl() override;
+    // The background scaled to the width (see StretchBltBottomStretch);
+    // opaque black without a background.
+    void Paint(MDrawer& drawer) override;
+    // The requested size brought to the background's aspect by its longer
+    // side: the requested width for a wide background, else the height.
+    MVector2DT<int> ModifyResize(MVector2DT<int> size) override;
+
+    // The editor's right click, and the request for the definition's next
+    // GUI (fired through OnSwitchGUI).
+    void OnRightClick(MOnClickParams& params);
+    void OnSwitchGUIPerform(MOnNotifyParams& params);
+
+    // What every kind of control made from an element gets once it is
+    // made and bound (bound: its multiparameter, or null): "static" makes it
+    // transparent to the mouse, "sortindex" (when present) its sort index;
+    // its design size is "size", else the size it gave itself; a bound
+    // control joins its multiparameter's controls ("hideonbypass" hides them
+    // while bypassed), which is brought up to date; and the item is
+    // appended.
+    void AddLoadedControl(MXmlItem& element, MControl& control, double* scale, MMultiParameter* bound,
+                          MVector2DT<int> position);
+
+    // The design size: the last (largest) background variant's size, (0, 0)
+    // without one.
+    MVector2DT<int> GetDesignSize() const;
+
+    MBitmapSet background;
+    std::int32_t bottomStretch = 0;
+    MColor bottomColor{0, 0, 0, 0};
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals> OnSwitchGUI;
+    MStaticList<Item, 0> items;
+    double scale[2] = {0.0, 0.0};
+    MVector2DT<int> backgroundTopLeft{0, 0};
+    MVector2DT<int> backgroundBottomRight{-1, -1};
+
+private:
+    // The controls of one element of the definition; throws MException.
+    void LoadElement(MXmlItem& element);
+    // The first load's size (scale set, background loaded).
+    void SetInitialSize();
+
+    // What Paint last drew into cache, and the part of it that is painted.
+    MBitmap cache;
+    MBitmap const* cachedVariant = nullptr;
+    MVector2DT<int> cachedSize{0, 0};
+    std::int32_t cachedRows = -1;
+    MColor cachedColor{0, 0, 0, 0};
+};

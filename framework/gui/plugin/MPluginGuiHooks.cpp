@@ -1,0 +1,79 @@
+#include "plugin/MPluginGuiHooks.h"
+
+#include <memory>
+
+#include "MPluginHooks.h"
+#include "content/MContent.h"
+#include "controls/MControlValue.h"
+#include "core/MAudioPlugin.h"
+#include "core/MControl.h"
+#include "dialogs/MDialogs.h"
+#include "lists/MMenuItem.h"
+#include "menus/MMenu.h"
+#include "plugin/MPluginWindow.h"
+#include "runtime/MException.h"
+#include "stml/MSTML.h"
+#include "values/MValue.h"
+
+namespace MPluginGuiHooksEntries
+{
+void SetControlEnabled(MControl& control, bool enabled)
+{
+    control.SetEnabled(enabled);
+}
+
+bool GetControlPointer(MControl& control, MPluginHooks::ControlPointer& pointer)
+{
+    auto* const valued = dynamic_cast<MControlValue*>(&control);
+    if (valued == nullptr || valued->Value == nullptr)
+        return false;
+    pointer.clientHeight = control.ClientRect.GetHeight();
+    pointer.cursorY = control.GetLocalCursorPos().y;
+    pointer.ratio = valued->Value->GetRatio();
+    return true;
+}
+
+MControl* CreatePluginWindowObject(MControl& parent, MStringT<60> const& caption, MAudioPlugin& plugin)
+{
+    return new MAudioPlugin::MPluginWindow(parent, caption, plugin);
+}
+
+bool RunParameterMenu(MAudioPlugin& plugin, int index, MControl& control)
+{
+    MList<MAudioPlugin::MPluginMenuItem, 0> items;
+    plugin.GetParameterRClickMenu(index, items);
+    auto const menu = std::make_unique<MMenu>(control, MStringT<60>());
+    for (MAudioPlugin::MPluginMenuItem const* item : items)
+        if (item->id < 0)
+            menu->AddSeparator();
+        else
+            menu->AddItem(new MMenuItem(item->text, item->help, item->icon, item->id));
+    long long const chosen = menu->DoModal() == 1 ? menu->Result : -1;
+    plugin.ProcessParameterRClickMenu(index, static_cast<int>(chosen), menu.get());
+    return true;
+}
+
+void ShowParameterHelp(MControl* window, MStringT<60> const& message)
+{
+    auto document = std::make_unique<MSTML>();
+    document->Load(MPluginGuiHooks::GetParameterHelpPage(message));
+    MContent content(document.release());
+    MShowInfo(window, content, MStringT<60>("Help"));
+}
+} // namespace MPluginGuiHooksEntries
+
+MStringT<60> MPluginGuiHooks::GetParameterHelpPage(MStringT<60> const& message)
+{
+    MStringT<60> page(MControl::HelpInfoTemplate);
+    page << message;
+    return page;
+}
+
+void MPluginGuiHooks::Install()
+{
+    MPluginHooks::CreatePluginWindowObject = &MPluginGuiHooksEntries::CreatePluginWindowObject;
+    MPluginHooks::SetControlEnabled = &MPluginGuiHooksEntries::SetControlEnabled;
+    MPluginHooks::GetControlPointer = &MPluginGuiHooksEntries::GetControlPointer;
+    MPluginHooks::RunParameterMenu = &MPluginGuiHooksEntries::RunParameterMenu;
+    MPluginHooks::ShowParameterHelp = &MPluginGuiHooksEntries::ShowParameterHelp;
+}

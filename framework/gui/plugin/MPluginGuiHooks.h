@@ -1,0 +1,20 @@
+#pragma once
+
+#include "text/MString.h"
+
+// The plug-in core's calls (MPluginHooks) that the plug-in GUI serves: the
+// editor's default window object (MAudioPlugin::MPluginWindow), the undo
+// and redo buttons' enabled state, a parameter's context menu and its
+// help window, and what a note button tells its handler. Install sets every
+// one of them. The GUI library is a plain static library, so an entry set
+// by a static initialiser of a unit that nothing else uses would never be
+// set in a loadable module: the plug-ins' InitializeMWindows call Install
+// before they start the GUI. Main thread.
+struct MPluginGuiHooks
+{
+    // Sets the entries; calling it again changes nothing.
+    static void Install();
+    // What the help window shows for a parameter's help message: the help
+    // mark-up (MControl::HelpInfoTemplate) followed by the message.
+    static MStringT<60> GetParameterHelpPage(MStringT<60> const& message);
+};
