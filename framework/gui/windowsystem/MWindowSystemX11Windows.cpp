@@ -174,7 +174,8 @@ void MWindowSystemX11::CreateWindowControl(MControl& window, MStringT<60> const&
         delete d;
         throw MException(MStringT<60>("Could not create the window."));
     }
-    d->Scale = dpiFactor;
+    d->InsideHost = viewOnly != 0;
+    d->Scale = d->InsideHost ? 1.0 : dpiFactor;
     if (!viewOnly && connection != nullptr)
     {
         xcb_connection_t* const c = connection->GetConnection();
@@ -260,8 +261,9 @@ void MWindowSystemX11::UpdateDPIFactor(MControl& window)
     MX11WindowDescriptor* const d = GetDescriptor(window);
     if (!MWindows::EnableHDPI || d == nullptr)
         return;
-    // Inside a host only the host's factor counts; elsewhere the desktop's.
-    double const scale = d->ContentScale > 0.0 ? d->ContentScale : dpiFactor;
+    // Inside a host only the host's factor counts (1 until it gives one);
+    // stand-alone windows and panels take the desktop's.
+    double const scale = d->ContentScale > 0.0 ? d->ContentScale : d->InsideHost ? 1.0 : dpiFactor;
     if (std::abs(scale - d->Scale) < 1e-10)
         return;
     double const old = d->Scale;
