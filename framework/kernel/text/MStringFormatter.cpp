@@ -597,3 +597,9 @@ MStringScanner& MStringScanner::arg(float& value)
     }
     return *this;
 }
+
+MStringFormatter& MStringFormatter::arg(MVector2DT<int> const& value)
+{
+    MStringT<60> const text = MStringFormatter(MStringT<60>("{0.6},{1.6}")).arg(value.x).arg(value.y).GetString();
+    return arg(static_cast<MStringBase const&>(text));
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "containers/MVector2D.h"
 #include "text/MString.h"
 
 #include <concepts>
@@ -49,6 +50,8 @@ public:
     // Floating point with the slot's decimals, as MStringT::InitializeFloat
     // writes it; "+" before values above 1e-10 when asked for.
     MStringFormatter& arg(double value);
+    // A pair of integers as one argument, "x,y" ("{0.6},{1.6}").
+    MStringFormatter& arg(MVector2DT<int> const& value);
     // Anything with a GetString member (a formatter, a variant, a hashed key).
     template <typename T>
     requires requires(T const& value)

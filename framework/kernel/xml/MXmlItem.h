@@ -8,6 +8,7 @@
 #include "text/MStringCompare.h"
 #include "data/MVariant.h"
 #include "text/MStringAndHash.h"
+#include "containers/MVector2D.h"
 
 class MStream;
 class MStreamWriter;
@@ -375,6 +376,12 @@ private:
     mutable MXmlItem* subItemCache = nullptr;
     unsigned char storeMode = 0;
 };
+
+// Two integers "x,y" or "x;y" (missing numbers 0; a text that is neither
+// gives (0, 0), not the default).
+template <>
+MVector2DT<int> MXmlItem::GetAttributeAsString<MVector2DT<int>>(const MStringAndHashT<24>& name,
+                                                                const MVector2DT<int>& defaultValue) const;
 
 namespace MLibraryInternals
 {

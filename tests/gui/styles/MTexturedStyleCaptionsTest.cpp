@@ -17,6 +17,7 @@
 #include "events/MSystemEventParams.h"
 #include "fonts/MFont.h"
 #include "layouts/MLayout.h"
+#include "runtime/MException.h"
 #include "streams/MFileStream.h"
 #include "support/gui/MTestGui.h"
 #include "support/gui/MTestTexturedStyle.h"

@@ -10,6 +10,7 @@
 #include "fonts/MFont.h"
 #include "mask/MAlphaMask.h"
 #include "styles/MDrawerUsingStyle.h"
+#include "support/gui/MRecordingDrawer.h"
 #include "support/gui/MTestTexturedStyle.h"
 #include "xml/MXmlItem.h"
 
@@ -45,114 +46,8 @@ inline MBitmap Strip(int side, int frames)
     return bitmap;
 }
 
-// One drawing call: its kind, destination, source rectangle (a blit's
-// point as its corner), the colour of the source's first pixel (or the
-// call's colour), the clip it was made under, and what else it carries.
-struct Call
-{
-    std::string kind;
-    MRectT<int> dest;
-    MRectT<int> source;
-    MColor colour;
-    MRectT<int> clip;
-    double angle1 = 0.0, angle2 = 0.0;
-    std::string text;
-    int flags = 0;
-    MFont* font = nullptr;
-    int upperCase = 0;
-};
-
-// Answers the style slots from Style for Control (MDrawerUsingStyle) and
-// records the drawing; its own clip rectangle starts as (0, 0, 999, 999).
-class RecordingDrawer : public MDrawerUsingStyle<MDrawer>
-{
-public:
-    RecordingDrawer(MStyle& style, MControl* control, MControlState::Set state)
-    {
-        Style = &style;
-        Control = control;
-        ControlState = state;
-    }
-
-    MRectT<int> GetClipRect() const override { return clip; }
-    void SetClipRect(MRectT<int> const& rect) override { clip = rect; }
-    void BitBlt(MRectT<int> d, MBitmap& s, MVector2DT<int> p, unsigned char, MColorOp::Enum) override
-    {
-        Add("blit", d, MRectT<int>(p.x, p.y, p.x + d.x2 - d.x1, p.y + d.y2 - d.y1), First(s, p.x, p.y));
-    }
-    void StretchBlt(MRectT<int> d, MBitmap& s, MRectT<int> r, unsigned char, MColorOp::Enum) override
-    {
-        Add("stretch", d, r, First(s, r.x1, r.y1));
-    }
-    void RotatedBlt(MRectT<int> d, MBitmap& s, MRectT<int> r, float angle, unsigned char, MColorOp::Enum) override
-    {
-        Add("rotated", d, r, First(s, r.x1, r.y1)).angle1 = angle;
-    }
-    void StretchBltArc(MRectT<int> d, MBitmap& s, MRectT<int> r, double a1, double a2, unsigned char,
-                       MColorOp::Enum) override
-    {
-        Call& call = Add("arc", d, r, First(s, r.x1, r.y1));
-        call.angle1 = a1;
-        call.angle2 = a2;
-    }
-    using MDrawer::BitBltImage;
-    void BitBltImage(MRectT<int> d, MAlphaMask& mask, MVector2DT<int> p, MColor c, MColorOp::Enum) override
-    {
-        Add("mask", d, MRectT<int>(p.x, p.y, p.x + d.x2 - d.x1, p.y + d.y2 - d.y1), c).flags = mask.Width;
-    }
-    void FillRectangle(MRectT<int> r, MColor c, MColorOp::Enum) override { Add("fill", r, r, c); }
-    void AlignedTextOutCore(MFont& font, MRectT<int> rect, MStringT<60> const& text, MSet<char> flags, MColor color,
-                            MColorOp::Enum) override
-    {
-        Call& call = Add("text", rect, rect, color);
-        call.text = MPathText::Encode(text);
-        call.flags = static_cast<unsigned char>(flags.GetBits());
-        call.font = &font;
-        call.upperCase = font.UpperCase;
-    }
-    void Line(MVector2DT<int> const& from, MVector2DT<int> const& to, MLineParams const& params) override
-    {
-        Add("line", MRectT<int>(from.x, from.y, to.x, to.y), MRectT<int>(), params.Color).flags = params.Width;
-    }
-    void Circle(MVector2DT<int> c, int r, MColor color, MColorOp::Enum) override
-    {
-        Add("circle", MRectT<int>(c.x, c.y, r, r), MRectT<int>(), color);
-    }
-    void FillCircle(MVector2DT<int> c, int r, MColor color, MColorOp::Enum) override
-    {
-        Add("disc", MRectT<int>(c.x, c.y, r, r), MRectT<int>(), color);
-    }
-
-    // The calls of one kind, in order.
-    std::vector<Call> Of(std::string const& kind) const
-    {
-        std::vector<Call> out;
-        for (Call const& call : calls)
-            if (call.kind == kind)
-                out.push_back(call);
-        return out;
-    }
-
-    std::vector<Call> calls;
-    MRectT<int> clip{0, 0, 999, 999};
-
-private:
-    static MColor First(MBitmap& s, int x, int y)
-    {
-        return x >= 0 && y >= 0 && x < s.Width && y < s.Height ? s.PixelAt(x, y) : MColor();
-    }
-    Call& Add(char const* kind, MRectT<int> const& d, MRectT<int> const& s, MColor c)
-    {
-        Call call;
-        call.kind = kind;
-        call.dest = d;
-        call.source = s;
-        call.colour = c;
-        call.clip = clip;
-        calls.push_back(call);
-        return calls.back();
-    }
-};
+using Call = MRecordedCall;
+using RecordingDrawer = MRecordingDrawer;
 
 // A window painted with the test style (no window system: the painters ask
 // controls only for their colour, flags, size and style), its shape colour
