@@ -411,7 +411,9 @@ TEST_F(Skinned, FillersClipThePictures)
         Calls const calls = Paint(knob);
         ASSERT_EQ(calls.size(), c.drawn ? 1u : 0u);
         if (c.drawn)
+        {
             EXPECT_EQ(Str(calls[0].clip), Str(c.clip));
+        }
     }
 }
 
