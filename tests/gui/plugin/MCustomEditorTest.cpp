@@ -117,6 +117,8 @@ TEST_F(CustomEditor, OpensAtTheScaledBackgroundAndLaysItemsOutByWidth)
         {1.0, {1024, 768}, {512, 384}, {200, 120}, {48, 16}, 0.5},
         {2.0, {2048, 1536}, {1024, 768}, {400, 240}, {96, 32}, 1.0},
     };
+    // The items' scale pair outlives the loop: the last editor keeps using it.
+    double pair[2] = {1.0, 1.0};
     for (Row const& r : rows)
     {
         SCOPED_TRACE(r.dpi);
@@ -135,7 +137,7 @@ TEST_F(CustomEditor, OpensAtTheScaledBackgroundAndLaysItemsOutByWidth)
         MXmlItem element(MStringT<60>("control"));
         auto* control = new MControl(e, MStringT<60>("item"));
         Set(element, "size", "96;32");
-        double pair[2] = {1.0, 1.0};
+        pair[0] = pair[1] = 1.0;
         e.AddLoadedControl(element, *control, pair, nullptr, {400, 240});
         e.InitializeControl();
         EXPECT_EQ(control->Position, r.position);
