@@ -25,6 +25,7 @@
 #include "linux/MRunLoop.h"
 #include <poll.h>
 #include <chrono>
+#include <cmath>
 #include <memory>
 #include "values/MValuePercents.h"
 
@@ -57,6 +58,31 @@ public:
 
     MParameterDoubleT<MValuePercents> mix;
     MControl* knob = nullptr;
+};
+
+// An editor drawn at the window's zoom, as a style derived per factor
+// draws it: its least size is 500 x 300 points, in pixels that times the
+// window's factor; it takes no other size.
+class ZoomingWindow : public MAudioPlugin::MPluginWindow
+{
+public:
+    using MAudioPlugin::MPluginWindow::MPluginWindow;
+    void PostProcessMinimalSize(MVector2DT<int>& size) override
+    {
+        MWindowSystem* const system = MWindows::GetWindowSystem();
+        double const factor = system != nullptr ? system->GetDPIFactor(*this) : 1.0;
+        size = {int(std::lround(500 * factor)), int(std::lround(300 * factor))};
+    }
+};
+
+class ZoomingPlugin : public EditorPlugin
+{
+public:
+    using EditorPlugin::EditorPlugin;
+    MControl* CreatePluginWindowObject(MControl& parent, MStringT<60> const&) override
+    {
+        return new ZoomingWindow(parent, MStringT<60>("Editor"), *this);
+    }
 };
 
 // A frame that records resize requests and, like a host, answers each with
@@ -653,6 +679,54 @@ TEST_F(X11VST3Editor, TheOtherEditorKeepsTickingWhenOneCloses)
     viewA->release();
     viewB->release();
     static_cast<IAudioProcessor*>(second)->release();
+}
+
+// The host's scale 2 on an editor drawn at the window's zoom: its pixel
+// size doubles, the host is asked once for it, the host's answer through
+// onSize sends nothing back, and the embedded X view takes that size. The
+// same scale again changes nothing.
+TEST_F(X11VST3Editor, HostScaleTwoDoublesTheEditorAndAsksOnce)
+{
+    bool const hdpi = MWindows::EnableHDPI;
+    MWindows::EnableHDPI = true;
+    MPluginCreateParams zoomParams(&gui->module, "ZoomingPlugin", "Tests");
+    auto* const zoomPlugin = new ZoomingPlugin(zoomParams);
+    auto* const zoomAdapter = new MAudioPluginVST3Adapter(*zoomPlugin);
+    PollHost host;
+    xcb_window_t const parent = display->CreateHostParent(500, 300);
+    IPlugView* const view = zoomAdapter->createView(ViewType::kEditor);
+    view->setFrame(&host);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(std::uintptr_t(parent)), kPlatformTypeX11EmbedWindowID),
+              kResultOk);
+    ViewRect before;
+    ASSERT_EQ(view->getSize(&before), kResultOk);
+    EXPECT_EQ(MVector2DT<int>(before.getWidth(), before.getHeight()), MVector2DT<int>(500, 300));
+    FUnknownPtr<IPlugViewContentScaleSupport> scale(view);
+    ASSERT_TRUE(scale);
+    EXPECT_EQ(scale->setContentScaleFactor(2.0f), kResultOk);
+    ASSERT_EQ(host.resizes.size(), 1u);
+    EXPECT_EQ(host.resizes[0], MVector2DT<int>(1000, 600));
+    ViewRect after;
+    ASSERT_EQ(view->getSize(&after), kResultOk);
+    EXPECT_EQ(MVector2DT<int>(after.getWidth(), after.getHeight()), MVector2DT<int>(1000, 600));
+    ViewRect answer(0, 0, 1000, 600);
+    view->onSize(&answer);
+    EXPECT_EQ(scale->setContentScaleFactor(2.0f), kResultOk);
+    EXPECT_EQ(host.resizes.size(), 1u) << "the answer and the same scale again ask nothing";
+    EXPECT_TRUE(host.RunUntil(
+        [&]
+        {
+            std::vector<xcb_window_t> const children = display->Children(parent);
+            return children.size() == 1 && display->Placement(children[0]).GetWidth() == 1000 &&
+                   display->Placement(children[0]).GetHeight() == 600;
+        }));
+    EXPECT_EQ(view->removed(), kResultFalse);
+    view->setFrame(nullptr);
+    view->release();
+    static_cast<IAudioProcessor*>(zoomAdapter)->release();
+    gui->Settle();
+    EXPECT_FALSE(gui->system.GetConnection()->HasError());
+    MWindows::EnableHDPI = hdpi;
 }
 
 } // namespace MVST3EditorTest
