@@ -15,6 +15,7 @@
 #include "core/MWindows.h"
 #include "events/MSystemEventParams.h"
 #include "parameters/MParameterDouble.h"
+#include "controls/MKnob.h"
 #include "plugin/MEditorWindowHooks.h"
 #include "plugin/MPluginWindow.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -26,6 +27,7 @@
 #include <poll.h>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include "values/MValuePercents.h"
 
@@ -82,6 +84,24 @@ public:
     MControl* CreatePluginWindowObject(MControl& parent, MStringT<60> const&) override
     {
         return new ZoomingWindow(parent, MStringT<60>("Editor"), *this);
+    }
+};
+
+// An editor whose knob at 20, 20 (100 x 100) edits "Mix" itself: the
+// knob shows the parameter's own value.
+class KnobPlugin : public EditorPlugin
+{
+public:
+    using EditorPlugin::EditorPlugin;
+    MControl* CreatePluginWindowObject(MControl& parent, MStringT<60> const&) override
+    {
+        auto* const window = new MPluginWindow(parent, MStringT<60>("Editor"), *this);
+        knob = new MKnob(*window, MStringT<60>("Knob"), mix.GetValue(), 0);
+        knob->Set(MControl::ControlFlag::AutoSize, false);
+        knob->Position = {20, 20};
+        knob->Size = {100, 100};
+        mix.RegisterEditor(*knob);
+        return window;
     }
 };
 
@@ -727,6 +747,71 @@ TEST_F(X11VST3Editor, HostScaleTwoDoublesTheEditorAndAsksOnce)
     gui->Settle();
     EXPECT_FALSE(gui->system.GetConnection()->HasError());
     MWindows::EnableHDPI = hdpi;
+}
+
+// A real drag on the embedded editor's knob: the pointer pressed on it and
+// moved 40 pixels up raises "Mix", and the host finds that parameter (its
+// index) under the knob and none beside it.
+TEST_F(X11VST3Editor, ARealDragEditsTheParameterTheHostFindsThere)
+{
+    MPluginCreateParams knobParams(&gui->module, "KnobPlugin", "Tests");
+    auto* const knobPlugin = new KnobPlugin(knobParams);
+    auto* const knobAdapter = new MAudioPluginVST3Adapter(*knobPlugin);
+    PollHost host;
+    xcb_window_t const parent = display->CreateHostParent(300, 300);
+    IPlugView* const view = knobAdapter->createView(ViewType::kEditor);
+    view->setFrame(&host);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(std::uintptr_t(parent)), kPlatformTypeX11EmbedWindowID),
+              kResultOk);
+    xcb_window_t child = 0;
+    ASSERT_TRUE(host.RunUntil(
+        [&]
+        {
+            std::vector<xcb_window_t> const children = display->Children(parent);
+            child = children.size() == 1 && display->IsMapped(children[0]) ? children[0] : 0;
+            return child != 0;
+        }));
+    xcb_translate_coordinates_reply_t* const at = xcb_translate_coordinates_reply(
+        display->Get(), xcb_translate_coordinates(display->Get(), child, display->Root(), 0, 0), nullptr);
+    ASSERT_NE(at, nullptr);
+    int const x = at->dst_x + 70, y = at->dst_y + 70;
+    std::free(at);
+
+    double const before = knobPlugin->mix.GetParameterEdited();
+    display->WarpPointer(x, y);
+    host.RunOnce();
+    display->FakeButton(1, true);
+    host.RunOnce();
+    for (int step = 1; step <= 4; ++step)
+    {
+        display->WarpPointer(x, y - 10 * step);
+        host.RunOnce();
+    }
+    display->FakeButton(1, false);
+    EXPECT_TRUE(host.RunUntil([&] { return knobPlugin->mix.GetParameterEdited() > before; }));
+
+    struct Case
+    {
+        int x, y;
+        tresult found;
+        ParamID id;
+    };
+    int const index = knobPlugin->GetParameterIndex(knobPlugin->mix);
+    ASSERT_GE(index, 0);
+    for (Case const c : {Case{70, 70, kResultOk, ParamID(index)}, Case{21, 119, kResultOk, ParamID(index)},
+                         Case{10, 10, kResultFalse, 12345}, Case{121, 70, kResultFalse, 12345}})
+    {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        ParamID id = 12345;
+        EXPECT_EQ(FUnknownPtr<IParameterFinder>(view)->findParameter(c.x, c.y, id), c.found);
+        EXPECT_EQ(id, c.id);
+    }
+    EXPECT_EQ(view->removed(), kResultFalse);
+    view->setFrame(nullptr);
+    view->release();
+    static_cast<IAudioProcessor*>(knobAdapter)->release();
+    gui->Settle();
+    EXPECT_FALSE(gui->system.GetConnection()->HasError());
 }
 
 } // namespace MVST3EditorTest
