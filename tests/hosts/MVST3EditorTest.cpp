@@ -16,6 +16,7 @@
 #include "events/MSystemEventParams.h"
 #include "parameters/MParameterDouble.h"
 #include "controls/MKnob.h"
+#include "text/MEdit.h"
 #include "plugin/MEditorWindowHooks.h"
 #include "plugin/MPluginWindow.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -103,6 +104,23 @@ public:
         mix.RegisterEditor(*knob);
         return window;
     }
+};
+
+// An editor with one text field at 10, 10 (200 x 24).
+class FieldPlugin : public EditorPlugin
+{
+public:
+    using EditorPlugin::EditorPlugin;
+    MControl* CreatePluginWindowObject(MControl& parent, MStringT<60> const&) override
+    {
+        auto* const window = new MPluginWindow(parent, MStringT<60>("Editor"), *this);
+        field = new MEdit(*window, MStringT<60>("Field"), MStringT<60>(), 0);
+        field->Set(MControl::ControlFlag::AutoSize, false);
+        field->Position = {10, 10};
+        field->Size = {200, 24};
+        return window;
+    }
+    MEdit* field = nullptr;
 };
 
 // A frame that records resize requests and, like a host, answers each with
@@ -812,6 +830,60 @@ TEST_F(X11VST3Editor, ARealDragEditsTheParameterTheHostFindsThere)
     static_cast<IAudioProcessor*>(knobAdapter)->release();
     gui->Settle();
     EXPECT_FALSE(gui->system.GetConnection()->HasError());
+}
+
+// Keys the host forwards reach the focused text field, which takes every
+// key it can edit with; keys a read-only field leaves, and a key with no
+// keysym, answer false and change nothing.
+TEST_F(X11VST3Editor, ForwardedKeysReachTheFocusedTextField)
+{
+    MPluginCreateParams fieldParams(&gui->module, "FieldPlugin", "Tests");
+    auto* const fieldPlugin = new FieldPlugin(fieldParams);
+    auto* const fieldAdapter = new MAudioPluginVST3Adapter(*fieldPlugin);
+    PollHost host;
+    xcb_window_t const parent = display->CreateHostParent(300, 100);
+    IPlugView* const view = fieldAdapter->createView(ViewType::kEditor);
+    view->setFrame(&host);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(std::uintptr_t(parent)), kPlatformTypeX11EmbedWindowID),
+              kResultOk);
+    host.RunOnce();
+    ASSERT_NE(fieldPlugin->field, nullptr);
+    struct Case
+    {
+        char const* name;
+        bool editable;
+        char16 character;
+        int16 virtualKey;
+        int16 modifiers;
+        bool down;
+        bool taken;
+        char const* text;
+    } const cases[] = {
+        {"h", true, 'h', 0, 0, true, true, "h"},
+        {"h released", true, 'h', 0, 0, false, true, "h"},
+        {"shifted I", true, 'I', 0, 1, true, true, "hI"},
+        {"F5", true, 0, 44, 0, true, true, "hI"},
+        {"back space", true, 0, 1, 0, true, true, "h"},
+        {"no keysym", true, 0, 0, 0, true, false, "h"},
+        {"F5, field read-only", false, 0, 44, 0, true, false, "h"},
+        {"back space, field read-only", false, 0, 1, 0, true, false, "h"},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fieldPlugin->field->SetReadOnly(c.editable ? 0 : 1);
+        fieldPlugin->field->SetFocus();
+        tresult const answer = c.down ? view->onKeyDown(c.character, c.virtualKey, c.modifiers)
+                                      : view->onKeyUp(c.character, c.virtualKey, c.modifiers);
+        EXPECT_EQ(answer, c.taken ? kResultTrue : kResultFalse);
+        host.RunOnce();
+        EXPECT_TRUE(fieldPlugin->field->GetText() == MStringT<60>(c.text));
+    }
+    EXPECT_EQ(view->removed(), kResultFalse);
+    view->setFrame(nullptr);
+    view->release();
+    static_cast<IAudioProcessor*>(fieldAdapter)->release();
+    gui->Settle();
 }
 
 } // namespace MVST3EditorTest
