@@ -6,7 +6,7 @@
 #include <new>
 
 #include "MPluginCreateParams.h"
-#include "plugin/MAudioUnitCocoaView.h"
+#include "au/MAUCocoaViewInfo.h"
 #include "runtime/MException.h"
 #include "runtime/MModule.h"
 
@@ -59,7 +59,7 @@ MAU_EXPORT AudioComponentPlugInInterface* MAUDispatchGetFactory(void const*)
 
 MAU_EXPORT MAudioPluginAUAdapter* MAUDispatchCreateInstance(void* storage, AudioComponentInstance instance,
                                                             char const* name, char const* category, char instrument,
-                                                            int subtype, void (*viewInfo)(AudioUnitCocoaViewInfo&))
+                                                            int subtype, bool (*viewInfo)(AudioUnitCocoaViewInfo&))
 {
     if (storage == nullptr)
         return nullptr;
@@ -108,7 +108,7 @@ MAU_EXPORT OSStatus MAudioPluginAUAdapterEntry(ComponentParameters* params, Musi
 
 MAU_EXPORT OSStatus MAUDispatchComponentDispatch(ComponentParameters* params, MusicDeviceBase* storage,
                                                  char const* name, char const* category, char instrument, int subtype,
-                                                 void (*viewInfo)(AudioUnitCocoaViewInfo&))
+                                                 bool (*viewInfo)(AudioUnitCocoaViewInfo&))
 {
     if (params == nullptr)
         return kAudio_ParamError;

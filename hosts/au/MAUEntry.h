@@ -25,9 +25,9 @@ MAU_EXPORT AudioComponentPlugInInterface* MAudioPluginAUAdapterFactory(void cons
 MAU_EXPORT AudioComponentPlugInInterface* MAUDispatchGetFactory(void const* description);
 MAU_EXPORT MAudioPluginAUAdapter* MAUDispatchCreateInstance(void* storage, AudioComponentInstance instance,
                                                             char const* name, char const* category, char instrument,
-                                                            int subtype, void (*viewInfo)(AudioUnitCocoaViewInfo&));
+                                                            int subtype, bool (*viewInfo)(AudioUnitCocoaViewInfo&));
 MAU_EXPORT void MAUDispatchDestroyInstance(MAudioPluginAUAdapter* adapter);
 MAU_EXPORT OSStatus MAudioPluginAUAdapterEntry(ComponentParameters* params, MusicDeviceBase* storage);
 MAU_EXPORT OSStatus MAUDispatchComponentDispatch(ComponentParameters* params, MusicDeviceBase* storage,
                                                  char const* name, char const* category, char instrument, int subtype,
-                                                 void (*viewInfo)(AudioUnitCocoaViewInfo&));
+                                                 bool (*viewInfo)(AudioUnitCocoaViewInfo&));

@@ -183,7 +183,7 @@ bool GetDataFromDict(CFDictionaryRef dict, MStringT<60> const& key, MMemoryStrea
 // ---- construction ---------------------------------------------------------------------------
 
 MAudioPluginAUAdapter::MAudioPluginAUAdapter(MPluginCreateParams& params, char instrument, int subtype,
-                                             void (*viewInfo)(AudioUnitCocoaViewInfo&),
+                                             bool (*viewInfo)(AudioUnitCocoaViewInfo&),
                                              ComponentInstanceRecord* instance)
     : MusicDeviceBase(instance, 0, 0), unitInstance(instance)
 {
@@ -547,8 +547,10 @@ OSStatus MAudioPluginAUAdapter::GetProperty(AudioUnitPropertyID id, AudioUnitSco
         }
         case kAudioUnitProperty_CocoaUI:
         {
+            // Without a bundle the host gets no view description.
             AudioUnitCocoaViewInfo info{};
-            viewInfoFunction(info);
+            if (viewInfoFunction == nullptr || !viewInfoFunction(info))
+                return kAudioUnitErr_InvalidProperty;
             std::memcpy(data, &info, sizeof info);
             return noErr;
         }

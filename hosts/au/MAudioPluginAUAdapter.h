@@ -29,7 +29,7 @@ public:
     static constexpr OSType Manufacturer = FourCharCode("TRVL");
 
     MAudioPluginAUAdapter(MPluginCreateParams& params, char instrument, int subtype,
-                          void (*viewInfo)(AudioUnitCocoaViewInfo&), ComponentInstanceRecord* instance);
+                          bool (*viewInfo)(AudioUnitCocoaViewInfo&), ComponentInstanceRecord* instance);
     ~MAudioPluginAUAdapter() override;
 
     // The second stage of construction: binds the plug-in, makes and names
@@ -105,7 +105,7 @@ public:
     OSType GetComponentType() const noexcept { return componentType; }
     OSType GetComponentSubType() const noexcept { return componentSubType; }
     MStringT<60> const& GetPresetName() const noexcept { return presetName; }
-    void (*GetViewInfoFunction() const noexcept)(AudioUnitCocoaViewInfo&) { return viewInfoFunction; }
+    bool (*GetViewInfoFunction() const noexcept)(AudioUnitCocoaViewInfo&) { return viewInfoFunction; }
 
 private:
     void SendParameterEvent(int index, UInt32 type);
@@ -132,7 +132,7 @@ private:
     MBoundedQueueT<Note> producedNotes{NoteCapacity};
     MStringT<60> presetName;
     AUMIDIOutputCallbackStruct midiOutput{};
-    void (*viewInfoFunction)(AudioUnitCocoaViewInfo&) = nullptr;
+    bool (*viewInfoFunction)(AudioUnitCocoaViewInfo&) = nullptr;
     bool constructionFailed = false;
     // The packet list for produced MIDI, sized before any render.
     std::vector<unsigned char> packetList;

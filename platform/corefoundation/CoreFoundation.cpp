@@ -25,6 +25,7 @@ enum Kind : CFTypeID
     DataKind = 20,
     ArrayKind = 19,
     DictionaryKind = 18,
+    URLKind = 29,
 };
 } // namespace
 
@@ -58,6 +59,13 @@ struct __CFData : __CFObject
 {
     __CFData() : __CFObject(DataKind) {}
     std::vector<std::uint8_t> bytes;
+};
+
+struct __CFURL : __CFObject
+{
+    __CFURL(std::string path_, bool directory_) : __CFObject(URLKind), path(std::move(path_)), directory(directory_) {}
+    std::string const path;
+    bool const directory;
 };
 
 struct __CFArray : __CFObject
@@ -294,9 +302,47 @@ Boolean CFEqual(CFTypeRef a, CFTypeRef b)
                 return 0;
         return 1;
     }
+    case URLKind:
+    {
+        auto const* x = static_cast<__CFURL const*>(Object(a));
+        auto const* y = static_cast<__CFURL const*>(Object(b));
+        return x->path == y->path && x->directory == y->directory;
+    }
     default:
         return 0;
     }
+}
+
+// ---- URLs --------------------------------------------------------------------------
+
+CFTypeID CFURLGetTypeID()
+{
+    return URLKind;
+}
+
+CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef, std::uint8_t const* buffer, CFIndex length,
+                                                 Boolean isDirectory)
+{
+    if (buffer == nullptr || length <= 0)
+        return nullptr;
+    return new __CFURL(std::string(reinterpret_cast<char const*>(buffer), static_cast<std::size_t>(length)),
+                       isDirectory != 0);
+}
+
+Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean, std::uint8_t* buffer, CFIndex size)
+{
+    auto const* u = As<__CFURL>(url, URLKind);
+    if (u == nullptr || buffer == nullptr || size < 0 || u->path.size() + 1 > static_cast<std::size_t>(size))
+        return 0;
+    std::memcpy(buffer, u->path.data(), u->path.size());
+    buffer[u->path.size()] = 0;
+    return 1;
+}
+
+Boolean CFURLHasDirectoryPath(CFURLRef url)
+{
+    auto const* u = As<__CFURL>(url, URLKind);
+    return u != nullptr && u->directory ? 1 : 0;
 }
 
 // ---- strings -----------------------------------------------------------------------

@@ -94,6 +94,7 @@ CFTypeID CFNumberGetTypeID();
 CFTypeID CFDataGetTypeID();
 CFTypeID CFArrayGetTypeID();
 CFTypeID CFDictionaryGetTypeID();
+CFTypeID CFURLGetTypeID();
 
 // ---- strings (stored as UTF-8) ---------------------------------------------------
 // Null when text is null, the encoding is unknown or the bytes are not valid
@@ -121,6 +122,16 @@ Boolean CFNumberGetValue(CFNumberRef number, CFNumberType type, void* value);
 CFDataRef CFDataCreate(CFAllocatorRef allocator, std::uint8_t const* bytes, CFIndex length);
 CFIndex CFDataGetLength(CFDataRef data);
 std::uint8_t const* CFDataGetBytePtr(CFDataRef data);
+
+// ---- URLs (file paths only) ------------------------------------------------------
+// A file URL of a path's bytes, a folder's when isDirectory is set; null for
+// null or no bytes. Equal when path and kind are equal.
+CFURLRef CFURLCreateFromFileSystemRepresentation(CFAllocatorRef allocator, std::uint8_t const* buffer, CFIndex length,
+                                                 Boolean isDirectory);
+// The path and a zero into buffer; false (buffer untouched) when they do not
+// fit in size bytes or url is not a URL. There is no base to resolve against.
+Boolean CFURLGetFileSystemRepresentation(CFURLRef url, Boolean resolveAgainstBase, std::uint8_t* buffer, CFIndex size);
+Boolean CFURLHasDirectoryPath(CFURLRef url);
 
 // ---- arrays -------------------------------------------------------------------
 CFMutableArrayRef CFArrayCreateMutable(CFAllocatorRef allocator, CFIndex capacity, CFArrayCallBacks const* callbacks);

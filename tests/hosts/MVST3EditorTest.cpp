@@ -15,6 +15,8 @@
 #include "core/MWindows.h"
 #include "events/MSystemEventParams.h"
 #include "parameters/MParameterDouble.h"
+#include "controls/MKnob.h"
+#include "text/MEdit.h"
 #include "plugin/MEditorWindowHooks.h"
 #include "plugin/MPluginWindow.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -25,6 +27,8 @@
 #include "linux/MRunLoop.h"
 #include <poll.h>
 #include <chrono>
+#include <cmath>
+#include <cstdlib>
 #include <memory>
 #include "values/MValuePercents.h"
 
@@ -57,6 +61,66 @@ public:
 
     MParameterDoubleT<MValuePercents> mix;
     MControl* knob = nullptr;
+};
+
+// An editor drawn at the window's zoom, as a style derived per factor
+// draws it: its least size is 500 x 300 points, in pixels that times the
+// window's factor; it takes no other size.
+class ZoomingWindow : public MAudioPlugin::MPluginWindow
+{
+public:
+    using MAudioPlugin::MPluginWindow::MPluginWindow;
+    void PostProcessMinimalSize(MVector2DT<int>& size) override
+    {
+        MWindowSystem* const system = MWindows::GetWindowSystem();
+        double const factor = system != nullptr ? system->GetDPIFactor(*this) : 1.0;
+        size = {int(std::lround(500 * factor)), int(std::lround(300 * factor))};
+    }
+};
+
+class ZoomingPlugin : public EditorPlugin
+{
+public:
+    using EditorPlugin::EditorPlugin;
+    MControl* CreatePluginWindowObject(MControl& parent, MStringT<60> const&) override
+    {
+        return new ZoomingWindow(parent, MStringT<60>("Editor"), *this);
+    }
+};
+
+// An editor whose knob at 20, 20 (100 x 100) edits "Mix" itself: the
+// knob shows the parameter's own value.
+class KnobPlugin : public EditorPlugin
+{
+public:
+    using EditorPlugin::EditorPlugin;
+    MControl* CreatePluginWindowObject(MControl& parent, MStringT<60> const&) override
+    {
+        auto* const window = new MPluginWindow(parent, MStringT<60>("Editor"), *this);
+        knob = new MKnob(*window, MStringT<60>("Knob"), mix.GetValue(), 0);
+        knob->Set(MControl::ControlFlag::AutoSize, false);
+        knob->Position = {20, 20};
+        knob->Size = {100, 100};
+        mix.RegisterEditor(*knob);
+        return window;
+    }
+};
+
+// An editor with one text field at 10, 10 (200 x 24).
+class FieldPlugin : public EditorPlugin
+{
+public:
+    using EditorPlugin::EditorPlugin;
+    MControl* CreatePluginWindowObject(MControl& parent, MStringT<60> const&) override
+    {
+        auto* const window = new MPluginWindow(parent, MStringT<60>("Editor"), *this);
+        field = new MEdit(*window, MStringT<60>("Field"), MStringT<60>(), 0);
+        field->Set(MControl::ControlFlag::AutoSize, false);
+        field->Position = {10, 10};
+        field->Size = {200, 24};
+        return window;
+    }
+    MEdit* field = nullptr;
 };
 
 // A frame that records resize requests and, like a host, answers each with
@@ -653,6 +717,173 @@ TEST_F(X11VST3Editor, TheOtherEditorKeepsTickingWhenOneCloses)
     viewA->release();
     viewB->release();
     static_cast<IAudioProcessor*>(second)->release();
+}
+
+// The host's scale 2 on an editor drawn at the window's zoom: its pixel
+// size doubles, the host is asked once for it, the host's answer through
+// onSize sends nothing back, and the embedded X view takes that size. The
+// same scale again changes nothing.
+TEST_F(X11VST3Editor, HostScaleTwoDoublesTheEditorAndAsksOnce)
+{
+    bool const hdpi = MWindows::EnableHDPI;
+    MWindows::EnableHDPI = true;
+    MPluginCreateParams zoomParams(&gui->module, "ZoomingPlugin", "Tests");
+    auto* const zoomPlugin = new ZoomingPlugin(zoomParams);
+    auto* const zoomAdapter = new MAudioPluginVST3Adapter(*zoomPlugin);
+    PollHost host;
+    xcb_window_t const parent = display->CreateHostParent(500, 300);
+    IPlugView* const view = zoomAdapter->createView(ViewType::kEditor);
+    view->setFrame(&host);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(std::uintptr_t(parent)), kPlatformTypeX11EmbedWindowID),
+              kResultOk);
+    ViewRect before;
+    ASSERT_EQ(view->getSize(&before), kResultOk);
+    EXPECT_EQ(MVector2DT<int>(before.getWidth(), before.getHeight()), MVector2DT<int>(500, 300));
+    FUnknownPtr<IPlugViewContentScaleSupport> scale(view);
+    ASSERT_TRUE(scale);
+    EXPECT_EQ(scale->setContentScaleFactor(2.0f), kResultOk);
+    ASSERT_EQ(host.resizes.size(), 1u);
+    EXPECT_EQ(host.resizes[0], MVector2DT<int>(1000, 600));
+    ViewRect after;
+    ASSERT_EQ(view->getSize(&after), kResultOk);
+    EXPECT_EQ(MVector2DT<int>(after.getWidth(), after.getHeight()), MVector2DT<int>(1000, 600));
+    ViewRect answer(0, 0, 1000, 600);
+    view->onSize(&answer);
+    EXPECT_EQ(scale->setContentScaleFactor(2.0f), kResultOk);
+    EXPECT_EQ(host.resizes.size(), 1u) << "the answer and the same scale again ask nothing";
+    EXPECT_TRUE(host.RunUntil(
+        [&]
+        {
+            std::vector<xcb_window_t> const children = display->Children(parent);
+            return children.size() == 1 && display->Placement(children[0]).GetWidth() == 1000 &&
+                   display->Placement(children[0]).GetHeight() == 600;
+        }));
+    EXPECT_EQ(view->removed(), kResultFalse);
+    view->setFrame(nullptr);
+    view->release();
+    static_cast<IAudioProcessor*>(zoomAdapter)->release();
+    gui->Settle();
+    EXPECT_FALSE(gui->system.GetConnection()->HasError());
+    MWindows::EnableHDPI = hdpi;
+}
+
+// A real drag on the embedded editor's knob: the pointer pressed on it and
+// moved 40 pixels up raises "Mix", and the host finds that parameter (its
+// index) under the knob and none beside it.
+TEST_F(X11VST3Editor, ARealDragEditsTheParameterTheHostFindsThere)
+{
+    MPluginCreateParams knobParams(&gui->module, "KnobPlugin", "Tests");
+    auto* const knobPlugin = new KnobPlugin(knobParams);
+    auto* const knobAdapter = new MAudioPluginVST3Adapter(*knobPlugin);
+    PollHost host;
+    xcb_window_t const parent = display->CreateHostParent(300, 300);
+    IPlugView* const view = knobAdapter->createView(ViewType::kEditor);
+    view->setFrame(&host);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(std::uintptr_t(parent)), kPlatformTypeX11EmbedWindowID),
+              kResultOk);
+    xcb_window_t child = 0;
+    ASSERT_TRUE(host.RunUntil(
+        [&]
+        {
+            std::vector<xcb_window_t> const children = display->Children(parent);
+            child = children.size() == 1 && display->IsMapped(children[0]) ? children[0] : 0;
+            return child != 0;
+        }));
+    xcb_translate_coordinates_reply_t* const at = xcb_translate_coordinates_reply(
+        display->Get(), xcb_translate_coordinates(display->Get(), child, display->Root(), 0, 0), nullptr);
+    ASSERT_NE(at, nullptr);
+    int const x = at->dst_x + 70, y = at->dst_y + 70;
+    std::free(at);
+
+    double const before = knobPlugin->mix.GetParameterEdited();
+    display->WarpPointer(x, y);
+    host.RunOnce();
+    display->FakeButton(1, true);
+    host.RunOnce();
+    for (int step = 1; step <= 4; ++step)
+    {
+        display->WarpPointer(x, y - 10 * step);
+        host.RunOnce();
+    }
+    display->FakeButton(1, false);
+    EXPECT_TRUE(host.RunUntil([&] { return knobPlugin->mix.GetParameterEdited() > before; }));
+
+    struct Case
+    {
+        int x, y;
+        tresult found;
+        ParamID id;
+    };
+    int const index = knobPlugin->GetParameterIndex(knobPlugin->mix);
+    ASSERT_GE(index, 0);
+    for (Case const c : {Case{70, 70, kResultOk, ParamID(index)}, Case{21, 119, kResultOk, ParamID(index)},
+                         Case{10, 10, kResultFalse, 12345}, Case{121, 70, kResultFalse, 12345}})
+    {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y);
+        ParamID id = 12345;
+        EXPECT_EQ(FUnknownPtr<IParameterFinder>(view)->findParameter(c.x, c.y, id), c.found);
+        EXPECT_EQ(id, c.id);
+    }
+    EXPECT_EQ(view->removed(), kResultFalse);
+    view->setFrame(nullptr);
+    view->release();
+    static_cast<IAudioProcessor*>(knobAdapter)->release();
+    gui->Settle();
+    EXPECT_FALSE(gui->system.GetConnection()->HasError());
+}
+
+// Keys the host forwards reach the focused text field, which takes every
+// key it can edit with; keys a read-only field leaves, and a key with no
+// keysym, answer false and change nothing.
+TEST_F(X11VST3Editor, ForwardedKeysReachTheFocusedTextField)
+{
+    MPluginCreateParams fieldParams(&gui->module, "FieldPlugin", "Tests");
+    auto* const fieldPlugin = new FieldPlugin(fieldParams);
+    auto* const fieldAdapter = new MAudioPluginVST3Adapter(*fieldPlugin);
+    PollHost host;
+    xcb_window_t const parent = display->CreateHostParent(300, 100);
+    IPlugView* const view = fieldAdapter->createView(ViewType::kEditor);
+    view->setFrame(&host);
+    ASSERT_EQ(view->attached(reinterpret_cast<void*>(std::uintptr_t(parent)), kPlatformTypeX11EmbedWindowID),
+              kResultOk);
+    host.RunOnce();
+    ASSERT_NE(fieldPlugin->field, nullptr);
+    struct Case
+    {
+        char const* name;
+        bool editable;
+        char16 character;
+        int16 virtualKey;
+        int16 modifiers;
+        bool down;
+        bool taken;
+        char const* text;
+    } const cases[] = {
+        {"h", true, 'h', 0, 0, true, true, "h"},
+        {"h released", true, 'h', 0, 0, false, true, "h"},
+        {"shifted I", true, 'I', 0, 1, true, true, "hI"},
+        {"F5", true, 0, 44, 0, true, true, "hI"},
+        {"back space", true, 0, 1, 0, true, true, "h"},
+        {"no keysym", true, 0, 0, 0, true, false, "h"},
+        {"F5, field read-only", false, 0, 44, 0, true, false, "h"},
+        {"back space, field read-only", false, 0, 1, 0, true, false, "h"},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        fieldPlugin->field->SetReadOnly(c.editable ? 0 : 1);
+        fieldPlugin->field->SetFocus();
+        tresult const answer = c.down ? view->onKeyDown(c.character, c.virtualKey, c.modifiers)
+                                      : view->onKeyUp(c.character, c.virtualKey, c.modifiers);
+        EXPECT_EQ(answer, c.taken ? kResultTrue : kResultFalse);
+        host.RunOnce();
+        EXPECT_TRUE(fieldPlugin->field->GetText() == MStringT<60>(c.text));
+    }
+    EXPECT_EQ(view->removed(), kResultFalse);
+    view->setFrame(nullptr);
+    view->release();
+    static_cast<IAudioProcessor*>(fieldAdapter)->release();
+    gui->Settle();
 }
 
 } // namespace MVST3EditorTest

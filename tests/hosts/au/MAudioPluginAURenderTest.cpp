@@ -10,7 +10,7 @@
 #include "support/realtime/MAllocationTrap.h"
 #include "AUEventListener.h"
 #include "MAUTestHost.h"
-#include "plugin/MAudioUnitCocoaView.h"
+#include "au/MAUCocoaViewInfo.h"
 
 // This file's helpers, apart from its neighbours' in a unity build.
 namespace MAudioPluginAURenderTestFile
@@ -449,6 +449,10 @@ TEST_F(AURender, TheUnitsOwnPropertiesAnswerTheirTable)
     size = sizeof view;
     EXPECT_EQ(noErr, host.GetProperty(kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &view, size));
     EXPECT_EQ(views + 1, MAudioUnitCocoaViewInfoRequests());
+    ASSERT_NE(view.mCocoaAUViewBundleLocation, nullptr);
+    ASSERT_NE(view.mCocoaAUViewClass[0], nullptr);
+    CFRelease(view.mCocoaAUViewBundleLocation);
+    CFRelease(view.mCocoaAUViewClass[0]);
     EXPECT_EQ(kAudioUnitErr_InvalidProperty,
               host.GetPropertyInfo(kMusicDeviceProperty_InstrumentCount, kAudioUnitScope_Global, 0, size, writable));
     host.Close();
