@@ -399,6 +399,30 @@ drift_add_test_suites(\"${name}\" \"\${exe}\" \"\${workdir}\" [==[${DRIFT_TEST_S
   endif()
 endfunction()
 
+# The suites named X11* of a test executable, which need the X server, carry
+# the CTest label x11 and share one resource lock (tests/gui/X11Labels.cmake,
+# run by CTest after the tests are listed). Call it in the folder that
+# registers the executable's tests.
+#
+#   drift_label_x11_suites(<test executable target>)
+function(drift_label_x11_suites target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  if(DRIFT_TESTS_PER_SUITE)
+    set(per_suite ON)
+  else()
+    set(per_suite OFF)
+  endif()
+  set(labels_script "${CMAKE_CURRENT_BINARY_DIR}/${target}_x11_labels.cmake")
+  file(GENERATE OUTPUT "${labels_script}" CONTENT
+"set(exe \"$<TARGET_FILE:${target}>\")
+set(per_suite ${per_suite})
+include(\"${PROJECT_SOURCE_DIR}/tests/gui/X11Labels.cmake\")
+")
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${labels_script}")
+endfunction()
+
 # One Google Benchmark executable per bench folder.
 function(drift_bench name)
   cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})

@@ -23,6 +23,7 @@
 #include "support/gui/MTestGui.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "vst3/MVST3RunLoop.h"
+#include "MVST3PollFrame.h"
 #include "windowsystem/MWindowSystemX11.h"
 #include "linux/MRunLoop.h"
 #include <poll.h>
@@ -479,108 +480,8 @@ TEST_F(VST3Editor, PressesOpenTheHostsMenuForTheParameter)
     handler.menus.clear();
 }
 
-// A host's loop on poll(2), with a frame that offers it: descriptors and
-// timers registered by handler, each dispatch over a copy of the lists.
-class PollHost : public IPlugFrame, public Linux::IRunLoop
-{
-public:
-    tresult PLUGIN_API resizeView(IPlugView*, ViewRect* rect) override
-    {
-        resizes.push_back({rect->getWidth(), rect->getHeight()});
-        return kResultOk;
-    }
-    tresult PLUGIN_API registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
-    {
-        fds.push_back({handler, fd});
-        return kResultOk;
-    }
-    tresult PLUGIN_API unregisterEventHandler(Linux::IEventHandler* handler) override
-    {
-        std::erase_if(fds, [&](auto const& f) { return f.first == handler; });
-        return kResultOk;
-    }
-    tresult PLUGIN_API registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval ms) override
-    {
-        timers.push_back({handler, ms, Now() + std::int64_t(ms)});
-        return kResultOk;
-    }
-    tresult PLUGIN_API unregisterTimer(Linux::ITimerHandler* handler) override
-    {
-        std::erase_if(timers, [&](Timer const& t) { return t.handler == handler; });
-        return kResultOk;
-    }
-    tresult PLUGIN_API queryInterface(TUID const iid, void** obj) override
-    {
-        if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
-        {
-            *obj = static_cast<Linux::IRunLoop*>(this);
-            return kResultOk;
-        }
-        if (FUnknownPrivate::iidEqual(iid, IPlugFrame::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
-        {
-            *obj = static_cast<IPlugFrame*>(this);
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 2; }
-    uint32 PLUGIN_API release() override { return 1; }
-
-    static std::int64_t Now()
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
-    // One round: readable descriptors, then due timers; up to 10 ms.
-    void RunOnce()
-    {
-        std::vector<pollfd> polled;
-        for (auto const& f : fds)
-            polled.push_back({f.second, POLLIN, 0});
-        ::poll(polled.data(), polled.size(), 10);
-        auto const copy = fds;
-        for (size_t i = 0; i < polled.size(); ++i)
-            if ((polled[i].revents & POLLIN) != 0 && std::find(fds.begin(), fds.end(), copy[i]) != fds.end())
-                copy[i].first->onFDIsSet(copy[i].second);
-        std::vector<Linux::ITimerHandler*> due;
-        for (Timer& t : timers)
-            if (Now() >= t.due)
-            {
-                t.due = Now() + std::int64_t(t.period);
-                due.push_back(t.handler);
-            }
-        for (Linux::ITimerHandler* h : due)
-            if (std::any_of(timers.begin(), timers.end(), [&](Timer const& t) { return t.handler == h; }))
-            {
-                ++ticks;
-                h->onTimer();
-            }
-    }
-    bool RunUntil(std::function<bool()> const& done)
-    {
-        std::int64_t const end = Now() + 2000;
-        while (!done())
-        {
-            if (Now() > end)
-                return false;
-            RunOnce();
-        }
-        return true;
-    }
-
-    struct Timer
-    {
-        Linux::ITimerHandler* handler;
-        Linux::TimerInterval period;
-        std::int64_t due;
-    };
-    std::vector<std::pair<Linux::IEventHandler*, int>> fds;
-    std::vector<Timer> timers;
-    std::vector<MVector2DT<int>> resizes;
-    int ticks = 0;
-};
+// A host's loop on poll(2), with a frame that offers it.
+using PollHost = MVST3PollFrame;
 
 class X11VST3Editor : public ::testing::Test
 {
@@ -743,7 +644,7 @@ TEST_F(X11VST3Editor, HostScaleTwoDoublesTheEditorAndAsksOnce)
     ASSERT_TRUE(scale);
     EXPECT_EQ(scale->setContentScaleFactor(2.0f), kResultOk);
     ASSERT_EQ(host.resizes.size(), 1u);
-    EXPECT_EQ(host.resizes[0], MVector2DT<int>(1000, 600));
+    EXPECT_EQ(host.resizes[0], std::make_pair(1000, 600));
     ViewRect after;
     ASSERT_EQ(view->getSize(&after), kResultOk);
     EXPECT_EQ(MVector2DT<int>(after.getWidth(), after.getHeight()), MVector2DT<int>(1000, 600));

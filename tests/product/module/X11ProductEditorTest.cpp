@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "DriftBuildPaths.h"
+#include "MVST3PollFrame.h"
 #include "MVST3TestHost.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
@@ -27,105 +28,10 @@ namespace X11ProductEditorTestFile
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 
-// A host frame on poll(2): descriptors and timers registered by handler,
-// each round dispatching over a copy of the lists; resize requests are
-// recorded and answered with onSize, as hosts answer them.
-class LoopFrame : public IPlugFrame, public Linux::IRunLoop
+// The host frame answers resize requests with onSize, as hosts do.
+struct LoopFrame : MVST3PollFrame
 {
-public:
-    tresult PLUGIN_API resizeView(IPlugView* view, ViewRect* rect) override
-    {
-        resizes.emplace_back(rect->getWidth(), rect->getHeight());
-        if (view != nullptr)
-            view->onSize(rect);
-        return kResultOk;
-    }
-    tresult PLUGIN_API registerEventHandler(Linux::IEventHandler* handler, Linux::FileDescriptor fd) override
-    {
-        fds.emplace_back(handler, fd);
-        return kResultOk;
-    }
-    tresult PLUGIN_API unregisterEventHandler(Linux::IEventHandler* handler) override
-    {
-        std::erase_if(fds, [&](auto const& f) { return f.first == handler; });
-        return kResultOk;
-    }
-    tresult PLUGIN_API registerTimer(Linux::ITimerHandler* handler, Linux::TimerInterval ms) override
-    {
-        timers.push_back({handler, ms, Now() + std::int64_t(ms)});
-        return kResultOk;
-    }
-    tresult PLUGIN_API unregisterTimer(Linux::ITimerHandler* handler) override
-    {
-        std::erase_if(timers, [&](Timer const& t) { return t.handler == handler; });
-        return kResultOk;
-    }
-    tresult PLUGIN_API queryInterface(TUID const iid, void** obj) override
-    {
-        if (FUnknownPrivate::iidEqual(iid, Linux::IRunLoop::iid))
-        {
-            *obj = static_cast<Linux::IRunLoop*>(this);
-            return kResultOk;
-        }
-        if (FUnknownPrivate::iidEqual(iid, IPlugFrame::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
-        {
-            *obj = static_cast<IPlugFrame*>(this);
-            return kResultOk;
-        }
-        *obj = nullptr;
-        return kNoInterface;
-    }
-    uint32 PLUGIN_API addRef() override { return 2; }
-    uint32 PLUGIN_API release() override { return 1; }
-
-    static std::int64_t Now()
-    {
-        return std::chrono::duration_cast<std::chrono::milliseconds>(
-                   std::chrono::steady_clock::now().time_since_epoch())
-            .count();
-    }
-    void RunOnce()
-    {
-        std::vector<pollfd> polled;
-        for (auto const& f : fds)
-            polled.push_back({f.second, POLLIN, 0});
-        ::poll(polled.data(), polled.size(), 5);
-        auto const copy = fds;
-        for (std::size_t i = 0; i < polled.size(); ++i)
-            if ((polled[i].revents & POLLIN) != 0 && std::find(fds.begin(), fds.end(), copy[i]) != fds.end())
-                copy[i].first->onFDIsSet(copy[i].second);
-        std::vector<Linux::ITimerHandler*> due;
-        for (Timer& t : timers)
-            if (Now() >= t.due)
-            {
-                t.due = Now() + std::int64_t(t.period);
-                due.push_back(t.handler);
-            }
-        for (Linux::ITimerHandler* h : due)
-            if (std::any_of(timers.begin(), timers.end(), [&](Timer const& t) { return t.handler == h; }))
-                h->onTimer();
-    }
-    bool RunUntil(std::function<bool()> const& done)
-    {
-        std::int64_t const end = Now() + 3000;
-        while (!done())
-        {
-            if (Now() > end)
-                return false;
-            RunOnce();
-        }
-        return true;
-    }
-
-    struct Timer
-    {
-        Linux::ITimerHandler* handler;
-        Linux::TimerInterval period;
-        std::int64_t due;
-    };
-    std::vector<std::pair<Linux::IEventHandler*, int>> fds;
-    std::vector<Timer> timers;
-    std::vector<std::pair<int, int>> resizes;
+    LoopFrame() : MVST3PollFrame(true) {}
 };
 
 } // namespace X11ProductEditorTestFile
