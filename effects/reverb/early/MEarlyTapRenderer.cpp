@@ -402,10 +402,6 @@ bool MEarlyTapRenderer::RenderFitting(MEarlyTapBlock const& b, int channel, floa
     }
     else
         taps = CachedTaps(b, channel, delays, g, unchanged, fitted);
-    auto tapLine = [&](int k) -> MDelay<float>&
-    {
-        return tapDelays[k][channel];
-    };
     // The lengths the lines hold: a line that must grow plays on at what it
     // holds until its storage arrives (the grower), muted when far short.
     bool mutedStore[TapCount] = {};
@@ -458,7 +454,7 @@ bool MEarlyTapRenderer::RenderFitting(MEarlyTapBlock const& b, int channel, floa
         for (int k = 0; k < taps; ++k)
         {
             float gain = 1.0f;
-            delays[k] = Fit(tapLine(k), SlotOf(channel, k), delays[k], gain, held);
+            delays[k] = Fit(TapLine(channel, k), SlotOf(channel, k), delays[k], gain, held);
             muted[k] = gain == 0.0f;
             if (muted[k])
                 g[k] = 0.0f;
@@ -506,11 +502,6 @@ bool MEarlyTapRenderer::RenderDirect(FittedTaps const& f, float const* x, float*
     int const directLength = f.directLength;
     bool const reuse = f.reuse;
     FitCache* const fit = f.fit;
-    auto setLength = [reuse](MDelay<float>& line, int length)
-    {
-        if (!reuse)
-            line.SetCount(length);
-    };
     double gain = 0.0;
     if (reuse)
         gain = fit->directGain;
@@ -525,7 +516,7 @@ bool MEarlyTapRenderer::RenderDirect(FittedTaps const& f, float const* x, float*
     }
     normalisation = std::min(normalisation, gain);
     MDelay<float>& line = channelDelays[channel];
-    setLength(line, directLength);
+    SetTapLength(reuse, line, directLength);
     RunDirect(line, taps, delays, g, x, y, n);
     return true;
 }
@@ -538,21 +529,12 @@ bool MEarlyTapRenderer::RenderDiffuser(FittedTaps const& f, float const* x, floa
     int* const delays = f.delays;
     float* const g = f.g;
     bool const reuse = f.reuse;
-    auto tapLine = [&](int k) -> MDelay<float>&
-    {
-        return tapDelays[k][channel];
-    };
-    auto setLength = [reuse](MDelay<float>& line, int length)
-    {
-        if (!reuse)
-            line.SetCount(length);
-    };
     if (y != x)
         std::copy(x, x + n, y);
     for (int k = 0; k < taps; ++k)
     {
-        MDelay<float>& line = tapLine(k);
-        setLength(line, delays[k]);
+        MDelay<float>& line = TapLine(channel, k);
+        SetTapLength(reuse, line, delays[k]);
         float const a = 0.5f * g[k];
         RunLine(line, n,
                 [&](int j, float d)
@@ -574,22 +556,13 @@ bool MEarlyTapRenderer::RenderRoom(FittedTaps const& f, float const* x, float* y
     int* const delays = f.delays;
     float* const g = f.g;
     bool const reuse = f.reuse;
-    auto tapLine = [&](int k) -> MDelay<float>&
-    {
-        return tapDelays[k][channel];
-    };
-    auto setLength = [reuse](MDelay<float>& line, int length)
-    {
-        if (!reuse)
-            line.SetCount(length);
-    };
     // The input may be the output buffer: keep it in the scratch.
     std::fill(y, y + n, 0.0f);
     normalisation = std::min(normalisation, taps > 0 ? 1.0 / std::sqrt(double(taps)) : 1.0);
     for (int k = 0; k < taps; ++k)
     {
-        MDelay<float>& line = tapLine(k);
-        setLength(line, delays[k]);
+        MDelay<float>& line = TapLine(channel, k);
+        SetTapLength(reuse, line, delays[k]);
         float const a = 0.5f * g[k];
         RunLine(line, n,
                 [&](int j, float d)
@@ -610,23 +583,14 @@ bool MEarlyTapRenderer::RenderReverb1(FittedTaps const& f, float const* x, float
     int* const delays = f.delays;
     float* const g = f.g;
     bool const reuse = f.reuse;
-    auto tapLine = [&](int k) -> MDelay<float>&
-    {
-        return tapDelays[k][channel];
-    };
-    auto setLength = [reuse](MDelay<float>& line, int length)
-    {
-        if (!reuse)
-            line.SetCount(length);
-    };
     for (int k = 0; k < taps; ++k)
         g[k] *= 0.9f;
     normalisation = std::min(normalisation, 1.0 / std::sqrt(std::max(CombEnergy(g, taps), Tolerance)));
     std::fill(y, y + n, 0.0f);
     for (int k = 0; k < taps; ++k)
     {
-        MDelay<float>& line = tapLine(k);
-        setLength(line, delays[k]);
+        MDelay<float>& line = TapLine(channel, k);
+        SetTapLength(reuse, line, delays[k]);
         float const gk = g[k];
         RunLine(line, n,
                 [&](int j, float d)
@@ -646,23 +610,14 @@ bool MEarlyTapRenderer::RenderReverb2(FittedTaps const& f, float const* x, float
     int* const delays = f.delays;
     float* const g = f.g;
     bool const reuse = f.reuse;
-    auto tapLine = [&](int k) -> MDelay<float>&
-    {
-        return tapDelays[k][channel];
-    };
-    auto setLength = [reuse](MDelay<float>& line, int length)
-    {
-        if (!reuse)
-            line.SetCount(length);
-    };
     for (int k = 0; k < taps; ++k)
     {
         g[k] *= 0.9f;
-        setLength(tapLine(k), delays[k]);
+        SetTapLength(reuse, TapLine(channel, k), delays[k]);
     }
     normalisation = std::min(normalisation, 1.0 / std::sqrt(std::max(CombEnergy(g, taps), Tolerance)));
     for (int k = 0; k < taps; ++k)
-        currentLines[k] = &tapLine(k);
+        currentLines[k] = &TapLine(channel, k);
     // In pieces no longer than the shortest line: every value read in a
     // piece was written before it, so each line is read and written once
     // per piece instead of once per sample.
@@ -699,19 +654,10 @@ bool MEarlyTapRenderer::RenderCanyon(FittedTaps const& f, float const* x, float*
     float* const g = f.g;
     bool const* const muted = f.muted;
     bool const reuse = f.reuse;
-    auto tapLine = [&](int k) -> MDelay<float>&
-    {
-        return tapDelays[k][channel];
-    };
-    auto setLength = [reuse](MDelay<float>& line, int length)
-    {
-        if (!reuse)
-            line.SetCount(length);
-    };
     for (int k = 0; k < taps; ++k)
     {
         g[k] = muted[k] ? 0.0f : (g[k] < 0.0f ? -0.5f : 0.5f);
-        setLength(tapLine(k), delays[k]);
+        SetTapLength(reuse, TapLine(channel, k), delays[k]);
     }
     normalisation = 1.0;
     // Where stage k's value goes: line 0 stage 0, line T-1 stage 1,
@@ -720,7 +666,7 @@ bool MEarlyTapRenderer::RenderCanyon(FittedTaps const& f, float const* x, float*
     for (int k = 0; k < taps; ++k)
         target[k] = taps <= 2 ? k : (k == 0 ? 0 : (k == 1 ? taps - 1 : k - 1));
     for (int k = 0; k < taps; ++k)
-        currentLines[k] = &tapLine(k);
+        currentLines[k] = &TapLine(channel, k);
     Pieces(taps, delays, n,
            [&](int at, int m, float(*d)[RingPiece], float(*w)[RingPiece])
            {
@@ -753,15 +699,6 @@ bool MEarlyTapRenderer::RenderRinger(FittedTaps const& f, float const* x, float*
     float* const g = f.g;
     bool const reuse = f.reuse;
     FitCache* const fit = f.fit;
-    auto tapLine = [&](int k) -> MDelay<float>&
-    {
-        return tapDelays[k][channel];
-    };
-    auto setLength = [reuse](MDelay<float>& line, int length)
-    {
-        if (!reuse)
-            line.SetCount(length);
-    };
     normalisation = 1.0;
     if (taps == 0)
     {
@@ -788,8 +725,8 @@ bool MEarlyTapRenderer::RenderRinger(FittedTaps const& f, float const* x, float*
     {
         for (int k = 0; k < taps; ++k)
         {
-            MDelay<float>& line = tapLine(k);
-            setLength(line, delays[k]);
+            MDelay<float>& line = TapLine(channel, k);
+            SetTapLength(reuse, line, delays[k]);
             rings[k] = line.GetSamples().GetData();
             lengths[k] = line.GetDelayLength();
             positions[k] = line.GetPosition();
@@ -820,6 +757,6 @@ bool MEarlyTapRenderer::RenderRinger(FittedTaps const& f, float const* x, float*
         fit->positionsOwed = taps;
     else
         for (int k = 0; k < taps; ++k)
-            tapLine(k).SetPosition(positions[k]);
+            TapLine(channel, k).SetPosition(positions[k]);
     return true;
 }

@@ -139,6 +139,14 @@ private:
     bool RenderReverb2(FittedTaps const& f, float const* x, float* y, int n, double& normalisation);
     bool RenderCanyon(FittedTaps const& f, float const* x, float* y, int n, double& normalisation);
     bool RenderRinger(FittedTaps const& f, float const* x, float* y, int n, double& normalisation);
+    // Tap line k of a channel, and a line's length as the modes set it: not
+    // at all when the last block's fit was taken over (reuse).
+    MDelay<float>& TapLine(int channel, int k) { return tapDelays[k][channel]; }
+    static void SetTapLength(bool reuse, MDelay<float>& line, int length)
+    {
+        if (!reuse)
+            line.SetCount(length);
+    }
 
     // The last taps ComputeTaps gave a channel and what it read for them:
     // a block whose values are all the same takes them as they are, since

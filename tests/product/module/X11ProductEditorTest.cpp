@@ -94,8 +94,9 @@ TEST(X11ProductEditor, OpensAndClosesTenTimesInTheHostsWindow)
         EXPECT_TRUE(frame.fds.empty());
         EXPECT_TRUE(frame.timers.empty());
         view->release();
-        display.Sync();
-        EXPECT_TRUE(display.Children(parent).empty()) << "the view goes with removed";
+        // The module destroys its window on a connection of its own: the
+        // server may take the test's query first.
+        EXPECT_TRUE(frame.RunUntil([&] { return display.Children(parent).empty(); })) << "the view goes with removed";
     }
     controller->release();
     component->terminate();
