@@ -168,7 +168,9 @@ TEST(X11ProductEditor, ADragFromTheCornerAsksTheHostOnceAtTheEditorsProportions)
     for (int i = 0; i < 20; ++i)
         frame.RunOnce();
     ASSERT_EQ(frame.resizes.size(), 1u) << "one request, nothing for the host's answer";
-    auto const [width, height] = frame.resizes[0];
+    // Plain names: clang 14 cannot capture a structured binding in a lambda.
+    int const width = frame.resizes[0].first;
+    int const height = frame.resizes[0].second;
     EXPECT_EQ(width, w + 120);
     EXPECT_NEAR(height, double(width) * h / w, 1.0);
     EXPECT_TRUE(frame.RunUntil(
