@@ -79,7 +79,7 @@ TEST(X11ProductEditor, OpensAndClosesTenTimesInTheHostsWindow)
     std::string const why = MX11TestDisplay::Unavailable();
     if (!why.empty())
         GTEST_SKIP() << why;
-    IgnoreGlDriverLeaks const ignoreGlDriverLeaks;
+    [[maybe_unused]] IgnoreGlDriverLeaks const ignoreGlDriverLeaks;
     MX11TestDisplay display;
     MVST3TestModule module;
     std::string error;
@@ -149,7 +149,7 @@ TEST(X11ProductEditor, ADragFromTheCornerAsksTheHostOnceAtTheEditorsProportions)
     std::string const why = MX11TestDisplay::Unavailable();
     if (!why.empty())
         GTEST_SKIP() << why;
-    IgnoreGlDriverLeaks const ignoreGlDriverLeaks;
+    [[maybe_unused]] IgnoreGlDriverLeaks const ignoreGlDriverLeaks;
     MX11TestDisplay display;
     MVST3TestModule module;
     std::string error;
