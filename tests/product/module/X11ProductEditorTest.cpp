@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -66,6 +67,52 @@ struct IgnoreGlDriverLeaks
     }
 #endif
 };
+// The shipped bundle loaded by the VST 3 test host, one initialised
+// instance and its controller, on the test's display.
+class X11ProductEditor : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        std::string const why = MX11TestDisplay::Unavailable();
+        if (!why.empty())
+            GTEST_SKIP() << why;
+        screen = std::make_unique<MX11TestDisplay>();
+        std::string error;
+        ASSERT_TRUE(module.Open(DRIFT_PRODUCT_BUNDLE, error)) << error;
+        PClassInfo info;
+        IPluginFactory* const factory = module.GetFactory();
+        ASSERT_EQ(factory->getClassInfo(0, &info), kResultOk);
+        ASSERT_EQ(factory->createInstance(info.cid, IComponent::iid, reinterpret_cast<void**>(&component)), kResultOk);
+        ASSERT_EQ(component->initialize(&host), kResultOk);
+        ASSERT_EQ(component->queryInterface(IEditController::iid, reinterpret_cast<void**>(&controller)), kResultOk);
+    }
+    void TearDown() override { CloseBundle(); }
+
+    // Releases the instance and closes the bundle; once.
+    void CloseBundle()
+    {
+        if (controller != nullptr)
+            controller->release();
+        controller = nullptr;
+        if (component != nullptr)
+        {
+            component->terminate();
+            component->release();
+            component = nullptr;
+            EXPECT_TRUE(module.Close());
+        }
+    }
+
+    // Declared first: it outlives everything the bundle allocates.
+    IgnoreGlDriverLeaks ignoreGlDriverLeaks;
+    std::unique_ptr<MX11TestDisplay> screen;
+    MVST3TestModule module;
+    HostApplication host;
+    IComponent* component = nullptr;
+    IEditController* controller = nullptr;
+};
+
 } // namespace X11ProductEditorTestFile
 
 using namespace X11ProductEditorTestFile;
@@ -74,25 +121,9 @@ using namespace X11ProductEditorTestFile;
 // released: each time the editor is a mapped child of the host's window
 // of the size it reports, it asks the host for no size while attaching,
 // and after removed no handler or timer stays and the child is gone.
-TEST(X11ProductEditor, OpensAndClosesTenTimesInTheHostsWindow)
+TEST_F(X11ProductEditor, OpensAndClosesTenTimesInTheHostsWindow)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
-    [[maybe_unused]] IgnoreGlDriverLeaks const ignoreGlDriverLeaks;
-    MX11TestDisplay display;
-    MVST3TestModule module;
-    std::string error;
-    ASSERT_TRUE(module.Open(DRIFT_PRODUCT_BUNDLE, error)) << error;
-    PClassInfo info;
-    IPluginFactory* const factory = module.GetFactory();
-    ASSERT_EQ(factory->getClassInfo(0, &info), kResultOk);
-    IComponent* component = nullptr;
-    ASSERT_EQ(factory->createInstance(info.cid, IComponent::iid, reinterpret_cast<void**>(&component)), kResultOk);
-    HostApplication host;
-    ASSERT_EQ(component->initialize(&host), kResultOk);
-    IEditController* controller = nullptr;
-    ASSERT_EQ(component->queryInterface(IEditController::iid, reinterpret_cast<void**>(&controller)), kResultOk);
+    MX11TestDisplay& display = *screen;
 
     LoopFrame frame;
     xcb_window_t const parent = display.CreateHostParent(1200, 900);
@@ -131,10 +162,7 @@ TEST(X11ProductEditor, OpensAndClosesTenTimesInTheHostsWindow)
         // server may take the test's query first.
         EXPECT_TRUE(frame.RunUntil([&] { return display.Children(parent).empty(); })) << "the view goes with removed";
     }
-    controller->release();
-    component->terminate();
-    component->release();
-    EXPECT_TRUE(module.Close());
+    CloseBundle();
     EXPECT_TRUE(display.Exists(parent));
     display.Destroy(parent);
     EXPECT_EQ(xcb_connection_has_error(display.Get()), 0);
@@ -144,25 +172,9 @@ TEST(X11ProductEditor, OpensAndClosesTenTimesInTheHostsWindow)
 // 120 pixels right and 40 down: the editor asks the host exactly once for a size of
 // its own proportions (the width followed, the height from it), the
 // host's onSize answer sends nothing back, and the child takes the size.
-TEST(X11ProductEditor, ADragFromTheCornerAsksTheHostOnceAtTheEditorsProportions)
+TEST_F(X11ProductEditor, ADragFromTheCornerAsksTheHostOnceAtTheEditorsProportions)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
-    [[maybe_unused]] IgnoreGlDriverLeaks const ignoreGlDriverLeaks;
-    MX11TestDisplay display;
-    MVST3TestModule module;
-    std::string error;
-    ASSERT_TRUE(module.Open(DRIFT_PRODUCT_BUNDLE, error)) << error;
-    PClassInfo info;
-    IPluginFactory* const factory = module.GetFactory();
-    ASSERT_EQ(factory->getClassInfo(0, &info), kResultOk);
-    IComponent* component = nullptr;
-    ASSERT_EQ(factory->createInstance(info.cid, IComponent::iid, reinterpret_cast<void**>(&component)), kResultOk);
-    HostApplication host;
-    ASSERT_EQ(component->initialize(&host), kResultOk);
-    IEditController* controller = nullptr;
-    ASSERT_EQ(component->queryInterface(IEditController::iid, reinterpret_cast<void**>(&controller)), kResultOk);
+    MX11TestDisplay& display = *screen;
 
     LoopFrame frame;
     xcb_window_t const parent = display.CreateHostParent(1200, 900);
@@ -217,9 +229,6 @@ TEST(X11ProductEditor, ADragFromTheCornerAsksTheHostOnceAtTheEditorsProportions)
     EXPECT_EQ(view->removed(), kResultFalse);
     view->setFrame(nullptr);
     view->release();
-    controller->release();
-    component->terminate();
-    component->release();
-    EXPECT_TRUE(module.Close());
+    CloseBundle();
     display.Destroy(parent);
 }
