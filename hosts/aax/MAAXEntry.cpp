@@ -7,6 +7,7 @@
 #include <string>
 
 #include "MPluginCreateParams.h"
+#include "aax/MAAXGUI.h"
 #include "core/MAudioPlugin.h"
 #include "files/MFile.h"
 #include "runtime/MException.h"
@@ -288,9 +289,20 @@ MAAX_EXPORT AAX_CEffectParameters* MAAXDispatchCreateInstance(char const* name, 
     return MAAXDispatchCreateImplementation(name, category);
 }
 
-MAAX_EXPORT void* MAAXDispatchCreateGUI(char const*)
+MAAX_EXPORT void* MAAXDispatchCreateGUI(char const* name)
 {
-    // The editor view comes with the editor shell; until then hosts get none.
+    try
+    {
+        MDLLEXPORTENTER(TextOf(name));
+        return static_cast<AAX_CEffectGUI*>(new MAAXGUI);
+    }
+    catch (MException const&)
+    {
+    }
+    catch (...)
+    {
+        MReportUnexpectedException("MAAXGUI::Create");
+    }
     return nullptr;
 }
 

@@ -7,9 +7,12 @@
 #include <cstring>
 #include <string>
 
+#include "MEditorSize.h"
 #include "MHostParameterAccess.h"
+#include "aax/MAAXGUI.h"
 #include "core/MAudioPlugin.h"
 #include "data/MBuffer.h"
+#include "events/MSystemEventParams.h"
 #include "events/MTryLocker.h"
 #include "parameters/MParameter.h"
 #include "runtime/MException.h"
@@ -93,6 +96,10 @@ MAudioPluginAAXAdapter::MAudioPluginAAXAdapter(MAudioPlugin& plugin)
 
 MAudioPluginAAXAdapter::~MAudioPluginAAXAdapter()
 {
+    // A GUI the host has not destroyed yet must not reach back into this
+    // instance.
+    if (editor != nullptr)
+        editor->ForgetAdapter();
     editor = nullptr;
 }
 
@@ -647,5 +654,61 @@ void MAudioPluginAAXAdapter::GenerateMIDIEvent(int offset, char* message)
                   packet.mIsImmediate = false;
                   if (!midiOutputQueue.Push(packet))
                       droppedMidiOutput.fetch_add(1, std::memory_order_relaxed);
+              });
+}
+
+// ---- editor ----------------------------------------------------------------------------------------
+
+bool MAudioPluginAAXAdapter::ChangeEditorSize(MVector2DT<int> size)
+{
+    MAudioPlugin* const plugin = GetPlugin();
+    if (editor == nullptr || plugin == nullptr || plugin->pluginWindow == nullptr || editorResizeGuard > 0)
+        return false;
+    ++editorResizeGuard;
+    MCatchAll("MAudioPluginAAXAdapter::ChangeEditorSize",
+              [&]
+              {
+                  AAX_IViewContainer* const container = editor->GetHostViewContainer();
+                  if (container == nullptr)
+                      return;
+                  MVector2DT<int> const host = MEditorSize::ToHost(size, MEditorSize::HostFactor);
+                  AAX_Point point{static_cast<float>(host.y), static_cast<float>(host.x)};
+                  container->SetViewSize(point);
+              });
+    editorResizeGuard = std::max(0, editorResizeGuard - 1);
+    return false;
+}
+
+void MAudioPluginAAXAdapter::TouchAutomation(int index, MSystemEventParams& event)
+{
+    MCatchAll("MAudioPluginAAXAdapter::TouchAutomation",
+              [&]
+              {
+                  MAudioPlugin* const plugin = GetPlugin();
+                  if (editor == nullptr || plugin == nullptr || plugin->pluginWindow == nullptr)
+                      return;
+                  int count = 0;
+                  {
+                      MLockerT<1> lock(plugin->GetParameterAccessSynchronizer());
+                      count = plugin->GetParameterCount();
+                  }
+                  if (index < 0 || index >= count)
+                      return;
+                  std::int32_t const type = event.type;
+                  AAX_IViewContainer* const container = editor->GetHostViewContainer();
+                  if (container != nullptr && type >= MSystemEventParams::LeftPress &&
+                      type <= MSystemEventParams::MiddleRelease)
+                  {
+                      std::uint32_t modifiers = 0;
+                      container->GetModifiers(&modifiers);
+                      if (type != MSystemEventParams::LeftPress && type != MSystemEventParams::LeftRelease)
+                          modifiers |= 0x10u;
+                      std::string const id = Decimal(index);
+                      if (type <= MSystemEventParams::MiddlePress)
+                          container->HandleParameterMouseDown(id.c_str(), modifiers);
+                      else
+                          container->HandleParameterMouseUp(id.c_str(), modifiers);
+                  }
+                  MAudioPluginInterface::TouchAutomation(index, event);
               });
 }

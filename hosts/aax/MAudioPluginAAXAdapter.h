@@ -100,6 +100,20 @@ public:
     void SendBypassAutomation(char on) override;
     void GenerateMIDIEvent(int offset, char* message) override;
 
+    // ---- editor (host main thread) ---------------------------------------------------------------
+    // The size request of the plug-in's window: to the editor's view
+    // container, in the host's units (factor 1 on X11), unless there is no
+    // editor, no window or a request is already under way. Always false.
+    bool ChangeEditorSize(MVector2DT<int> size) override;
+    // A press or release on a parameter control: buttons 0-5 reach the
+    // editor's view container (0x10 added to the host's modifiers for the
+    // right and middle buttons), then the interface's gesture handling.
+    // Nothing without an editor window or for an index past the count.
+    void TouchAutomation(int index, MSystemEventParams& event) override;
+    // The effect-GUI object bound to this instance, or null.
+    MAAXGUI* GetEditor() const noexcept { return editor; }
+    void SetEditor(MAAXGUI* gui) noexcept { editor = gui; }
+
 private:
     // The index a plug-in parameter identifier names: digits only, within
     // the int range; -1 for anything else (the bypass included).

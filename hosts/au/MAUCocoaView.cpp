@@ -45,6 +45,19 @@ void* MAUDispatchCreateCocoaGUI(AudioUnit unit)
     return MAUCreateCocoaGUIImplementation(static_cast<MAudioPluginAUAdapter*>(adapter));
 }
 
+void MAUReleaseCocoaGUI(void* adapter)
+{
+    if (!MAudioPluginAUAdapter::IsLiveAdapter(adapter))
+        return;
+    MCatchAll("MAUReleaseCocoaGUI",
+              [&]
+              {
+                  MAudioPlugin* const plugin = static_cast<MAudioPluginAUAdapter*>(adapter)->GetPlugin();
+                  if (plugin != nullptr && plugin->pluginWindow != nullptr)
+                      plugin->SetPluginWindowDisplayed(false);
+              });
+}
+
 void* DriftchamberCocoaView::uiViewForAudioUnit(AudioUnit unit, double, double)
 {
     return MAUDispatchCreateCocoaGUI(unit);

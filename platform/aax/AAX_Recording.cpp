@@ -331,3 +331,33 @@ AAX_Result AAX_CRecordingMIDINode::PostMIDIPacket(AAX_CMidiPacket* packet)
     posted.push_back(*packet);
     return AAX_SUCCESS;
 }
+
+AAX_Result AAX_CRecordingViewContainer::GetModifiers(std::uint32_t* out)
+{
+    if (modifiersResult != AAX_SUCCESS)
+        return modifiersResult;
+    if (out == nullptr)
+        return AAX_ERROR_NULL_OBJECT;
+    *out = modifiers;
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CRecordingViewContainer::SetViewSize(AAX_Point& size)
+{
+    sizes.push_back(size);
+    if (onSetViewSize != nullptr)
+        onSetViewSize(onSetViewSizeContext);
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CRecordingViewContainer::HandleParameterMouseDown(AAX_CParamID id, std::uint32_t bits)
+{
+    log.push_back("down " + std::string(id != nullptr ? id : "") + " " + Hex(bits));
+    return AAX_SUCCESS;
+}
+
+AAX_Result AAX_CRecordingViewContainer::HandleParameterMouseUp(AAX_CParamID id, std::uint32_t bits)
+{
+    log.push_back("up " + std::string(id != nullptr ? id : "") + " " + Hex(bits));
+    return AAX_SUCCESS;
+}

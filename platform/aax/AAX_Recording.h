@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "AAX_CEffectGUI.h"
 #include "AAX_CEffectParameters.h"
 
 // Fakes of the host's objects for our own test host: the descriptors log
@@ -11,7 +12,9 @@
 // log), the controller answers a set rate and stem formats and records the
 // latencies and packets it is told, the transport answers six set queries,
 // the automation records gestures and value requests, the MIDI node holds
-// input packets and records what is posted. One thread.
+// input packets and records what is posted, the view container answers a
+// set type, view and modifiers and records size requests and parameter
+// presses and releases. One thread.
 
 using AAX_CRecordingLog = std::vector<std::string>;
 
@@ -157,4 +160,28 @@ public:
 
 private:
     AAX_CMidiStream stream{};
+};
+
+class AAX_CRecordingViewContainer : public AAX_IViewContainer
+{
+public:
+    std::int32_t GetType() override { return type; }
+    void* GetPtr() override { return view; }
+    AAX_Result GetModifiers(std::uint32_t* modifiers) override;
+    // Recorded, then onSetViewSize (when set) runs inside the request.
+    AAX_Result SetViewSize(AAX_Point& size) override;
+    // Recorded as "down <id> <modifiers in hex>" and "up <id> <modifiers>".
+    AAX_Result HandleParameterMouseDown(AAX_CParamID id, std::uint32_t modifiers) override;
+    AAX_Result HandleParameterMouseUp(AAX_CParamID id, std::uint32_t modifiers) override;
+
+    std::int32_t type = AAX_eViewContainer_Type_NULL;
+    void* view = nullptr;
+    // The host's modifier bits; with modifiersResult other than success
+    // GetModifiers writes nothing.
+    std::uint32_t modifiers = 0;
+    AAX_Result modifiersResult = AAX_SUCCESS;
+    std::vector<AAX_Point> sizes;
+    AAX_CRecordingLog log;
+    void (*onSetViewSize)(void* context) = nullptr;
+    void* onSetViewSizeContext = nullptr;
 };

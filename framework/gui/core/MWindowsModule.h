@@ -74,6 +74,11 @@ public:
     // module's own style settings.
     bool IsPerModuleStyleSettingsInUse() const { return perModuleStyleSettingsInUse; }
     void SetPerModuleStyleSettingsInUse(bool on) { perModuleStyleSettingsInUse = on; }
+    // Set (the default): a plug-in editor window's initialisation saves the
+    // style settings when it fits the window to the screen. Hosts whose
+    // editors are made before they are shown clear it.
+    bool IsStyleSaveOnWindowInit() const { return styleSaveOnWindowInit; }
+    void SetStyleSaveOnWindowInit(bool on) { styleSaveOnWindowInit = on; }
     // The style settings file: in the module's own user data folder for
     // perModule, else in the root of the user data folder.
     MStringT<60> GetStyleSettingsPath(bool perModule) const;
@@ -117,4 +122,5 @@ private:
 
     bool perModuleStyleSettings = true;
     bool perModuleStyleSettingsInUse = false;
+    bool styleSaveOnWindowInit = true;
 };

@@ -70,7 +70,7 @@ void AdaptEditorWindowStyle(MControl& window, bool fitToScreen)
         return;
     module->SetPerModuleStyleSettingsInUse(true);
     if (fitToScreen)
-        module->EnsureWindowFitsTheScreen(window, true, MVector2DT<int>(0, 50));
+        module->EnsureWindowFitsTheScreen(window, module->IsStyleSaveOnWindowInit(), MVector2DT<int>(0, 50));
 }
 
 void ActualiseControlChain(MControl& window)

@@ -2,17 +2,30 @@
 // cannot be read, is read with the wrong size or names no adapter; and the
 // view class's fixed answers; the bundle the view description names, three
 // path components above the module file, and the URL object that carries it.
+// On the X server: the view the test host asks for shows the test plug-in's
+// editor, and the host dropping it tells the editor.
 #include "au/MAUCocoaView.h"
 #include "au/MAUCocoaViewInfo.h"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "AUElement.h"
+#include "MAUTestHost.h"
+#include "MHostTestPlugin.h"
+#include "core/MControl.h"
+#include "core/MWindowsModule.h"
+#include "plugin/MEditorWindowHooks.h"
+#include "support/gui/MTestGui.h"
+#include "support/gui/MTestStyle.h"
+#include "support/gui/MX11TestDisplay.h"
+#include "windowsystem/MWindowSystemX11.h"
 
 namespace MAUCocoaViewTest
 {
@@ -145,5 +158,95 @@ TEST(AUCocoaView, AFileURLKeepsItsPathAndKind)
     EXPECT_EQ(CFURLCreateFromFileSystemRepresentation(nullptr, nullptr, 4, 1), nullptr);
     for (CFTypeRef o : {CFTypeRef(folder), CFTypeRef(same), CFTypeRef(file), CFTypeRef(string)})
         CFRelease(o);
+}
+
+// Ten rounds of a host that asks the view description and then the view,
+// puts the view into its own window and drops it again: the view is the
+// editor's X11 view showing the software drawer's pixels; dropping it
+// marks the editor not displayed and takes the X window away while the
+// window object stays. A stale or null address is ignored.
+TEST(X11AUCocoaView, TheHostsViewShowsTheEditorAndDroppingItTellsTheEditor)
+{
+    std::string const why = MX11TestDisplay::Unavailable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    InstallEditorWindowHooks();
+    if (MAudioPlugin::AllowStyleChangeToFit == -1)
+        MAudioPlugin::AllowStyleChangeToFit = 1;
+    MX11TestDisplay display;
+    MX11TestGui gui;
+    MHostTestPlugin::Settings const saved = MHostTestPlugin::Next;
+    MHostTestPlugin::Next.editor = true;
+    MAUTestHost host(MAUTestHost::AudioComponent);
+    OSStatus const opened = host.Open();
+    MHostTestPlugin::Next = saved;
+    ASSERT_EQ(opened, noErr);
+    MAudioPlugin* const plugin = host.Adapter()->GetPlugin();
+    ASSERT_NE(plugin, nullptr);
+    // The unit's module starts its GUI on the test's window system, as the
+    // product's plug-in starts it with its own style.
+    auto* const module = dynamic_cast<MWindowsModule*>(plugin->GetModule());
+    ASSERT_NE(module, nullptr);
+    {
+        MTestMessageHooks const keep;
+        module->InitMWindows(nullptr, new MTestStyle, nullptr);
+    }
+    ASSERT_NE(module->RootControl, nullptr);
+
+    int const w = MHostTestPlugin::EditorWidth, h = MHostTestPlugin::EditorHeight;
+    xcb_window_t const parent = display.CreateHostParent(400, 300);
+    for (int round = 0; round < 10; ++round)
+    {
+        SCOPED_TRACE(round);
+        void* const view = host.OpenView();
+        ASSERT_NE(view, nullptr);
+        EXPECT_TRUE(plugin->GetShared().windowDisplayed);
+        ASSERT_NE(plugin->pluginWindow, nullptr);
+        MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(*plugin->pluginWindow);
+        ASSERT_NE(d, nullptr);
+        auto const shown = xcb_window_t(std::uintptr_t(view));
+        EXPECT_EQ(d->View, shown);
+        // The host embeds the view in its window as an XEmbed embedder does.
+        xcb_reparent_window(display.Get(), shown, parent, 0, 0);
+        display.SendClientMessage(shown, display.Atom("_XEMBED"), {0, 0 /* EMBEDDED_NOTIFY */, 0, parent, 0});
+        EXPECT_TRUE(gui.WaitFor(
+            [&]
+            {
+                std::vector<xcb_window_t> const children = display.Children(parent);
+                if (children.size() != 1 || children[0] != shown || !display.IsMapped(shown) ||
+                    d->BackBuffer.Width != w || d->BackBuffer.Height != h)
+                    return false;
+                std::vector<std::uint32_t> const pixels = display.ReadPixels(shown, w, h);
+                if (pixels.size() != std::size_t(w) * std::size_t(h))
+                    return false;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                    {
+                        MColor const c = d->BackBuffer.PixelAt(x, y);
+                        if (pixels[std::size_t(y) * std::size_t(w) + std::size_t(x)] !=
+                            (std::uint32_t(c.R) << 16 | std::uint32_t(c.G) << 8 | c.B))
+                            return false;
+                    }
+                return pixels[0] == MHostTestPlugin::EditorColour &&
+                       pixels[std::size_t(w) * std::size_t(h) - 1] == MHostTestPlugin::EditorColour;
+            }))
+            << "a mapped child of the host's window showing the drawer's pixels";
+
+        host.CloseView();
+        EXPECT_FALSE(plugin->GetShared().windowDisplayed) << "the editor knows the view is gone";
+        EXPECT_NE(plugin->pluginWindow, nullptr) << "the window object stays for the next view";
+        EXPECT_TRUE(gui.WaitFor([&] { return display.Children(parent).empty(); })) << "the X window goes";
+    }
+
+    void* address = nullptr;
+    UInt32 size = sizeof address;
+    ASSERT_EQ(host.GetProperty(MAudioPluginAUAdapter::AdapterProperty, kAudioUnitScope_Global, 0, &address, size),
+              noErr);
+    EXPECT_EQ(host.Close(), noErr);
+    MAUReleaseCocoaGUI(address);
+    MAUReleaseCocoaGUI(nullptr);
+    gui.Settle();
+    EXPECT_TRUE(display.Exists(parent));
+    EXPECT_FALSE(gui.system.GetConnection()->HasError());
 }
 } // namespace MAUCocoaViewTest

@@ -1,5 +1,7 @@
 #include "MAUTestHost.h"
 
+#include "au/MAUCocoaView.h"
+
 #include <cstring>
 #include <map>
 #include <memory>
@@ -168,4 +170,27 @@ OSStatus MAUTestHost::SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, 
                               {static_cast<long>(id), static_cast<long>(scope), static_cast<long>(element),
                                reinterpret_cast<long>(data), static_cast<long>(size)}),
                   id);
+}
+
+void* MAUTestHost::OpenView()
+{
+    if (!open || road != AudioComponent)
+        return nullptr;
+    AudioUnitCocoaViewInfo info{};
+    UInt32 size = sizeof info;
+    if (GetProperty(kAudioUnitProperty_CocoaUI, kAudioUnitScope_Global, 0, &info, size) != noErr)
+        return nullptr;
+    if (info.mCocoaAUViewBundleLocation != nullptr)
+        CFRelease(info.mCocoaAUViewBundleLocation);
+    if (info.mCocoaAUViewClass[0] != nullptr)
+        CFRelease(info.mCocoaAUViewClass[0]);
+    return MAUDispatchCreateCocoaGUI(&record);
+}
+
+void MAUTestHost::CloseView()
+{
+    void* adapter = nullptr;
+    UInt32 size = sizeof adapter;
+    if (open && GetProperty(MAudioPluginAUAdapter::AdapterProperty, kAudioUnitScope_Global, 0, &adapter, size) == noErr)
+        MAUReleaseCocoaGUI(adapter);
 }

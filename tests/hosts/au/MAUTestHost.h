@@ -36,6 +36,14 @@ public:
     OSStatus SetProperty(AudioUnitPropertyID id, AudioUnitScope scope, AudioUnitElement element, void const* data,
                          UInt32 size);
 
+    // The editor view as a host asks for it (AudioComponent road): the view
+    // description (property 31, whose objects it releases), then the view
+    // itself through the module's view entry; null when either fails.
+    void* OpenView();
+    // Drops the view: the adapter's address read from the private property
+    // goes to the module's release entry.
+    void CloseView();
+
     // The adapter behind the open unit (null when none is open).
     MAudioPluginAUAdapter* Adapter() const;
     // "Open 0", "SetProperty 8 -10868", ...: every call and its status.

@@ -4,7 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/MControl.h"
+#include "drawer/MDrawer.h"
 #include "plugin/MPluginGuiHooks.h"
+#include "plugin/MPluginWindow.h"
 #include "runtime/MException.h"
 
 char const* const MHostTestPlugin::Shape::Names[Count] = {"Sine", "Triangle", "Saw", "Square"};
@@ -52,7 +55,43 @@ MHostTestPlugin::~MHostTestPlugin()
 bool MHostTestPlugin::InitializeMWindows()
 {
     MPluginGuiHooks::Install();
-    return MAudioPlugin::InitializeMWindows();
+    return settings.editor || MAudioPlugin::InitializeMWindows();
+}
+
+namespace
+{
+// The test plug-in's editor: one colour over its whole size.
+class MHostTestEditorWindow : public MAudioPlugin::MPluginWindow
+{
+public:
+    MHostTestEditorWindow(MControl& parent, MAudioPlugin& plugin)
+        : MPluginWindow(parent, MStringT<60>("Editor"), plugin)
+    {
+        Set(ControlFlag::AutoSize, false);
+        Size = {MHostTestPlugin::EditorWidth, MHostTestPlugin::EditorHeight};
+    }
+    bool PaintBackground(MDrawer& drawer) override
+    {
+        MVector2DT<int> const size = GetEffectiveSize();
+        unsigned const c = MHostTestPlugin::EditorColour;
+        drawer.FillRectangle(MRectT<int>(0, 0, size.x - 1, size.y - 1),
+                             MColor(int(c >> 16 & 0xff), int(c >> 8 & 0xff), int(c & 0xff), 255), MColorOp::Copy);
+        return true;
+    }
+    void Paint(MDrawer&) override {}
+};
+} // namespace
+
+MControl* MHostTestPlugin::CreatePluginWindowObject(MControl& parent, MStringT<60> const& caption)
+{
+    if (!settings.editor)
+        return MAudioPlugin::CreatePluginWindowObject(parent, caption);
+    auto* const window = new MHostTestEditorWindow(parent, *this);
+    auto* const control = new MControl(*window, MStringT<60>("Mix"));
+    control->Position = {10, 10};
+    control->Size = {50, 50};
+    mix.RegisterEditor(*control);
+    return window;
 }
 
 bool MHostTestStepsParameter::SetParameterEdited(double value)

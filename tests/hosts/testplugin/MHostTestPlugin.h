@@ -69,7 +69,15 @@ public:
         // value (0 to 1) in place of the input: a host's parameter points
         // show in the audio at their samples.
         bool dcProbe = false;
+        // An editor of EditorSize pixels painted EditorColour, with one
+        // control at (10, 10), 50 x 50, bound to "Mix"; without it the
+        // plug-in makes no editor window.
+        bool editor = false;
     };
+    static constexpr int EditorWidth = 200;
+    static constexpr int EditorHeight = 120;
+    // The editor's background as 0xRRGGBB.
+    static constexpr unsigned EditorColour = 0x1ea05au;
     static Settings Next;
     // Constructed and destroyed instances of the process.
     static int Constructed;
@@ -81,8 +89,9 @@ public:
     void LoadUpdate() override {}
     void LoadUpdateGUI() override {}
     // The plug-in GUI's hooks, as the product sets them before its GUI
-    // starts; the test plug-in has no editor of its own (false).
+    // starts; an editor only with the editor setting.
     bool InitializeMWindows() override;
+    MControl* CreatePluginWindowObject(MControl& parent, MStringT<60> const& caption) override;
     bool HasEditorSupport() const override { return true; }
     int GetLatency() override { return settings.latency; }
     int GetTailSamples() override { return settings.tail; }

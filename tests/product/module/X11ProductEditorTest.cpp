@@ -1,6 +1,7 @@
 // The shipped bundle's editor in a host's X window: the VST 3 test host
 // loads the bundle, and a frame with a poll loop of its own serves the
-// view's descriptors and timers, as a Linux host's run loop does.
+// view's descriptors and timers, as a Linux host's run loop does; the VST 2
+// test host loads the module and drives the editor with idle calls alone.
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -12,12 +13,14 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "DriftBuildPaths.h"
 #include "MVST3PollFrame.h"
 #include "MVST3TestHost.h"
+#include "MVst2TestHost.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -231,4 +234,98 @@ TEST_F(X11ProductEditor, ADragFromTheCornerAsksTheHostOnceAtTheEditorsProportion
     view->release();
     CloseBundle();
     display.Destroy(parent);
+}
+
+// The same drag through the VST 2 face, whose host offers no run loop: idle
+// calls alone serve the editor. The corner drag reaches the host as exactly
+// one sizeWindow at the editor's proportions, and the child takes that size.
+TEST(X11ProductEditorVST2, ADragFromTheCornerAsksTheHostOnceThroughSizeWindow)
+{
+    std::string const why = MX11TestDisplay::Unavailable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    [[maybe_unused]] IgnoreGlDriverLeaks const ignoreGlDriverLeaks;
+    MX11TestDisplay display;
+    MVst2TestHost host;
+    ASSERT_TRUE(host.Load(DRIFT_PRODUCT_VST2_MODULE)) << host.GetError();
+    ASSERT_NE(host.Create(), nullptr);
+    auto idle = [&]
+    {
+        host.Dispatch(Vst2::Eff::EditIdle);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    };
+    auto idleUntil = [&](std::function<bool()> const& done)
+    {
+        auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+        while (!done())
+        {
+            if (std::chrono::steady_clock::now() > end)
+                return false;
+            idle();
+        }
+        return true;
+    };
+    auto sizeRequests = [&]
+    {
+        std::vector<std::pair<int, int>> requests;
+        for (MVst2TestHost::HostCall const& c : host.calls)
+            if (c.opcode == Vst2::Host::SizeWindow)
+                requests.emplace_back(c.index, int(c.value));
+        return requests;
+    };
+
+    xcb_window_t const parent = display.CreateHostParent(1200, 900);
+    Vst2::ERect* rect = nullptr;
+    ASSERT_EQ(host.Dispatch(Vst2::Eff::EditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    int const w = rect->right - rect->left, h = rect->bottom - rect->top;
+    EXPECT_GT(w, 100);
+    EXPECT_GT(h, 100);
+    ASSERT_EQ(host.Dispatch(Vst2::Eff::EditOpen, 0, 0, reinterpret_cast<void*>(std::uintptr_t(parent))), 1);
+    EXPECT_TRUE(sizeRequests().empty()) << "opening asks the host for no size";
+    xcb_window_t child = 0;
+    ASSERT_TRUE(idleUntil(
+        [&]
+        {
+            std::vector<xcb_window_t> const children = display.Children(parent);
+            child = children.size() == 1 && display.IsMapped(children[0]) ? children[0] : 0;
+            return child != 0;
+        }));
+    xcb_translate_coordinates_reply_t* const at = xcb_translate_coordinates_reply(
+        display.Get(), xcb_translate_coordinates(display.Get(), child, display.Root(), 0, 0), nullptr);
+    ASSERT_NE(at, nullptr);
+    int const x = at->dst_x + w - 2, y = at->dst_y + h - 2;
+    std::free(at);
+
+    display.WarpPointer(x, y);
+    for (int i = 0; i < 5; ++i)
+        idle();
+    display.FakeButton(1, true);
+    for (int i = 0; i < 5; ++i)
+        idle();
+    display.WarpPointer(x + 120, y + 40);
+    for (int i = 0; i < 5; ++i)
+        idle();
+    display.FakeButton(1, false);
+    EXPECT_TRUE(idleUntil([&] { return !sizeRequests().empty(); }));
+    for (int i = 0; i < 20; ++i)
+        idle();
+    std::vector<std::pair<int, int>> const requests = sizeRequests();
+    ASSERT_EQ(requests.size(), 1u) << "one request";
+    int const width = requests[0].first;
+    int const height = requests[0].second;
+    EXPECT_EQ(width, w + 120);
+    EXPECT_NEAR(height, double(width) * h / w, 1.0);
+    EXPECT_TRUE(idleUntil(
+        [&]
+        {
+            MRectT<int> const placed = display.Placement(child);
+            return placed.GetWidth() == width && placed.GetHeight() == height;
+        }));
+
+    host.Dispatch(Vst2::Eff::EditClose);
+    EXPECT_TRUE(idleUntil([&] { return display.Children(parent).empty(); })) << "close takes the child away";
+    host.Unload();
+    display.Destroy(parent);
+    EXPECT_EQ(xcb_connection_has_error(display.Get()), 0);
 }
