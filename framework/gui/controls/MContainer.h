@@ -11,3 +11,21 @@ public:
     MContainer(MControl& parent, MStringT<60> const& id);
     ~MContainer() override;
 };
+
+// The plain control of a definition's "control" element: an MControl of
+// control type "control" and nothing more.
+class MControlContainer : public MControl
+{
+public:
+    MControlContainer(MControl& parent, MStringT<60> const& id);
+    ~MControlContainer() override;
+};
+
+// A control of control type "display": an area the style paints as a
+// display, with nothing else of its own.
+class MDisplayContainer : public MControl
+{
+public:
+    MDisplayContainer(MControl& parent, MStringT<60> const& id);
+    ~MDisplayContainer() override;
+};
