@@ -23,3 +23,10 @@ MDisplayContainer::MDisplayContainer(MControl& parent, MStringT<60> const& id) :
 }
 
 MDisplayContainer::~MDisplayContainer() = default;
+
+MEditorContainer::MEditorContainer(MControl& parent, MStringT<60> const& id) : MControl(parent, id)
+{
+    ControlType = MControlType::Editor;
+}
+
+MEditorContainer::~MEditorContainer() = default;

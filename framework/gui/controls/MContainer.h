@@ -29,3 +29,12 @@ public:
     MDisplayContainer(MControl& parent, MStringT<60> const& id);
     ~MDisplayContainer() override;
 };
+
+// A control of control type "editor": the area of an editor in a
+// definition, with nothing else of its own.
+class MEditorContainer : public MControl
+{
+public:
+    MEditorContainer(MControl& parent, MStringT<60> const& id);
+    ~MEditorContainer() override;
+};

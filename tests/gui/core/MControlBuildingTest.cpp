@@ -352,9 +352,7 @@ TEST(ControlBuilding, ThinContainersKeepTheirControlTypes)
 
 TEST(ControlBuilding, TheRegistryFindsNamesWithoutRegardToCase)
 {
-    MControlXmlLoader loader{MControlXmlLoader::EmptyTag()};
-    loader.RegisterControl<MControlContainer>(Text("button"));
-    loader.RegisterValue<MValueNumber<int, int, 1, 0>>(Text("int"));
+    MControlXmlLoader const& loader = MControlXmlLoader::Get();
     MXmlItem lower(Text("button"));
     MXmlItem mixed(Text("Button"));
     MXmlItem upper(Text("BUTTON"));
