@@ -419,6 +419,41 @@ def main():
     write(gui, "product_elements",
           "<window>" + "".join("<%s>" % l for l in layout_names) + body +
           "".join("</%s>" % l for l in reversed(layout_names)) + "</window>")
+    # Every registered control element, bare and with its own attributes and
+    # children, in the layouts and panels that place it or not: a button
+    # directly in a panel, one in a vertical inside a panel, the client
+    # control, a control in the second of two layouts.
+    registered = elements[:elements.index("selector")]
+    own = {
+        "static": 'text="Static"', "label": 'text="Label"', "multilinestatic": 'text="A text over lines"',
+        "button": 'text="Ok" modalvalue="ok" default="1" switchable="1"', "repeaterbutton": 'text="+"',
+        "checkbox": 'text="Check" check="2"', "comboedit": 'text="Combo"', "edit": 'text="Edit" multiline="0"',
+        "multilineedit": 'text="Lines"', "tabset": 'fitallbuttons="0"', "progressbar": 'caption="Busy"',
+        "scrollbar": 'vertical="0" mmin="0" mmax="50" pagesize="5" increase="2" position="3"',
+        "zoomer": 'vertical="0" mmin="0" mmax="10" minpagesize="1" pagesize="2" position="1"',
+        "knob": 'label="Gain"',
+    }
+    children = {
+        "listbox": '<item text="a"/><item text="b" selected="1"/>',
+        "treecontrol": '<item text="root"><item text="leaf"/></item>',
+        "menubar": '<item text="File"><item text="Open"/></item><item text="Help"/>',
+        "tabset": '<item text="One"/><item text="Two"/>',
+        "tracker": '<value type="int" min="0" max="4"/><maxvalue type="int" min="0" max="4"/>',
+        "knob": '<value type="double" min="0" max="1"/>', "rotator": '<value type="percents"/>',
+        "valuebutton": '<value type="int" min="0" max="3"/>', "vtracker": '<value type="volume"/>',
+        "switcher": '<value type="stdfont"/>',
+    }
+    bare = "".join("<%s/>" % e for e in registered)
+    dressed = "".join('<%s id="%s" %s>%s</%s>' % (e, e.upper(), own.get(e, ""), children.get(e, ""), e)
+                      for e in registered)
+    write(gui, "control_elements",
+          '<window sizex="400" sizey="600"><panel><button/></panel>'
+          '<panel><vertical><button space="3"/></vertical></panel>'
+          '<vertical>' + bare + '<button clientlayout="1"/></vertical>'
+          '<vertical>' + dressed + '</vertical></window>')
+    # A value without its type stops the load with the knob left in place.
+    write(gui, "control_value_untyped",
+          '<window><vertical><knob id="k"><value/></knob><button id="never"/></vertical></window>')
     # The layout managers with controls in them: strips, client rows, a
     # corner frame, a switch, margins and a grid with spans.
     write(gui, "layout_managers",

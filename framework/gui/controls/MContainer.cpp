@@ -12,3 +12,21 @@ MContainer::MContainer(MControl& parent, MStringT<60> const& id) : MControl(pare
 }
 
 MContainer::~MContainer() = default;
+
+MControlContainer::MControlContainer(MControl& parent, MStringT<60> const& id) : MControl(parent, id) {}
+
+MControlContainer::~MControlContainer() = default;
+
+MDisplayContainer::MDisplayContainer(MControl& parent, MStringT<60> const& id) : MControl(parent, id)
+{
+    ControlType = MControlType::Display;
+}
+
+MDisplayContainer::~MDisplayContainer() = default;
+
+MEditorContainer::MEditorContainer(MControl& parent, MStringT<60> const& id) : MControl(parent, id)
+{
+    ControlType = MControlType::Editor;
+}
+
+MEditorContainer::~MEditorContainer() = default;

@@ -11,3 +11,30 @@ public:
     MContainer(MControl& parent, MStringT<60> const& id);
     ~MContainer() override;
 };
+
+// The plain control of a definition's "control" element: an MControl of
+// control type "control" and nothing more.
+class MControlContainer : public MControl
+{
+public:
+    MControlContainer(MControl& parent, MStringT<60> const& id);
+    ~MControlContainer() override;
+};
+
+// A control of control type "display": an area the style paints as a
+// display, with nothing else of its own.
+class MDisplayContainer : public MControl
+{
+public:
+    MDisplayContainer(MControl& parent, MStringT<60> const& id);
+    ~MDisplayContainer() override;
+};
+
+// A control of control type "editor": the area of an editor in a
+// definition, with nothing else of its own.
+class MEditorContainer : public MControl
+{
+public:
+    MEditorContainer(MControl& parent, MStringT<60> const& id);
+    ~MEditorContainer() override;
+};

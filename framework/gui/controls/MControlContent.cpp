@@ -140,6 +140,13 @@ void MControlContent::SetContent(MContent const& content)
     InvalidateControl();
 }
 
+void MControlContent::SetContentUnsafe(MContent const& content)
+{
+    MControlContentImpl::Locker lock(ContentLock);
+    Content = content;
+    InitContent(Content);
+}
+
 void MControlContent::SetCenteredLabel()
 {
     LayoutRatio.x = 100;

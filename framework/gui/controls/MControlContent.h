@@ -55,6 +55,9 @@ public:
     // Shares content, calls InitContent and invalidates the control, all
     // under the content lock.
     void SetContent(MContent const& content);
+    // The same without the repaint: shares content and calls InitContent
+    // under the content lock.
+    void SetContentUnsafe(MContent const& content);
     // A centred one-line label: layout ratio x 100, placement
     // "center,center", text flags 25 on a private copy of the content.
     void SetCenteredLabel();

@@ -23,12 +23,14 @@ void MKnob::LoadDefinition(MXmlItem& item)
 
 void MKnob::SetLabelContent(MContent const& content)
 {
-    {
-        MLockerT<1> lock(ContentLock);
-        Label = content;
-        // Text layout flags, not an alignment: one line, centred both ways.
-        Label.Edit().TextFlags = MSet<char>(25);
-    }
+    // The content lock is taken before the painting lock, as SetContent
+    // takes them.
+    MLockerT<1> lock(ContentLock);
+    Label = content;
+    InitContent(Label);
+    // Text layout flags, not an alignment: one line, centred both ways; on
+    // the knob's own copy (a handle without data gets default data).
+    Label.Edit().TextFlags = MSet<char>(25);
     Invalidate();
 }
 

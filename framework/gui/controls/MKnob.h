@@ -31,8 +31,9 @@ public:
     bool IsTextArea(MVector2DT<int> const& point) override;
     virtual MContent& GetLabelContentRef() { return Label; }
 
-    // Shares content as the label, single line and centred both ways (text
-    // flags 25), and invalidates the knob; under ContentLock.
+    // Shares content as the label (InitContent sees it), then makes it the
+    // knob's own, single line and centred both ways (text flags 25), and
+    // invalidates the knob; under ContentLock.
     void SetLabelContent(MContent const& content);
 
     MContent Label;

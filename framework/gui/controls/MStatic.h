@@ -23,3 +23,17 @@ public:
 
     void GetMinimalClientAreaSize(int& width, int& height) override;
 };
+
+// A static text that wraps over several lines: it never keeps the
+// single-line text option (16), stretches both ways and keeps the case of
+// its text whatever the style's upper-case setting.
+class MStaticMultiLine : public MStatic
+{
+public:
+    MStaticMultiLine(MControl& parent, MStringT<60> const& id, MStringT<60> const& text, MSet<char> options);
+    ~MStaticMultiLine() override;
+
+    // Shows a copy of content without the single-line option; the caller's
+    // content is left as it is.
+    void SetContent(MContent const& content);
+};

@@ -5,6 +5,7 @@
 #include "color/MColor.h"
 #include "content/MContent.h"
 #include "containers/MList.h"
+#include "containers/MPtr.h"
 #include "containers/MSet.h"
 #include "containers/MTagSet.h"
 #include "containers/MVector2D.h"
@@ -20,6 +21,7 @@
 #include "values/MTypeStorage.h"
 
 class MButton;
+class MKnob;
 class MCaptionButton;
 class MCursor;
 class MDocumentationContext;
@@ -35,6 +37,7 @@ class MWindowSystem;
 class MWindowsModule;
 class MXmlItem;
 class MBitmap;
+class MValue;
 
 // The base of every GUI element. A control lives in a tree: one parent, the
 // sub-controls it owns, and the top-level control of its tree, its window
@@ -373,15 +376,52 @@ public:
     // refresh): calls Actualise.
     void OnPerformActualise(MOnNotifyParams& params);
 
-    // Makes a label of class L (MLabel: parent, id, content, stretch) under
-    // this control showing content, and records it as control's label.
+    // A handler that reports an event of a part as a change of this control
+    // (ExecuteOnChange): compound controls forward their children's changes
+    // with it.
+    void OnChangeForward(MOnNotifyParams& params);
+
+    // --- Building controls in code -------------------------------------------
+    // Windows and panels assembled in code put their controls together with
+    // these, in a uniform way.
+
+    // Puts a label of class L (MLabel: parent, id, content, stretch) showing
+    // content before control in one row of this control's last layout, a
+    // new two-column grid when there is none: the label, identified as the
+    // control's ID followed by "Label", takes no spare space, the control
+    // all the spare width (layout ratio x 100). The label becomes the
+    // control's linked control (shown and enabled with it) and its label.
     template <class L>
     L* CreateLabelForControl(MContent const& content, MControl& control)
     {
-        L* const label = new L(*this, MStringT<60>(), content, 0);
-        control.LabelControl = label;
+        MLayout& grid = LastLayoutOrGrid();
+        MStringT<60> id = control.ID;
+        id << "Label";
+        L* const label = new L(*this, id, content, 0);
+        PlaceLabelBeforeControl(grid, *label, control);
         return label;
     }
+    // A knob under this control showing label (one line, centred), placed
+    // in no layout.
+    MKnob* CreateKnob(MStringT<60> const& label, MStringT<60> const& id, MValue* value, char ownsValue);
+    // A knob with label, in the last layout (a new two-column grid when there
+    // is none) across two columns.
+    MKnob* CreateLabelKnob(MContent label, MStringT<60> const& id, MValue* value, char ownsValue);
+    // A button without click handler that ends this control's window's modal
+    // run with modalValue, at least 24 units high, the window's default
+    // button with isDefault, added to the last layout (a new bottom layout
+    // when there is none).
+    MButton* CreateModalButton(MContent const& content, int modalValue, char isDefault);
+    // The "Ok" and "Cancel" row along the bottom edge: a new bottom layout
+    // that runs before the other layouts. okContent and cancelContent replace
+    // the texts unless they are empty (no image and no text); defaultButton 0
+    // makes OK the default button, 1 Cancel, anything else neither. The OK
+    // button is stored through ok when given; returns the Cancel button.
+    MButton* CreateOkCancelButtons(int defaultButton, MPtr<MButton, false>* ok, MContent const& okContent,
+                                   MContent const& cancelContent);
+    // The same row with one "Close" button (the default, ending with "ok"),
+    // showing content unless that is empty; returns it.
+    MButton* CreateCloseButton(MContent const& content);
 
     // --- The tree -----------------------------------------------------------
     // The constructors' common defaults.
@@ -960,6 +1000,21 @@ public:
     MRenderer* Renderer = nullptr;
 
 private:
+    // The last of Layouts, or a new two-column grid appended to them.
+    MLayout& LastLayoutOrGrid();
+    // Adds label, then control (layout ratio x 100, linked to label) to grid.
+    void PlaceLabelBeforeControl(MLayout& grid, MControl& label, MControl& control);
+    // A new bottom layout with one modal button per entry, each showing its
+    // own content unless that is empty, moved to the front of Layouts.
+    struct RowButton
+    {
+        char const* Text;
+        MModalValue::Enum Value;
+        bool IsDefault;
+        MContent const* Replacement;
+        MPtr<MButton, false>* Store;
+    };
+    void CreateButtonRow(RowButton const* buttons, int count, MButton** made);
     void ReInitializeAfterChange();
     void UpdateWindowPosition();
     void ComputeVisibleRect();

@@ -68,18 +68,27 @@ public:
     };
 
     // The creator of control class C: a new C under parent (unless it would
-    // lie too deep) with an empty identifier reads its definition; with addToLayout, unless it became
-    // the parent's client control, it is added to the parent's last layout,
-    // which reads the control's per-layout attributes from the same element.
+    // lie too deep), built by Construct with an empty identifier, reads its
+    // definition; with addToLayout, unless it became the parent's client
+    // control, it is added to the parent's last layout, which reads the
+    // control's per-layout attributes from the same element. The parent owns
+    // the control from its construction on: an exception of its definition
+    // or of the layout leaves it there as far as it got. A constructor's
+    // exception frees the half-built control and passes on.
     template <class C>
     class Control : public Creator
     {
     public:
         using Creator::Creator;
+        // The state a control of class C made from a definition starts
+        // from: C(parent, id) here; a class whose definition control starts
+        // otherwise specialises it in MControlXmlLoaderControls.h, which
+        // every user of Control<C> for that class includes.
+        static C* Construct(MControl& parent, MStringT<60> const& id) { return new C(parent, id); }
         void Create(MControl& parent, MXmlItem& element, char addToLayout) override
         {
             CheckNesting(parent);
-            C* control = new C(parent, MStringT<60>());
+            C* control = Construct(parent, MStringT<60>());
             control->LoadDefinition(element);
             if (addToLayout)
                 PlaceInLastLayout(parent, *control, element);

@@ -1,6 +1,7 @@
 // The registration table of GUI definition names.
 #include "definitions/MControlXmlLoader.h"
 
+#include "definitions/MControlXmlLoaderControls.h"
 #include "definitions/MControlXmlLoaderValues.h"
 #include "layouts/MLayoutClient.h"
 #include "layouts/MLayoutCorner.h"
@@ -8,12 +9,12 @@
 #include "layouts/MLayoutOccupyBorder.h"
 #include "layouts/MLayoutSide.h"
 #include "layouts/MLayoutSwitch.h"
-#include "text/MEdit.h"
 
 // Each row names the class it builds. A row's registration is filled in
 // when its class is built (RegisterLayout<L>, RegisterControl<C> or
-// RegisterValue<V>, with the class's header included here); until then the
-// name finds no creator, like a name that is not in the table. "int" and
+// RegisterValue<V>, with the class's header included here, and a control's
+// start state in MControlXmlLoaderControls.h); until then the name finds no
+// creator, like a name that is not in the table. "int" and
 // "int32" build the same class. No element bucket holds more than 4 of
 // these names, no value bucket more than 7.
 
@@ -30,43 +31,43 @@ MControlXmlLoader::Registration const MControlXmlLoader::Table[TableSize] = {
     {"overlay", Kind::Layout, &MControlXmlLoader::RegisterLayout<MLayoutSwitch>},
     {"occupyborder", Kind::Layout, &MControlXmlLoader::RegisterLayout<MLayoutOccupyBorder>},
     // Controls.
-    {"control", Kind::Control, nullptr},         // MControlContainer
-    {"panel", Kind::Control, nullptr},           // MPanel
-    {"display", Kind::Control, nullptr},         // MDisplayContainer
-    {"editor", Kind::Control, nullptr},          // MEditorContainer
-    {"container", Kind::Control, nullptr},       // MContainer
-    {"static", Kind::Control, nullptr},          // MStatic
-    {"label", Kind::Control, nullptr},           // MLabel
-    {"multilinestatic", Kind::Control, nullptr}, // MStaticMultiLine
-    {"button", Kind::Control, nullptr},          // MButton
-    {"repeaterbutton", Kind::Control, nullptr},  // MRepeaterButton
-    {"checkbox", Kind::Control, nullptr},        // MCheckBox
-    {"comboedit", Kind::Control, nullptr},       // MComboEdit
+    {"control", Kind::Control, &MControlXmlLoader::RegisterControl<MControlContainer>},
+    {"panel", Kind::Control, &MControlXmlLoader::RegisterControl<MPanel>},
+    {"display", Kind::Control, &MControlXmlLoader::RegisterControl<MDisplayContainer>},
+    {"editor", Kind::Control, &MControlXmlLoader::RegisterControl<MEditorContainer>},
+    {"container", Kind::Control, &MControlXmlLoader::RegisterControl<MContainer>},
+    {"static", Kind::Control, &MControlXmlLoader::RegisterControl<MStatic>},
+    {"label", Kind::Control, &MControlXmlLoader::RegisterControl<MLabel>},
+    {"multilinestatic", Kind::Control, &MControlXmlLoader::RegisterControl<MStaticMultiLine>},
+    {"button", Kind::Control, &MControlXmlLoader::RegisterControl<MButton>},
+    {"repeaterbutton", Kind::Control, &MControlXmlLoader::RegisterControl<MRepeaterButton>},
+    {"checkbox", Kind::Control, &MControlXmlLoader::RegisterControl<MCheckBox>},
+    {"comboedit", Kind::Control, &MControlXmlLoader::RegisterControl<MComboEdit>},
     {"edit", Kind::Control, &MControlXmlLoader::RegisterControl<MEdit>},
     {"multilineedit", Kind::Control, &MControlXmlLoader::RegisterControl<MEditMultiLine>},
-    {"tabset", Kind::Control, nullptr},                // MTabSet
-    {"listbox", Kind::Control, nullptr},               // MListBox
-    {"treecontrol", Kind::Control, nullptr},           // MTreeControl
-    {"menubar", Kind::Control, nullptr},               // MMenuBar
-    {"progressbar", Kind::Control, nullptr},           // MProgressBar
-    {"scrollbar", Kind::Control, nullptr},             // MScrollBar
-    {"tracker", Kind::Control, nullptr},               // MTracker
-    {"vtracker", Kind::Control, nullptr},              // MVTracker
-    {"rotator", Kind::Control, nullptr},               // MRotator
-    {"knob", Kind::Control, nullptr},                  // MKnob
-    {"valuebutton", Kind::Control, nullptr},           // MValueButton
-    {"zoomer", Kind::Control, nullptr},                // MZoomer
-    {"splitter", Kind::Control, nullptr},              // MSplitter
-    {"switcher", Kind::Control, nullptr},              // MSwitcher
-    {"selector", Kind::Control, nullptr},              // MSelector
-    {"directorytree", Kind::Control, nullptr},         // MDirectoryTreeControl
-    {"coloreditor", Kind::Control, nullptr},           // MColorEditor
-    {"colorselectbutton", Kind::Control, nullptr},     // MColorSelectButton
-    {"filelistbox", Kind::Control, nullptr},           // MFileListBox
-    {"fileselector", Kind::Control, nullptr},          // MFileSelector
-    {"grapheditor", Kind::Control, nullptr},           // MEnvelopeEditorControlEnabled
+    {"tabset", Kind::Control, &MControlXmlLoader::RegisterControl<MTabSet>},
+    {"listbox", Kind::Control, &MControlXmlLoader::RegisterControl<MListBox>},
+    {"treecontrol", Kind::Control, &MControlXmlLoader::RegisterControl<MTreeControl>},
+    {"menubar", Kind::Control, &MControlXmlLoader::RegisterControl<MMenuBar>},
+    {"progressbar", Kind::Control, &MControlXmlLoader::RegisterControl<MProgressBar>},
+    {"scrollbar", Kind::Control, &MControlXmlLoader::RegisterControl<MScrollBar>},
+    {"tracker", Kind::Control, &MControlXmlLoader::RegisterControl<MTracker>},
+    {"vtracker", Kind::Control, &MControlXmlLoader::RegisterControl<MVTracker>},
+    {"rotator", Kind::Control, &MControlXmlLoader::RegisterControl<MRotator>},
+    {"knob", Kind::Control, &MControlXmlLoader::RegisterControl<MKnob>},
+    {"valuebutton", Kind::Control, &MControlXmlLoader::RegisterControl<MValueButton>},
+    {"zoomer", Kind::Control, &MControlXmlLoader::RegisterControl<MZoomer>},
+    {"splitter", Kind::Control, &MControlXmlLoader::RegisterControl<MSplitter>},
+    {"switcher", Kind::Control, &MControlXmlLoader::RegisterControl<MSwitcher>},
+    {"selector", Kind::Control, nullptr},              // MSelector (parent, id, no value, 0, 1)
+    {"directorytree", Kind::Control, nullptr},         // MDirectoryTreeControl (parent, id, "/", 0, 1)
+    {"coloreditor", Kind::Control, nullptr},           // MColorEditor (parent, id, own white)
+    {"colorselectbutton", Kind::Control, nullptr},     // MColorSelectButton (parent, id, own white)
+    {"filelistbox", Kind::Control, nullptr},           // MFileListBox (parent, id, 0, 1)
+    {"fileselector", Kind::Control, nullptr},          // MFileSelector (parent, id, "/", no filter, 62)
+    {"grapheditor", Kind::Control, nullptr},           // MEnvelopeEditorControlEnabled: see its class
     {"signalgeneratoreditor", Kind::Control, nullptr}, // MOscillatorEditor
-    {"vector2deditor", Kind::Control, nullptr},        // MVector2DEditor
+    {"vector2deditor", Kind::Control, nullptr},        // MVector2DEditor (parent, id, own (0, 0))
     // Value types.
     {"int", Kind::Value, &MControlXmlLoader::RegisterValue<MValueNumber<int, int, 1, 0>>},
     {"int32", Kind::Value, &MControlXmlLoader::RegisterValue<MValueNumber<int, int, 1, 0>>},

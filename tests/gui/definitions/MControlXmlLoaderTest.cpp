@@ -1,5 +1,6 @@
 #include "definitions/MControlXmlLoader.h"
 
+#include "definitions/MControlXmlLoaderControls.h"
 #include "definitions/MControlXmlLoaderValues.h"
 #include "layouts/MLayoutClient.h"
 #include "layouts/MLayoutCorner.h"
@@ -11,7 +12,6 @@
 #include "runtime/MGlobals.h"
 #include "runtime/MLayerHooks.h"
 #include "support/gui/MTestDefinitions.h"
-#include "text/MEdit.h"
 #include "text/MStringAndHash.h"
 #include "values/MValueNumber.h"
 #include "xml/MXmlItem.h"
@@ -174,8 +174,34 @@ std::vector<Built> const BuiltClasses = {
     LayoutClass<MLayoutBottom>("bottom"),
     LayoutClass<MLayoutVertical>("vertical"),
     LayoutClass<MLayoutHorizontal>("horizontal"),
+    ControlClass<MControlContainer>("control"),
+    ControlClass<MPanel>("panel"),
+    ControlClass<MDisplayContainer>("display"),
+    ControlClass<MEditorContainer>("editor"),
+    ControlClass<MContainer>("container"),
+    ControlClass<MStatic>("static"),
+    ControlClass<MLabel>("label"),
+    ControlClass<MStaticMultiLine>("multilinestatic"),
+    ControlClass<MButton>("button"),
+    ControlClass<MRepeaterButton>("repeaterbutton"),
+    ControlClass<MCheckBox>("checkbox"),
+    ControlClass<MComboEdit>("comboedit"),
     ControlClass<MEdit>("edit"),
     ControlClass<MEditMultiLine>("multilineedit"),
+    ControlClass<MTabSet>("tabset"),
+    ControlClass<MListBox>("listbox"),
+    ControlClass<MTreeControl>("treecontrol"),
+    ControlClass<MMenuBar>("menubar"),
+    ControlClass<MProgressBar>("progressbar"),
+    ControlClass<MScrollBar>("scrollbar"),
+    ControlClass<MTracker>("tracker"),
+    ControlClass<MVTracker>("vtracker"),
+    ControlClass<MRotator>("rotator"),
+    ControlClass<MKnob>("knob"),
+    ControlClass<MValueButton>("valuebutton"),
+    ControlClass<MZoomer>("zoomer"),
+    ControlClass<MSplitter>("splitter"),
+    ControlClass<MSwitcher>("switcher"),
     {"int", IsValue<MValueNumber<int, int, 1, 0>>()},
     {"int32", IsValue<MValueNumber<int, int, 1, 0>>()},
     {"int64", IsValue<MValueNumber<long long, long long, 1, 0>>()},
