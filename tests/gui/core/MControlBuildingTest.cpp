@@ -193,7 +193,9 @@ TEST(ControlBuilding, RowButtonsShowTheGivenContentUnlessItIsEmpty)
             MContent const shown = button->GetContentRef();
             bool const keeps = std::string(c.text) == "Ok";
             if (!keeps)
+            {
                 EXPECT_EQ(shown.GetText(), Text(c.text));
+            }
             ASSERT_NE(shown.GetData(), nullptr);
             bool const hasIcon = shown.GetData()->Has(MContentData::HasImage) &&
                                  shown.GetData()->ImageKind == MContentData::StdIcon &&
