@@ -67,6 +67,15 @@ public:
         }
     };
 
+    // The construction step of control class C for its definition
+    // element: C(parent, id) here. A class built with other arguments
+    // specialises it beside its own declaration.
+    template <class C>
+    static C* Construct(MControl& parent, MStringT<60> const& id)
+    {
+        return new C(parent, id);
+    }
+
     // The creator of control class C: a new C under parent (unless it would
     // lie too deep) with an empty identifier reads its definition; with addToLayout, unless it became
     // the parent's client control, it is added to the parent's last layout,
@@ -79,7 +88,7 @@ public:
         void Create(MControl& parent, MXmlItem& element, char addToLayout) override
         {
             CheckNesting(parent);
-            C* control = new C(parent, MStringT<60>());
+            C* control = Construct<C>(parent, MStringT<60>());
             control->LoadDefinition(element);
             if (addToLayout)
                 PlaceInLastLayout(parent, *control, element);

@@ -1,6 +1,7 @@
 // The registration table of GUI definition names.
 #include "definitions/MControlXmlLoader.h"
 
+#include "controls/MSelector.h"
 #include "definitions/MControlXmlLoaderValues.h"
 #include "layouts/MLayoutClient.h"
 #include "layouts/MLayoutCorner.h"
@@ -44,21 +45,21 @@ MControlXmlLoader::Registration const MControlXmlLoader::Table[TableSize] = {
     {"comboedit", Kind::Control, nullptr},       // MComboEdit
     {"edit", Kind::Control, &MControlXmlLoader::RegisterControl<MEdit>},
     {"multilineedit", Kind::Control, &MControlXmlLoader::RegisterControl<MEditMultiLine>},
-    {"tabset", Kind::Control, nullptr},                // MTabSet
-    {"listbox", Kind::Control, nullptr},               // MListBox
-    {"treecontrol", Kind::Control, nullptr},           // MTreeControl
-    {"menubar", Kind::Control, nullptr},               // MMenuBar
-    {"progressbar", Kind::Control, nullptr},           // MProgressBar
-    {"scrollbar", Kind::Control, nullptr},             // MScrollBar
-    {"tracker", Kind::Control, nullptr},               // MTracker
-    {"vtracker", Kind::Control, nullptr},              // MVTracker
-    {"rotator", Kind::Control, nullptr},               // MRotator
-    {"knob", Kind::Control, nullptr},                  // MKnob
-    {"valuebutton", Kind::Control, nullptr},           // MValueButton
-    {"zoomer", Kind::Control, nullptr},                // MZoomer
-    {"splitter", Kind::Control, nullptr},              // MSplitter
-    {"switcher", Kind::Control, nullptr},              // MSwitcher
-    {"selector", Kind::Control, nullptr},              // MSelector
+    {"tabset", Kind::Control, nullptr},      // MTabSet
+    {"listbox", Kind::Control, nullptr},     // MListBox
+    {"treecontrol", Kind::Control, nullptr}, // MTreeControl
+    {"menubar", Kind::Control, nullptr},     // MMenuBar
+    {"progressbar", Kind::Control, nullptr}, // MProgressBar
+    {"scrollbar", Kind::Control, nullptr},   // MScrollBar
+    {"tracker", Kind::Control, nullptr},     // MTracker
+    {"vtracker", Kind::Control, nullptr},    // MVTracker
+    {"rotator", Kind::Control, nullptr},     // MRotator
+    {"knob", Kind::Control, nullptr},        // MKnob
+    {"valuebutton", Kind::Control, nullptr}, // MValueButton
+    {"zoomer", Kind::Control, nullptr},      // MZoomer
+    {"splitter", Kind::Control, nullptr},    // MSplitter
+    {"switcher", Kind::Control, nullptr},    // MSwitcher
+    {"selector", Kind::Control, &MControlXmlLoader::RegisterControl<MSelector>},
     {"directorytree", Kind::Control, nullptr},         // MDirectoryTreeControl
     {"coloreditor", Kind::Control, nullptr},           // MColorEditor
     {"colorselectbutton", Kind::Control, nullptr},     // MColorSelectButton

@@ -1,5 +1,6 @@
 #include "definitions/MControlXmlLoader.h"
 
+#include "controls/MSelector.h"
 #include "definitions/MControlXmlLoaderValues.h"
 #include "layouts/MLayoutClient.h"
 #include "layouts/MLayoutCorner.h"
@@ -176,6 +177,7 @@ std::vector<Built> const BuiltClasses = {
     LayoutClass<MLayoutHorizontal>("horizontal"),
     ControlClass<MEdit>("edit"),
     ControlClass<MEditMultiLine>("multilineedit"),
+    ControlClass<MSelector>("selector"),
     {"int", IsValue<MValueNumber<int, int, 1, 0>>()},
     {"int32", IsValue<MValueNumber<int, int, 1, 0>>()},
     {"int64", IsValue<MValueNumber<long long, long long, 1, 0>>()},
