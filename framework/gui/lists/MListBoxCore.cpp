@@ -461,7 +461,7 @@ void MListBoxCore::OnItemClick(MSystemEventParams const& event, int index)
                     item->Selected = true;
             }
         }
-        else if (!(item != nullptr && item->Selected && IsMovable()))
+        else if (!(item != nullptr && item->Selected && Has(Option::ItemMovable)))
         {
             ClearMarks();
             if (item != nullptr)

@@ -129,6 +129,9 @@ public:
     int MoveEnd = -1;
     MContent ExtraRowContent;
     MEvent<MOnItemParams<MListItemBase*>, MHandlerNoAdditionals> OnItemCheck;
+    // The moves of the marked items (each step at once) and the end of the
+    // drag (queued): the items-moving and items-moved events of a string
+    // list box, under the names callers use.
     MEvent<MOnItemParams<MVector2DT<int>>, MHandlerNoAdditionals> OnItemMove;
     MEvent<MOnItemParams<MVector2DT<int>>, MHandlerNoAdditionals> OnItemMoveFinished;
     std::uint16_t Options = Option::OwnsItems | Option::SelectCurrentWhenNone | Option::Wheel;

@@ -8,6 +8,7 @@ class MXmlItem;
 // A row of a plain list box (MListBox): its content text is its
 // identifier, so its check and mark survive a saved and loaded view state.
 // A new item shows an empty single-line text, left and vertically centred.
+// It is the string list box item; this name is the one callers use.
 class MListBoxItem : public MListItemBase
 {
 public:

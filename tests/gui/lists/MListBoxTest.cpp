@@ -462,6 +462,8 @@ TEST(ListBox, MultipleSelectionClicksFollowTheMarkingRules)
         std::vector<int> marks;
         int newCurrent;
         int newAnchor;
+        // The list box's "itemmovable" option.
+        bool movable = false;
     };
     Case const cases[] = {
         {"shift with the anchor below marks the range upward", {6}, 6, 7, 3, E::FlagShift, {3, 4, 5, 6, 7}, 3, 7},
@@ -472,12 +474,16 @@ TEST(ListBox, MultipleSelectionClicksFollowTheMarkingRules)
         {"the current marked item with some unmarked changes nothing", {1, 2}, 2, 2, 2, 0, {1, 2}, 2, 2},
         {"the current unmarked item becomes the only mark", {0, 4}, 2, 2, 2, 0, {2}, 2, 2},
         {"another item becomes the only mark", {0, 2}, 2, 2, 4, 0, {4}, 4, 4},
-        {"another marked item keeps the marks of a movable list box", {0, 4}, 2, 2, 4, 0, {0, 4}, 4, 4},
+        {"another marked item keeps the marks of a movable list box", {0, 4}, 2, 2, 4, 0, {0, 4}, 4, 4, true},
+        {"another marked item becomes the only mark without item moving", {0, 4}, 2, 2, 4, 0, {4}, 4, 4, false},
     };
     for (Case const& c : cases)
     {
         Scene s(c.marked.size() == 5 ? 5 : 10, V(100, 140));
         s.list->SetOption(Option::MultiSelect, true);
+        s.list->SetOption(Option::ItemMovable, c.movable);
+        // Whether the window can be moved has nothing to do with it.
+        s.rig.Window->Set(MControl::WindowFlag::Movable, !c.movable);
         s.Start();
         for (int i = 0; i < s.list->Items->GetCount(); ++i)
             s.Item(i).Selected = false;
