@@ -383,6 +383,7 @@ void MListBoxCore::SetItemCheck(int index, int check, char notify)
     if ((item->Check & MListItemState::CheckMask) == check)
         return;
     item->Check = std::uint8_t(check);
+    CheckWritten(index, true);
     InvalidateRow(index);
     if (notify != 0)
         OnItemCheck.Execute(&MEventProcessor::Global,
@@ -877,8 +878,12 @@ void MListBoxCore::LoadState(MXmlItem& item)
     int const count = GetItemCount();
     for (int i = 0; i < count; ++i)
     {
-        GetListItem(i)->Check = 0;
-        GetListItem(i)->Selected = false;
+        MListItemBase* const listItem = GetListItem(i);
+        bool const checked = (listItem->Check & MListItemState::CheckMask) != 0;
+        listItem->Check = 0;
+        listItem->Selected = false;
+        // The cell is cleared with the check; its mark raised by a change.
+        CheckWritten(i, checked);
     }
     if (!KeepsStateByID())
         return;

@@ -89,6 +89,9 @@ public:
     virtual int GetListItemHeight(int index, MDrawer& drawer, int width) const = 0;
     // Whether the item type keeps its view state by its content text.
     virtual bool KeepsStateByID() const = 0;
+    // After the list wrote an item's Check (changed: to another state): an
+    // item type with a check-value cell (MListBoxItem) writes it.
+    virtual void CheckWritten(int index, bool changed) = 0;
 
     // --- Operations -------------------------------------------------------
     // The item count, plus one with the extra row.
