@@ -45,6 +45,9 @@ bool ListBoxContains(MRectT<int> const& r, MVector2DT<int> const& p)
     return p.x >= r.x1 && p.x <= r.x2 && p.y >= r.y1 && p.y <= r.y2;
 }
 
+// The help lines as the list boxes of every platform word them: "Ctrl" is
+// the Command modifier, which is the Ctrl key on Linux, and Space toggles
+// nothing in a list box (Return does).
 char const* const ListBoxHelpEntries[] = {
     "<control>Left mouse button</control> selects an item. If you click on a check-box, the item will be "
     "checked/unchecked.",

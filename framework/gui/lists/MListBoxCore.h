@@ -111,7 +111,8 @@ public:
     void FinishMouseMove();
     void OnScrollBarMove(MOnNotifyParams& params);
     // The first row whose content text equals id exactly; -1 for none or
-    // an empty id.
+    // an empty id. Exact, not ignoring case and accents: ids are the list's
+    // own texts as its SaveState wrote them.
     int GetItemByID(MStringT<60> const& id) const;
     // The check box of a row whose cell is cell.
     MRectT<int> GetCheckBoxRect(MRectT<int> const& cell) const;
