@@ -259,7 +259,7 @@ TEST(Piano, ZoomStaysWithinOneAndSixteenAndSetsTheZoomersPage)
     ASSERT_NE(zoomer.ZoomOutButton, nullptr);
     EXPECT_EQ(zoomer.ZoomDefaultButton, nullptr);
     int const width = s.piano.ClientRect.x2 - s.piano.ClientRect.x1 + 1;
-    EXPECT_DOUBLE_EQ(zoomer.Maximum, 112.0 * 128 / 12 - 112.0 * 128 / 12 + 1194);
+    EXPECT_DOUBLE_EQ(zoomer.Maximum, 1194.0) << "112 x 128 / 12";
     EXPECT_DOUBLE_EQ(zoomer.PageSize, width);
     MOnClickParams params;
     for (int i = 0; i < 20; ++i)
@@ -344,5 +344,37 @@ TEST(Piano, MinimalSizeTypeAndHelp)
     EXPECT_TRUE(page.GetAttribute(MStringAndHashT<24>(MStringT<60>("control")), MStringT<60>()) ==
                 MStringT<60>("Piano provides an easy way to mark a set of keys for some purpose."));
     EXPECT_EQ(page.GetSubItemCountRecursive(MStringT<60>("controlitem")), 2);
+}
+// EnsureVisible centres a key outside the view, leaves a visible one, and
+// does nothing for the stretched keyboard; SetSelected binds, copies and
+// returns to the own storage, scrolling the key into view on request.
+TEST(Piano, TheSelectedKeyIsScrolledIntoTheMiddle)
+{
+    Scene s(MPianoScrollMode::Buttons, {300, 60});
+    int const width = s.piano.ClientRect.x2 - s.piano.ClientRect.x1 + 1;
+    struct Case
+    {
+        int from, key, to;
+    } const cases[] = {{0, 60, 560 - width / 2}, {0, 1, 0}, {500, 60, 500}, {500, 12, std::max(0, 112 - width / 2)}};
+    for (Case const& c : cases)
+    {
+        s.piano.SetScrollBarPosition(c.from);
+        s.piano.EnsureVisible(c.key);
+        EXPECT_EQ(s.piano.ScrollPosition, c.to) << c.from << " " << c.key;
+    }
+    int outside = 70;
+    s.piano.SetScrollBarPosition(0);
+    s.piano.SetSelected(MTypeStorage<int, int>(&outside), 1);
+    EXPECT_EQ(s.piano.GetSelected(), 70);
+    EXPECT_EQ(s.piano.ScrollPosition, 70 * 112 / 12 - width / 2);
+    s.piano.SetSelected(MTypeStorage<int, int>(64), 0);
+    EXPECT_EQ(outside, 64) << "a value is copied into the bound storage";
+    s.piano.SetSelected(MTypeStorage<int, int>(), 0);
+    EXPECT_EQ(s.piano.GetSelected(), 0) << "back to its own storage";
+
+    Scene stretched(MPianoScrollMode::Stretched, {300, 60});
+    stretched.piano.EnsureVisible(100);
+    stretched.piano.SetScrollBarPosition(40);
+    EXPECT_EQ(stretched.piano.ScrollPosition, 0);
 }
 } // namespace MPianoTest
