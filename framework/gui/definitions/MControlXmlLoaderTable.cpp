@@ -1,6 +1,7 @@
 // The registration table of GUI definition names.
 #include "definitions/MControlXmlLoader.h"
 
+#include "controls/MSelector.h"
 #include "definitions/MControlXmlLoaderControls.h"
 #include "definitions/MControlXmlLoaderValues.h"
 #include "layouts/MLayoutClient.h"
@@ -59,7 +60,7 @@ MControlXmlLoader::Registration const MControlXmlLoader::Table[TableSize] = {
     {"zoomer", Kind::Control, &MControlXmlLoader::RegisterControl<MZoomer>},
     {"splitter", Kind::Control, &MControlXmlLoader::RegisterControl<MSplitter>},
     {"switcher", Kind::Control, &MControlXmlLoader::RegisterControl<MSwitcher>},
-    {"selector", Kind::Control, nullptr},              // MSelector (parent, id, no value, 0, 1)
+    {"selector", Kind::Control, &MControlXmlLoader::RegisterControl<MSelector>},
     {"directorytree", Kind::Control, nullptr},         // MDirectoryTreeControl (parent, id, "/", 0, 1)
     {"coloreditor", Kind::Control, nullptr},           // MColorEditor (parent, id, own white)
     {"colorselectbutton", Kind::Control, nullptr},     // MColorSelectButton (parent, id, own white)

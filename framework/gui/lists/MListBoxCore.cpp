@@ -45,6 +45,9 @@ bool ListBoxContains(MRectT<int> const& r, MVector2DT<int> const& p)
     return p.x >= r.x1 && p.x <= r.x2 && p.y >= r.y1 && p.y <= r.y2;
 }
 
+// The help lines as the list boxes of every platform word them: "Ctrl" is
+// the Command modifier, which is the Ctrl key on Linux, and Space toggles
+// nothing in a list box (Return does).
 char const* const ListBoxHelpEntries[] = {
     "<control>Left mouse button</control> selects an item. If you click on a check-box, the item will be "
     "checked/unchecked.",
@@ -383,6 +386,7 @@ void MListBoxCore::SetItemCheck(int index, int check, char notify)
     if ((item->Check & MListItemState::CheckMask) == check)
         return;
     item->Check = std::uint8_t(check);
+    CheckWritten(index, true);
     InvalidateRow(index);
     if (notify != 0)
         OnItemCheck.Execute(&MEventProcessor::Global,
@@ -461,7 +465,7 @@ void MListBoxCore::OnItemClick(MSystemEventParams const& event, int index)
                     item->Selected = true;
             }
         }
-        else if (!(item != nullptr && item->Selected && IsMovable()))
+        else if (!(item != nullptr && item->Selected && Has(Option::ItemMovable)))
         {
             ClearMarks();
             if (item != nullptr)
@@ -877,8 +881,12 @@ void MListBoxCore::LoadState(MXmlItem& item)
     int const count = GetItemCount();
     for (int i = 0; i < count; ++i)
     {
-        GetListItem(i)->Check = 0;
-        GetListItem(i)->Selected = false;
+        MListItemBase* const listItem = GetListItem(i);
+        bool const checked = (listItem->Check & MListItemState::CheckMask) != 0;
+        listItem->Check = 0;
+        listItem->Selected = false;
+        // The cell is cleared with the check; its mark raised by a change.
+        CheckWritten(i, checked);
     }
     if (!KeepsStateByID())
         return;

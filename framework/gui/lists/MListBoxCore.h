@@ -89,6 +89,9 @@ public:
     virtual int GetListItemHeight(int index, MDrawer& drawer, int width) const = 0;
     // Whether the item type keeps its view state by its content text.
     virtual bool KeepsStateByID() const = 0;
+    // After the list wrote an item's Check (changed: to another state): an
+    // item type with a check-value cell (MListBoxItem) writes it.
+    virtual void CheckWritten(int index, bool changed) = 0;
 
     // --- Operations -------------------------------------------------------
     // The item count, plus one with the extra row.
@@ -108,7 +111,8 @@ public:
     void FinishMouseMove();
     void OnScrollBarMove(MOnNotifyParams& params);
     // The first row whose content text equals id exactly; -1 for none or
-    // an empty id.
+    // an empty id. Exact, not ignoring case and accents: ids are the list's
+    // own texts as its SaveState wrote them.
     int GetItemByID(MStringT<60> const& id) const;
     // The check box of a row whose cell is cell.
     MRectT<int> GetCheckBoxRect(MRectT<int> const& cell) const;
@@ -129,6 +133,9 @@ public:
     int MoveEnd = -1;
     MContent ExtraRowContent;
     MEvent<MOnItemParams<MListItemBase*>, MHandlerNoAdditionals> OnItemCheck;
+    // The moves of the marked items (each step at once) and the end of the
+    // drag (queued): the items-moving and items-moved events of a string
+    // list box, under the names callers use.
     MEvent<MOnItemParams<MVector2DT<int>>, MHandlerNoAdditionals> OnItemMove;
     MEvent<MOnItemParams<MVector2DT<int>>, MHandlerNoAdditionals> OnItemMoveFinished;
     std::uint16_t Options = Option::OwnsItems | Option::SelectCurrentWhenNone | Option::Wheel;

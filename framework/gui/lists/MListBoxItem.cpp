@@ -26,7 +26,18 @@ MListBoxItem::MListBoxItem(MStringT<60> const& text)
     Content = ListBoxItemContent(text);
 }
 
-MListBoxItem::~MListBoxItem() = default;
+MListBoxItem::~MListBoxItem()
+{
+    SetAttached(nullptr, false);
+}
+
+void MListBoxItem::SetAttached(MTagObject* object, bool owned)
+{
+    if (ownsAttached && attached != object)
+        delete attached;
+    attached = object;
+    ownsAttached = object != nullptr && owned;
+}
 
 void MListBoxItem::LoadDefinition(MXmlItem& item)
 {

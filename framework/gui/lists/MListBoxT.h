@@ -32,6 +32,7 @@ public:
     void MoveItem(int from, int to) override;
     int GetListItemHeight(int index, MDrawer& drawer, int width) const override;
     bool KeepsStateByID() const override;
+    void CheckWritten(int index, bool changed) override;
 
     // The item list; null until the owner or the definition gives one.
     L* Items = nullptr;

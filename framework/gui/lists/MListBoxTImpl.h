@@ -63,3 +63,10 @@ bool MListBoxT<L>::KeepsStateByID() const
 {
     return Item::KeepsStateByID;
 }
+
+template <class L>
+void MListBoxT<L>::CheckWritten(int index, bool changed)
+{
+    if constexpr (requires(Item & item) { item.WriteCheckValue(changed); })
+        static_cast<Item*>((*Items)[index])->WriteCheckValue(changed);
+}

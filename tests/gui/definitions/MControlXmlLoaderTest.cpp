@@ -1,6 +1,7 @@
 #include "definitions/MControlXmlLoader.h"
 
 #include "definitions/MControlXmlLoaderControls.h"
+#include "controls/MSelector.h"
 #include "definitions/MControlXmlLoaderValues.h"
 #include "layouts/MLayoutClient.h"
 #include "layouts/MLayoutCorner.h"
@@ -202,6 +203,7 @@ std::vector<Built> const BuiltClasses = {
     ControlClass<MZoomer>("zoomer"),
     ControlClass<MSplitter>("splitter"),
     ControlClass<MSwitcher>("switcher"),
+    ControlClass<MSelector>("selector"),
     {"int", IsValue<MValueNumber<int, int, 1, 0>>()},
     {"int32", IsValue<MValueNumber<int, int, 1, 0>>()},
     {"int64", IsValue<MValueNumber<long long, long long, 1, 0>>()},

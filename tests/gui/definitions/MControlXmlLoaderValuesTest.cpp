@@ -680,6 +680,65 @@ TEST(MControlXmlLoaderValues, EnumerationStepsMoveQuarterAmountsAndStopAtTheEnds
     EXPECT_EQ(Ascii(value->GetAvailableValueContent(-1).GetText()), "empty");
 }
 
+// The thread-priority value: its own reading, ratios and steps. Its ratio
+// text answers the index over 6, like every other enumeration's, so that a
+// parsed name handed to SetRatio selects that name again.
+TEST(MControlXmlLoaderValues, ThreadPriorityReadsNamesRatiosAndSteps)
+{
+    struct Read
+    {
+        char const* xml;
+        int index, defaultIndex;
+    } const reads[] = {
+        {R"(<value type="threadpriority"/>)", 0, 3},
+        {R"(<value type="threadpriority" value="high"/>)", 4, 4},
+        {R"(<value type="threadpriority" value="HIGH"/>)", 4, 4},
+        {R"(<value type="threadpriority" value="hIgH" default="low"/>)", 4, 2},
+        {R"(<value type="threadpriority" value="urgent"/>)", 3, 3},
+        {R"(<value type="threadpriority" value=""/>)", 3, 3},
+        {R"(<value type="threadpriority" default="critical"/>)", 6, 6},
+    };
+    for (Read const& r : reads)
+    {
+        std::unique_ptr<MValue> value = Make(r.xml);
+        MValueEnumBase* e = AsEnum(value);
+        ASSERT_NE(e, nullptr) << r.xml;
+        EXPECT_NE(dynamic_cast<MValueEnumT<MThread::Priority>*>(value.get()), nullptr) << r.xml;
+        EXPECT_EQ(e->GetIndex(), r.index) << r.xml;
+        EXPECT_EQ(e->GetDefault(), r.defaultIndex) << r.xml;
+    }
+    std::unique_ptr<MValue> plain = Make(R"(<value type="threadpriority"/>)");
+    EXPECT_EQ(Ascii(plain->GetText_()), "Idle");
+    EXPECT_TRUE(plain->SetDefault());
+    EXPECT_EQ(Ascii(plain->GetText_()), "Normal");
+
+    struct Step
+    {
+        char const* what;
+        std::function<bool(MValue&)> change;
+        int to;
+    } const steps[] = {
+        {"SetRatio(1.0)", [](MValue& v) { return v.SetRatio(1.0); }, 6},
+        {"SetRatio(0.5)", [](MValue& v) { return v.SetRatio(0.5); }, 3},
+        {"SetRatio(0.0)", [](MValue& v) { return v.SetRatio(0.0); }, 0},
+        {"Increase(-9)", [](MValue& v) { return v.Increase(-9); }, 1},
+        {"UpDown(10, 0)", [](MValue& v) { return v.UpDown(10, 0); }, 6},
+    };
+    for (Step const& s : steps)
+    {
+        std::unique_ptr<MValue> value = Make(R"(<value type="threadpriority" value="normal"/>)");
+        ASSERT_DOUBLE_EQ(value->GetRatio(), 0.5);
+        EXPECT_EQ(s.change(*value), s.to != 3) << s.what;
+        EXPECT_EQ(AsEnum(value)->GetIndex(), s.to) << s.what;
+        EXPECT_EQ(Ascii(value->GetText_()), MThread::Priority::Names[s.to]) << s.what;
+    }
+    EXPECT_EQ(plain->ParseRatioText(MStringT<60>("highest")), 5.0 / 6.0);
+    EXPECT_EQ(plain->ParseRatioText(MStringT<60>("")), 0.5);
+    EXPECT_FALSE(plain->SetRatio(plain->ParseRatioText(MStringT<60>("normal"))));
+    EXPECT_TRUE(plain->SetRatio(plain->ParseRatioText(MStringT<60>("Lowest"))));
+    EXPECT_EQ(Ascii(plain->GetText_()), "Lowest");
+}
+
 TEST(MControlXmlLoaderValues, ValuesOfTheTableReadTheirNamesCaseInsensitivelyAndUnknownTypesMakeNothing)
 {
     EXPECT_NE(dynamic_cast<MValueEnumT<MStdFont>*>(Make(R"(<value type="StdFont"/>)").get()), nullptr);

@@ -9,6 +9,7 @@
 #include "menus/MMenu.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MMenuTestChoice.h"
+#include "support/gui/MTestGui.h"
 #include "support/gui/MTestText.h"
 #include "text/MStringFormatter.h"
 #include "xml/MXmlItem.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -462,6 +464,8 @@ TEST(ListBox, MultipleSelectionClicksFollowTheMarkingRules)
         std::vector<int> marks;
         int newCurrent;
         int newAnchor;
+        // The list box's "itemmovable" option.
+        bool movable = false;
     };
     Case const cases[] = {
         {"shift with the anchor below marks the range upward", {6}, 6, 7, 3, E::FlagShift, {3, 4, 5, 6, 7}, 3, 7},
@@ -472,12 +476,16 @@ TEST(ListBox, MultipleSelectionClicksFollowTheMarkingRules)
         {"the current marked item with some unmarked changes nothing", {1, 2}, 2, 2, 2, 0, {1, 2}, 2, 2},
         {"the current unmarked item becomes the only mark", {0, 4}, 2, 2, 2, 0, {2}, 2, 2},
         {"another item becomes the only mark", {0, 2}, 2, 2, 4, 0, {4}, 4, 4},
-        {"another marked item keeps the marks of a movable list box", {0, 4}, 2, 2, 4, 0, {0, 4}, 4, 4},
+        {"another marked item keeps the marks of a movable list box", {0, 4}, 2, 2, 4, 0, {0, 4}, 4, 4, true},
+        {"another marked item becomes the only mark without item moving", {0, 4}, 2, 2, 4, 0, {4}, 4, 4, false},
     };
     for (Case const& c : cases)
     {
         Scene s(c.marked.size() == 5 ? 5 : 10, V(100, 140));
         s.list->SetOption(Option::MultiSelect, true);
+        s.list->SetOption(Option::ItemMovable, c.movable);
+        // Whether the window can be moved has nothing to do with it.
+        s.rig.Window->Set(MControl::WindowFlag::Movable, !c.movable);
         s.Start();
         for (int i = 0; i < s.list->Items->GetCount(); ++i)
             s.Item(i).Selected = false;
@@ -999,6 +1007,295 @@ TEST(ListBox, ATamperedStateLoadsWithoutError)
     EXPECT_EQ(s.list->GetItemByID(MStringT<60>("item 2")), -1) << "ids match exactly";
     EXPECT_EQ(s.list->GetItemByID(MStringT<60>("Item 2")), 2);
 }
+// The check-value cell of an item follows every change of its check state,
+// written through to an outside boolean once bound, its mark raised by a
+// change only; LoadState clears it with the check.
+TEST(ListBox, TheCheckValueCellMirrorsEveryCheckChange)
+{
+    Scene s(4);
+    s.list->ItemCheckBoxes = true;
+    s.Start();
+    bool outside = true;
+    MListBoxItem& item = s.Item(1);
+    item.BindCheckValue(&outside);
+    struct Step
+    {
+        char const* what;
+        std::function<void(MListBox&)> change;
+        bool value, modified;
+    } const steps[] = {
+        {"checked", [](MListBox& l) { l.SetItemCheck(1, 1, 1); }, true, true},
+        {"the same state", [](MListBox& l) { l.SetItemCheck(1, 1, 1); }, true, false},
+        {"the third state", [](MListBox& l) { l.SetItemCheck(1, 2, 0); }, true, true},
+        {"unchecked", [](MListBox& l) { l.SetItemCheck(1, 0, 0); }, false, true},
+        {"toggled", [](MListBox& l) { l.ToggleCheck(1, 1); }, true, true},
+        {"another item", [](MListBox& l) { l.SetItemCheck(2, 1, 1); }, true, false},
+        {"a state load",
+         [](MListBox& l)
+         {
+             MXmlItem state(MStringT<60>("L"));
+             l.LoadState(state);
+         },
+         false, true},
+        {"a state load of a clear item",
+         [](MListBox& l)
+         {
+             MXmlItem state(MStringT<60>("L"));
+             l.LoadState(state);
+         },
+         false, false},
+    };
+    for (Step const& step : steps)
+    {
+        item.CheckValueModified = false;
+        step.change(*s.list);
+        EXPECT_EQ(outside, step.value) << step.what;
+        EXPECT_EQ(item.GetCheckValue(), step.value) << step.what;
+        EXPECT_EQ(item.CheckValueModified, step.modified) << step.what;
+    }
+    EXPECT_EQ(s.Item(2).Check, 0) << "cleared by the state load";
+    EXPECT_FALSE(s.Item(2).GetCheckValue()) << "its own cell";
+    item.BindCheckValue(nullptr);
+    s.list->SetItemCheck(1, 1, 0);
+    EXPECT_FALSE(outside) << "unbound: the outside boolean is left alone";
+    EXPECT_TRUE(item.GetCheckValue());
+}
+
+// An owned attached object is deleted with its item (or when replaced); a
+// borrowed one and UserData are never touched.
+TEST(ListBox, AnOwnedAttachedObjectGoesWithItsItem)
+{
+    struct Probe : MTagObject
+    {
+        explicit Probe(int& deaths) : deaths(deaths) {}
+        ~Probe() override { ++deaths; }
+        int& deaths;
+    };
+    int ownedDeaths = 0, borrowedDeaths = 0, replacedDeaths = 0;
+    Probe borrowed(borrowedDeaths);
+    int userData = 7;
+    {
+        Scene s(3);
+        s.Item(0).SetAttached(new Probe(ownedDeaths), true);
+        s.Item(1).SetAttached(&borrowed, false);
+        s.Item(1).UserData = &userData;
+        s.Item(2).SetAttached(new Probe(replacedDeaths), true);
+        s.Item(2).SetAttached(new Probe(ownedDeaths), true);
+        EXPECT_EQ(replacedDeaths, 1) << "the replaced owned object";
+        EXPECT_EQ(s.Item(1).GetAttached(), &borrowed);
+        s.Start();
+        EXPECT_EQ(ownedDeaths, 0);
+    }
+    EXPECT_EQ(ownedDeaths, 2);
+    EXPECT_EQ(borrowedDeaths, 0);
+    EXPECT_EQ(userData, 7);
+}
+
+// Cases of the string list box that the tests above do not reach, one per
+// row: each builds its list, acts and checks the current and anchor rows,
+// the marks and the events.
+TEST(ListBox, FurtherCasesOfTheStringListBox)
+{
+    struct Case
+    {
+        char const* what;
+        int count;
+        V size;
+        std::uint16_t options;
+        std::function<void(Scene&)> act;
+        int current, anchor;
+        std::vector<int> marks;
+        std::vector<V> moves;
+        std::vector<V> finished;
+        std::vector<std::string> order;
+    };
+    auto const items = [](std::vector<int> order)
+    {
+        std::vector<std::string> texts;
+        for (int i : order)
+            texts.push_back("Item " + std::to_string(i));
+        return texts;
+    };
+    Case const cases[] = {
+        {"Page Up on index 2 with 10 visible does nothing",
+         12,
+         V(100, 140),
+         0,
+         [](Scene& s)
+         {
+             s.list->SetSelected(2, 0);
+             s.Key(E::KeyPageUp);
+         },
+         2,
+         2,
+         {},
+         {},
+         {},
+         {}},
+        {"Home after it still goes to the first item",
+         12,
+         V(100, 140),
+         0,
+         [](Scene& s)
+         {
+             s.list->SetSelected(2, 0);
+             s.Key(E::KeyPageUp);
+             s.Key(E::KeyHome);
+         },
+         0,
+         0,
+         {},
+         {},
+         {},
+         {}},
+        {"a click on the current item with all marked clears all",
+         4,
+         V(100, 70),
+         Option::MultiSelect,
+         [](Scene& s)
+         {
+             s.list->SelectAll(1, 0);
+             s.list->SetSelected(1, 0);
+             s.Click(1);
+         },
+         1,
+         1,
+         {},
+         {},
+         {},
+         {}},
+        {"until the next layout marks the current item",
+         4,
+         V(100, 70),
+         Option::MultiSelect,
+         [](Scene& s)
+         {
+             s.list->SelectAll(1, 0);
+             s.list->SetSelected(1, 0);
+             s.Click(1);
+             s.list->Actualise();
+         },
+         1,
+         1,
+         {1},
+         {},
+         {},
+         {}},
+        {"items 2 and 4 dragged from 4 to 1 pack at the top",
+         10,
+         V(100, 140),
+         Option::MultiSelect | Option::ItemMovable,
+         [](Scene& s)
+         {
+             s.Click(2);
+             s.Click(4, E::FlagCommand);
+             s.rig.Pump();
+             s.rig.Inject(E::LeftPress, s.Row(4), E::FlagLeftButton);
+             s.rig.Inject(E::MouseMove, s.Row(3), E::FlagLeftButton);
+             s.rig.Inject(E::MouseMove, s.Row(1), E::FlagLeftButton);
+             s.rig.Inject(E::LeftRelease, s.Row(1));
+         },
+         1,
+         1,
+         {0, 1},
+         {V(4, 3), V(4, 1)},
+         {V(4, 1)},
+         items({2, 4, 0, 1, 3, 5, 6, 7, 8, 9})},
+        {"select on move ignores the wheel",
+         10,
+         V(100, 70),
+         Option::SelectOnMove | Option::ItemMovable,
+         [](Scene& s)
+         {
+             s.list->SetSelected(3, 0);
+             E wheel;
+             wheel.type = E::Wheel;
+             wheel.pos = s.Row(1);
+             wheel.wheel = -240;
+             EXPECT_EQ(s.rig.Inject(wheel), 1) << "swallowed";
+         },
+         3,
+         3,
+         {},
+         {},
+         {},
+         {}},
+    };
+    for (Case const& c : cases)
+    {
+        Scene s(c.count, c.size);
+        s.list->Options = std::uint16_t(s.list->Options | c.options);
+        s.Start();
+        Listener listener;
+        listener.Attach(*s.list);
+        c.act(s);
+        s.rig.Pump();
+        EXPECT_EQ(s.list->Current, c.current) << c.what;
+        EXPECT_EQ(s.list->Anchor, c.anchor) << c.what;
+        if (s.list->Has(Option::MultiSelect))
+        {
+            EXPECT_EQ(s.Marks(), c.marks) << c.what;
+        }
+        EXPECT_EQ(listener.moves, c.moves) << c.what;
+        EXPECT_EQ(listener.finished, c.finished) << c.what;
+        if (!c.order.empty())
+        {
+            EXPECT_EQ(s.Texts(), c.order) << c.what;
+        }
+    }
+}
+
+// Without an item list the scroll bar shows nothing to scroll; an empty id
+// finds nothing even beside an item of empty text; a state without "item"
+// children still clears the checks the owner set.
+TEST(ListBox, EmptyListsEmptyIdsAndStatesWithoutItems)
+{
+    {
+        Scene s(-1);
+        s.Start();
+        ASSERT_NE(s.list->ScrollBar, nullptr);
+        EXPECT_EQ(s.list->ScrollBar->Minimum, 0);
+        EXPECT_EQ(s.list->ScrollBar->Maximum, 0);
+        EXPECT_EQ(s.list->ScrollBar->ScrollPosition, 0);
+        EXPECT_FALSE(s.list->ScrollBar->IsEnabled());
+        EXPECT_EQ(s.list->VisibleCount, 0);
+        EXPECT_EQ(s.list->FullyVisibleCount, 0);
+    }
+    Scene s(3);
+    s.list->ItemCheckBoxes = true;
+    s.Item(1).Content.SetTextValue(MStringT<60>());
+    s.Start();
+    EXPECT_EQ(s.list->GetItemByID(MStringT<60>()), -1);
+    s.list->SetItemCheck(0, 1, 0);
+    s.list->SetItemCheck(2, 2, 0);
+    MXmlItem state(MStringT<60>("L"));
+    s.list->LoadState(state);
+    EXPECT_EQ(s.Item(0).Check, 0);
+    EXPECT_EQ(s.Item(2).Check, 0);
+}
+
+// A handler of the at-once move event that throws something other than an
+// MException is reported with the place of the immediate run; the drag
+// goes on.
+TEST(ListBox, AThrowingMoveHandlerIsReportedAtTheImmediateRun)
+{
+    struct Thrower : MEventTarget
+    {
+        void OnMove(MOnItemParams<V>&) { throw 42; }
+    } thrower;
+    MFatalExceptionLog log;
+    Scene s(5, V(100, 140));
+    s.list->SetOption(Option::ItemMovable, true);
+    s.Start();
+    s.list->OnItemMove.Add(&thrower, &Thrower::OnMove);
+    s.rig.Inject(E::LeftPress, s.Row(3), E::FlagLeftButton);
+    s.rig.Inject(E::MouseMove, s.Row(1), E::FlagLeftButton);
+    s.rig.Inject(E::LeftRelease, s.Row(1));
+    EXPECT_EQ(s.Texts(), (std::vector<std::string>{"Item 0", "Item 3", "Item 1", "Item 2", "Item 4"}));
+    ASSERT_EQ(log.Texts().size(), 1u);
+    EXPECT_NE(log.Texts()[0].find("MEvent::ExecuteImmediately"), std::string::npos) << log.Texts()[0];
+}
+
 // Without the ownership option the list and its items stay the owner's.
 TEST(ListBox, AListBoxThatDoesNotOwnItsItemsLeavesThemToTheOwner)
 {

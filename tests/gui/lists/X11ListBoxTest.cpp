@@ -10,7 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -37,6 +39,64 @@ std::vector<int> Marks(MListBox& list)
 
 std::vector<std::string> const Dragged = {"Item 0", "Item 1", "Item 6", "Item 7", "Item 8",
                                           "Item 9", "Item 2", "Item 3", "Item 4", "Item 5"};
+
+// The headless rig's picture of the list with its items in order, the rows
+// of marks marked and current the current row (0x00RRGGBB per pixel).
+std::vector<std::uint32_t> HeadlessPicture(std::vector<std::string> const& order, std::vector<int> const& marks,
+                                           int current, int& width, int& height)
+{
+    std::vector<std::uint32_t> headless;
+    MControlTestRig rig({120, 170});
+    MListBoxPicture::RowStyle style;
+    EXPECT_TRUE(style.LoadFonts());
+    rig.Window.reset(new MListBoxPicture::Backdrop(rig.gui.root));
+    rig.Window->SetStyle(&style);
+    MListBox& list = MListBoxPicture::BuildList(*rig.Window);
+    rig.Initialize();
+    for (int i = 0; i < 10; ++i)
+    {
+        int const at = list.GetItemByID(MStringT<60>(order[std::size_t(i)].c_str()));
+        list.MoveItem(at, i);
+    }
+    for (int i = 0; i < 10; ++i)
+        (*list.Items)[i]->Selected = std::find(marks.begin(), marks.end(), i) != marks.end();
+    list.SetSelected(current, 0);
+    EXPECT_EQ(Texts(list), order);
+    rig.Paint();
+    width = rig.Bitmap.Width;
+    height = rig.Bitmap.Height;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            MColor const c = rig.Pixel(x, y);
+            headless.push_back(std::uint32_t(c.R) << 16 | std::uint32_t(c.G) << 8 | c.B);
+        }
+    rig.Window.reset();
+    return headless;
+}
+
+// The number of pixels of the window's view on the server that differ from
+// the headless picture (the first five reported).
+int PixelsApart(MX11TestDisplay& display, MControl& window, std::vector<std::uint32_t> const& headless, int width,
+                int height)
+{
+    MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
+    if (d == nullptr)
+        return -1;
+    std::vector<std::uint32_t> const shown = display.ReadPixels(d->View, width, height);
+    if (shown.size() != headless.size())
+        return -1;
+    int wrong = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            std::size_t const i = std::size_t(y) * std::size_t(width) + std::size_t(x);
+            if (shown[i] != headless[i] && ++wrong <= 5)
+                ADD_FAILURE() << "pixel " << x << "," << y << ": server " << std::hex << shown[i] << ", headless "
+                              << headless[i];
+        }
+    return wrong;
+}
 
 TEST(X11ListBox, RealClicksAndADragSelectAndReorderAsTheHeadlessRigShowsThem)
 {
@@ -163,6 +223,84 @@ TEST(X11ListBox, RealClicksAndADragSelectAndReorderAsTheHeadlessRigShowsThem)
     // The selected rows are blue on both.
     std::size_t const row9 = std::size_t(RowCentre(9).y) * std::size_t(width) + std::size_t(RowCentre(9).x + 40);
     EXPECT_EQ(headless[row9], 0x285ac8u);
+    window.DestroySystemWindow();
+}
+// Control-clicks mark two rows apart; a real drag of the pair from the
+// first to row 5 moves both by the same steps, the last one stopping at the
+// end, and the server shows the headless picture of that state.
+TEST(X11ListBox, ControlClicksMarkTwoRowsThatADragMovesTogether)
+{
+    std::string const why = MX11TestDisplay::Unavailable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    if (!std::filesystem::exists(MControlTestRig::DejaVuSansPath()))
+        GTEST_SKIP() << "fonts-dejavu-core is not installed";
+    std::vector<std::string> const order = {"Item 0", "Item 1", "Item 3", "Item 4", "Item 5",
+                                            "Item 2", "Item 7", "Item 8", "Item 9", "Item 6"};
+    int width = 0;
+    int height = 0;
+    std::vector<std::uint32_t> const headless = HeadlessPicture(order, {5, 9}, 5, width, height);
+
+    MControlTestRig::FontSystem fonts;
+    MX11TestDisplay display;
+    display.WarpPointer(0, 0);
+    MX11TestGui gui;
+    MListBoxPicture::RowStyle style;
+    ASSERT_TRUE(style.LoadFonts());
+    MListBoxPicture::Backdrop window(gui.root);
+    window.SetStyle(&style);
+    MListBox& list = MListBoxPicture::BuildList(window);
+    struct Release
+    {
+        MX11TestDisplay& display;
+        ~Release()
+        {
+            display.FakeButton(1, false);
+            display.FakeKey(0xffe3, false);
+        }
+    } const release{display};
+    window.MakeWindow(nullptr, MStringT<60>("List"), 0, {40, 40}, {0, 0}, 0);
+    window.Show();
+    gui.Settle();
+    MRectT<int> const placed = gui.system.GetPositionAndSize(window);
+    auto const pointer = [&](int row)
+    {
+        display.WarpPointer(placed.x1 + RowCentre(row).x, placed.y1 + RowCentre(row).y);
+        gui.Settle();
+    };
+    auto const click = [&](int row)
+    {
+        pointer(row);
+        display.FakeButton(1, true);
+        display.FakeButton(1, false);
+    };
+
+    click(2);
+    ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 2 && !list.Pressed; })) << "no click arrived";
+    display.FakeKey(0xffe3, true); // Control, the Command modifier
+    click(6);
+    ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 6 && !list.Pressed; })) << "no Control-click arrived";
+    click(8);
+    ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 8 && !list.Pressed; }));
+    click(8);
+    ASSERT_TRUE(gui.WaitFor([&] { return Marks(list) == std::vector<int>{2, 6}; })) << "the second one unmarks";
+    display.FakeKey(0xffe3, false);
+    EXPECT_EQ(list.Anchor, 8);
+
+    pointer(2);
+    display.FakeButton(1, true);
+    ASSERT_TRUE(gui.WaitFor([&] { return list.Pressed; })) << "no press arrived";
+    EXPECT_EQ(Marks(list), (std::vector<int>{2, 6})) << "a press on a marked row keeps the marks";
+    pointer(5);
+    ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 5; })) << "no drag step arrived";
+    display.FakeButton(1, false);
+    ASSERT_TRUE(gui.WaitFor([&] { return !list.Pressed; }));
+    EXPECT_EQ(Texts(list), order);
+    EXPECT_EQ(Marks(list), (std::vector<int>{5, 9}));
+    display.WarpPointer(0, 0);
+    gui.Tick();
+    gui.Settle();
+    EXPECT_EQ(PixelsApart(display, window, headless, width, height), 0);
     window.DestroySystemWindow();
 }
 } // namespace X11ListBoxTest

@@ -23,6 +23,8 @@ struct MRecordedCall
     MRectT<int> dest;
     MRectT<int> source;
     MColor colour;
+    // A gradient's end colour.
+    MColor colour2;
     MRectT<int> clip;
     double angle1 = 0.0, angle2 = 0.0;
     std::string text;
@@ -74,6 +76,15 @@ public:
         Add("mask", d, MRectT<int>(p.x, p.y, p.x + d.x2 - d.x1, p.y + d.y2 - d.y1), c).flags = mask.Width;
     }
     void FillRectangle(MRectT<int> r, MColor c, MColorOp::Enum) override { Add("fill", r, r, c); }
+    // A gradient: its start colour, its end colour in colour2 and its
+    // orientation in flags.
+    void FillRectangleGradient(MRectT<int> r, MColor from, MColor to, MOrientation::Enum orientation,
+                               MColorOp::Enum) override
+    {
+        MRecordedCall& call = Add("gradient", r, r, from);
+        call.colour2 = to;
+        call.flags = int(orientation);
+    }
     void AlignedTextOutCore(MFont& font, MRectT<int> rect, MStringT<60> const& text, MSet<char> flags, MColor color,
                             MColorOp::Enum) override
     {

@@ -222,6 +222,11 @@ MColor MTestStyle::GetValueButtonColor(MControlValue&)
     return ValueButtonColor;
 }
 
+MColor MTestStyle::GetSelectorColor(MSelector&)
+{
+    return SelectorColor;
+}
+
 double MTestStyle::GetTrackerRatio(MTracker&, int position)
 {
     return TrackerRatioAnswer ? TrackerRatioAnswer(position) : 0.0;

@@ -80,6 +80,8 @@ public:
 
     // ValueButtonColor: the value bars' and value texts' colour.
     MColor GetValueButtonColor(MControlValue& control) override;
+    // SelectorColor: the selected cell's colour.
+    MColor GetSelectorColor(MSelector& selector) override;
     double GetTrackerRatio(MTracker& tracker, int position) override;
     MRectT<int> GetTrackerButtonArea(MTracker& tracker) override;
     MRectT<int> GetVTrackerButtonArea(MVTracker& tracker) override;
@@ -119,6 +121,7 @@ public:
     MRectT<int> VTrackerButton{0, 0, -1, -1};
     std::function<MColor(MStdColor::Enum, MControl*, MControlState::Set)> ColorAnswer;
     MColor ValueButtonColor;
+    MColor SelectorColor;
     std::function<int(MControl&, MSystemEventParams const&)> EventHook;
     double ResizeFactor = 1.0;
     // The arrow-button length with which scroll bars get the default mouse
