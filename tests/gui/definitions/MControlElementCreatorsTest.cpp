@@ -7,6 +7,7 @@
 // definition.
 #include "definitions/MControlXmlLoader.h"
 
+#include "controls/MSelector.h"
 #include "core/MControlType.h"
 #include "definitions/MControlXmlLoaderControls.h"
 #include "layouts/MLayoutClient.h"
@@ -295,6 +296,13 @@ std::vector<Row> const Rows = {
          ASSERT_NE(s.DownButton, nullptr);
          EXPECT_EQ(s.UpButton->ID, MStringT<60>("Right"));
          EXPECT_EQ(s.DownButton->ID, MStringT<60>("Left"));
+         EXPECT_EQ(s.Value, nullptr);
+     }},
+    {"selector",
+     [](MControl& c)
+     {
+         MSelector& s = As<MSelector>(c);
+         EXPECT_EQ(s.ControlType, T::Selector);
          EXPECT_EQ(s.Value, nullptr);
      }},
 };
