@@ -59,14 +59,26 @@ public:
     MLock& operator=(const MLock&) noexcept { return *this; }
     ~MLock() = default;
 
-    // mode and spinOnly are ignored. False only for a failed try. Entering
-    // and leaving take a few moves and one locked instruction each, so they
-    // are always put in line where the lock is known to be an MLock: a
-    // block tries two per module.
-    [[gnu::always_inline]] bool Enter(bool wait = true, int mode = 1, bool spinOnly = false) final
+    // mode and spinOnly are ignored. False only for a failed try.
+    bool Enter(bool wait = true, int mode = 1, bool spinOnly = false) final
     {
         (void)mode;
         (void)spinOnly;
+        return EnterInLine(wait);
+    }
+    void Exit(int mode = 1) final
+    {
+        (void)mode;
+        ExitInLine();
+    }
+
+    // Enter and Exit, always put in line: a few moves and one locked
+    // instruction each, for callers that know the lock is an MLock (a block
+    // tries two per module). The virtual forms above only call them: an
+    // always-inline virtual fails GCC's build wherever it devirtualizes a
+    // call speculatively and then finds it cannot inline the guess.
+    [[gnu::always_inline]] bool EnterInLine(bool wait = true) noexcept
+    {
         const std::uint32_t me = MThreadCounter::GetCurrentThreadID();
         // Only the owner writes its own id here, and it clears it before
         // unlocking: reading it without the lock is safe.
@@ -84,9 +96,8 @@ public:
         return true;
     }
 
-    [[gnu::always_inline]] void Exit(int mode = 1) final
+    [[gnu::always_inline]] void ExitInLine() noexcept
     {
-        (void)mode;
         const std::int32_t theCount = count.load(std::memory_order_relaxed) - 1;
         count.store(theCount, std::memory_order_relaxed);
         if (theCount == 0)

@@ -141,7 +141,7 @@ struct LockExit
 {
     MLock& lock;
     explicit LockExit(MLock& held) : lock(held) {}
-    ~LockExit() { lock.Exit(0); }
+    ~LockExit() { lock.ExitInLine(); }
     LockExit(LockExit const&) = delete;
     LockExit& operator=(LockExit const&) = delete;
 };
@@ -258,7 +258,7 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
             if (asleep)
                 Wake();
             MLock& processingLock = GetProcessingLock();
-            if (!processingLock.Enter(false, 0, false))
+            if (!processingLock.EnterInLine(false))
             {
                 if (out == nullptr || out[0] == nullptr)
                     return;
@@ -281,10 +281,10 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
                 // the times this block had to wait for one.
                 // The try's hold serves the block; only a failed try waits.
                 MLock& automationLock = GetAutomationLock();
-                if (!automationLock.Enter(false, 0, false))
+                if (!automationLock.EnterInLine(false))
                 {
                     audioLockWaits.fetch_add(1, std::memory_order_relaxed);
-                    automationLock.Enter(true, 0, false);
+                    automationLock.EnterInLine(true);
                 }
                 LockExit const automationHeld{automationLock};
                 // Asked in line first: the usual block has no value waiting.
