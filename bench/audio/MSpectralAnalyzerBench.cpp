@@ -1,10 +1,12 @@
 #include "spectrum/MSpectralAnalyzer.h"
+#include "spectrum/MSpectralPostProcessor.h"
 
 #include <benchmark/benchmark.h>
 #include <fftw3.h>
 
 #include <chrono>
 #include <cmath>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -124,4 +126,66 @@ void BM_AnalyzerGetResultsVsCopy(benchmark::State& state)
     state.counters["ratio"] = ours / reference;
 }
 BENCHMARK(BM_AnalyzerGetResultsVsCopy);
+// Smoothing the 1024 points with the FFT allowed (taken above a radius of
+// 30) against the direct form at the same width; "ratio" is the allowed
+// form's time over the direct form's.
+void BM_SmoothingFFTVsDirect(benchmark::State& state)
+{
+    MInterpolation::SmoothGauss<float> smoother(1);
+    smoother.Initialize(double(state.range(0)), 0.0);
+    std::vector<float> in(1024), out(1024);
+    for (int i = 0; i < 1024; ++i)
+        in[std::size_t(i)] = float(1.0 + std::sin(0.1 * i));
+    smoother.ProcessSamples(in.data(), out.data(), 1024, 1);
+    smoother.ProcessSamples(in.data(), out.data(), 1024, 0);
+    double ours = 0, reference = 0;
+    for (auto _ : state)
+    {
+        auto t0 = Clock::now();
+        smoother.ProcessSamples(in.data(), out.data(), 1024, 1);
+        auto t1 = Clock::now();
+        smoother.ProcessSamples(in.data(), out.data(), 1024, 0);
+        auto t2 = Clock::now();
+        ours += std::chrono::duration<double>(t1 - t0).count();
+        reference += std::chrono::duration<double>(t2 - t1).count();
+        benchmark::DoNotOptimize(out.data());
+    }
+    state.counters["ratio"] = ours / reference;
+}
+BENCHMARK(BM_SmoothingFFTVsDirect)->Arg(11)->Arg(51)->Arg(201);
+
+// One reader over 2048 pixels of the whole axis against a plain loop that
+// takes the maximum of the same points; "ratio" is the reader's time over
+// the loop's. Argument: 0 interpolated, 1 neighbours' maximum, 2 stretch
+// maximum (half-width 2).
+void BM_PixelReadersVsPlainMaximum(benchmark::State& state)
+{
+    Analyzer::Interpolator r;
+    for (int i = 0; i < 1024; ++i)
+        r.display[i] = float((i * 31) % 97) / 97.0f;
+    int const kind = int(state.range(0));
+    r.halfWidth = kind == 0 ? -1 : (kind == 1 ? 0 : 2);
+    constexpr int Pixels = 2048;
+    std::vector<float> out(Pixels);
+    double ours = 0, reference = 0;
+    for (auto _ : state)
+    {
+        auto t0 = Clock::now();
+        for (int x = 0; x < Pixels; ++x)
+            out[std::size_t(x)] = r.GetValue(double(x) / (Pixels - 1));
+        benchmark::DoNotOptimize(out.data());
+        auto t1 = Clock::now();
+        for (int x = 0; x < Pixels; ++x)
+        {
+            int const j = std::min(int(double(x) / (Pixels - 1) * 1023), 1022);
+            out[std::size_t(x)] = std::max(r.display[j], r.display[j + 1]);
+        }
+        benchmark::DoNotOptimize(out.data());
+        auto t2 = Clock::now();
+        ours += std::chrono::duration<double>(t1 - t0).count();
+        reference += std::chrono::duration<double>(t2 - t1).count();
+    }
+    state.counters["ratio"] = ours / reference;
+}
+BENCHMARK(BM_PixelReadersVsPlainMaximum)->Arg(0)->Arg(1)->Arg(2);
 } // namespace MSpectralAnalyzerBench

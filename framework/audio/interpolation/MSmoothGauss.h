@@ -59,6 +59,7 @@ public:
     void Reserve(int n);
 
     int GetRadius() const { return radius; }
+    double GetWidth() const { return width; }
     T const* GetTaps() const { return taps; }
     // The sum of the taps before their normalisation, 2S + 1.
     double GetKernelSum() const { return kernelSum; }

@@ -116,6 +116,8 @@ public:
     };
 
     class State;
+    class PostProcessor;
+    class Interpolator;
 
     // Told of every analysed frame of the first stage of the states it is
     // registered with, on the audio thread, in registration order; it must
