@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <thread>
 
@@ -31,12 +32,59 @@ constexpr int DecimationChunk = 256;
 // The fresh mark of a triple buffer's middle slot.
 constexpr int Fresh = 4;
 
+// A float's bits as an integer of the same order (negative floats have
+// their magnitude bits flipped); the mapping is its own inverse.
+inline std::int32_t OrderedBits(std::int32_t b) noexcept
+{
+    return b ^ ((b >> 31) & 0x7FFFFFFF);
+}
+
+// The largest of n >= 1 values, compared as ordered integers so that the
+// loop runs several values a step.
 float MaximumOf(float const* v, int n) noexcept
 {
-    float m = v[0];
+    std::int32_t best = OrderedBits(std::bit_cast<std::int32_t>(v[0]));
     for (int i = 1; i < n; ++i)
-        m = v[i] > m ? v[i] : m;
-    return m;
+    {
+        std::int32_t const k = OrderedBits(std::bit_cast<std::int32_t>(v[i]));
+        best = k > best ? k : best;
+    }
+    return std::bit_cast<float>(OrderedBits(best));
+}
+
+// ln(max(x, 1e-10)) in place, in integer selects and plain arithmetic so
+// that the loop runs several bins a step: the exponent split off, the
+// mantissa brought to [sqrt(1/2), sqrt(2)) and ln(1 + f) by the classic
+// single-precision minimax polynomial (within about 1e-7 of the
+// logarithm). Negative values and -0 compare below the floor as integers;
+// every build of the library computes the same bits.
+void LogOfFloored(float* v, int n) noexcept
+{
+    std::int32_t const floorBits = std::bit_cast<std::int32_t>(NoiseLevel);
+    for (int i = 0; i < n; ++i)
+    {
+        std::int32_t b = std::bit_cast<std::int32_t>(v[i]);
+        b = b > floorBits ? b : floorBits;
+        std::int32_t const mantissa = b & 0x007FFFFF;
+        // Above the mantissa of sqrt(2): halve, and count one more octave.
+        std::int32_t const high = mantissa > 0x003504F3 ? 1 : 0;
+        float const e = float((b >> 23) - 127 + high);
+        float const f = std::bit_cast<float>(mantissa | (0x3F800000 - (high << 23))) - 1.0f;
+        float const z = f * f;
+        float y = 7.0376836292e-2f;
+        y = y * f - 1.1514610310e-1f;
+        y = y * f + 1.1676998740e-1f;
+        y = y * f - 1.2420140846e-1f;
+        y = y * f + 1.4249322787e-1f;
+        y = y * f - 1.6668057665e-1f;
+        y = y * f + 2.0000714765e-1f;
+        y = y * f - 2.4999993993e-1f;
+        y = y * f + 3.3333331174e-1f;
+        y = y * f * z;
+        y += -2.12194440e-4f * e;
+        y += -0.5f * z;
+        v[i] = f + y + 0.693359375f * e;
+    }
 }
 
 void DesignButterworth(MFilter* sections, double frequency, double rate)
@@ -281,10 +329,17 @@ public:
     {
         if (size < 1)
             return;
-        double const k = count > 0 ? 1.0 / double(count) : 0.0;
         float const* h = held.get();
-        for (int i = 0; i < size; ++i)
-            out[i] = h[i] - (count > 0 ? float(sum[i] * k) : EmptyLog);
+        if (count > 0)
+        {
+            double const k = 1.0 / double(count);
+            double const* a = sum.get();
+            for (int i = 0; i < size; ++i)
+                out[i] = h[i] - float(a[i] * k);
+        }
+        else
+            for (int i = 0; i < size; ++i)
+                out[i] = h[i] - EmptyLog;
         float const lift = MaximumOf(h, size) - MaximumOf(out, size);
         for (int i = 0; i < size; ++i)
             out[i] += lift;
@@ -981,11 +1036,7 @@ void MAnalyzer::Analyse(State::Core& c, int s, float factor) noexcept
                 m[i] *= attenuation;
     }
     if (c.logarithmic)
-    {
-        for (int i = 0; i < half; ++i)
-            m[i] = m[i] < NoiseLevel ? NoiseLevel : m[i];
-        MBlockLogF(m, m, half);
-    }
+        LogOfFloored(m, half);
     State::Core::Stage& st = c.stages[s];
     for (int t = 0; t < TypeCount; ++t)
         if (st.processors[t] != nullptr)
