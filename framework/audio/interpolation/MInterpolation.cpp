@@ -3,6 +3,7 @@
 #include "kernels/MDelayLineKernels.h"
 
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 
 namespace MInterpolation
@@ -73,6 +74,28 @@ void ResizeBuffer(T* p, int oldLength, int newLength)
 }
 
 template void ResizeBuffer<float>(float*, int, int);
+
+template <class T>
+void ResizeBufferOutPlace(T* source, int length, T* target)
+{
+    constexpr int size = 1024;
+    if (source == target)
+    {
+        ResizeBuffer<T>(target, length, size);
+        return;
+    }
+    if (length >= size)
+    {
+        ResizeBuffer<T>(source, length, size);
+        std::memcpy(target, source, sizeof(T) * size);
+        return;
+    }
+    if (length > 0)
+        std::memcpy(target, source, sizeof(T) * static_cast<std::size_t>(length));
+    ResizeBuffer<T>(target, length, size);
+}
+
+template void ResizeBufferOutPlace<float>(float*, int, float*);
 
 template <class T>
 void ResizeBufferPeriodic(const T* src, int n, T* dst, double step)

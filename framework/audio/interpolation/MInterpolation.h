@@ -69,6 +69,14 @@ struct FourthOrder
 template <class T>
 void ResizeBuffer(T* buffer, int oldLength, int newLength);
 
+// Leaves length values of source resampled to 1024 values in target (as
+// ResizeBuffer does): the same array is resized in place; a source of at
+// least 1024 values is squeezed in place (so it is changed) and its first
+// 1024 values copied, a shorter one is copied and stretched in target.
+// target holds 1024 values; other overlap is not supported.
+template <class T>
+void ResizeBufferOutPlace(T* source, int length, T* target);
+
 // Stretches the first n values of buffer in place to a period of 8192
 // values (the buffer holds 8192): n = 0 or 8192 leaves it alone, n = 1
 // fills it with value 0.

@@ -38,6 +38,7 @@ void SmoothGauss<T>::Initialize(double width_, double mix_)
     int r = width_ > 0.0 ? static_cast<int>(std::ceil(width_)) : 0;
     radius = std::min(r, MaxRadius);
     spectrumRadius = -1;
+    kernelSum = 1.0;
     if (radius < 1)
     {
         radius = 0;
@@ -54,6 +55,7 @@ void SmoothGauss<T>::Initialize(double width_, double mix_)
         values[m + radius] = tap;
         sum += tap;
     }
+    kernelSum = sum;
     for (int i = 0; i <= 2 * radius; ++i)
         taps[i] = static_cast<T>(values[i] / sum);
 }
@@ -140,6 +142,14 @@ void SmoothGauss<T>::ProcessWrapped(T* dst, T* src, int n, char allowFFT)
             MArray_MultiplyAdd_FloatPtr(dst, p + i, n, taps[i]);
         return;
     }
+    ConvolveWork(m);
+    std::memcpy(dst, p + 2 * r, sizeof(T) * static_cast<std::size_t>(n));
+}
+
+template <class T>
+void SmoothGauss<T>::ConvolveWork(int m)
+{
+    T* p = work.get();
     fft.Forward(p);
     T const* k = spectrum.get();
     p[0] = p[0] * T(0.5) * k[0];
@@ -152,7 +162,74 @@ void SmoothGauss<T>::ProcessWrapped(T* dst, T* src, int n, char allowFFT)
         p[i + 1] = re * k[i + 1] + im * k[i];
     }
     fft.Inverse(p);
-    std::memcpy(dst, p + 2 * r, sizeof(T) * static_cast<std::size_t>(n));
+}
+
+template <class T>
+void SmoothGauss<T>::Pad(T const* in, int n, int length)
+{
+    T* p = work.get();
+    int const r = radius;
+    std::fill(p, p + r, in[0]);
+    std::memcpy(p + r, in, sizeof(T) * static_cast<std::size_t>(n));
+    std::fill(p + r + n, p + length, in[n - 1]);
+}
+
+template <class T>
+void SmoothGauss<T>::ProcessSamples(T* in, T* out, int n, char allowFFT)
+{
+    int const r = radius;
+    if (n <= 0)
+        return;
+    if (r <= 1)
+    {
+        if (out != in)
+            std::memmove(out, in, sizeof(T) * static_cast<std::size_t>(n));
+        return;
+    }
+    bool const useFFT = allowFFT && r > DirectRadiusLimit;
+    int const m = InitializeFFT(n, useFFT ? 1 : 0);
+    T* p = work.get();
+    if (!useFFT)
+    {
+        Pad(in, n, n + 2 * r);
+        MArray_Multiply_FloatPtr(out, p, n, taps[0]);
+        for (int i = 1; i <= 2 * r; ++i)
+            MArray_MultiplyAdd_FloatPtr(out, p + i, n, taps[i]);
+        return;
+    }
+    // The padded signal, then zeros: the outputs read only the padded part.
+    Pad(in, n, n + 2 * r);
+    std::fill(p + n + 2 * r, p + m, T(0));
+    ConvolveWork(m);
+    std::memcpy(out, p + 2 * r, sizeof(T) * static_cast<std::size_t>(n));
+}
+
+template <class T>
+void SmoothGauss<T>::ProcessMaximized(T* out, T* in, int n, char)
+{
+    int const r = radius;
+    if (n <= 0)
+        return;
+    if (r <= 1)
+    {
+        if (out != in)
+            std::memmove(out, in, sizeof(T) * static_cast<std::size_t>(n));
+        return;
+    }
+    InitializeFFT(n, 0);
+    Pad(in, n, n + 2 * r);
+    T const* p = work.get();
+    T const scale = static_cast<T>(kernelSum);
+    for (int j = 0; j < n; ++j)
+    {
+        T best = p[j] * taps[0];
+        for (int i = 1; i <= 2 * r; ++i)
+        {
+            T const v = p[j + i] * taps[i];
+            best = v > best ? v : best;
+        }
+        out[j] = best * scale;
+    }
 }
 
 template class SmoothGauss<float>;

@@ -6,11 +6,14 @@
 
 namespace MInterpolation
 {
-// Gaussian smoothing of a periodic signal: 2R + 1 taps exp(-(2m / width)^2)
-// for m = -R .. R, R = ceil(width), normalised to sum 1, applied circularly
-// either directly (one scaled add per tap) or, for wide kernels, as a
-// circular convolution through the FFT. Both paths give the same result up
-// to rounding.
+// Gaussian smoothing: 2R + 1 taps exp(-(2m / width)^2) for m = -R .. R,
+// R = ceil(width), normalised to sum 1. ProcessWrapped treats the signal as
+// periodic (the signal generator's shapes); ProcessSamples and
+// ProcessMaximized pad it with R copies of its first value in front and of
+// its last value behind, so its ends are not pulled towards zero (the
+// analyzer's spectra). Each applies the kernel either directly (one scaled
+// add per tap) or, for wide kernels, as a convolution through the FFT; both
+// paths give the same result up to rounding.
 //
 // One object serves one thread at a time. Initialize allocates nothing;
 // InitializeFFT and ProcessWrapped allocate only when the signal is longer
@@ -21,7 +24,8 @@ template <class T>
 class SmoothGauss
 {
 public:
-    static constexpr int MaxRadius = 256;
+    // Covers the analyzer's widest smoothing (1024 points).
+    static constexpr int MaxRadius = 1024;
     // Above this radius ProcessWrapped uses the FFT when allowed.
     static constexpr int DirectRadiusLimit = 30;
 
@@ -42,19 +46,36 @@ public:
     // Smooths n samples of a periodic signal (dst may be src). Radius 1 or
     // less copies.
     void ProcessWrapped(T* dst, T* src, int n, char allowFFT);
+    // Smooths n samples of the edge-padded signal (out may be in). Radius 1
+    // or less copies.
+    void ProcessSamples(T* in, T* out, int n, char allowFFT);
+    // Peak-preserving: out[j] is the largest neighbour of the padded signal
+    // weighted by the Gaussian before its normalisation (centre weight 1),
+    // so a narrow peak keeps its height and spreads into a Gaussian skirt
+    // (out may be in). Radius 1 or less copies.
+    void ProcessMaximized(T* out, T* in, int n, char allowFFT);
     // Room for signals of n samples and kernels up to MaxRadius on both
     // paths, including the FFT set-up: later calls allocate nothing.
     void Reserve(int n);
 
     int GetRadius() const { return radius; }
+    double GetWidth() const { return width; }
     T const* GetTaps() const { return taps; }
+    // The sum of the taps before their normalisation, 2S + 1.
+    double GetKernelSum() const { return kernelSum; }
 
 private:
     void EnsureWork(int floats);
+    // The padded work buffer: R copies of the first value, the n values,
+    // copies of the last value up to length.
+    void Pad(T const* in, int n, int length);
+    // Convolves the work buffer of length m with the kernel's spectrum.
+    void ConvolveWork(int m);
 
     double width = -1.0;
     double mix = 0.0;
     int radius = 0;
+    double kernelSum = 1.0;
     T taps[2 * MaxRadius + 1] = {};
     // The kernel spectrum is valid for this length and radius.
     int spectrumLength = 0;

@@ -48,6 +48,7 @@ public:
     void ConvertMagnitudes(In* bins, Out* points, char maximum, char logarithmic);
 
     float const* GetPositions() const { return positions.GetData(); }
+    MLogScaleFrequencyConvertor<float> const& GetFrequencyList() const { return frequencies; }
     int GetInterpolatedCount() const { return interpolatedCount; }
     int GetSourceBinCount() const { return sourceBinCount; }
 

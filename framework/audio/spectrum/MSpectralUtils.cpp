@@ -1,5 +1,6 @@
 #include "spectrum/MSpectralUtils.h"
 
+#include <cassert>
 #include <cmath>
 #include <cstring>
 
@@ -10,6 +11,10 @@
 template <class T>
 int MSpectralUtils::DetectPeaks(T* values, int n, int* peaks, int* bounds, int maxPeaks)
 {
+    // Unchecked by contract (they run once per frame on the audio thread);
+    // debug builds catch a caller's slip.
+    assert(n <= 0 || (values != nullptr && peaks != nullptr));
+    assert(maxPeaks >= 1);
     const int limit = maxPeaks < n ? maxPeaks : n;
     if (n < 5)
     {
@@ -48,6 +53,7 @@ int MSpectralUtils::DetectPeaks(T* values, int n, int* peaks, int* bounds, int m
 template <class T>
 void MSpectralUtils::GenerateSpectralEnvelope(T* envelope, T const* magnitudes, int n, double amount)
 {
+    assert(n <= 0 || (envelope != nullptr && magnitudes != nullptr));
     if (n <= 0)
         return;
     std::memmove(envelope, magnitudes, std::size_t(n) * sizeof(T));

@@ -75,3 +75,24 @@ TEST(SpectralUtils, AutocorrelationFindsThePeriod)
     EXPECT_EQ(MSpectralUtils::GetFundamentalUsingAutoCorrelation(n, silence.data(), bin, fft), -1);
     EXPECT_EQ(bin, -1);
 }
+
+TEST(SpectralUtils, EqualMinimaGiveTheLowerValleyAndNullValleysWriteOnlyPeaks)
+{
+    std::vector<float> values = {0, 0, 5, 1, 2, 1, 5, 0, 0};
+    std::vector<int> peaks(10, -1), bounds(10, -1);
+    ASSERT_EQ(MSpectralUtils::DetectPeaks(values.data(), 9, peaks.data(), bounds.data(), 2147483647), 2);
+    EXPECT_EQ(std::vector<int>(bounds.begin(), bounds.begin() + 3), (std::vector<int>{1, 3, 9}));
+    std::vector<int> only(10, -1);
+    ASSERT_EQ(MSpectralUtils::DetectPeaks(values.data(), 9, only.data(), nullptr, 2147483647), 2);
+    EXPECT_EQ(only, (std::vector<int>{2, 6, -1, -1, -1, -1, -1, -1, -1, -1}));
+}
+
+TEST(SpectralUtils, EnvelopeOfAmountZeroIsSilentAndOfNoBinsWritesNothing)
+{
+    std::vector<float> magnitudes = {1, 2, 3, 4, 5, 6, 7, 8}, envelope(8, -1.0f);
+    MSpectralUtils::GenerateSpectralEnvelope(envelope.data(), magnitudes.data(), 8, 0.0);
+    EXPECT_EQ(envelope, std::vector<float>(8, 0.0f));
+    std::vector<float> untouched(8, -1.0f);
+    MSpectralUtils::GenerateSpectralEnvelope(untouched.data(), magnitudes.data(), 0, 48000.0);
+    EXPECT_EQ(untouched, std::vector<float>(8, -1.0f));
+}
