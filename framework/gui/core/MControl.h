@@ -372,6 +372,9 @@ public:
     // A handler for the events of what the control shows (a parameter's
     // refresh): calls Actualise.
     void OnPerformActualise(MOnNotifyParams& params);
+    // A handler that repaints the control (Invalidate) on an event of what
+    // it shows; bound with AddAvoidDuplicates, once per event and control.
+    void OnPerformInvalidate(MOnNotifyParams& params);
 
     // Makes a label of class L (MLabel: parent, id, content, stretch) under
     // this control showing content, and records it as control's label.
