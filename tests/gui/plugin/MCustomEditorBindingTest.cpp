@@ -67,6 +67,13 @@ void Register(char const* name, int width, int height, int frames)
     repository.Add(MStringT<60>(name), item);
 }
 
+// A tuner processor that counts its deletions.
+int tunersDeleted = 0;
+struct CountingTuner : MPolyTunerViewWithProcessors
+{
+    ~CountingTuner() override { ++tunersDeleted; }
+};
+
 // A plug-in that counts what the handlers reach of it.
 class CountingPlugin : public CorePlugin
 {
@@ -354,6 +361,11 @@ TEST_F(Binding, TheGuiSwitchGoesRoundTheDefinitionsGuis)
     Make();
     ASSERT_EQ(LoadMessage(*plugin.customPluginData), "");
     EXPECT_EQ(editor->items.GetCount(), 1);
+    MAudioPlugin::MCustomPluginData& data = *plugin.customPluginData;
+    data.analyzersActive = 1;
+    data.analyzers[3].Set(new MSpectralAnalyzerAdvancedT<float, 1024>());
+    data.tunerViews[15].Set(new CountingTuner);
+    tunersDeleted = 0;
     MOnNotifyParams note(nullptr, editor);
     std::vector<int> counts;
     for (int i = 0; i < 2; ++i)
@@ -364,12 +376,27 @@ TEST_F(Binding, TheGuiSwitchGoesRoundTheDefinitionsGuis)
         EXPECT_EQ(editor->SubControls.GetCount(), counts.back());
     }
     EXPECT_EQ(counts, (std::vector<int>{2, 1}));
+    EXPECT_EQ(data.analyzersActive, 0);
+    EXPECT_EQ(data.analyzers[3].Get(), nullptr);
+    EXPECT_EQ(data.tunerViews[15].Get(), nullptr);
+    EXPECT_EQ(tunersDeleted, 1);
     EXPECT_EQ(plugin.customPluginData->guiIndex, 0) << "the loader takes the index modulo the count";
     MXmlItem stored;
     plugin.LoadGlobalConfiguration(stored, 0);
     EXPECT_EQ(Text(stored.GetAttribute(MStringT<24>("GUI"), MStringT<60>())), "2");
     EXPECT_EQ(M(1).activeControls.GetCount(), 1);
     EXPECT_EQ(M(2).activeControls.GetCount(), 0);
+    // Fifty switches in all leave exactly one GUI's controls (and, under the
+    // sanitizers, nothing leaked or used after it went).
+    for (int i = 2; i < 50; ++i)
+    {
+        editor->OnSwitchGUIHandler(note);
+        ServiceEvents();
+    }
+    EXPECT_EQ(editor->items.GetCount(), 1);
+    EXPECT_EQ(editor->SubControls.GetCount(), 1);
+    EXPECT_EQ(M(1).activeControls.GetCount(), 1);
+    EXPECT_EQ(M(3).activeControls.GetCount(), 0);
 }
 
 // A stand-in xdg-open found first on PATH that writes its arguments, one
