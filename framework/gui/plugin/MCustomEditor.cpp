@@ -499,8 +499,10 @@ void MAudioPlugin::MCustomEditor::LoadBoundElement(MXmlItem& element, MStringT<6
         auto* made = new MCustomMenu(*this, target, list, owns ? 1 : 0);
         control = made;
         made->LoadCustomDefinition(element, repository);
-        parameter.RegisterEditor(*made);
+        // The choice becomes the value before the parameter's own change
+        // handling runs: that one brings the list back to the value.
         made->OnChange.Add(&multi, &MMultiParameter::OnMultiParameterBankSwitcherChanged);
+        parameter.RegisterEditor(*made);
         scalePair = &made->ScalePair.x;
     }
     else if (slider)

@@ -228,6 +228,12 @@ TEST_F(Binding, TheReferenceDefinitionGivesItsControlTree)
     auto* menu = dynamic_cast<MCustomMenu*>(editor->items[3].control);
     EXPECT_EQ(menu->Value, M(5).switcherValue.Get());
     EXPECT_EQ(menu->OwnsValue, 1);
+    // A choice in the menu becomes the multiparameter's value.
+    int const choices = M(5).switcherItems.GetCount();
+    ASSERT_GE(choices, 2);
+    menu->Value->SetAvailableValue(choices - 1);
+    menu->ExecuteOnChangeImmediately();
+    EXPECT_DOUBLE_EQ(M(5).GetParameter().GetValue()->GetRatio(), 1.0);
     EXPECT_EQ(M(2).activeControls.GetCount(), 1);
 }
 
