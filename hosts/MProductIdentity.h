@@ -1,9 +1,9 @@
 #pragma once
 
 // What the module tells hosts about its maker and version. The vendor name
-// and web address are the kernel's MCompany and MCompanyWWW; the addresses
-// are values of the build (DRIFT_VENDOR_URL, DRIFT_VENDOR_EMAIL), empty when
-// not configured.
+// and its web and support addresses are the kernel's MCompany, MCompanyWWW
+// and MCompanyEmail; the addresses are values of the build
+// (DRIFT_VENDOR_URL, DRIFT_VENDOR_EMAIL), empty when not configured.
 extern char const* const MCompanyWWW;
 extern char const* const MCompanyEmail;
 // The product version text ("2.1") and number (0x20100).

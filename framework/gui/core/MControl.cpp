@@ -99,6 +99,12 @@ void MControl::Actualise()
 }
 
 void MControl::PrepareGenerateDoc() {}
+
+void MControl::OnPerformInvalidate(MOnNotifyParams&)
+{
+    Invalidate();
+}
+
 void MControl::ForwardGenerateDoc(MDocumentationContext&) {}
 
 bool MControl::CanClose()

@@ -375,6 +375,9 @@ public:
     // A handler for the events of what the control shows (a parameter's
     // refresh): calls Actualise.
     void OnPerformActualise(MOnNotifyParams& params);
+    // A handler that repaints the control (Invalidate) on an event of what
+    // it shows; bound with AddAvoidDuplicates, once per event and control.
+    void OnPerformInvalidate(MOnNotifyParams& params);
 
     // A handler that reports an event of a part as a change of this control
     // (ExecuteOnChange): compound controls forward their children's changes

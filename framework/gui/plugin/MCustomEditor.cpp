@@ -4,10 +4,20 @@
 
 #include "color/MColorOp.h"
 #include "color/MColorXml.h"
+#include "content/MContent.h"
 #include "core/MControlType.h"
 #include "core/MCustomPluginData.h"
 #include "core/MWindows.h"
+#include "custom/MCustomImage.h"
+#include "custom/MCustomKnob.h"
+#include "custom/MCustomMenu.h"
+#include "custom/MCustomSlider.h"
+#include "custom/MCustomSwitch.h"
+#include "custom/MCustomUnitDisplay.h"
+#include "dialogs/MDialogs.h"
 #include "drawer/MDrawerToMBitmap.h"
+#include "events/MSystemEventParams.h"
+#include "files/MFile.h"
 #include "geometry/MRect.h"
 #include "modulation/MMultiParameter.h"
 #include "runtime/MException.h"
@@ -85,6 +95,15 @@ long long CustomEditorNumber(MStringT<60> const& target)
         if (value < (1ll << 40))
             value = value * 10 + (target[i] - u'0');
     return negative ? -value : value;
+}
+
+// The custom data (the definition's root) of the plug-in; made when the
+// plug-in has none yet.
+MAudioPlugin::MCustomPluginData& CustomEditorRoot(MAudioPlugin& plugin)
+{
+    if (plugin.customPluginData == nullptr)
+        plugin.customPluginData = new MAudioPlugin::MCustomPluginData;
+    return *plugin.customPluginData;
 }
 
 double CustomEditorResizeFactor(MControl& control)
@@ -193,6 +212,9 @@ void MAudioPlugin::MCustomEditor::LoadElement(MXmlItem& element)
 {
     MStringT<60> const type = CustomEditorText(element, "type");
     MStringT<60> const target = CustomEditorText(element, "target");
+    // Only the element right after a knob or slider may follow it.
+    MCustomControlWithFollow* const followable = previousFollowable;
+    previousFollowable = nullptr;
     try
     {
         MVector2DT<int> const position = CustomEditorPair(element, "pos");
@@ -209,9 +231,8 @@ void MAudioPlugin::MCustomEditor::LoadElement(MXmlItem& element)
             return;
         if (CustomEditorIsNumeric(target))
         {
-            // A control bound to multiparameter CustomEditorNumber(target) of
-            // the kind "type" names; a kind without a class is skipped.
-            static_cast<void>(CustomEditorNumber(target));
+            // A kind without a class is skipped.
+            LoadBoundElement(element, type, target, position, followable);
             return;
         }
         // A keyword: an action button, whatever "type" says; none is made
@@ -230,7 +251,9 @@ void MAudioPlugin::MCustomEditor::LoadElement(MXmlItem& element)
 void MAudioPlugin::MCustomEditor::AddLoadedControl(MXmlItem& element, MControl& control, double* scalePair,
                                                    MMultiParameter* bound, MVector2DT<int> position)
 {
-    control.Set(ControlFlag::MouseTransparent, CustomEditorInt(element, "static", 0) != 0);
+    // A control that only displays (a meter) stays transparent.
+    if (CustomEditorInt(element, "static", 0) != 0)
+        control.Set(ControlFlag::MouseTransparent, true);
     if (element.HasAttribute(MStringT<24>("sortindex")))
         control.SortIndex = static_cast<std::int8_t>(element.GetAttribute().GetInt32());
     MVector2DT<int> const size =
@@ -369,4 +392,269 @@ void MAudioPlugin::MCustomEditor::Paint(MDrawer& drawer)
 
 void MAudioPlugin::MCustomEditor::OnRightClick(MOnClickParams&) {}
 
-void MAudioPlugin::MCustomEditor::OnSwitchGUIPerform(MOnNotifyParams&) {}
+void MAudioPlugin::MCustomEditor::OnSwitchGUIPerform(MOnNotifyParams&)
+{
+    MAudioPlugin& plugin = GetPlugin();
+    MCustomPluginData& data = CustomEditorRoot(plugin);
+    ++data.guiIndex;
+    MXmlItem configuration;
+    plugin.LoadGlobalConfiguration(configuration, 0);
+    configuration.SetAttribute(MStringT<24>("GUI"), MVariant(static_cast<std::int32_t>(data.guiIndex)));
+    plugin.SaveGlobalConfiguration(configuration);
+    items.Clear();
+    previousFollowable = nullptr;
+    MList<MMultiParameter, 0>& multiParameters = plugin.multiParameters;
+    for (int i = 0; i < multiParameters.GetCount(); ++i)
+        multiParameters[i]->DestroyActiveControlsCustom();
+    {
+        MLockerT<1> lock(data.analyzerLock);
+        data.analyzersActive = 0;
+        for (int i = 0; i < MCustomPluginData::AnalyzerCount; ++i)
+        {
+            delete data.analyzers[i].Detach();
+            delete data.tunerViews[i].Detach();
+        }
+    }
+    DestroyControls(0);
+    Load(nullptr);
+    Initialize();
+}
+
+void MAudioPlugin::MCustomEditor::LoadBoundElement(MXmlItem& element, MStringT<60> const& type,
+                                                   MStringT<60> const& target, MVector2DT<int> position,
+                                                   MCustomControlWithFollow* previous)
+{
+    bool const knob = type.IsEmpty();
+    bool const isSwitch = CustomEditorTextIs(type, "switch");
+    bool const menu = CustomEditorTextIs(type, "menu");
+    bool const slider = CustomEditorTextIs(type, "slider");
+    bool const image = CustomEditorTextIs(type, "image");
+    bool const units = CustomEditorTextIs(type, "units");
+    if (!(knob || isSwitch || menu || slider || image || units))
+        return;
+    MAudioPlugin& plugin = GetPlugin();
+    MList<MMultiParameter, 0>& multiParameters = plugin.multiParameters;
+    long long const number = CustomEditorNumber(target);
+    if (number < 1 || number > multiParameters.GetCount())
+        throw MException(
+            MStringFormatter("Control attached to multiparameter {0} by specifying '{2}' (mp count is {1}).")
+                .arg(number - 1)
+                .arg(multiParameters.GetCount())
+                .arg(target)
+                .GetString());
+    MMultiParameter& multi = *multiParameters[static_cast<int>(number - 1)];
+    MMultiParameter::MParameterMultiParameter& parameter = multi.GetParameter();
+    MValue* const value = parameter.GetValue();
+    MBitmapRepository* const repository = &MGlobalBitmapRepository();
+    bool const meter = multi.GetMode() == MMultiParameterMode::Meter;
+    bool const stepped = parameter.GetParameterValueCount() > 0;
+    // Editor modes "Meter down horizontal" and "Meter down": the meter
+    // fills from the other end.
+    bool const meterDown = multi.editorMode == 25 || multi.editorMode == 27;
+
+    MControl* control = nullptr;
+    double* scalePair = nullptr;
+    bool help = true;
+    if (knob)
+    {
+        auto* made = new MCustomKnob(*this, target, value, 0);
+        control = made;
+        made->LoadCustomDefinition(element, repository);
+        made->UnitsParameter = &parameter;
+        parameter.RegisterEditor(*made);
+        if (meterDown)
+            made->FillerInverted = 1;
+        if (stepped)
+            made->TextEditing = false;
+        if (meter || CustomEditorInt(element, "static", 0) != 0)
+            made->Set(ControlFlag::MouseTransparent, true);
+        if (CustomEditorInt(element, "followprevctrl", 0) != 0 && previous != nullptr)
+        {
+            previous->Follower = made;
+            made->Followed = previous;
+            help = false;
+        }
+        scalePair = &made->ScalePair.x;
+        previousFollowable = made;
+    }
+    else if (isSwitch)
+    {
+        auto* made = new MCustomSwitch(*this, target, value, 0);
+        control = made;
+        made->LoadCustomDefinition(element, repository);
+        parameter.RegisterEditor(*made);
+        if (multi.GetMode() == MMultiParameterMode::Trigger)
+        {
+            made->PressedStateDisplay = 1;
+            made->Set(ControlFlag::ShowPressed, true);
+            if (multi.randomizer != 0)
+                made->OnClick.Add(&multi, &MMultiParameter::OnClickRandomizer);
+        }
+        scalePair = &made->ScalePair.x;
+    }
+    else if (menu)
+    {
+        bool const owns = multi.switcherValue.Get() == nullptr;
+        MValue* const list = multi.InitializeSwitcherList(multi.switcherItems, multi.switcherValue);
+        auto* made = new MCustomMenu(*this, target, list, owns ? 1 : 0);
+        control = made;
+        made->LoadCustomDefinition(element, repository);
+        // The choice becomes the value before the parameter's own change
+        // handling runs: that one brings the list back to the value.
+        made->OnChange.Add(&multi, &MMultiParameter::OnMultiParameterBankSwitcherChanged);
+        parameter.RegisterEditor(*made);
+        scalePair = &made->ScalePair.x;
+    }
+    else if (slider)
+    {
+        auto* made = new MCustomSlider(*this, target, value, 0);
+        control = made;
+        made->LoadCustomDefinition(element, repository);
+        parameter.RegisterEditor(*made);
+        if (stepped)
+            made->TextEditing = false;
+        if (meter)
+            made->Set(ControlFlag::MouseTransparent, true);
+        scalePair = &made->ScalePair.x;
+        previousFollowable = made;
+    }
+    else if (image)
+    {
+        auto* made = new MCustomImage(*this, target);
+        control = made;
+        made->LoadCustomDefinition(element, repository);
+        parameter.RegisterEditor(*made);
+        help = false;
+    }
+    else
+    {
+        auto* made = new MCustomUnitDisplay(*this, target, parameter);
+        control = made;
+        made->LoadCustomDefinition(element, repository);
+        parameter.RegisterEditor(*made);
+        scalePair = &made->ScalePair.x;
+    }
+
+    if (help)
+    {
+        control->Help = multi.GetHelpMessage();
+        control->Set(ControlFlag::DocumentSubControls, multi.generateDoc != 0);
+    }
+    if (CustomEditorInt(element, "hideonbypass", 0) != 0)
+    {
+        multi.hideOnBypass = 1;
+        plugin.bypass.OnChange.AddAvoidDuplicates(&multi, &MMultiParameter::OnBypassChange);
+    }
+    AddLoadedControl(element, *control, scalePair, &multi, position);
+}
+
+void MAudioPlugin::MCustomEditor::OnAB(MOnNotifyParams&)
+{
+    GetPlugin().CustomPerformAB();
+}
+
+void MAudioPlugin::MCustomEditor::OnCopyAB(MOnNotifyParams&)
+{
+    CopyAB();
+}
+
+void MAudioPlugin::MCustomEditor::CopyAB()
+{
+    try
+    {
+        int const buttons = GetButtons();
+        // Command (with or without Option) saves a settings file, Option
+        // alone loads one; neither file window exists yet.
+        if ((buttons & (MSystemEventParams::FlagCommand | MSystemEventParams::FlagOption)) != 0)
+            return;
+        GetPlugin().CustomPerformCopyAB();
+    }
+    catch (MException const& failure)
+    {
+        MContent content(failure.GetMessage(), MSet<char>(0x18));
+        MShowError(this, content, MStringT<60>());
+    }
+}
+
+void MAudioPlugin::MCustomEditor::OnUndo(MOnNotifyParams&)
+{
+    GetPlugin().Undo();
+}
+
+void MAudioPlugin::MCustomEditor::OnRedo(MOnNotifyParams&)
+{
+    GetPlugin().Redo();
+}
+
+void MAudioPlugin::MCustomEditor::OnWWW(MOnNotifyParams&)
+{
+    WWW();
+}
+
+void MAudioPlugin::MCustomEditor::OnWWWHelp(MOnNotifyParams&)
+{
+    WWWHelp();
+}
+
+void MAudioPlugin::MCustomEditor::OnEmail(MOnNotifyParams&)
+{
+    Email();
+}
+
+void MAudioPlugin::MCustomEditor::WWW()
+{
+    MFile::ExecuteWWW(CustomEditorText(CustomEditorRoot(GetPlugin()), "www"));
+}
+
+void MAudioPlugin::MCustomEditor::WWWHelp()
+{
+    MXmlItem& root = CustomEditorRoot(GetPlugin());
+    MStringT<24> const help("wwwhelp");
+    MFile::ExecuteWWW(root.HasAttribute(help) ? root.GetAttribute().GetString() : CustomEditorText(root, "www"));
+}
+
+void MAudioPlugin::MCustomEditor::Email()
+{
+    MAudioPlugin& plugin = GetPlugin();
+    MXmlItem& root = CustomEditorRoot(plugin);
+    MStringT<24> const email("email");
+    MStringT<60> const address =
+        root.HasAttribute(email) ? root.GetAttribute().GetString() : MStringT<60>(MCompanyEmail);
+    MFile::ExecuteMail(address, plugin.GetPluginID());
+}
+
+void MAudioPlugin::MCustomEditor::OnRandom(MOnNotifyParams&)
+{
+    GetPlugin().CustomPerformRandom(MStringT<60>(), (GetButtons() & MSystemEventParams::FlagCommand) != 0 ? 1 : 0);
+}
+
+void MAudioPlugin::MCustomEditor::OnPresetPrev(MOnNotifyParams& params)
+{
+    GetPlugin().CustomLoadPresetPrevNext(-1, params);
+}
+
+void MAudioPlugin::MCustomEditor::OnPresetNext(MOnNotifyParams& params)
+{
+    GetPlugin().CustomLoadPresetPrevNext(1, params);
+}
+
+void MAudioPlugin::MCustomEditor::OnPanic(MOnNotifyParams&)
+{
+    GetPlugin().Panic();
+}
+
+void MAudioPlugin::MCustomEditor::OnSwitchGUIHandler(MOnNotifyParams&)
+{
+    MEventSynchronizer lock;
+    if (OnSwitchGUI.GetHandlerCount() > 0)
+        OnSwitchGUI.Execute(&MEventProcessor::Global, MOnNotifyParams(&MEventProcessor::Global, this));
+}
+
+void MAudioPlugin::MCustomEditor::OnOversamplingChange(MOnNotifyParams&)
+{
+    MAudioPlugin& plugin = GetPlugin();
+    if (plugin.customPluginData == nullptr)
+        return;
+    plugin.SetOversamplingFactor(1 << (plugin.customPluginData->oversampling.GetValue() & 31));
+    plugin.SetupAndUpdateLatency();
+}

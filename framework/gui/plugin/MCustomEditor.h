@@ -7,6 +7,7 @@
 #include "containers/MVector2D.h"
 #include "plugin/MPluginWindow.h"
 
+class MCustomControlWithFollow;
 class MXmlItem;
 
 // The product's own editor: one background image over the whole window and
@@ -62,7 +63,44 @@ public:
     // The editor's right click, and the request for the definition's next
     // GUI (fired through OnSwitchGUI).
     void OnRightClick(MOnClickParams& params);
+    // The next GUI of the definition: the index (one more, stored as "GUI"
+    // in the global configuration), the old controls, the multiparameters'
+    // controls and the analyzers and tuners gone, then a new load and
+    // initialisation.
     void OnSwitchGUIPerform(MOnNotifyParams& params);
+
+    // The handlers of the editor's action buttons, each forwarding to one
+    // operation of the plug-in or of the editor.
+    void OnAB(MOnNotifyParams& params);
+    void OnCopyAB(MOnNotifyParams& params);
+    void OnUndo(MOnNotifyParams& params);
+    void OnRedo(MOnNotifyParams& params);
+    void OnWWW(MOnNotifyParams& params);
+    void OnWWWHelp(MOnNotifyParams& params);
+    void OnEmail(MOnNotifyParams& params);
+    // A random setting, near the current one while Command is held.
+    void OnRandom(MOnNotifyParams& params);
+    void OnPresetPrev(MOnNotifyParams& params);
+    void OnPresetNext(MOnNotifyParams& params);
+    void OnPanic(MOnNotifyParams& params);
+    // Queues OnSwitchGUI on the global event processor (nothing without
+    // handlers): the switch runs after the click.
+    void OnSwitchGUIHandler(MOnNotifyParams& params);
+    // The oversampling choice i of the custom data: factor 2^i, then the
+    // latency brought up to date.
+    void OnOversamplingChange(MOnNotifyParams& params);
+
+    // A plain click copies the current A/B slot into the other one; with
+    // Command or Option nothing yet (the settings files). An MException is
+    // shown to the user.
+    void CopyAB();
+    // Opens the definition's "www" address (empty when missing).
+    void WWW();
+    // Opens "wwwhelp", else "www", else the empty address.
+    void WWWHelp();
+    // Writes to the definition's "email" (else MCompanyEmail) with the
+    // plug-in's ID as subject.
+    void Email();
 
     // What every kind of control made from an element gets once it is
     // made and bound (bound: its multiparameter, or null): "static" makes it
@@ -90,6 +128,15 @@ public:
 private:
     // The controls of one element of the definition; throws MException.
     void LoadElement(MXmlItem& element);
+    // The control of a numeric target, bound to its multiparameter (a knob
+    // may follow the previous knob or slider, and a new knob or slider is
+    // the next element's); nothing for a kind that has no such control.
+    void LoadBoundElement(MXmlItem& element, MStringT<60> const& type, MStringT<60> const& target,
+                          MVector2DT<int> position, MCustomControlWithFollow* previous);
+
+    // The knob or slider the element before made, which a knob with
+    // "followprevctrl" follows; null after any other element.
+    MCustomControlWithFollow* previousFollowable = nullptr;
     // The first load's size (scale set, background loaded).
     void SetInitialSize();
 

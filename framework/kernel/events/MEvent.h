@@ -398,6 +398,23 @@ public:
         AddHandler(Handler(static_cast<Owner*>(owner), member, std::move(additionals)));
     }
 
+    // Add unless a handler with the same target and member function is
+    // there already (its additionals are not compared): an editor binds a
+    // repaint this way however many times it binds the same control.
+    template <class O, class Owner, class P2, class R>
+    void AddAvoidDuplicates(O* owner, R (Owner::*member)(P2&), A additionals = A())
+    {
+        Handler handler(static_cast<Owner*>(owner), member, std::move(additionals));
+        MEventSynchronizer lock;
+        for (int i = 0; i < handlers.GetCount(); ++i)
+            if (handlers[i].target == handler.target && handlers[i].Caller == handler.Caller &&
+                std::memcmp(handlers[i].member.bytes, handler.member.bytes, sizeof handler.member.bytes) == 0)
+                return;
+        MEventTarget* const target = handler.target;
+        handlers.Add(std::move(handler));
+        target->RegisterEvent(this);
+    }
+
     // Add for a caller inside the event lock already (an MEventSynchronizer
     // of its own alive on this thread): the same handler and registration
     // without entering the lock again. Connecting a registry adds a few

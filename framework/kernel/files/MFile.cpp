@@ -22,6 +22,10 @@ char const* MCompany = "Tarvolin";
 #define DRIFT_VENDOR_URL ""
 #endif
 char const* const MCompanyWWW = DRIFT_VENDOR_URL;
+#ifndef DRIFT_VENDOR_EMAIL
+#define DRIFT_VENDOR_EMAIL ""
+#endif
+char const* const MCompanyEmail = DRIFT_VENDOR_EMAIL;
 
 char const* const MFile::AudioFileMask = "wav;rf64;maf;aif;aiff;mp3;flac;aifc;m4a;aac;ac3;caf;mp4;snd;au;sd2";
 char const* const MFile::ImageFileMask = "png;jpg;jpeg;tga;mimg";

@@ -13,6 +13,9 @@ extern char const* MCompany;
 // build (DRIFT_VENDOR_URL), empty when not configured. Hosts show it with
 // the vendor name.
 extern char const* const MCompanyWWW;
+// The vendor's support address: a value of the build (DRIFT_VENDOR_EMAIL),
+// empty when not configured. Hosts show it; the editor writes to it.
+extern char const* const MCompanyEmail;
 
 // What tells one state of a file from another without reading it: its size,
 // its content-modification time, and the device and inode that hold it.

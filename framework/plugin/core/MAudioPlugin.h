@@ -429,6 +429,12 @@ public:
     // folders) into the other one.
     void CustomPerformAB();
     void CustomPerformCopyAB();
+    // The editor's bypass switch changed: the new state goes to the host
+    // when an interface is attached; nothing else.
+    void OnBypassChange(MOnNotifyParams& params);
+    // A title enable button changed: every multiparameter's controls are
+    // brought up to date (UpdateGUI), then the editor is initialised again.
+    void OnUpdateGUIAllMultiParameters(MOnNotifyParams& params);
     void CustomUpdateOversampling(char setup);
     // Stores or loads each module entry in its child element (entries not
     // kept in presets are skipped for preset documents).

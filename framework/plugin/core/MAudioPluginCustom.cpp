@@ -628,3 +628,18 @@ void MAudioPlugin::CustomFitLoadedState()
             }
     }
 }
+
+void MAudioPlugin::OnBypassChange(MOnNotifyParams&)
+{
+    if (hostInterface == nullptr)
+        return;
+    char const* const state = bypass.GetVariable();
+    hostInterface->SendBypassAutomation(state != nullptr ? *state : char(bypass.GetParameterEdited() >= 0.5 ? 1 : 0));
+}
+
+void MAudioPlugin::OnUpdateGUIAllMultiParameters(MOnNotifyParams&)
+{
+    for (int i = 0; i < multiParameters.GetCount(); ++i)
+        multiParameters[i]->UpdateGUI(0);
+    InitializeEditor();
+}

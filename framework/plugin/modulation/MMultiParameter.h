@@ -236,6 +236,9 @@ public:
     // processed at once; the host parameter's listeners are told in every
     // case.
     void OnMultiParameterBankSwitcherChanged(MOnNotifyParams& params);
+    // The plug-in's bypass changed: the controls of a multiparameter that
+    // hides them on bypass are brought up to date (UpdateGUI).
+    void OnBypassChange(MOnNotifyParams& params);
 
     // ---- processing ------------------------------------------------------
     // Computes and applies the output; false when it did nothing.

@@ -202,3 +202,9 @@ void MAudioPlugin::MMultiParameter::OnMultiParameterBankSwitcherChanged(MOnNotif
     }
     parameter.NotifyChanged(1, 0, 1);
 }
+
+void MAudioPlugin::MMultiParameter::OnBypassChange(MOnNotifyParams&)
+{
+    if (hideOnBypass != 0)
+        UpdateGUI(0);
+}

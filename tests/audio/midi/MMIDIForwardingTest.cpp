@@ -338,3 +338,41 @@ TEST(MIDIForwarding, SostenutoForwardsBeforeTheOwnPedal)
     EXPECT_TRUE(parent.sostenutoDown);
     EXPECT_EQ(parent.GetCapturedCount(0, 60), 1);
 }
+
+// The forwarding tests of each child: a note range of 60..60 passes note
+// 60 and not 61 but every pedal change; a channel mask of 1 passes only
+// channel 0; a cleared enabled flag stops notes and pedal changes alike.
+TEST(MIDIForwarding, RangeMaskAndEnabledFlagPickTheChildren)
+{
+    MMIDIProcessorBase parent;
+    Child child;
+    child.enabled = true;
+    child.lowestNote = 60;
+    child.highestNote = 60;
+    parent.AddListener(&child);
+    for (int key : {59, 60, 61})
+    {
+        MMIDINoteParams note = Note(0, key);
+        parent.ProcessNotePerformForward(note, 1);
+    }
+    parent.ProcessSustainForward(0, 0.0, 0, 1, 1.0);
+    EXPECT_EQ(child.seen, (std::vector<std::string>{"perform60/1", "sustain down"}));
+
+    child.seen.clear();
+    child.channelMask = 1u;
+    MMIDINoteParams other = Note(1, 60);
+    parent.ProcessNotePerformForward(other, 1);
+    parent.ProcessSustainForward(0, 0.0, 1, 0, 0.0);
+    EXPECT_TRUE(child.seen.empty());
+    MMIDINoteParams first = Note(0, 60, MMIDINoteParams::NoteOff);
+    parent.ProcessNotePerformForward(first, 1);
+    EXPECT_EQ(child.seen, (std::vector<std::string>{"perform60/1"}));
+
+    child.seen.clear();
+    child.enabled = false;
+    MMIDINoteParams again = Note(0, 60);
+    parent.ProcessNotePerformForward(again, 1);
+    parent.ProcessSustainForward(0, 0.0, 0, 0, 0.0);
+    EXPECT_TRUE(child.seen.empty());
+    parent.RemoveListener(&child);
+}

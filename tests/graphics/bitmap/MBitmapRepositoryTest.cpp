@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace MBitmapRepositoryTest
@@ -358,4 +359,60 @@ TEST(BitmapRepository, KnobAlphaPlaneDeltasUseTheFirstFrame)
     shortStream.Seek(0, MStream::FromStart);
     EXPECT_EQ(MessageOf([&] { MBitmapRepository::DecompressKnobImage2(bitmap, 2, shortStream); }),
               "Could not read the required data from stream.");
+}
+
+namespace MBitmapRepositoryTest
+{
+// "Image0".."Image{n-1}" with ASCII case folded as the reference's keys.
+std::string Folded(std::string text)
+{
+    for (char& c : text)
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c + 32);
+    return text;
+}
+} // namespace MBitmapRepositoryTest
+
+// The name-to-image registry: empty it answers null; a name in another
+// letter case finds the same image; a name added twice keeps both entries;
+// 1000 names find what a std::unordered_map of the folded names finds.
+TEST(BitmapRepository, NamesFindTheirImagesWithoutRegardToCase)
+{
+    MBitmapRepository repository;
+    EXPECT_EQ(repository.Get(MStringT<60>("Knob")), nullptr);
+    EXPECT_EQ(repository.GetCount(), 0);
+
+    auto* knob = new MBitmapOnDemand;
+    repository.Add(MStringT<60>("KnobBlue"), knob);
+    EXPECT_EQ(repository.Get(MStringT<60>("knobblue")), knob);
+    EXPECT_EQ(repository.Get(MStringT<60>("KNOBBLUE")), knob);
+    EXPECT_EQ(repository.Get(MStringT<60>("KnobBlu")), nullptr);
+
+    auto* again = new MBitmapOnDemand;
+    repository.Add(MStringT<60>("knobBLUE"), again);
+    EXPECT_EQ(repository.GetCount(), 2) << "nothing is replaced";
+    MBitmapOnDemand* const found = repository.Get(MStringT<60>("KnobBlue"));
+    EXPECT_TRUE(found == knob || found == again);
+    int seen = 0;
+    repository.ForEach([&](MStringT<60> const&, MBitmapOnDemand& item) { seen += &item == knob || &item == again; });
+    EXPECT_EQ(seen, 2);
+
+    MBitmapRepository many;
+    std::unordered_map<std::string, MBitmapOnDemand*> reference;
+    for (int i = 0; i < 1000; ++i)
+    {
+        std::string const name = (i % 2 == 0 ? "Image" : "SKIN_") + std::to_string(i * 7919 % 1000);
+        if (reference.count(MBitmapRepositoryTest::Folded(name)) != 0)
+            continue;
+        auto* item = new MBitmapOnDemand;
+        many.Add(Wide(name.c_str()), item);
+        reference[MBitmapRepositoryTest::Folded(name)] = item;
+    }
+    EXPECT_EQ(many.GetCount(), static_cast<int>(reference.size()));
+    for (int i = 0; i < 2000; ++i)
+    {
+        std::string const name = (i % 3 == 0 ? "image" : "Skin_") + std::to_string(i);
+        auto const it = reference.find(MBitmapRepositoryTest::Folded(name));
+        EXPECT_EQ(many.Get(Wide(name.c_str())), it == reference.end() ? nullptr : it->second) << name;
+    }
 }

@@ -602,3 +602,35 @@ TEST(ControlEventsAllocation, APointerMoveAllocatesNothing)
     }
     EXPECT_EQ(allocations, 0);
 }
+
+namespace MControlEventsTest
+{
+// A control that counts its repaint requests.
+class Counting : public MControl
+{
+public:
+    using MControl::Invalidate;
+    using MControl::MControl;
+    void Invalidate() override { ++invalidations; }
+    int invalidations = 0;
+};
+} // namespace MControlEventsTest
+
+// The repaint relay: bound twice to one event for one control it is there
+// once, and each run of the event repaints the control once.
+TEST(ControlRepaintRelay, BoundTwiceItRepaintsOncePerRun)
+{
+    MControl root;
+    MControlEventsTest::Counting control(root, MStringT<60>("c"));
+    MControlEventsTest::Counting other(root, MStringT<60>("d"));
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals> refresh;
+    refresh.AddAvoidDuplicates(&control, &MControl::OnPerformInvalidate);
+    refresh.AddAvoidDuplicates(&control, &MControl::OnPerformInvalidate);
+    refresh.AddAvoidDuplicates(&other, &MControl::OnPerformInvalidate);
+    EXPECT_EQ(refresh.GetHandlerCount(), 2);
+    MOnNotifyParams params(nullptr, nullptr);
+    refresh.ExecuteImmediately(params);
+    refresh.ExecuteImmediately(params);
+    EXPECT_EQ(control.invalidations, 2);
+    EXPECT_EQ(other.invalidations, 2);
+}

@@ -601,3 +601,25 @@ TEST_F(Event, RoomsChangeNothingOfWhatAnEventDoes)
     EXPECT_EQ(run(three), expected);
     EXPECT_EQ(run(roomy), expected);
 }
+
+// One registration per target and member function: a second one of the
+// same pair adds nothing, another member or target adds; the handler still
+// goes with its target.
+TEST_F(Event, AddAvoidDuplicatesRegistersEachPairOnce)
+{
+    MEvent<MOnNotifyParams> e;
+    Recorder first(log, 1);
+    auto second = std::make_unique<Recorder>(log, 2);
+    e.AddAvoidDuplicates(&first, &Recorder::OnNotify);
+    e.AddAvoidDuplicates(&first, &Recorder::OnNotify);
+    EXPECT_EQ(e.GetHandlerCount(), 1);
+    e.AddAvoidDuplicates(&first, &Recorder::Throw);
+    e.AddAvoidDuplicates(second.get(), &Recorder::OnNotify);
+    e.AddAvoidDuplicates(second.get(), &Recorder::OnNotify);
+    EXPECT_EQ(e.GetHandlerCount(), 3);
+    second.reset();
+    EXPECT_EQ(e.GetHandlerCount(), 2);
+    // A plain Add after it still adds.
+    e.Add(&first, &Recorder::OnNotify);
+    EXPECT_EQ(e.GetHandlerCount(), 3);
+}

@@ -32,6 +32,10 @@ struct MRecordedCall
     MFont* font = nullptr;
     int upperCase = 0;
     int opacity = -1;
+    // A fractional blit's destination, a round rectangle's radius, a
+    // triangle's third point (as destF's first corner).
+    MRectT<double> destF;
+    int radius = 0;
 };
 
 // Answers the style slots from Style for Control (MDrawerUsingStyle) and
@@ -55,6 +59,14 @@ public:
     void StretchBlt(MRectT<int> d, MBitmap& s, MRectT<int> r, unsigned char o, MColorOp::Enum) override
     {
         Add("stretch", d, r, First(s, r.x1, r.y1)).opacity = o;
+    }
+    void StretchBltF(MRectT<double> d, MBitmap& s, MRectT<int> r, unsigned char o, MColorOp::Enum op) override
+    {
+        if (!recordShapes)
+            return MDrawerUsingStyle<MDrawer>::StretchBltF(d, s, r, o, op);
+        MRecordedCall& call = Add("stretchf", MRectT<int>(), r, First(s, r.x1, r.y1));
+        call.destF = d;
+        call.opacity = o;
     }
     void RotatedBlt(MRectT<int> d, MBitmap& s, MRectT<int> r, float angle, unsigned char o, MColorOp::Enum) override
     {
@@ -84,6 +96,25 @@ public:
         MRecordedCall& call = Add("gradient", r, r, from);
         call.colour2 = to;
         call.flags = int(orientation);
+    }
+    void FillRoundRectangle(MRectT<int> r, int radius, MColor c, MColorOp::Enum op) override
+    {
+        if (!recordShapes)
+            return MDrawerUsingStyle<MDrawer>::FillRoundRectangle(r, radius, c, op);
+        Add("fillround", r, r, c).radius = radius;
+    }
+    void RoundRectangle(MRectT<int> r, int radius, MColor c, MColorOp::Enum op) override
+    {
+        if (!recordShapes)
+            return MDrawerUsingStyle<MDrawer>::RoundRectangle(r, radius, c, op);
+        Add("round", r, r, c).radius = radius;
+    }
+    void FillTriangle(MVector2DT<int> a, MVector2DT<int> b, MVector2DT<int> c, MColor colour,
+                      MColorOp::Enum op) override
+    {
+        if (!recordShapes)
+            return MDrawerUsingStyle<MDrawer>::FillTriangle(a, b, c, colour, op);
+        Add("triangle", MRectT<int>(a.x, a.y, b.x, b.y), MRectT<int>(), colour).destF = MRectT<double>(c.x, c.y, 0, 0);
     }
     void AlignedTextOutCore(MFont& font, MRectT<int> rect, MStringT<60> const& text, MSet<char> flags, MColor color,
                             MColorOp::Enum) override
@@ -119,6 +150,10 @@ public:
 
     std::vector<MRecordedCall> calls;
     MRectT<int> clip{0, 0, 999, 999};
+    // Records StretchBltF, the round rectangles and the filled triangle as
+    // single calls ("stretchf", "fillround", "round", "triangle") instead
+    // of what the drawer makes of them.
+    bool recordShapes = false;
 
 private:
     static MColor First(MBitmap& s, int x, int y)
