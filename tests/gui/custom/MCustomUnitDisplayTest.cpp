@@ -114,7 +114,9 @@ TEST_F(UnitDisplay, TheHighlightColourFollowsItsAttributes)
         MCustomUnitDisplay& units = Make(c.xml);
         EXPECT_EQ(units.HighlightColor.A, c.colour.A);
         if (c.colour.A != 0)
+        {
             EXPECT_EQ(units.HighlightColor, c.colour);
+        }
         EXPECT_EQ(units.HighlightRound, c.round);
     }
     EXPECT_EQ(Make("<control/>").Size, MVector2DT<int>());

@@ -156,6 +156,7 @@ using MParameterMenuTest::Log;
 // values, the queue and the help windows shown.
 TEST_F(ParameterMenu, CommandsOfferedChosenAndLeftAlone)
 {
+    using E = MSystemEventParams;
     struct Row
     {
         char const* what;
