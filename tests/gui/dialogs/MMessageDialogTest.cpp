@@ -336,3 +336,29 @@ TEST(MessageDialog, TheGeometryFollowsTheWidthCapBordersAndButtonRow)
         }
     }
 }
+
+// A question asked while a question is open, three deep: the innermost is
+// answered first and every call returns its own answer.
+TEST(MessageDialog, QuestionsNestedThreeDeepReturnInOrder)
+{
+    MMessageDialogTest::Scene s;
+    MDialogScript script(s.rig.gui.system);
+    std::vector<std::string> order;
+    auto const ask = [&](char const* name)
+    {
+        char const answer = MShowYesNo(s.owner, MContent(name, MSet<char>(24)), 1, MStringT<60>(name));
+        order.push_back(std::string(name) + " " + std::to_string(int(answer)));
+    };
+    script.Call([&](MControl&) { ask("second"); })
+        .Call([&](MControl&) { ask("third"); })
+        .Click("No")
+        .Click("Yes")
+        .Click("No");
+    ask("first");
+    EXPECT_EQ(order, (std::vector<std::string>{"third 0", "second 1", "first 0"}));
+    ASSERT_EQ(script.seen.size(), 3u);
+    EXPECT_EQ(script.seen[0].caption, "first");
+    EXPECT_EQ(script.seen[1].caption, "second");
+    EXPECT_EQ(script.seen[2].caption, "third");
+    EXPECT_EQ(MWindows::Instance->Windows.GetCount(), 1);
+}
