@@ -105,6 +105,24 @@ MStringT<60> MSTML::GetMenuSTML(MStringT<60> title, MStringT<60> const& descript
         .arg(description);
 }
 
+MStringT<60> MSTML::GetMenuSTML(MStringT<60> text, MStdIcon::Enum icon, bool bold)
+{
+    text = MEscapeConvertor::ConvertToXML(text);
+    if (bold)
+    {
+        MStringT<60> opened("<b>");
+        opened << text;
+        text = opened;
+    }
+    MStringT<60> iconCell;
+    if (icon >= 0 && icon < MStdIcon::Count)
+        iconCell = MStringFormatter("<img icon={0} align=center valign=center>").arg(MStdIcon::Names[icon]);
+    return MStringFormatter("<tr padding=0 cellspaces=0 height=100%><td valign=center width=MaxStdIconSizeX "
+                            "fillalpha=50 padding=3><center>{0}</center></td><td valign=center><left>{1}</td></tr>")
+        .arg(iconCell)
+        .arg(text);
+}
+
 MStringT<60> MSTML::Escape(MStringT<60> const& text)
 {
     MStringT<60> result;

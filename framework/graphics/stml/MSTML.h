@@ -85,6 +85,11 @@ public:
     // leaves the icon cell empty.
     static MStringT<60> GetMenuSTML(MStringT<60> title, MStringT<60> const& description, MStdIcon::Enum icon,
                                     char extraBold);
+    // The mark-up of a one-line menu entry: the same icon cell, then the
+    // text escaped for XML (less-than, ampersand, both quotes and line
+    // feeds as entities), after "<b>" with bold. The bold tag is left open:
+    // the parser ends it with the row.
+    static MStringT<60> GetMenuSTML(MStringT<60> text, MStdIcon::Enum icon, bool bold);
 
     // Tag sets replay at most this deep; deeper replays are ignored, so a
     // set that names itself (or sets naming each other) ends.

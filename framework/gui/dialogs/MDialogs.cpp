@@ -4,6 +4,18 @@
 #include "MX11MessageBox.h"
 #include "content/MContent.h"
 #include "text/MEncoding.h"
+#include "text/MStringFormatter.h"
+#include "controls/MButton.h"
+#include "controls/MNormalCursor.h"
+#include "controls/MStatic.h"
+#include "dialogs/MEditTextDialog.h"
+#include "core/MMeasuringDrawer.h"
+#include "core/MWindows.h"
+#include "core/MWindowsModule.h"
+#include "layouts/MLayoutSide.h"
+#include "styles/MStyle.h"
+
+#include <algorithm>
 
 #include <cstdio>
 #include <string>
@@ -12,16 +24,220 @@ void (*MDialogHooks::ShowInfo)(MControl*, MContent&, MStringT<60> const&) = null
 void (*MDialogHooks::ShowError)(MControl*, MContent&, MStringT<60> const&) = nullptr;
 MStringT<60> (*MFileDialog::Run)(MControl&, char, MStringT<60> const&, MFileFilter*) = nullptr;
 
+namespace MDialogsDetail
+{
+// The GUI module's root control of control; control itself outside a
+// module.
+MControl& RootOf(MControl& control)
+{
+    MWindowsModule* const module = control.Module;
+    return module != nullptr && module->RootControl != nullptr ? *module->RootControl : control;
+}
+
+// The root control of the first GUI module that has a registered window;
+// null when there is none.
+MControl* AnyGuiRoot()
+{
+    MWindows* const registry = MWindows::Instance;
+    if (registry == nullptr)
+        return nullptr;
+    for (int i = 0; i < registry->Windows.GetCount(); ++i)
+        if (MWindowsModule* const module = registry->Windows[i]->Module;
+            module != nullptr && module->RootControl != nullptr)
+            return module->RootControl;
+    return nullptr;
+}
+
+constexpr MControl::ControlFlag::Enum HelpFlags[] = {
+    MControl::ControlFlag::HelpKeys,           MControl::ControlFlag::UseParentHelp,
+    MControl::ControlFlag::SubControlHelpItem, MControl::ControlFlag::DocumentSubControls,
+    MControl::ControlFlag::HelpRoot,           MControl::ControlFlag::ShowSubControlHelp};
+constexpr std::uint8_t HelpCaptionButton = 1u << 3;
+
+MStringT<60> CaptionOr(MStringT<60> const& caption, char const* fallback)
+{
+    return caption.IsEmpty() ? MStringT<60>(fallback) : caption;
+}
+
+// One button of the table: its content and the value it ends the run with.
+struct ButtonSpec
+{
+    MContent content;
+    MModalValue::Enum value;
+};
+
+// Runs a message window: built, given its buttons, run modally with the
+// normal cursor and destroyed on every way out. The modal value, and the
+// clicked button's index (-1 for none) through clicked. ran tells whether
+// the window could be shown at all.
+int Run(MControl& control, MStringT<60> const& caption, MContent const& message, MStdBitmap::Enum picture,
+        ButtonSpec const* buttons, int count, int defaultButton, bool closeOnEscape, int* clicked, bool* ran)
+{
+    MMessageDialogWindow window(control, caption, message, MContent(picture, MSet<unsigned char>()), count,
+                                defaultButton);
+    MNormalCursor cursor(window);
+    for (int i = 0; i < count; ++i)
+    {
+        window.Buttons[i]->SetContent(buttons[i].content);
+        window.Buttons[i]->ModalValue = buttons[i].value;
+    }
+    if (!closeOnEscape)
+        window.Set(MControl::ControlFlag::CloseOnEscape, false);
+    if (ran != nullptr)
+        *ran = window.Has(MControl::ControlFlag::HasSystemWindow);
+    int const result = window.DoModal();
+    if (clicked != nullptr)
+        *clicked = window.GetClickedButton();
+    return result;
+}
+
+MContent CloseWithIcon()
+{
+    return MContent("Close", MStdIcon::Close, MSide::Right);
+}
+
+MContent PlainText(char const* text)
+{
+    return MContent(text, MSet<char>(MContent::SingleLineCentred));
+}
+} // namespace MDialogsDetail
+
+MMessageDialogWindow::MMessageDialogWindow(MControl& control, MStringT<60> const& caption, MContent message,
+                                           MContent picture, int buttonCount, int defaultButton)
+    : MWindow(MDialogsDetail::RootOf(control), MStringT<60>())
+{
+    (void)picture;
+    MControl* const owner = control.Has(ControlFlag::Root) ? nullptr : control.Window;
+    MakeWindow(owner, caption, 0, {0, 0}, {0, 0}, 0);
+
+    int measured = 0;
+    MMeasureWithDrawer(*this, MWithoutStyle::Skip,
+                       [&](MDrawer& drawer)
+                       {
+                           int height = 0;
+                           message.GetSize(drawer, measured, height);
+                       });
+    int cap = measured;
+    if (MStyle* const style = GetWindowStyle())
+        cap = style->ConvertStandardX(800);
+    Size.x = std::min(measured, cap);
+
+    Set(WindowFlag::ResizableX, false);
+    Set(WindowFlag::ResizableY, false);
+    Set(WindowFlag::AutoDetectResizability, false);
+    Set(WindowFlag::CloseOnDeactivation, false);
+    Set(WindowFlag::AutoSaveState, false);
+
+    MContentData& text = message.Edit();
+    text.Alignment = MAlignment::Center;
+    if (message.GetTextFlags() == MContent::SingleLineCentred)
+        text.TextFlags = MSet<char>(8);
+
+    Info = new MStatic(*this, MStringT<60>("Info"), message, 0);
+    Info->Set(ControlFlag::TabStop, false);
+    Info->Set(ControlFlag::AdaptPlasticSize, true);
+    Info->LayoutRatio = {100, 100};
+    Info->LayoutBorder = {10, 10};
+    Info->MinimalClientSize.x = 150;
+    SetClientLayout(Info);
+
+    int const count = std::clamp(buttonCount, 1, MaxButtons);
+    auto* const row = new MLayoutBottom(*this);
+    for (int i = 0; i < count; ++i)
+    {
+        MStringT<60> const name = MStringFormatter(MStringT<60>("Button{0}")).arg(i).GetString();
+        auto* const button = new MButton(*this, name, MContent("", MSet<char>(MContent::SingleLineCentred)));
+        button->ModalValue = MModalValue::Ok;
+        button->MinimalClientSize.y = 24;
+        button->OnClick.Add(this, &MMessageDialogWindow::OnButtonClick);
+        Buttons[i] = button;
+        row->Add(*button);
+    }
+    if (defaultButton >= 0 && defaultButton < count)
+    {
+        Buttons[defaultButton]->SetDefault();
+        Buttons[defaultButton]->SetFocus();
+    }
+
+    for (MControl::ControlFlag::Enum flag : MDialogsDetail::HelpFlags)
+        Set(flag, false);
+    CaptionButtons &= std::uint8_t(~MDialogsDetail::HelpCaptionButton);
+}
+
+MMessageDialogWindow::~MMessageDialogWindow() = default;
+
+void MMessageDialogWindow::OnButtonClick(MOnClickParams& params)
+{
+    for (int i = 0; i < MaxButtons; ++i)
+        if (Buttons[i] != nullptr && static_cast<MControl*>(Buttons[i]) == params.Control)
+            clicked = i;
+}
+
+void MShowError(MControl& control, MContent const& message, MStringT<60> const& caption)
+{
+    MDialogsDetail::ButtonSpec const buttons[] = {{MDialogsDetail::CloseWithIcon(), MModalValue::Ok}};
+    bool ran = false;
+    MDialogsDetail::Run(control, MDialogsDetail::CaptionOr(caption, "Error"), message, MStdBitmap::Exclamation, buttons,
+                        1, 0, true, nullptr, &ran);
+    // An error nobody could see still reaches the user through the
+    // plug-in's message path.
+    if (!ran)
+        MPluginShowMessage(message.GetText());
+}
+
+void MShowInfo(MControl& control, MContent const& message, MStringT<60> const& caption)
+{
+    MDialogsDetail::ButtonSpec const buttons[] = {{MDialogsDetail::PlainText("Close"), MModalValue::Ok}};
+    MDialogsDetail::Run(control, MDialogsDetail::CaptionOr(caption, "Information"), message, MStdBitmap::Notice,
+                        buttons, 1, 0, true, nullptr, nullptr);
+}
+
+char MShowYesNo(MControl& control, MContent const& message, char yesIsDefault, MStringT<60> const& caption)
+{
+    MDialogsDetail::ButtonSpec const buttons[] = {{MDialogsDetail::PlainText("Yes"), MModalValue::Yes},
+                                                  {MDialogsDetail::PlainText("No"), MModalValue::No}};
+    int const result =
+        MDialogsDetail::Run(control, MDialogsDetail::CaptionOr(caption, "Question"), message, MStdBitmap::Question,
+                            buttons, 2, yesIsDefault != 0 ? 0 : 1, false, nullptr, nullptr);
+    return result == MModalValue::Yes ? 1 : 0;
+}
+
+int MShowWindowWith3Buttons(MControl& control, MContent const& message, MContent const& first, MContent const& second,
+                            MContent const& third, int defaultButton, MStringT<60> const& caption, int& clickedButton)
+{
+    MDialogsDetail::ButtonSpec const buttons[] = {
+        {first, MModalValue::Ok}, {second, MModalValue::Cancel}, {third, MModalValue::Yes}};
+    return MDialogsDetail::Run(control, MDialogsDetail::CaptionOr(caption, "Question"), message, MStdBitmap::Question,
+                               buttons, 3, defaultButton, true, &clickedButton, nullptr);
+}
+
+int MShowWindowWith3Buttons(MControl& control, MContent const& message, MContent const& first, MContent const& second,
+                            MContent const& third, int defaultButton, MStringT<60> const& caption)
+{
+    int clicked = -1;
+    return MShowWindowWith3Buttons(control, message, first, second, third, defaultButton, caption, clicked);
+}
+
 void MShowInfo(MControl* window, MContent& content, MStringT<60> const& title)
 {
     if (MDialogHooks::ShowInfo != nullptr)
+    {
         MDialogHooks::ShowInfo(window, content, title);
+        return;
+    }
+    if (MControl* const control = window != nullptr ? window : MDialogsDetail::AnyGuiRoot())
+        MShowInfo(*control, content, title);
 }
 
 void MShowError(MControl* control, MContent& content, MStringT<60> const& caption)
 {
     if (MDialogHooks::ShowError != nullptr)
+    {
         MDialogHooks::ShowError(control, content, caption);
+        return;
+    }
+    if (MControl* const over = control != nullptr ? control : MDialogsDetail::AnyGuiRoot())
+        MShowError(*over, content, caption);
     else
         MPluginShowMessage(content.GetText());
 }
@@ -34,6 +250,7 @@ void MShowError(MControl* control, MStringT<60> const& message, MStringT<60> con
 
 namespace MDialogsDetail
 {
+// The native box, else standard error.
 void ShowBox(char const* kind, MStringT<60> const& text, MStringT<60> const& title)
 {
     if (MX11MessageBox::Show(text, title))
@@ -66,3 +283,34 @@ MStringT<60> MFileDialog::ShowSystemFileDialog(MControl& control, char save, MSt
         return MStringT<60>();
     return Run(control, save, title, filter);
 }
+
+namespace MDialogsHooks
+{
+void ShowError(MControl* parent, MStringT<60> const& text, MStringT<60> const& name)
+{
+    MShowError(parent, text, name);
+}
+
+void ShowTextWindow(MControl& parent, MStringT<60> const& title, MStringT<60> const& text)
+{
+    MShowEditTextMultiLineReadOnly(parent, title, text);
+}
+
+bool EditTextAndInfo(MControl& control, MStringT<60> const& caption, MStringT<60>& text,
+                     MStringT<60> const& infoCaption, MStringT<60>& info, char withCancel,
+                     MCharFilter::Interface const& filter, char masked)
+{
+    return MShowEditTextAndInfo(control, caption, text, infoCaption, info, withCancel, filter, masked) != 0;
+}
+
+// The plug-in core reaches the message and text windows through its hooks
+// from the moment the GUI is linked in.
+bool Install()
+{
+    MPluginHooks::ShowError = &ShowError;
+    MPluginHooks::ShowTextWindow = &ShowTextWindow;
+    MPluginHooks::EditTextAndInfo = &EditTextAndInfo;
+    return true;
+}
+[[maybe_unused]] bool const Installed = Install();
+} // namespace MDialogsHooks

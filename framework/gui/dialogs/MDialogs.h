@@ -1,14 +1,18 @@
 #pragma once
 
 #include "text/MString.h"
+#include "content/MContent.h"
+#include "core/MWindow.h"
 
-class MContent;
+class MButton;
 class MControl;
 class MFileFilter;
+class MStatic;
 
-// The framework's own modal message windows. The information and error
-// windows themselves come with the dialogs; until a dialog layer sets the
-// hooks, an information window shows nothing and an error goes to the
+// The framework's own modal message windows. Tests may set the hooks to
+// see the information and error windows without running them; unset (the
+// product) the windows below open. Without a GUI module to make them
+// under, an information window shows nothing and an error goes to the
 // plug-in's message path (a message box, else the error log).
 struct MDialogHooks
 {
@@ -16,11 +20,55 @@ struct MDialogHooks
     static void (*ShowError)(MControl* control, MContent& content, MStringT<60> const& caption);
 };
 
-// Shows content in the modal information window over window, titled title;
-// returns when the user has closed it.
+// The window of a message or a question, drawn by the framework: the
+// message in "Info" above one to eight buttons "Button0" .. side by side,
+// all ending the modal run with ok until the caller gives them contents
+// and values. A window owned by the window of the given control, made
+// under the GUI module's root control; its size is fixed, it is not saved
+// and offers no help. The picture is taken and not shown. Main thread.
+class MMessageDialogWindow : public MWindow
+{
+public:
+    static constexpr int MaxButtons = 8;
+
+    MMessageDialogWindow(MControl& control, MStringT<60> const& caption, MContent message, MContent picture,
+                         int buttonCount, int defaultButton);
+    ~MMessageDialogWindow() override;
+
+    // The index of the button clicked last; -1 while none was.
+    int GetClickedButton() const { return clicked; }
+    void OnButtonClick(MOnClickParams& params);
+
+    MStatic* Info = nullptr;
+    MButton* Buttons[MaxButtons] = {};
+
+private:
+    int clicked = -1;
+};
+
+// The message functions. Each builds its window, runs it modally with the
+// normal cursor forced, destroys it and returns; an empty caption gives
+// the function's own ("Error", "Information", "Question"). A window that
+// cannot be made a system window ends at once with cancel.
+void MShowError(MControl& control, MContent const& message, MStringT<60> const& caption);
+void MShowInfo(MControl& control, MContent const& message, MStringT<60> const& caption);
+// "Yes" and "No"; yesIsDefault makes "Yes" the default button, else "No".
+// Escape does not close it. 1 only for "Yes".
+char MShowYesNo(MControl& control, MContent const& message, char yesIsDefault, MStringT<60> const& caption);
+// Three buttons ending with ok, cancel and yes; Escape and the close box
+// end with cancel as well. The modal value.
+int MShowWindowWith3Buttons(MControl& control, MContent const& message, MContent const& first, MContent const& second,
+                            MContent const& third, int defaultButton, MStringT<60> const& caption);
+// The same, also telling which button was clicked (0, 1, 2), or -1 when
+// the window was closed otherwise: the second button and a closing both
+// end with cancel.
+int MShowWindowWith3Buttons(MControl& control, MContent const& message, MContent const& first, MContent const& second,
+                            MContent const& third, int defaultButton, MStringT<60> const& caption, int& clickedButton);
+
+// The pointer forms: a null control means the GUI module's root control
+// (a window without owner). The text form of the error makes the content
+// with the options 0x18.
 void MShowInfo(MControl* window, MContent& content, MStringT<60> const& title);
-// Shows an error over control (null: no owner) with a caption (empty: the
-// default). The text form makes the content with the options 0x18.
 void MShowError(MControl* control, MContent& content, MStringT<60> const& caption);
 void MShowError(MControl* control, MStringT<60> const& message, MStringT<60> const& caption);
 

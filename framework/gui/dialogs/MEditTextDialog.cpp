@@ -1,47 +1,220 @@
 #include "dialogs/MEditTextDialog.h"
 
+#include "controls/MButton.h"
+#include "controls/MNormalCursor.h"
+#include "controls/MPanel.h"
 #include "core/MWindowsModule.h"
+#include "layouts/MLayoutClient.h"
+#include "layouts/MLayoutOccupyBorder.h"
+#include "layouts/MLayoutSide.h"
+#include "styles/MStyleEnums.h"
+#include "text/MEdit.h"
+#include "text/MKeyboardControl.h"
 
 namespace MEditTextDialogParts
 {
-// The GUI module's root control of owner; owner itself outside a module.
-MControl& RootOf(MControl& owner)
+// The GUI module's root control of control; control itself outside a
+// module.
+MControl& RootOf(MControl& control)
 {
-    MWindowsModule* const module = owner.Module;
-    return module != nullptr && module->RootControl != nullptr ? *module->RootControl : owner;
+    MWindowsModule* const module = control.Module;
+    return module != nullptr && module->RootControl != nullptr ? *module->RootControl : control;
+}
+
+// A field's common settings: the initial text, the border, its change
+// told as the window's.
+void PrepareField(MEditTextDialog& window, MEdit& field, MStringT<60> const& text)
+{
+    field.SetText(text);
+    field.LayoutBorder = {5, 5};
+    field.OnChange.Add(&window, &MEditTextDialog::OnFieldChange);
+}
+
+MButton* MakeButton(MEditTextDialog& window, char const* name, MModalValue::Enum value)
+{
+    auto* const button =
+        new MButton(window, MStringT<60>(name), MContent(name, MSet<char>(MContent::SingleLineCentred)));
+    button->ModalValue = value;
+    button->MinimalClientSize.y = 24;
+    return button;
 }
 } // namespace MEditTextDialogParts
 
-MEditTextDialog::MEditTextDialog(MControl& owner, MStringT<60> const& id, MStringT<60> const& prompt,
-                                 MStringT<60> const& text, char cancelButton, MCharFilter::Interface const& filter,
-                                 char option, int fieldKind, char readOnly)
-    : MWindow(MEditTextDialogParts::RootOf(owner), id), Prompt(prompt), Text(text), CancelButton(cancelButton),
-      Filter(&filter), Option(option), FieldKind(fieldKind), ReadOnly(readOnly)
+MEditTextDialog::MEditTextDialog(MControl& control, MStringT<60> const& name, MStringT<60> const& caption,
+                                 MStringT<60> const& text, char withCancel, MCharFilter::Interface const& filter,
+                                 char masked, int mode, char readOnly)
+    : MWindow(MEditTextDialogParts::RootOf(control), name)
 {
-    MControl* const ownerWindow = owner.Has(ControlFlag::Root) ? nullptr : owner.Window;
-    MakeWindow(ownerWindow, prompt, 0, {0, 0}, {1, 1}, 0);
-    Set(WindowFlag::AutoSaveState, false);
+    namespace P = MEditTextDialogParts;
+    MControl* const owner = control.Has(ControlFlag::Root) ? nullptr : control.Window;
+    MakeWindow(owner, caption, 0, {0, 0}, {0, 0}, 0);
+    if (readOnly != 0)
+        MinimalClientSize.x = GetScreenSizeDPI().x / 4;
+    else
+        Set(WindowFlag::SaveWindowSize, false);
+    Set(WindowFlag::SaveSubControlState, false);
+    if (caption.IsEmpty())
+        SetCaptionType(MCaptionType::None);
+
+    auto* const buttons = new MLayoutBottom(*this);
+    new MLayoutOccupyBorder(*this, 0, 0, 0, 8);
+
+    CustomArea = new MPanel(*this, MStringT<60>(), 0);
+    CustomArea->LayoutRatio.y = 0;
+    MKeyboardControl* keyboard = nullptr;
+    if (mode == SingleLine)
+    {
+        Edit = new MEdit(*this, MStringT<60>("Editor"));
+        P::PrepareField(*this, *Edit, text);
+        Edit->SetCharFilter(filter);
+        keyboard = Edit->CreateVirtualKeyboard(*this);
+        SetClientLayout(keyboard);
+        (new MLayoutBottom(*this))->Add(*CustomArea);
+        (new MLayoutTop(*this))->Add(*Edit);
+    }
+    else
+    {
+        auto* const column = new MLayoutVertical(*this);
+        if (mode == WithInfo)
+        {
+            Edit = new MEdit(*this, MStringT<60>("Editor"));
+            P::PrepareField(*this, *Edit, text);
+            Edit->MinimalClientSize = {20, 20};
+            Edit->LayoutRatio.y = 0;
+            column->Add(*Edit);
+            Info = new MEditMultiLine(*this, MStringT<60>("Editor"));
+            P::PrepareField(*this, *Info, MStringT<60>());
+            Info->SetCharFilter(filter);
+            Info->MinimalClientSize = {200, 200};
+            Info->LayoutRatio.y = 100;
+            column->Add(*Info);
+        }
+        else
+        {
+            Edit = new MEditMultiLine(*this, MStringT<60>("Editor"));
+            P::PrepareField(*this, *Edit, text);
+            Edit->MinimalClientSize = {200, 200};
+            Edit->LayoutRatio.y = 100;
+            column->Add(*Edit);
+        }
+        if (readOnly == 0)
+        {
+            Edit->SetCharFilter(filter);
+            keyboard = Edit->CreateVirtualKeyboard(*this);
+            keyboard->LayoutRatio.y = 0;
+            column->Add(*keyboard);
+        }
+        column->Add(*CustomArea);
+    }
+
+    if (readOnly != 0)
+        Edit->SetReadOnly(1);
+    else
+        Edit->SetSelection(0, Edit->GetText().GetLength());
+    if (masked != 0)
+        Edit->MaskCharacter = MChar(u'#');
+
+    Ok = P::MakeButton(*this, "Ok", MModalValue::Ok);
+    Ok->SetDefault();
+    buttons->Add(*Ok);
+    if (withCancel != 0)
+    {
+        Cancel = P::MakeButton(*this, "Cancel", MModalValue::Cancel);
+        buttons->Add(*Cancel);
+    }
+    Edit->SetFocus();
+    if (!control.IsTopLevel() && !control.Has(ControlFlag::Root))
+        PlaceWindowOverControl(control, 1);
 }
 
 MEditTextDialog::~MEditTextDialog() = default;
 
+void MEditTextDialog::ExecuteOnClose()
+{
+    MWindow::ExecuteOnClose();
+    if (ModalResult != MModalValue::Ok)
+        return;
+    MOnStringParams params(nullptr, this, GetText());
+    OnText.ExecuteImmediately(params);
+}
+
 void MEditTextDialog::Confirm(MStringT<60> const& text)
 {
-    Text = text;
-    MOnStringParams params(nullptr, this, text);
-    OnText.ExecuteImmediately(params);
+    Edit->SetText(text);
     EndModal(MModalValue::Ok);
 }
 
-MEditTextDialog* MShowEditText(MControl& owner, MStringT<60> const& prompt, MStringT<60> text,
-                               MHandler<MOnStringParams, MEventTarget, MHandlerNoAdditionals> handler,
-                               char cancelButton, MCharFilter::Interface const& filter, char readOnly)
+MStringT<60> MEditTextDialog::GetText() const
 {
-    auto* const dialog =
-        new MEditTextDialog(owner, MStringT<60>("ValueByText"), prompt, text, cancelButton, filter, 0, 0, readOnly);
+    return Edit->GetText();
+}
+
+void MEditTextDialog::OnFieldChange(MOnNotifyParams&)
+{
+    ExecuteOnChange();
+}
+
+namespace MEditTextDialogParts
+{
+// Runs a blocking window with the normal cursor; true for ok.
+bool RunBlocking(MEditTextDialog& window)
+{
+    MNormalCursor cursor(window);
+    return window.DoModal() == MModalValue::Ok;
+}
+} // namespace MEditTextDialogParts
+
+char MShowEditText(MControl& control, MStringT<60> const& caption, MStringT<60>& text, char withCancel,
+                   MCharFilter::Interface const& filter, char masked)
+{
+    MEditTextDialog window(control, MStringT<60>("EditDialog"), caption, text, withCancel, filter, masked,
+                           MEditTextDialog::SingleLine, 0);
+    if (!MEditTextDialogParts::RunBlocking(window))
+        return 0;
+    text = window.GetText();
+    return 1;
+}
+
+char MShowEditTextMultiLine(MControl& control, MStringT<60> const& caption, MStringT<60>& text, char withCancel,
+                            MCharFilter::Interface const& filter, char masked)
+{
+    MEditTextDialog window(control, MStringT<60>("EditDialogMultiLine"), caption, text, withCancel, filter, masked,
+                           MEditTextDialog::MultiLine, 0);
+    if (!MEditTextDialogParts::RunBlocking(window))
+        return 0;
+    text = window.GetText();
+    return 1;
+}
+
+void MShowEditTextMultiLineReadOnly(MControl& control, MStringT<60> const& caption, MStringT<60> text)
+{
+    MEditTextDialog window(control, MStringT<60>("EditDialogMultiLine"), caption, text, 0, MCharFilter::All, 0,
+                           MEditTextDialog::MultiLine, 1);
+    MEditTextDialogParts::RunBlocking(window);
+}
+
+char MShowEditTextAndInfo(MControl& control, MStringT<60> const& caption, MStringT<60>& text, MStringT<60> infoCaption,
+                          MStringT<60>& info, char withCancel, MCharFilter::Interface const& filter, char masked)
+{
+    MEditTextDialog window(control, MStringT<60>("EditDialogWithInfo"), caption, text, withCancel, filter, masked,
+                           MEditTextDialog::WithInfo, 0);
+    window.Info->SetCaption(infoCaption, MCaptionType::Small);
+    window.Info->SetText(info);
+    if (!MEditTextDialogParts::RunBlocking(window))
+        return 0;
+    text = window.GetText();
+    info = window.Info->GetText();
+    return 1;
+}
+
+MEditTextDialog* MShowEditText(MControl& control, MStringT<60> const& caption, MStringT<60> text,
+                               MHandler<MOnStringParams, MEventTarget, MHandlerNoAdditionals> handler, char withCancel,
+                               MCharFilter::Interface const& filter, char masked)
+{
+    auto* const window = new MEditTextDialog(control, MStringT<60>("EditDialog"), caption, text, withCancel, filter,
+                                             masked, MEditTextDialog::SingleLine, 0);
     if (handler.target != nullptr)
-        dialog->OnText.AddHandler(handler);
-    dialog->PlaceWindowOverControl(owner, 1);
-    dialog->ShowModal();
-    return dialog;
+        window->OnText.AddHandler(handler);
+    window->ShowModal();
+    return window;
 }

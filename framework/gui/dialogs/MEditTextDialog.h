@@ -5,6 +5,11 @@
 #include "text/MCharFilter.h"
 #include "text/MString.h"
 
+class MButton;
+class MEdit;
+class MEditMultiLine;
+class MPanel;
+
 // The record of a confirmed text (the text-entry window's text event).
 struct MOnStringParams : MOnNotifyParams
 {
@@ -17,36 +22,64 @@ struct MOnStringParams : MOnNotifyParams
     }
 };
 
-// A text-entry window: a prompt, an initial text, an optional Cancel button,
-// a character filter for the field, a single-line (0), multi-line (1) or
-// informing (2) field, and a read-only switch. A window of the owner's
-// window (made under the GUI module's root control). So far the least the
-// value controls need: the settings and the text event, which Confirm
-// raises at once with the confirmed text; its controls come with the
-// dialog windows. Main thread.
+// A text-entry window: one or two fields named "Editor", an on-screen
+// keyboard, an area for controls of the caller's own (CustomArea), "Ok"
+// (the default button) and optionally "Cancel". A window owned by the
+// window of the given control, made under the GUI module's root control
+// under the given name (which keys its stored state). The mode picks the
+// fields: 0 one line, 1 a multi-line field, 2 a line above a multi-line
+// information field. masked shows "#" for every character of the main
+// field; a read-only window shows the text only and keeps its size in its
+// state. Ending with ok raises OnText at once with the main text. Main
+// thread.
 class MEditTextDialog : public MWindow
 {
 public:
-    MEditTextDialog(MControl& owner, MStringT<60> const& id, MStringT<60> const& prompt, MStringT<60> const& text,
-                    char cancelButton, MCharFilter::Interface const& filter, char option, int fieldKind, char readOnly);
+    enum Mode : int
+    {
+        SingleLine = 0,
+        MultiLine = 1,
+        WithInfo = 2
+    };
+
+    MEditTextDialog(MControl& control, MStringT<60> const& name, MStringT<60> const& caption, MStringT<60> const& text,
+                    char withCancel, MCharFilter::Interface const& filter, char masked, int mode, char readOnly);
     ~MEditTextDialog() override;
 
-    // The user confirmed text: the text event runs at once with it, and the
-    // window closes.
-    void Confirm(MStringT<60> const& text);
+    // The inherited close first (the close event queued), then with the
+    // modal value ok OnText at once with the main text, the window its
+    // sender.
+    void ExecuteOnClose() override;
 
-    MStringT<60> Prompt;
-    MStringT<60> Text;
-    char CancelButton = 0;
-    MCharFilter::Interface const* Filter = nullptr;
-    char Option = 0;
-    int FieldKind = 0;
-    char ReadOnly = 0;
+    // Sets the main text and ends the window with ok, as "Ok" does.
+    void Confirm(MStringT<60> const& text);
+    // The main field's text.
+    MStringT<60> GetText() const;
+    // A field's change, told as the window's own.
+    void OnFieldChange(MOnNotifyParams& params);
+
+    MButton* Ok = nullptr;
+    MButton* Cancel = nullptr;
+    MPanel* CustomArea = nullptr;
     MEvent<MOnStringParams, MHandlerNoAdditionals> OnText;
+    MEdit* Edit = nullptr;
+    MEditMultiLine* Info = nullptr;
 };
 
-// Opens a text-entry window over owner without waiting and returns it
-// (owned by the caller); handler receives the confirmed text.
-MEditTextDialog* MShowEditText(MControl& owner, MStringT<60> const& prompt, MStringT<60> text,
-                               MHandler<MOnStringParams, MEventTarget, MHandlerNoAdditionals> handler,
-                               char cancelButton, MCharFilter::Interface const& filter, char readOnly);
+// The blocking forms: the text (and the information text) written back
+// and 1 only when the window ended with ok; otherwise nothing changes and
+// the answer is 0.
+char MShowEditText(MControl& control, MStringT<60> const& caption, MStringT<60>& text, char withCancel,
+                   MCharFilter::Interface const& filter, char masked);
+char MShowEditTextMultiLine(MControl& control, MStringT<60> const& caption, MStringT<60>& text, char withCancel,
+                            MCharFilter::Interface const& filter, char masked);
+void MShowEditTextMultiLineReadOnly(MControl& control, MStringT<60> const& caption, MStringT<60> text);
+char MShowEditTextAndInfo(MControl& control, MStringT<60> const& caption, MStringT<60>& text, MStringT<60> infoCaption,
+                          MStringT<60>& info, char withCancel, MCharFilter::Interface const& filter, char masked);
+
+// Opens a text-entry window over control without waiting and returns it;
+// the caller owns it. handler receives the text once, when the window
+// ends with ok (never after its target is gone).
+MEditTextDialog* MShowEditText(MControl& control, MStringT<60> const& caption, MStringT<60> text,
+                               MHandler<MOnStringParams, MEventTarget, MHandlerNoAdditionals> handler, char withCancel,
+                               MCharFilter::Interface const& filter, char masked);

@@ -3,19 +3,22 @@
 #include "core/MControl.h"
 #include "drawer/MDrawer.h"
 #include "menus/MMenu.h"
+#include "stml/MSTML.h"
 #include "styles/MDrawerUsingStyle.h"
 #include "styles/MStyle.h"
+
+#include <memory>
 
 MMenuItem::MMenuItem(MStringT<60> const& text, MStdIcon::Enum icon, long long value, char bold)
     : Text(text), Icon(icon), Value(value), Bold(bold != 0)
 {
-    BuildContent();
+    BuildContent(false);
 }
 
 MMenuItem::MMenuItem(MStringT<60> const& text, MStringT<60> const& description, MStdIcon::Enum icon, long long value)
     : Text(text), Description(description), Icon(icon), Value(value)
 {
-    BuildContent();
+    BuildContent(true);
 }
 
 MMenuItem::~MMenuItem()
@@ -25,19 +28,19 @@ MMenuItem::~MMenuItem()
     SubMenu = nullptr;
 }
 
-void MMenuItem::BuildContent()
+void MMenuItem::BuildContent(bool twoLines)
 {
-    // The entry's text with its icon in front (an icon outside the table
-    // shows none), one line, left and vertically centred.
-    if (Icon >= 0 && Icon < MStdIcon::Count)
-        Content = MContent(Text, Icon, MSide::Left);
-    else
-        Content = MContent(Text, MSet<char>(0x10));
+    Content = MContent();
     MContentData& data = Content.Edit();
-    data.TextFlags = MSet<char>(0x10);
-    data.Alignment = MAlignment::Left;
-    if (Bold)
-        data.Font = MStdFont::Bold;
+    if (!twoLines)
+        data.SetSTML(MSTML::GetMenuSTML(Text, Icon, Bold));
+    else
+    {
+        auto document = std::make_unique<MSTML>();
+        document->Load(MSTML::GetMenuSTML(Text, Description, Icon, 0));
+        data.SetSTML(document.release());
+    }
+    data.SetBorderSize({0, 0});
 }
 
 int MMenuItem::GetItemHeight(MDrawer& drawer, int width) const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "containers/MList.h"
+#include "containers/MTagSet.h"
 #include "drawer/MStyleEnums.h"
 #include "events/MEvent.h"
 #include "lists/MListItemBase.h"
@@ -12,19 +13,23 @@ template <class L>
 class MMenuT;
 
 // One entry of a pop-up menu: the shared list-item members (its content
-// shows the text, the description line and the icon), the value the menu
-// answers when the entry is chosen, an optional sub-menu (deleted with the
-// entry when OwnsSubMenu) and OnExecute, queued when the entry is chosen
-// and has handlers. Menu items keep no view state by identifier. Main
-// thread.
+// is a mark-up row: the icon cell, then the text, or the title above the
+// description line), the value the menu answers when the entry is chosen,
+// an optional sub-menu (deleted with the entry when OwnsSubMenu), OnExecute,
+// queued when the entry is chosen and has handlers, and eight free tag
+// slots. The destructor deletes an owned sub-menu first, then the tags,
+// the event and the content go. Menu items keep no view state by
+// identifier. Main thread.
 class MMenuItem : public MEventTarget, public MListItemBase
 {
 public:
     using SubMenuType = MMenuT<MList<MMenuItem, 0>>;
 
-    // Text and icon, bold when asked; no description, no sub-menu.
+    // Text and icon, bold when asked; no description, no sub-menu. The row
+    // of MSTML::GetMenuSTML(text, icon, bold).
     MMenuItem(MStringT<60> const& text, MStdIcon::Enum icon, long long value, char bold);
-    // Text, a description line and an icon.
+    // Text, a description line and an icon: the two-line row of
+    // MSTML::GetMenuSTML with the title not doubly bold.
     MMenuItem(MStringT<60> const& text, MStringT<60> const& description, MStdIcon::Enum icon, long long value);
     MMenuItem(MMenuItem const&) = delete;
     MMenuItem& operator=(MMenuItem const&) = delete;
@@ -47,9 +52,11 @@ public:
     SubMenuType* SubMenu = nullptr;
     bool OwnsSubMenu = false;
     MEvent<MOnNotifyParams, MHandlerNoAdditionals> OnExecute;
+    // Declared after OnExecute: the tags go before the event.
+    MTagSet<8> Tags;
 
     static constexpr bool KeepsStateByID = false;
 
 private:
-    void BuildContent();
+    void BuildContent(bool twoLines);
 };

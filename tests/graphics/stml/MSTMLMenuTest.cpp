@@ -50,4 +50,34 @@ TEST(MSTMLMenu, RowsMatchHandWrittenMarkUp)
     }
 }
 
+// The one-line row: the text escaped (less-than, ampersand, both quotes,
+// line feeds), "<b>" in front with bold and no closing tag.
+TEST(MSTMLMenu, OneLineRowsMatchHandWrittenMarkUp)
+{
+    auto const row = [](std::string const& iconCell, std::string const& text)
+    {
+        return "<tr padding=0 cellspaces=0 height=100%><td valign=center width=MaxStdIconSizeX fillalpha=50 "
+               "padding=3><center>" +
+               iconCell + "</center></td><td valign=center><left>" + text + "</td></tr>";
+    };
+    struct Case
+    {
+        char const* text;
+        MStdIcon::Enum icon;
+        bool bold;
+        std::string expected;
+    };
+    Case const cases[] = {
+        {"a < b & c", MStdIcon::Enum(-1), true, row("", "<b>a &lt; b &amp; c")},
+        {"\"Q\" 'a'\nnext", MStdIcon::Reset, false,
+         row("<img icon=reset align=center valign=center>", "&quot;Q&quot; &apos;a&apos;&#10;next")},
+        {"", MStdIcon::Count, false, row("", "")},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(Text(MSTML::GetMenuSTML(MStringT<60>(c.text), c.icon, c.bold)), c.expected);
+    }
+}
+
 } // namespace MSTMLMenuTest

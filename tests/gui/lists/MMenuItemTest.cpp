@@ -31,12 +31,20 @@ TEST(MenuItem, StartsWithTheSharedListItemDefaultsAndItsText)
     EXPECT_FALSE(plain.FourthFlag);
     EXPECT_TRUE(plain.HasCheckBox);
     EXPECT_EQ(plain.SubMenu, nullptr);
-    EXPECT_EQ(MTestText::Str(plain.Content.GetText()), "Open");
+    EXPECT_EQ(MTestText::Str(plain.Text), "Open");
     EXPECT_EQ(MTestText::Str(plain.Description), "Opens a file.");
     EXPECT_EQ(plain.Value, 7);
-    EXPECT_EQ(plain.Content.GetData()->Font, MStdFont::ControlFont);
+    EXPECT_EQ(plain.Icon, MStdIcon::Help);
+    ASSERT_NE(plain.Content.GetData(), nullptr);
+    EXPECT_TRUE(plain.Content.GetData()->Has(MContentData::HasSTML));
+    EXPECT_NE(plain.Content.GetData()->STML, nullptr);
+    EXPECT_EQ(plain.Content.GetData()->BorderX, 0);
+    EXPECT_EQ(plain.Content.GetData()->BorderY, 0);
     MMenuItem bold(MStringT<60>("Save"), MStdIcon::Help, 8, 1);
-    EXPECT_EQ(bold.Content.GetData()->Font, MStdFont::Bold);
+    EXPECT_TRUE(bold.Content.GetData()->Has(MContentData::HasSTML));
+    EXPECT_TRUE(bold.Bold);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(bold.Tags.GetSlot(i).tag, -1) << "slot " << i << " is empty";
     EXPECT_FALSE(MMenuItem::KeepsStateByID);
 }
 

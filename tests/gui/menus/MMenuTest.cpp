@@ -5,6 +5,7 @@
 // keys of a sub-menu chain and the activation rule.
 #include "menus/MMenu.h"
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +97,16 @@ int TextWidth(MControlTestRig& rig, MControl& control, char const* text, int hei
     drawer.Style = &rig.gui.style;
     MMenuItem item(MStringT<60>(text), MStdIcon::Enum(-1), 0, 0);
     return item.Content.GetWidth(drawer, height);
+}
+
+// The height of an entry's row laid out in width.
+int TextHeight(MControlTestRig& rig, MControl& control, char const* text, int width)
+{
+    MDrawerUsingStyle<MDrawer> drawer;
+    drawer.Control = &control;
+    drawer.Style = &rig.gui.style;
+    MMenuItem item(MStringT<60>(text), MStdIcon::Enum(-1), 0, 0);
+    return item.Content.GetHeight(drawer, width);
 }
 } // namespace MMenuTest
 
@@ -261,10 +272,14 @@ TEST(Menu, ALongMenuSpreadsOverTwoColumnsWhenTheScreenHoldsThem)
         menu->ItemHeightInPixels = true;
         int width = 0, height = 0;
         menu->GetMinimalClientAreaSize(width, height);
+        // The row: the tallest entry laid out at the screen width and 2,
+        // at least the setting.
+        int const rowHeight =
+            std::max(20, MMenuTest::TextHeight(s.rig, *s.rig.Window, "Delta wide entry", row.screenWidth) + 2);
         EXPECT_EQ(menu->ColumnCount, row.columns);
-        EXPECT_EQ(menu->ItemHeightSetting, 20);
+        EXPECT_EQ(menu->ItemHeightSetting, rowHeight);
         EXPECT_EQ(width, row.columns * (w + 4));
-        EXPECT_EQ(height, 20 / row.columns * 20);
+        EXPECT_EQ(height, 20 / row.columns * rowHeight);
     }
 }
 

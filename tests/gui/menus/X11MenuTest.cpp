@@ -318,3 +318,131 @@ TEST(X11Menu, RightLeftAndEscapeWalkAChainOfTwoSubMenus)
     EXPECT_EQ(menu->Result, -1);
     EXPECT_TRUE(s.display.OthersCanGrab(false));
 }
+
+// Hovering opens a chain of three menus; a press into the open sub-menu
+// (the parent is deactivated towards a window of its chain) keeps the
+// parent open; Left closes the deepest; Escape closes the rest.
+TEST(X11Menu, HoverOpensAThreeLevelChainAndAPressIntoItKeepsTheParentOpen)
+{
+    std::string const why = MX11TestDisplay::Unavailable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    X11MenuTest::Scene s;
+    auto const menu = s.Menu({{"First", 1}});
+    MMenu& sub1 = menu->AddSubMenu(MStringT<60>("More"), MStdIcon::Enum(-1));
+    sub1.ItemHeightSetting = 20;
+    sub1.ItemHeightInPixels = true;
+    sub1.AddItem(new MMenuItem(MStringT<60>("A"), MStdIcon::Enum(-1), 10, 0));
+    MMenu& sub2 = sub1.AddSubMenu(MStringT<60>("Deeper"), MStdIcon::Enum(-1));
+    sub2.AddItem(new MMenuItem(MStringT<60>("B"), MStdIcon::Enum(-1), 20, 0));
+    auto mapped = [&](MControl& m)
+    {
+        return s.display.IsMapped(s.Frame(m));
+    };
+    bool chainOfThree = false, parentKept = false, leftClosedOne = false;
+    s.script.stop = [&]
+    {
+        menu->EndModal(MModalValue::Cancel);
+    };
+    s.script.steps = {{"the menu is mapped", [&] { return mapped(*menu); },
+                       [&]
+                       {
+                           X11MenuTest::V const at = s.RowCentre(*menu, 1);
+                           s.display.WarpPointer(at.x, at.y);
+                       }},
+                      {"hover opens the first sub-menu", [&] { return mapped(sub1) && menu->OpenSubMenu == &sub1; },
+                       [&]
+                       {
+                           X11MenuTest::V const at = s.RowCentre(sub1, 1);
+                           s.display.WarpPointer(at.x, at.y);
+                       }},
+                      {"hover opens the second", [&] { return mapped(sub2) && sub1.OpenSubMenu == &sub2; },
+                       [&]
+                       {
+                           chainOfThree = mapped(*menu) && mapped(sub1) && mapped(sub2);
+                           // A press on the first sub-menu's plain entry row: a window of
+                           // the chain, so the root stays open.
+                           X11MenuTest::V const at = s.RowCentre(sub1, 0);
+                           s.display.WarpPointer(at.x, at.y);
+                           s.display.FakeButton(1, true);
+                       }},
+                      {"the press is inside the chain", [&] { return sub1.Current == 0; },
+                       [&]
+                       {
+                           parentKept = mapped(*menu) && mapped(sub1) && menu->ModalResult == MModalValue::None;
+                           X11MenuTest::V const at = s.RowCentre(sub1, 1);
+                           s.display.WarpPointer(at.x, at.y);
+                           s.display.FakeButton(1, false);
+                       }},
+                      {"back on the sub-menu entry", [&] { return mapped(sub2) && sub1.Current == 1; },
+                       [&]
+                       {
+                           s.Key(X11MenuTest::KeyRight);
+                       }},
+                      {"Right moves the keys deeper", [&] { return s.gui.system.GetKeyPopup() == &sub2; },
+                       [&]
+                       {
+                           s.Key(X11MenuTest::KeyLeft);
+                       }},
+                      {"Left closes the deepest", [&] { return !mapped(sub2); },
+                       [&]
+                       {
+                           leftClosedOne = mapped(sub1) && mapped(*menu);
+                           s.Key(X11MenuTest::KeyEscape);
+                       }}};
+    s.display.WarpPointer(s.placed.x1 + 40, s.placed.y1 + 30);
+    s.gui.Settle();
+    EXPECT_EQ(menu->DoModal(), 2);
+    EXPECT_EQ(s.script.stalled, "");
+    EXPECT_TRUE(chainOfThree);
+    EXPECT_TRUE(parentKept);
+    EXPECT_TRUE(leftClosedOne);
+    s.gui.Settle();
+    EXPECT_FALSE(mapped(*menu));
+    EXPECT_FALSE(mapped(sub1));
+    EXPECT_FALSE(mapped(sub2));
+    EXPECT_TRUE(s.display.OthersCanGrab(false));
+}
+
+// An entry scrolled out of view (the view starts one row below it) opens
+// its sub-menu at the menu's top edge on the screen.
+TEST(X11Menu, AnEntryOutOfViewOpensItsSubMenuAtTheTopEdge)
+{
+    std::string const why = MX11TestDisplay::Unavailable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    X11MenuTest::Scene s;
+    auto const menu = s.Menu({});
+    MMenu& sub = menu->AddSubMenu(MStringT<60>("Sub"), MStdIcon::Enum(-1));
+    sub.AddItem(new MMenuItem(MStringT<60>("X"), MStdIcon::Enum(-1), 10, 0));
+    for (long long value : {1, 2, 3})
+        menu->AddItem(new MMenuItem(MStringT<60>("Row"), MStdIcon::Enum(-1), value, 0));
+    X11MenuTest::R top{0, 0, -1, -1}, opened{0, 0, -1, -1};
+    bool outOfView = false;
+    s.script.stop = [&]
+    {
+        menu->EndModal(MModalValue::Cancel);
+    };
+    s.script.steps = {{"the menu is mapped", [&] { return s.display.IsMapped(s.Frame(*menu)); },
+                       [&]
+                       {
+                           menu->FirstVisible = 1;
+                           outOfView = menu->GetItemRect(0).IsEmpty();
+                           top = s.display.Placement(s.Frame(*menu));
+                           menu->ShowSubMenu(&sub, 0);
+                           menu->FirstVisible = 0;
+                       }},
+                      {"the sub-menu is mapped", [&] { return s.display.IsMapped(s.Frame(sub)); },
+                       [&]
+                       {
+                           opened = s.display.Placement(s.Frame(sub));
+                           s.Key(X11MenuTest::KeyEscape);
+                       }}};
+    s.display.WarpPointer(s.placed.x1 + 40, s.placed.y1 + 30);
+    s.gui.Settle();
+    EXPECT_EQ(menu->DoModal(), 2);
+    EXPECT_EQ(s.script.stalled, "");
+    EXPECT_TRUE(outOfView);
+    EXPECT_EQ(opened.y1, top.y1);
+    EXPECT_EQ(opened.x1, top.x2 + 1);
+}
