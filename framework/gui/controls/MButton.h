@@ -4,6 +4,7 @@
 
 #include "content/MContent.h"
 #include "controls/MControlContent.h"
+#include "core/MControlWithForwardGenerateDocCallback.h"
 #include "core/MModalValue.h"
 #include "core/MTimer.h"
 #include "values/MTypeStorage.h"
@@ -18,7 +19,7 @@ class MXmlItem;
 // default button (Return that nothing else took presses it). A click with a
 // modal value runs the handlers at once, then ends the window; without one
 // it queues one OnClick per click on MEventProcessor::Global. Main thread.
-class MButton : public MControlContent
+class MButton : public MControlWithForwardGenerateDocCallback<MControlContent>
 {
 public:
     // The preset constructor's buttons.

@@ -98,9 +98,6 @@ void MControl::Actualise()
     Invalidate();
 }
 
-void MControl::PrepareGenerateDoc() {}
-void MControl::ForwardGenerateDoc(MDocumentationContext&) {}
-
 bool MControl::CanClose()
 {
     return true;
