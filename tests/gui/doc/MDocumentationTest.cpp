@@ -297,20 +297,27 @@ TEST_F(Documentation, ThePageOfAWindowTreeMatchesItsHandWrittenText)
     EXPECT_EQ(context.screenshot, nullptr);
 }
 
-TEST_F(Documentation, ContainersBeyondLevelFiveUseFive)
+TEST_F(Documentation, ContainersBeyondLevelFiveUseFiveAndSmallOnesAreNoContainers)
 {
     MControl deep(gui.root, MStringT<60>("deep"));
     deep.ControlType = MControlType::Window;
     deep.Size = {100, 100};
-    deep.Help = MStringT<60>("Deep.");
     DT::Make(deep, "inner", MControlType::Panel, {0, 0}, {50, 1200}, "Inner.");
+    DT::Make(deep, "root", MControlType::Static, {0, 0}, {8, 1}, "Root.")->Set(DT::CF::HelpRoot, true);
+    DT::Make(deep, "small", MControlType::Panel, {0, 0}, {7, 7}, "Small.");
     context.level = 7;
     deep.GenerateDoc(context, MStringT<60>("deep"), 0);
     std::string const shot = "<div align=\"center\"><img class=\"mainscreenshot\"  src=\"images/";
+    // The window has no help of its own: a section without paragraph,
+    // written for the help of its sub-controls.
     EXPECT_EQ(Output(), "\n\n\n<div class=\"container5\">\n<h5>deep</h5>\n" + shot +
-                            "deep.png\" width=\"75\" /></div>\n\n<p>\nDeep.\n</p>"
+                            "deep.png\" width=\"75\" /></div>\n"
                             "\n\n\n<div class=\"container5\">\n<h5>inner</h5>\n" +
-                            shot + "deep_inner.png\" width=\"38\" /></div>\n\n<p>\nInner.\n</p></div></div>");
+                            shot + "deep_inner.png\" width=\"38\" /></div>\n\n<p>\nInner.\n</p></div>" +
+                            "\n\n\n<div class=\"container5\">\n<h5>root</h5>\n" + shot +
+                            "deep_root.png\" width=\"6\" /></div>\n\n<p>\nRoot.\n</p></div>"
+                            "\n\n<h6><img src=\"images/deep_small.png\" width=\"5\" />\nsmall</h6>\n<p>\nSmall.\n</p>"
+                            "</div>");
     MBitmap inner;
     inner.LoadPNG(DT::Text(images + "/deep_inner.png"));
     ASSERT_EQ(inner.Width, 50);
@@ -318,6 +325,57 @@ TEST_F(Documentation, ContainersBeyondLevelFiveUseFive)
     EXPECT_EQ(inner.PixelAt(0, 299).GetWord(), MColor(128, 128, 128, 255).GetWord()) << "the window's pixels";
     EXPECT_EQ(inner.PixelAt(0, 300).GetWord(), MColor(255, 255, 255, 255).GetWord()) << "white beyond them";
     EXPECT_EQ(context.level, 7);
+}
+
+namespace MDocumentationTest
+{
+// A module named after its file, as a plug-in's module is.
+struct NamedModule : MWindowsModule
+{
+    explicit NamedModule(std::string const& path)
+    {
+        SetModulePath(Text(path));
+        Initialize();
+    }
+};
+} // namespace MDocumentationTest
+
+TEST_F(Documentation, ThePluginWindowIsHeadedByTheModulesName)
+{
+    DT::NamedModule module(gui.dataHome.Root() + "/Driftchamber Doc.so");
+    MControl window(gui.root, MStringT<60>("editor"));
+    window.Module = &module;
+    window.ControlType = MControlType::Window;
+    window.Size = {16, 16};
+    window.Help = MStringT<60>("<name>Not this</name> one.");
+    window.Set(DT::CF::PluginWindow, true);
+    window.GenerateDoc(context, MStringT<60>("#"), 0);
+    window.GenerateDoc(context, MStringT<60>("Title"), 0);
+    window.Module = &gui.module;
+    std::string const out = Output();
+    std::size_t const first = out.find("<h1>");
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.substr(first, 30), "<h1>Driftchamber Doc</h1>\n<div");
+    EXPECT_NE(out.find("<h1>Title</h1>", first), std::string::npos) << "a capital title comes first";
+}
+
+TEST_F(Documentation, PictureNamesAreCutToTheFolderAndLoseTheirSlashes)
+{
+    MControl window(gui.root, DT::Text("a/" + std::string(68, 'a')));
+    window.Size = {100, 100};
+    MControl* parent = &window;
+    std::string expected(55, 'a');
+    for (char c : {'b', 'c', 'd', 'e'})
+    {
+        parent = DT::Make(*parent, "", MControlType::Static, {0, 0}, {4, 4}, "");
+        parent->ID = DT::Text(std::string(70, c));
+        expected += "_" + std::string(56, c);
+    }
+    parent->Help = MStringT<60>("Deepest.");
+    parent->GenerateDoc(context, MStringT<60>("#"), 0);
+    std::size_t const room = 250 - images.size();
+    ASSERT_LT(room, expected.size()) << "the test's folder leaves less room than the name needs";
+    EXPECT_EQ(Files(), (std::set<std::string>{expected.substr(0, room) + ".png"}));
 }
 
 TEST_F(Documentation, HelpMarkUpBecomesHtmlAndConvertingTwiceChangesNothing)
