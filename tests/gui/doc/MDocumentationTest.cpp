@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -638,4 +639,19 @@ TEST_F(Documentation, WithTheSwitchOnButtonsAndHooksDocumentFurtherWindowsInTheP
     for (int i = 0; i < context.windowIDs.GetCount(); ++i)
         ids.push_back(DT::Str(context.windowIDs[i]));
     EXPECT_EQ(ids, (std::vector<std::string>{"dialog", "host"}));
+}
+
+TEST_F(Documentation, NumberingStopsAtNineHundredNinetyNineWhichIsWrittenOver)
+{
+    MControl window(gui.root, MStringT<60>("n"));
+    window.ControlType = MControlType::Window;
+    window.Size = {20, 20};
+    window.Help = MStringT<60>("N.");
+    std::ofstream(images + "/n.png") << "x";
+    for (int i = 0; i < 1000; ++i)
+        std::ofstream(images + "/n" + std::to_string(i) + ".png") << "x";
+    window.GenerateDoc(context, MStringT<60>("#"), 0);
+    EXPECT_NE(Output().find("src=\"images/n999.png\" width=\"15\" "), std::string::npos) << Output();
+    EXPECT_EQ(PictureSize("n999.png").x, 20) << "written over";
+    EXPECT_EQ(DT::fs::file_size(images + "/n998.png"), 1u);
 }
