@@ -147,14 +147,17 @@ bool ContainsMarkUp(MStringT<60> const& text, char const* markUp)
 }
 
 // Replaces every icon tag of heading by an img tag with picture (made once
-// per tag, when it is needed); true when there was one.
+// per tag, when it is needed); true when there was one. The search goes on
+// after the inserted tag, whose file name (made of control ids) may hold
+// anything.
 template <class Picture>
 bool ReplaceIconTags(MStringT<60>& heading, Picture const& picture)
 {
     bool found = false;
+    int from = 0;
     for (;;)
     {
-        int const i = heading.SearchT(MStringT<60>(IconTag), 0);
+        int const i = heading.SearchT(MStringT<60>(IconTag), from);
         if (i < 0)
             return found;
         found = true;
@@ -162,6 +165,7 @@ bool ReplaceIconTags(MStringT<60>& heading, Picture const& picture)
         MStringT<60> tag("<img");
         tag << picture() << "/>";
         heading.ReplaceT(i, 0, tag);
+        from = i + tag.GetLength();
     }
 }
 

@@ -431,6 +431,16 @@ TEST_F(Documentation, AnUnclosedIconTagInAHeadingTakesTheRestOfTheHeading)
     EXPECT_EQ(Output().substr(0, 20), "\n\n<h6>Go <img/></h6>");
 }
 
+TEST_F(Documentation, AnIdThatLooksLikeAnIconTagIsNotReplacedAgain)
+{
+    MControl window(gui.root, MStringT<60>("W"));
+    window.Size = {20, 20};
+    MControl* odd = DT::Make(window, "<img icon", MControlType::Static, {0, 0}, {4, 4}, "<name><img icon=k> Go</name>");
+    odd->GenerateDoc(context, MStringT<60>("#"), 0);
+    std::string const heading = "\n\n<h6><img src=\"images/W_<img icon.png\" width=\"3\" /> Go</h6>\n<p>";
+    EXPECT_EQ(Output().substr(0, heading.size()), heading);
+}
+
 TEST_F(Documentation, AWindowWithoutPictureGivesEmptyPicturesAndNoFiles)
 {
     gui.system.screenshotSize = {0, 0};
