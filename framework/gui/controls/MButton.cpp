@@ -52,7 +52,7 @@ constexpr PresetRow Presets[] = {{"Ok", MModalValue::Ok},
 } // namespace MButtonImpl
 
 MButton::MButton(MControl& parent, MStringT<60> const& id, MContent const& content, ClickHandler handler)
-    : MControlContent(parent, id, content)
+    : MControlWithForwardGenerateDocCallback<MControlContent>(parent, id, content)
 {
     Setup();
     if (handler.target != nullptr)
@@ -60,14 +60,14 @@ MButton::MButton(MControl& parent, MStringT<60> const& id, MContent const& conte
 }
 
 MButton::MButton(MControl& parent, MStringT<60> const& id, MContent const& content, char* switched)
-    : MControlContent(parent, id, content)
+    : MControlWithForwardGenerateDocCallback<MControlContent>(parent, id, content)
 {
     Setup();
     BindSwitched(MTypeStorage<char, char>(switched));
 }
 
 MButton::MButton(MControl& parent, MStringT<60> const& id, Preset::Enum preset)
-    : MControlContent(parent, id, MContent())
+    : MControlWithForwardGenerateDocCallback<MControlContent>(parent, id, MContent())
 {
     Setup();
     if (preset >= Preset::Ok && preset <= Preset::No)

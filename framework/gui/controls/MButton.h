@@ -4,6 +4,7 @@
 
 #include "content/MContent.h"
 #include "controls/MControlContent.h"
+#include "core/MControlWithForwardGenerateDocCallback.h"
 #include "core/MModalValue.h"
 #include "core/MTimer.h"
 #include "values/MTypeStorage.h"
@@ -17,8 +18,10 @@ class MXmlItem;
 // button that ends its modal window with ModalValue, and as a window's
 // default button (Return that nothing else took presses it). A click with a
 // modal value runs the handlers at once, then ends the window; without one
-// it queues one OnClick per click on MEventProcessor::Global. Main thread.
-class MButton : public MControlContent
+// it queues one OnClick per click on MEventProcessor::Global. Its
+// documentation hooks are events (MControlWithForwardGenerateDocCallback),
+// for buttons that open windows of their own. Main thread.
+class MButton : public MControlWithForwardGenerateDocCallback<MControlContent>
 {
 public:
     // The preset constructor's buttons.

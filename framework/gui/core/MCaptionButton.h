@@ -10,6 +10,7 @@
 #include "values/MTypeStorage.h"
 
 class MControl;
+class MDocumentationContext;
 class MXmlItem;
 
 // A button that a control adds to its caption (MControl::AddUserCaptionButton,
@@ -68,6 +69,11 @@ public:
     // Run at once after a click, with the owner as the control and this
     // button as the item.
     MEvent<MOnItemParams<MCaptionButton*>, MHandlerNoAdditionals> OnClick;
+    // Raised while the owner is documented (only while
+    // MWindows::EnableDocumentation is on), with the owner as the control
+    // and the documentation context as the item: handlers document the
+    // window the button opens.
+    MEvent<MOnItemParams<MDocumentationContext*>, MHandlerNoAdditionals> OnGenerateDoc;
 
     // The char that holds the switched state (the button control binds
     // its own switched state to it).

@@ -98,14 +98,10 @@ void MControl::Actualise()
     Invalidate();
 }
 
-void MControl::PrepareGenerateDoc() {}
-
 void MControl::OnPerformInvalidate(MOnNotifyParams&)
 {
     Invalidate();
 }
-
-void MControl::ForwardGenerateDoc(MDocumentationContext&) {}
 
 bool MControl::CanClose()
 {

@@ -266,8 +266,49 @@ public:
     void DoHelp(int reason, MControl* control);
     // Whether a sub-control at any depth has a non-empty Help.
     bool IsSubControlHelpMessage() const;
+    // Readies the control for the documentation's screenshots: expanded,
+    // enabled, its window flags CloseOnDeactivation and AutoSaveState
+    // cleared and EnableSubControls set, then the same for every
+    // sub-control. The changes stay.
     virtual void PrepareGenerateDoc();
+    // A hook for controls that document more (windows of their own); nothing
+    // here.
     virtual void ForwardGenerateDoc(MDocumentationContext& context);
+
+    // --- Documentation export ----------------------------------------------
+    // Writes the HTML manual of the GUI from the live tree into a
+    // documentation context (help/MDocumentationContext.h): a section per
+    // control that has help (heading, a picture cut out of the window's
+    // screenshot, the help text as HTML) and one description per kind of
+    // control. Nothing in the product starts a run; a documentation driver
+    // calls these. GUI thread.
+
+    // Documents this control's window. id names the window in the run (an
+    // empty id is the control's name; "#" is never recorded): a window id
+    // documented before returns at once. nesting 0 writes a page of its own,
+    // a positive one nests the window in the page under way, a negative one
+    // nests it only while a section is being written. Throws MException
+    // "Window has been unexpectedly closed." when this control has no
+    // positive size or is hidden; the context's screenshot is restored on
+    // every way out.
+    void GenerateDoc(MDocumentationContext& context, MStringT<60> id, int nesting);
+    // Shows this window (not closing on deactivation, not saving its state),
+    // documents it and closes it; an exception leaves it shown.
+    void GenerateDocWindow(MDocumentationContext& context, MStringT<60> id, int nesting);
+    // Writes the sections of this control (title, when it starts with a
+    // capital letter, is its heading), its caption buttons, its kind's
+    // description and, recursively, its shown sub-controls.
+    void GenerateDoc_(MDocumentationContext& context, MStringT<60> title);
+    // The picture of this control (with its label, or for an "empty"
+    // control the part its sub-controls cover) cut out of the context's
+    // screenshot and saved as prefix + compound id + ".png" in the images
+    // folder (numbered when taken): the src and width attributes for an img
+    // tag, or empty text without a screenshot.
+    MStringT<60> GenerateDocScreenshot(MDocumentationContext& context, MStringT<60> prefix);
+    // The picture of one of this control's caption buttons: its button
+    // control's, or the button's content drawn alone; the src attribute, or
+    // empty text without a screenshot.
+    MStringT<60> GenerateDocScreenshot(MCaptionButton& button, MDocumentationContext& context, MStringT<60> prefix);
     // Sees an event before it goes down to target (the hit child or the
     // focus child; may be null): a press ends a running drag and drop
     // unannounced; on a window a release or move that a window move or
