@@ -261,11 +261,6 @@ MStringT<60> MGraphEditor::GetYUnitText(double value)
     return yUnitCallback(this, value);
 }
 
-MStringT<60> MGraphEditor::PercentsUnitNameCallback(MGraphEditor*, double value)
-{
-    return Locale.PercentsToString(value);
-}
-
 MStringT<60> MGraphEditor::DefaultPositionNameCallback(MGraphEditor* editor, MVector2DT<double> const& position)
 {
     MStringT<60> text = editor->GetXUnitText(position.x);
@@ -680,33 +675,4 @@ void MGraphEditor::LoadState(MXmlItem& item)
         if (MXmlItem* const element = item.GetExistingSubItem(MGraphEditorBehaviour::StateName(i)))
             graphs[i]->LoadState(*element);
     TakeViewFromZoomers();
-}
-
-// --- painting ------------------------------------------------------------------
-
-void MGraphEditor::Paint(MDrawer& drawer)
-{
-    if (field.IsEmpty())
-        return;
-    MOnNotifyParams params(nullptr, this, 0);
-    OnPaint.ExecuteImmediately(params);
-    cursorPos = GetLocalCursorPos();
-    snapX.Clear(false, false);
-    snapY.Clear(false, false);
-    snapXReady = 0;
-    snapYReady = 0;
-    cursorText = MStringT<60>();
-    // Last to first, then the graphs that paint last; a graph with its own
-    // layer is painted by its overlay painter.
-    for (int pass = 0; pass < 2; ++pass)
-        for (int i = graphs.GetCount() - 1; i >= 0; --i)
-        {
-            if (i >= graphs.GetCount())
-                continue;
-            MGraph* const graph = graphs[i];
-            if (!graph->Has(MGraph::Visible) || graph->overlayPainter != nullptr ||
-                graph->Has(MGraph::PaintLast) != (pass == 1))
-                continue;
-            graph->Paint(*this, drawer);
-        }
 }

@@ -12,6 +12,7 @@
 #include "text/MString.h"
 
 class MAxisRenderer;
+class MFont;
 class MLayoutCorner;
 class MSynchronizer;
 class MZoomState;
@@ -90,8 +91,23 @@ public:
     void SetPositionCallback(PositionCallback callback);
     MStringT<60> GetXUnitText(double value);
     MStringT<60> GetYUnitText(double value);
+    // The unit-name callbacks of the axes (the editor argument is not
+    // used). Numbers never depend on the C locale.
     // The value as a percentage.
     static MStringT<60> PercentsUnitNameCallback(MGraphEditor* editor, double value);
+    // The square of the value (an axis on the square root of a gain) as a
+    // level in dB.
+    static MStringT<60> VolumeUnitNameCallback(MGraphEditor* editor, double value);
+    // Two decimals.
+    static MStringT<60> NumberUnitNameCallback(MGraphEditor* editor, double value);
+    // A signed gain with two decimals and " dB".
+    static MStringT<60> GainUnitNameCallback(MGraphEditor* editor, double value);
+    // Two decimals and " LU".
+    static MStringT<60> VolumeLUUnitNameCallback(MGraphEditor* editor, double value);
+    // The frequency whose base-10 logarithm the value is.
+    static MStringT<60> LogFrequencyUnitNameCallback(MGraphEditor* editor, double value);
+    // Seconds as milliseconds.
+    static MStringT<60> TimeMSUnitNameCallback(MGraphEditor* editor, double value);
     // The X text, a line feed, the Y text.
     static MStringT<60> DefaultPositionNameCallback(MGraphEditor* editor, MVector2DT<double> const& position);
     // Binds the view and the zoomer locks to state and lays out again.
@@ -138,6 +154,25 @@ public:
     char SaveState(MXmlItem& item) override;
     void LoadState(MXmlItem& item) override;
     void Paint(MDrawer& drawer) override;
+
+    // For graphs during their Paint: show text at the mouse in this paint
+    // (the last call wins; nothing is drawn yet).
+    void PaintCursorText(MDrawer& drawer, MStringT<60>& text, MColor color);
+    // A text box at once, at the mouse (position x 0x7FFFFFFF) or at
+    // position, kept in the field; an unset colour (alpha 0) becomes the
+    // contrast of the shape colour and is written back.
+    void PaintCursorTextImmediately(MDrawer& drawer, MStringT<60>& text, MColor& color,
+                                    MVector2DT<int> const& position);
+    // A framed text box in rect.
+    void PaintText(MDrawer& drawer, MStringT<60>& text, MColor& textColor, MColor& boxColor, MFont& font,
+                   MRectT<int> rect);
+    // A rectangle of size at point, below and right of it (shifted by 20
+    // standard units with the shifts), flipped above or left where it would
+    // leave the field, never past the field's top or left edge.
+    MRectT<int> GetRectInField(MVector2DT<int> const& point, MVector2DT<int> const& size, char shiftX, char shiftY);
+    // The contrast colour of a colour: white for black, black from a
+    // brightest channel of 128, else the channels raised to 255.
+    static MColor Contrast(MColor color);
 
     bool HasFlag(Flag bit) const { return (flags & bit) != 0; }
     void SetFlag(Flag bit, bool on) { flags = on ? flags | bit : flags & ~std::uint32_t(bit); }
@@ -188,4 +223,11 @@ private:
     // The graph after the one at index that was just called: index + 1
     // while it is still there, else its old place (the list moved up).
     int NextIndex(int index, MGraph* called) const;
+    struct PaintColors;
+    void PaintAxes(MDrawer& drawer, PaintColors const& colors);
+    void PaintDiagonals(MDrawer& drawer, PaintColors const& colors);
+    // A pixel of a view fraction (the diagonals' and the zoom rectangle's
+    // mapping), not yet truncated or rounded.
+    double ColumnOf(double fx) const;
+    double RowOf(double fy) const;
 };
