@@ -1,8 +1,10 @@
 // The graph editor in a real window on the test display, driven by XTest:
 // an Alt drag rectangle, wheel notches with Shift and Ctrl, an Alt+Ctrl drag
-// scroll, and a plain press that reaches the graph at editor pixels.
+// scroll, and a plain press that reaches the graph at editor pixels; the
+// grid scene on the server equals the same scene painted headless.
 #include "graphs/MGraphEditor.h"
 
+#include "support/gui/MControlTestRig.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -171,6 +173,101 @@ TEST(X11GraphEditor, XTestGesturesZoomScrollAndReachTheGraph)
         EXPECT_EQ(graph.events[0].pos, V(editor.field.x1 + 30, editor.field.y2 - 70));
         EXPECT_EQ(graph.events[0].contact, 0);
         display.WarpPointer(0, 0);
+        window.DestroySystemWindow();
+    }
+}
+// A black window.
+class Backdrop : public MControl
+{
+public:
+    explicit Backdrop(MControl& parent) : MControl(parent, MStringT<60>("W")) { Set(ControlFlag::AutoSize, false); }
+    bool PaintBackground(MDrawer& drawer) override
+    {
+        drawer.FillRectangle(MRectT<int>(0, 0, Size.x - 1, Size.y - 1), MColor(0, 0, 0, 255), MColorOp::Copy);
+        return true;
+    }
+};
+
+// The grid scene: an editor at the window's corner whose field is 241 x 121
+// with both grids and the field edges, shape (100, 50, 0).
+MGraphEditor& GridScene(MControl& window, MTestStyle& style)
+{
+    style.Metrics[MStyleMetrics::GraphGridAlpha] = 70;
+    style.Metrics[MStyleMetrics::GraphGridSmallAlpha] = 35;
+    style.Metrics[MStyleMetrics::GraphUnitsAlpha] = 140;
+    style.ColorAnswer = [](MStdColor::Enum, MControl*, MControlState::Set)
+    {
+        return MColor(100, 50, 0, 255);
+    };
+    auto& editor = *new MGraphEditor(window, MStringT<60>("Graph"));
+    editor.Set(MControl::ControlFlag::AutoSize, false);
+    editor.flags = MGraphEditor::GridX | MGraphEditor::GridY | MGraphEditor::FieldEdges;
+    editor.Position = {0, 0};
+    editor.Size = {300, 200};
+    return editor;
+}
+
+void FitField(MControl& window, MGraphEditor& editor)
+{
+    editor.Size.x += 241 - (editor.field.x2 - editor.field.x1 + 1);
+    editor.Size.y += 121 - (editor.field.y2 - editor.field.y1 + 1);
+    window.InitializeAllControls();
+}
+
+TEST(X11GraphEditor, TheGridSceneOnTheServerEqualsTheHeadlessOne)
+{
+    std::string const why = MX11TestDisplay::Unavailable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    // The headless picture first: one GUI module at a time.
+    std::vector<std::uint32_t> painted;
+    MRectT<int> f;
+    {
+        MControlTestRig rig({320, 240});
+        rig.Clear = MColor(0, 0, 0, 255);
+        MGraphEditor& headless = GridScene(*rig.Window, rig.gui.style);
+        rig.Initialize();
+        FitField(*rig.Window, headless);
+        rig.Paint();
+        f = headless.frame;
+        for (int y = 0; y < 240; ++y)
+            for (int x = 0; x < 320; ++x)
+            {
+                MColor const p = rig.Pixel(x, y);
+                painted.push_back(std::uint32_t(p.R) << 16 | std::uint32_t(p.G) << 8 | p.B);
+            }
+    }
+
+    MX11TestDisplay display;
+    MX11TestGui gui;
+    {
+        Backdrop window(gui.root);
+        window.Size = {320, 240};
+        MGraphEditor& editor = GridScene(window, gui.style);
+        window.MakeWindow(nullptr, MStringT<60>("Grid"), 0, {40, 40}, {320, 240}, 0);
+        window.Show();
+        gui.Settle();
+        FitField(window, editor);
+        ASSERT_EQ(editor.frame, f);
+        window.Invalidate();
+        gui.Tick();
+        gui.Settle();
+        MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
+        ASSERT_NE(d, nullptr);
+        std::vector<std::uint32_t> const shown = display.ReadPixels(d->View, 320, 240);
+        ASSERT_EQ(shown.size(), 320u * 240u);
+        int differing = 0;
+        for (int y = f.y1; y <= f.y2; ++y)
+            for (int x = f.x1; x <= f.x2; ++x)
+            {
+                std::size_t const at = std::size_t(y) * 320 + std::size_t(x);
+                differing += (shown[at] & 0xFFFFFFu) != painted[at];
+            }
+        EXPECT_EQ(differing, 0);
+        int lit = 0;
+        for (int y = f.y1; y <= f.y2; ++y)
+            lit += painted[std::size_t(y) * 320 + std::size_t(f.x1 + 2 + 30)] != 0; // the field starts 2 in
+        EXPECT_GT(lit, 100) << "the grid column at 30 and the rows are there";
         window.DestroySystemWindow();
     }
 }
