@@ -1,11 +1,12 @@
 // The graph editor's painting on the headless rig: the even grid of a
-// 241-pixel field (its columns, rows and alphas worked out from the
-// formulas, the blend of each pixel by the software drawer), the contrast
-// colours, snapping after a real paint with a renderer and with one that
-// declines, a throwing renderer, the cursor text, the text box placement,
-// the zoom rectangle and the diagonals of a range in units.
+// 241-pixel field and the zoom rectangle against their numpy reference
+// (graph_paint_reference.py), the contrast colours, snapping after a real
+// paint with a renderer and with one that declines, a throwing renderer,
+// the cursor text, the text box placement and the diagonals of a range in
+// units.
 #include "graphs/MGraphEditor.h"
 
+#include "DriftBuildPaths.h"
 #include "drawer/MDrawerToMBitmap.h"
 #include "graphs/axes/MAxisRenderer.h"
 #include "runtime/MException.h"
@@ -15,7 +16,11 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
+#include <fstream>
 #include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -100,47 +105,56 @@ TEST(GraphEditorPaint, ContrastColours)
         EXPECT_EQ(G::Contrast(c.in).GetWord(), c.out.GetWord()) << c.in.GetWord();
 }
 
-TEST(GraphEditorPaint, TheEvenGridOfA241PixelFieldHas32StepsEveryFourthMajor)
+// The numpy reference's scenes: the grid for three shape colours and the
+// zoom rectangle, every listed pixel relative to the field's corner.
+TEST(GraphEditorPaint, TheGridAndZoomRectangleMatchTheNumpyReference)
 {
-    for (MColor shape : {MColor(200, 100, 50, 255), MColor(100, 50, 0, 255), MColor(0, 0, 0, 255)})
+    std::ifstream file(DRIFT_GRAPH_PAINT_REFERENCE);
+    ASSERT_TRUE(file.good()) << DRIFT_GRAPH_PAINT_REFERENCE;
+    std::unique_ptr<Scene> scene;
+    std::string line;
+    int scenes = 0, pixels = 0;
+    while (std::getline(file, line))
     {
-        Scene s(241, 121, G::GridX | G::GridY | G::FieldEdges, shape);
-        MRectT<int> const f = s.editor->field;
-        ASSERT_EQ(f.x2 - f.x1 + 1, 241);
-        s.rig.Paint();
-        MColor const c = G::Contrast(shape);
-        MColor const major = WithAlpha(c, (256 * 70) / 256), minor = WithAlpha(c, (256 * 35) / 256);
-        MColor const black(0, 0, 0, 255);
-        // Rows: h = 121, N = 1 x 4 x (121 / 30) = 16 at bottom - j x 121 / 16.
-        std::set<int> rows;
-        for (int j = 1; j < 16; ++j)
-            rows.insert(f.y2 - j * 121 / 16);
-        int row = f.y1 + 1;
-        while (rows.count(row))
-            ++row;
-        std::set<int> columns;
-        for (int j = 1; j < 32; ++j)
+        std::istringstream in(line);
+        std::string word;
+        in >> word;
+        if (word == "shape" || word == "rectangle")
         {
-            int const x = f.x1 + j * 241 / 32;
-            columns.insert(x);
-            MColor const expected = Blend(black, j % 4 == 0 ? major : minor);
-            EXPECT_EQ(s.rig.Pixel(x, row).GetWord(), expected.GetWord()) << "column " << j;
+            int a = 0, b = 0, c = 0, d = 0;
+            in >> a >> b >> c >> d;
+            ++scenes;
+            scene.reset(); // one GUI module at a time
+            if (word == "shape")
+                scene = std::make_unique<Scene>(241, 121, G::GridX | G::GridY | G::FieldEdges,
+                                                MColor(std::uint8_t(a), std::uint8_t(b), std::uint8_t(c), 255));
+            else
+            {
+                scene = std::make_unique<Scene>(101, 101, G::ZoomerXOn | G::ZoomerYOn, MColor(255, 255, 255, 255));
+                scene->editor->SetFlag(G::ZoomRectDrag, true);
+                scene->editor->dragStartX = 0.2;
+                scene->editor->dragStartY = 0.7;
+                scene->editor->dragEndX = 0.6;
+                scene->editor->dragEndY = 0.3;
+            }
+            scene->rig.Paint();
+            EXPECT_EQ(scene->editor->snapX.GetCount(), 0) << "the even grid feeds no snapping";
         }
-        for (int x = f.x1 + 1; x < f.x2; ++x)
-            if (!columns.count(x))
-                ASSERT_EQ(s.rig.Pixel(x, row).GetWord(), black.GetWord()) << x;
-        int const column = f.x1 + 3;
-        ASSERT_FALSE(columns.count(column));
-        for (int j = 1; j < 16; ++j)
-            EXPECT_EQ(s.rig.Pixel(column, f.y2 - j * 121 / 16).GetWord(),
-                      Blend(black, j % 4 == 0 ? major : minor).GetWord())
-                << "row " << j;
-        // The field edges in the units colour.
-        MColor const units = WithAlpha(shape, (256 * 140) / 256);
-        EXPECT_EQ(s.rig.Pixel(f.x1 + 3, f.y2).GetWord(), Blend(black, units).GetWord());
-        EXPECT_EQ(s.rig.Pixel(f.x1, f.y1 + 1).GetWord(), Blend(black, units).GetWord());
-        EXPECT_EQ(s.editor->snapX.GetCount(), 0) << "the even grid feeds no snapping";
+        else if (word == "pixel")
+        {
+            ASSERT_NE(scene, nullptr);
+            int x = 0, y = 0, r = 0, g = 0, b = 0;
+            in >> x >> y >> r >> g >> b;
+            MRectT<int> const& f = scene->editor->field;
+            MColor const p = scene->rig.Pixel(f.x1 + x, f.y1 + y);
+            EXPECT_EQ(MColor(p.R, p.G, p.B, 255).GetWord(),
+                      MColor(std::uint8_t(r), std::uint8_t(g), std::uint8_t(b), 255).GetWord())
+                << line << " in scene " << scenes;
+            ++pixels;
+        }
     }
+    EXPECT_EQ(scenes, 4);
+    EXPECT_GT(pixels, 700);
 }
 
 // A renderer whose answer is fixed.
@@ -296,20 +310,4 @@ TEST(GraphEditorPaint, BoxesStayInTheFieldFlippingAtTheRightAndBottom)
     }
 }
 
-TEST(GraphEditorPaint, TheZoomRectangleIsBlueWithADarkOutline)
-{
-    Scene s(101, 101, G::ZoomerXOn | G::ZoomerYOn, MColor(255, 255, 255, 255));
-    s.editor->SetFlag(G::ZoomRectDrag, true);
-    s.editor->dragStartX = 0.2;
-    s.editor->dragStartY = 0.7;
-    s.editor->dragEndX = 0.6;
-    s.editor->dragEndY = 0.3;
-    s.rig.Paint();
-    MRectT<int> const f = s.editor->field;
-    MColor const black(0, 0, 0, 255);
-    EXPECT_EQ(s.rig.Pixel(f.x1 + 40, f.y2 - 50).GetWord(), Blend(black, MColor(0, 0, 255, (256 * 50) / 256)).GetWord());
-    EXPECT_EQ(s.rig.Pixel(f.x1 + 20, f.y2 - 50).GetWord(), MColor(4, 0, 0, 255).GetWord());
-    EXPECT_EQ(s.rig.Pixel(f.x1 + 40, f.y2 - 70).GetWord(), MColor(4, 0, 0, 255).GetWord());
-    EXPECT_EQ(s.rig.Pixel(f.x1 + 61, f.y2 - 50).GetWord(), black.GetWord());
-}
 } // namespace MGraphEditorPaintTest
