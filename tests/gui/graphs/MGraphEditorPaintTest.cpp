@@ -310,4 +310,26 @@ TEST(GraphEditorPaint, BoxesStayInTheFieldFlippingAtTheRightAndBottom)
     }
 }
 
+TEST(GraphEditorPaint, TheCrosshairAndThePositionTextFollowTheMouse)
+{
+    Scene s(101, 101, G::CursorLineX | G::CursorLineY | G::PositionText, MColor(100, 50, 0, 255));
+    ASSERT_TRUE(s.rig.LoadFonts());
+    MRectT<int> const f = s.editor->field;
+    s.rig.gui.system.pointer = {f.x1 + 30, f.y1 + 40};
+    s.rig.Paint();
+    EXPECT_EQ(s.editor->cursorPos, V(f.x1 + 30, f.y1 + 40));
+    MColor const black(0, 0, 0, 255);
+    MColor const line = Blend(black, MColor(100, 50, 0, (256 * 80) / 256));
+    EXPECT_EQ(s.rig.Pixel(f.x1 + 5, f.y1 + 40).GetWord(), line.GetWord()) << "the row";
+    EXPECT_EQ(s.rig.Pixel(f.x1 + 30, f.y1 + 5).GetWord(), line.GetWord()) << "the column";
+    // The value box: below and right of the mouse by 20 standard units.
+    int lit = 0;
+    for (int y = f.y1 + 60; y < f.y1 + 80; ++y)
+        for (int x = f.x1 + 50; x < f.x1 + 70; ++x)
+            lit += s.rig.Pixel(x, y).GetWord() != black.GetWord() && y != f.y1 + 40 && x != f.x1 + 30;
+    EXPECT_GT(lit, 20) << "the position text";
+    s.rig.gui.system.pointer = {f.x2 + 20, f.y1 + 40};
+    s.rig.Paint();
+    EXPECT_EQ(s.rig.Pixel(f.x1 + 5, f.y1 + 40).GetWord(), black.GetWord()) << "outside the field: nothing";
+}
 } // namespace MGraphEditorPaintTest
