@@ -355,6 +355,12 @@ TEST(AxisRendererLayout, OneAndTwoItemsEqualPixelsAndTheVerticalMirror)
     same.Run(0, 1, 0, -1);
     EXPECT_EQ(same.Labels(), "0 2 1 3 ");
 
+    // Beyond seven placed labels the search is binary, and a tie with the
+    // last one goes after it.
+    Layout many({{0, 0}, {0.1, 0}, {0.2, 0}, {0.3, 0}, {0.4, 0}, {0.5, 0}, {0.6, 0}, {0.7, 0}, {1, 0}, {1, 0}});
+    many.Run(0, 1, 0, -1);
+    EXPECT_EQ(many.Labels(), "0 1 2 3 4 5 6 7 9 8 ");
+
     Layout vertical({{0, 0}, {0.25, 1}, {0.5, 0}, {1, 0}});
     EXPECT_TRUE(vertical.Run(0, 1, 1, 4, MOrientation::Vertical, MRectT<int>(3, 10, 30, 110)));
     ASSERT_EQ(vertical.result.labels.GetCount(), 3);
