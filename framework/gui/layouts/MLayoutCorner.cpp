@@ -74,6 +74,13 @@ void MLayoutCorner::LoadControlDefinition(MControl& control, MXmlItem& element)
     band.MLayoutSideBase::LoadControlDefinition(control, element);
 }
 
+void MLayoutCorner::AddToTarget(MControl& control, MStringT<60> const& target)
+{
+    MXmlItem element(MStringT<60>("control"));
+    element.SetAttribute(MStringAndHashT<24>(MStringKey("target")), MVariant(target));
+    LoadControlDefinition(control, element);
+}
+
 void MLayoutCorner::UnregisterControl(MControl& control)
 {
     MLayout::UnregisterControl(control);

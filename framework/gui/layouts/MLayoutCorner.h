@@ -31,6 +31,9 @@ public:
     // into that corner or band, out of the layout that held it; a band's
     // control then reads its "space".
     void LoadControlDefinition(MControl& control, MXmlItem& element) override;
+    // For a control built in code: the same as a definition element whose
+    // "target" is target (a corner or a band), with the same errors.
+    void AddToTarget(MControl& control, MStringT<60> const& target);
     // The base removal, and the control's corner becomes empty.
     void UnregisterControl(MControl& control) override;
     // Nothing: a corner or band is chosen only by the definition.

@@ -105,6 +105,10 @@ public:
     // 0 for every event the system produces; above 0 the dispatcher does
     // no hover tracking and a left press takes neither focus nor capture.
     std::int32_t forwarded = 0;
+    // Which pointer made a pointer event: 0 the mouse, 1 and above a touch
+    // contact (graphs double their hit radii for those). The X11 window
+    // system sends only 0.
+    std::int32_t contact = 0;
     // Activation: data1 one byte, 1 activated, 0 deactivated; data2 the
     // control being activated when another window is told it is
     // deactivated. Popup finished: data1 the popup control, data2 its

@@ -14,6 +14,7 @@
 
 #include "DynamicsPluginTestSupport.h"
 #include "events/MTryLocker.h"
+#include "graphs/MZoomState.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "support/plugin/NumberValueRange.h"
 #include "values/MValueNumber.h"
@@ -503,6 +504,17 @@ TEST(DynamicsModule, TheZoomGoesBackAsItCameAndTheSideChainSwitchIsTheEnginesFla
     std::string const state = State(p);
     EXPECT_NE(state.find("<Zoom MinX=\"0.25\" MaxY=\"0.5\" LX=\"1\"/>"), std::string::npos) << state;
     EXPECT_EQ(AttributeValue(state, "EnabledSideChain"), "1");
+    // The element the module keeps is what a graph editor's zoom state reads.
+    MXmlItem holder(MStringT<60>("holder"));
+    *holder.GetSubItem(MStringT<60>("Zoom")) = p.zoomState;
+    MZoomState zoom;
+    MXmlStore zoomStore(holder, false);
+    zoom.Store(zoomStore, MStringT<60>("Zoom"));
+    EXPECT_EQ(zoom.MinX, 0.25);
+    EXPECT_EQ(zoom.MaxX, 1);
+    EXPECT_EQ(zoom.MaxY, 0.5);
+    EXPECT_EQ(zoom.LX, 1);
+    EXPECT_EQ(zoom.LY, 0);
 
     SetSection(p.sideChainGroup, false);
     Load(p, "/>");

@@ -10,6 +10,7 @@
 #include "MPluginHooks.h"
 #include "controls/MContentReference.h"
 #include "controls/MControlValue.h"
+#include "events/MSystemEventParams.h"
 #include "midi/MMIDINoteParams.h"
 #include "plugin/MPluginGuiHooks.h"
 #include "plugin/core/CoreTestSupport.h"
