@@ -129,10 +129,11 @@ TEST_F(ProductAutomation, EveryControlMovingInEveryBlockSettlesAsASynchronousRen
 {
     // Two seconds of automation over noise, then every control rests (at
     // the values of the last automated block, "Time" at its shortest), with
-    // seven seconds of silence for the tails to ring out (they fall by about
-    // 18 dB a second), then a second of noise heard by both.
+    // eight seconds of silence for the tails to ring out (they fall by about
+    // 18 dB a second; some seconds later the modules fall asleep, and the
+    // two instances wake differently), then a second of noise heard by both.
     std::size_t const automated = static_cast<std::size_t>(2.0 * Rate) / Block * Block;
-    std::size_t const quiet = static_cast<std::size_t>(7.0 * Rate) / Block * Block;
+    std::size_t const quiet = static_cast<std::size_t>(8.0 * Rate) / Block * Block;
     std::size_t const heard = static_cast<std::size_t>(1.0 * Rate) / Block * Block;
     std::size_t const total = automated + quiet + heard;
     Stereo in = Noise(total, 7u);
