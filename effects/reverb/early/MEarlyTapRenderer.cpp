@@ -516,11 +516,7 @@ bool MEarlyTapRenderer::RenderDirect(FittedTaps const& f, float const* x, float*
     }
     normalisation = std::min(normalisation, gain);
     MDelay<float>& line = channelDelays[channel];
-    // The line is read only through its position (the chunk write and the
-    // tap sum): a new length stretches it where it lies, without turning
-    // the whole ring to index 0 first.
-    if (!reuse)
-        line.SetCountKeepingPosition(directLength);
+    SetTapLength(reuse, line, directLength);
     RunDirect(line, taps, delays, g, x, y, n);
     return true;
 }

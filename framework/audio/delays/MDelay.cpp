@@ -197,6 +197,9 @@ bool MDelay<T>::SetCountKeepingPosition(int length)
     // first eighth of the ring), then turns once.
     if (n == d || at <= 0 || at >= n || at > d / 8 || n >= KeepStorageBelow || !CanHold(room))
         return SetCount(length);
+    // A silent ring takes SetCount's short way (nothing to stretch).
+    if (AllPositiveZeroBefore(samples.GetData() + at, at) && AllPositiveZeroBefore(samples.GetData() + d, d - at))
+        return SetCount(length);
     requestedLength = length;
     // The ring's newest samples (before index at) copied behind its end make
     // the oldest-first signal contiguous from index at on; the kernel
