@@ -156,6 +156,14 @@ bool MVastcaveLateGenerator::Change() noexcept
 {
     if (network != nullptr)
         return true;
+    // Any change of the module's parameters comes here for all six
+    // generators; those switched off (most of them) only look at their
+    // switch instead of reading and comparing all their rows.
+    if (engine.RestsOff() && RowValue(SwitchRow) < 0.5)
+    {
+        active = 0;
+        return true;
+    }
     if (!algorithmLock.try_lock())
         return false;
     MLateGeneratorValues const values = CollectValues();

@@ -105,6 +105,8 @@ public:
     MLateReverbEngine engine;
 
 private:
+    // The row of the generator's main group, whose switch turns it on.
+    static constexpr int SwitchRow = 1;
     double RowValue(int row) const noexcept;
 
     std::atomic<bool> networkFailed{false};

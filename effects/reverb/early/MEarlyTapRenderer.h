@@ -140,12 +140,15 @@ private:
     bool RenderCanyon(FittedTaps const& f, float const* x, float* y, int n, double& normalisation);
     bool RenderRinger(FittedTaps const& f, float const* x, float* y, int n, double& normalisation);
     // Tap line k of a channel, and a line's length as the modes set it: not
-    // at all when the last block's fit was taken over (reuse).
+    // at all when the last block's fit was taken over (reuse). Every mode
+    // reads its lines through their positions (chunks, the tap sum, the
+    // rings with their positions), so a new length stretches a line where
+    // it lies instead of turning it to index 0 first.
     MDelay<float>& TapLine(int channel, int k) { return tapDelays[k][channel]; }
     static void SetTapLength(bool reuse, MDelay<float>& line, int length)
     {
         if (!reuse)
-            line.SetCount(length);
+            line.SetCountKeepingPosition(length);
     }
 
     // The last taps ComputeTaps gave a channel and what it read for them:

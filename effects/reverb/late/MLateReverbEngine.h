@@ -101,6 +101,10 @@ public:
 
     // The group is on and a network is running.
     bool IsActive() const noexcept { return wanted.enabled && Runs(current); }
+    // The group is off and nothing of the generator rings out: a change
+    // that leaves the group off has nothing to do here (the values are
+    // read again in full when it is switched on). Audio thread.
+    bool RestsOff() const noexcept { return !wanted.enabled && tail == nullptr && dropping == nullptr; }
 
     // While set, a change waits in its block for the worker's network
     // (offline rendering).

@@ -184,6 +184,38 @@ bool MDelay<T>::SetCount(int length)
     return true;
 }
 
+template <class T>
+bool MDelay<T>::SetCountKeepingPosition(int length)
+{
+    const int n = std::max(length, 1);
+    const int d = delayLength;
+    const int at = position;
+    const int room = std::max(d, n) + at;
+    // Copying the newest samples twice costs less than turning the whole
+    // ring only while they are few: a line whose length changes every
+    // block keeps its position for some blocks (while it moves within the
+    // first eighth of the ring), then turns once.
+    if (n == d || at <= 0 || at >= n || at > d / 8 || n >= KeepStorageBelow || !CanHold(room))
+        return SetCount(length);
+    // A silent ring takes SetCount's short way (nothing to stretch).
+    if (AllPositiveZeroBefore(samples.GetData() + at, at) && AllPositiveZeroBefore(samples.GetData() + d, d - at))
+        return SetCount(length);
+    requestedLength = length;
+    // The ring's newest samples (before index at) copied behind its end make
+    // the oldest-first signal contiguous from index at on; the kernel
+    // stretches it in place there, and the at samples it leaves past index
+    // n wrap to the front: the ring of length n with its oldest sample at
+    // index at holds what SetCount would have put at index 0 on.
+    if (samples.GetCount() < room)
+        samples.SetCountZeroIfChanged(room);
+    T* const p = samples.GetData();
+    MDelayCopySamples(p, p + d, at);
+    MInterpolation::ResizeBuffer<T>(p + at, d, n);
+    MDelayCopySamples(p + n, p, at);
+    delayLength = n;
+    return true;
+}
+
 // count samples from the position on, wrapping at the length (count <= D).
 template <class T>
 void MDelay<T>::ReadRing(T* out, int count) const

@@ -40,6 +40,18 @@ public:
     // length by linear interpolation so the output continues without a jump.
     // Compares max(length, 1) with the delay length; false when unchanged.
     bool SetCount(int length);
+    // SetCount without turning the ring: the same samples, oldest first, and
+    // the same answer, but while the oldest sample lies within the first
+    // eighth of the ring and the storage holds the new length and the
+    // samples before the oldest once more within its capacity, the stretch
+    // runs where the ring lies (those samples copied behind it, and what
+    // the stretch leaves past the new length back to the front), so that
+    // the oldest sample keeps its index instead of the whole ring moving to
+    // index 0; otherwise it is SetCount. For owners that read the line only
+    // through its position (an automated length stretches the line every
+    // block: it turns once in several blocks). Never allocates where
+    // SetCount would not.
+    bool SetCountKeepingPosition(int length);
     // Changes the length leaving the samples unspecified. Compares the
     // request itself with the delay length; false when unchanged.
     bool SetCountNoInterpolation(int length);

@@ -150,14 +150,18 @@ void MAudioPluginBase::ProcessHostAutomationRequest(int offset, int index, doubl
         MParameter* const parameter = record.parameter;
         if (parameter == nullptr)
             return;
-        auto* const owner = dynamic_cast<MAudioPluginBase*>(parameter->GetOwner());
-        if (owner != nullptr && owner != this)
-        {
-            int const inner = owner->GetParameterIndex(*parameter);
-            if (inner >= 0)
-                owner->ProcessHostAutomationRequest(offset, inner, value);
-            return;
-        }
+        // A parameter of a nested plug-in goes to its owner. Most belong to
+        // this plug-in itself: the pointer comparison spares them the cast,
+        // which costs as much as the rest of the request.
+        MPlugin* const ownerPlugin = parameter->GetOwner();
+        if (ownerPlugin != nullptr && ownerPlugin != static_cast<MPlugin*>(this))
+            if (auto* const owner = dynamic_cast<MAudioPluginBase*>(ownerPlugin); owner != nullptr)
+            {
+                int const inner = owner->GetParameterIndex(*parameter);
+                if (inner >= 0)
+                    owner->ProcessHostAutomationRequest(offset, inner, value);
+                return;
+            }
         // The host knows this value: its echo must not come back to the
         // host as a gesture or as an undo step.
         record.lastSentValue = value;

@@ -373,6 +373,84 @@ TEST(Delay, SetCountOfEveryHistoryIsThePortableStretch)
         }
 }
 
+// SetCountKeepingPosition holds what the portable stretch of the oldest-first
+// content gives, as SetCount does, and plays on from it alike; while the
+// oldest sample lies within the first eighth of the ring and the storage
+// holds the new length and the samples before it once more, it stretches
+// where the ring lies (the position stays, nothing is allocated), elsewhere
+// it is SetCount itself (the ring turned to index 0). Lengths grow by a
+// little and by much, shrink, stay; the position lies at 0, near 0, at the
+// eighth, past it and at or past the new length.
+TEST(Delay, SetCountKeepingPositionStretchesAsSetCount)
+{
+    struct Case
+    {
+        int length;
+        int capacity; // the storage reserved first (0: as the length asks)
+        int fed;
+        int request;
+        bool inPlace; // the ring keeps its position
+    };
+    const Case cases[] = {
+        {6000, 16384, 6032, 6010, true},   // grows by a little, 32 samples after the turn
+        {6000, 16384, 6750, 6001, true},   // grows by one, the position at the eighth
+        {6000, 16384, 6751, 6001, false},  // past the eighth: SetCount
+        {6000, 16384, 6032, 12000, true},  // doubles
+        {6000, 16384, 6700, 5990, true},   // shrinks by a little
+        {6000, 16384, 6032, 40, true},     // shrinks to little above the position
+        {6000, 16384, 6032, 32, false},    // to the position itself: SetCount
+        {6000, 0, 6032, 8190, false},      // no room in its 8192 for 32 more: SetCount
+        {6000, 16384, 12000, 6100, false}, // position 0: SetCount
+        {6000, 16384, 6777, 6000, false},  // unchanged
+        {64, 512, 70, 300, true},          // a short ring grown past the groups
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(::testing::Message() << "length " << c.length << " fed " << c.fed << " to " << c.request);
+        MDelay<float> line, reference;
+        for (MDelay<float>* l : {&line, &reference})
+        {
+            if (c.capacity > 0)
+                l->Reserve(c.capacity);
+            l->SetCountZeroIfChanged(c.length);
+            std::vector<float> x = Signal(c.fed, 5);
+            l->ProcessSamples(x.data(), c.fed);
+        }
+        const int position = line.GetPosition();
+        const float* const storage = line.GetSamples().GetData();
+        const int capacity = line.GetSamples().GetCapacity();
+
+        // The portable stretch by hand, of the content oldest first.
+        const int n = c.request;
+        std::vector<float> expected = Content(line);
+        const int d = static_cast<int>(expected.size());
+        expected.resize(static_cast<std::size_t>(std::max(d, n)), 0.0f);
+        MDelayLines_Stretch_Float_Default(expected.data(), d, n);
+        expected.resize(static_cast<std::size_t>(n));
+
+        const bool changed = line.SetCountKeepingPosition(n);
+        EXPECT_EQ(reference.SetCount(n), changed);
+        EXPECT_EQ(n, line.GetDelayLength());
+        EXPECT_EQ(c.inPlace ? position : reference.GetPosition(), line.GetPosition());
+        if (c.inPlace)
+        {
+            EXPECT_EQ(storage, line.GetSamples().GetData());
+            EXPECT_EQ(capacity, line.GetSamples().GetCapacity());
+        }
+        const std::vector<float> content = Content(line);
+        ASSERT_EQ(expected.size(), content.size());
+        EXPECT_EQ(0, std::memcmp(expected.data(), content.data(), expected.size() * sizeof(float)));
+
+        // Both play the history, then the input, alike.
+        const std::vector<float> after = Signal(n + 40, 9);
+        std::vector<float> out = after, referenceOut = after;
+        line.ProcessSamples(out.data(), n + 40);
+        reference.ProcessSamples(referenceOut.data(), n + 40);
+        EXPECT_EQ(0, std::memcmp(referenceOut.data(), out.data(), out.size() * sizeof(float)));
+        EXPECT_EQ(0, std::memcmp(expected.data(), out.data(), expected.size() * sizeof(float)));
+    }
+}
+
 TEST(Delay, ShrinkingKeepsStorageBelowTheLimit)
 {
     MDelay<float> line;
