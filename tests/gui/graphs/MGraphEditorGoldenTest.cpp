@@ -7,6 +7,7 @@
 // rectangle.
 #include "graphs/MGraphEditor.h"
 
+#include "DriftBuildPaths.h"
 #include "graphs/axes/MAxisRenderer.h"
 #include "support/gui/MControlTestRig.h"
 

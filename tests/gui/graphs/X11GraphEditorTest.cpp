@@ -120,7 +120,7 @@ TEST(X11GraphEditor, XTestGesturesZoomScrollAndReachTheGraph)
             EXPECT_NEAR(editor.viewMinY, y0, 1e-8) << what;
             EXPECT_NEAR(editor.viewMaxY, y1, 1e-8) << what;
         };
-        Held held{display};
+        Held held{display, {}};
         warp(at(20, 20));
         held.Key(XKB_KEY_Alt_L, true);
         held.Button(true);

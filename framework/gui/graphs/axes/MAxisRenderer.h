@@ -84,7 +84,9 @@ public:
     using ListItem = Item*;
 
     MAxisRendererList() = default;
-    ~MAxisRendererList() { Clear(); }
+    // Virtual: owners such as the level axis delete the builders through
+    // this class.
+    virtual ~MAxisRendererList() { Clear(); }
     MAxisRendererList(MAxisRendererList const&) = delete;
     MAxisRendererList& operator=(MAxisRendererList const&) = delete;
 

@@ -333,7 +333,9 @@ TEST(AxisRendererLayout, ThinsWithinTheSpacingAlsoWithoutLabelSizes)
         EXPECT_EQ(l.Labels(), c.labels) << c.second;
         EXPECT_EQ(l.result.ticks.GetCount(), c.ticks) << c.second;
         if (!c.showLabels)
+        {
             EXPECT_EQ(l.axis.items[1]->size, 0);
+        }
     }
 }
 
