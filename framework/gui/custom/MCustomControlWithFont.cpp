@@ -50,23 +50,6 @@ constexpr MStringKey SpaceChars("spacechars");
 constexpr MStringKey FontLayout("fontlayout");
 constexpr MStringKey Color("color");
 
-// An optional "-" and the decimal digits up to the first other character;
-// no digit gives 0. Wraps in the width of int as a stored integer would.
-int TemplateInteger(MStringT<60> const& text)
-{
-    int i = 0;
-    bool negative = false;
-    if (i < text.GetLength() && text[i] == u'-')
-    {
-        negative = true;
-        ++i;
-    }
-    unsigned value = 0;
-    for (; i < text.GetLength() && text[i] >= u'0' && text[i] <= u'9'; ++i)
-        value = value * 10u + unsigned(text[i] - u'0');
-    return static_cast<int>(negative ? 0u - value : value);
-}
-
 // An attribute from the element, else from the template, else absent.
 struct Source
 {
@@ -95,7 +78,7 @@ struct Source
         MVariant* value = Find(key, text, found);
         if (!found)
             return fallback;
-        return value != nullptr ? value->GetInt32() : TemplateInteger(text);
+        return value != nullptr ? value->GetInt32() : MLeadingInteger(text);
     }
     double Double(MStringAndHashT<24> const& key, double fallback) const
     {
@@ -202,4 +185,19 @@ MStringT<60> MCustomControlWithFont::ProcessText(MStringT<60> text) const
     if (SpaceIsNewLine != 0)
         text.ReplaceAllCharacters(SpaceChars, "\n");
     return text;
+}
+
+int MLeadingInteger(MStringT<60> const& text)
+{
+    int i = 0;
+    bool negative = false;
+    if (i < text.GetLength() && text[i] == u'-')
+    {
+        negative = true;
+        ++i;
+    }
+    unsigned value = 0;
+    for (; i < text.GetLength() && text[i] >= u'0' && text[i] <= u'9'; ++i)
+        value = value * 10u + unsigned(text[i] - u'0');
+    return static_cast<int>(negative ? 0u - value : value);
 }

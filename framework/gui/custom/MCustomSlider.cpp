@@ -54,23 +54,6 @@ int Integer(MXmlItem& item, MStringAndHashT<24> const& key, int fallback)
     return item.HasAttribute(key) ? item.GetAttribute().GetInt32() : fallback;
 }
 
-// An optional "-" and the decimal digits up to the first other character;
-// no digit gives 0.
-int LeadingInteger(MStringT<60> const& text)
-{
-    int i = 0;
-    bool negative = false;
-    if (i < text.GetLength() && text[i] == u'-')
-    {
-        negative = true;
-        ++i;
-    }
-    unsigned value = 0;
-    for (; i < text.GetLength() && text[i] >= u'0' && text[i] <= u'9'; ++i)
-        value = value * 10u + unsigned(text[i] - u'0');
-    return static_cast<int>(negative ? 0u - value : value);
-}
-
 MVector2DT<int> DesignSize(MBitmapSet const& set)
 {
     if (set.GetCount() == 0)
@@ -183,7 +166,7 @@ void MCustomSlider::LoadCustomDefinition(MXmlItem& item, MBitmapRepository* repo
     else if (Vertical != 0)
         Size = MVector2DT<int>(thumb.x, item.GetExistingAttribute(Height).GetInt32());
     else
-        Size = MVector2DT<int>(LeadingInteger(item.GetAttribute(Width, MStringT<60>())), thumb.y);
+        Size = MVector2DT<int>(MLeadingInteger(item.GetAttribute(Width, MStringT<60>())), thumb.y);
 
     SetDragFlag(DragFlag::Horizontal,
                 item.HasAttribute(MCustomSliderDetail::VerticalDragging) && item.GetAttribute().GetInt32() == 0);
