@@ -275,9 +275,7 @@ int MCustomMenu::Event(MSystemEventParams const& event)
     {
         if (modified)
             break;
-        int const d = event.wheel;
-        int const step = std::abs(d) <= 119 ? (d > 0) - (d < 0) : d / 120;
-        if (Value->Increase(step))
+        if (Value->Increase(WheelNotches(event.wheel)))
         {
             Actualise();
             ExecuteOnChangeImmediately();

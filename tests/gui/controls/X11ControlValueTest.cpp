@@ -189,21 +189,6 @@ public:
     std::vector<int> chosen;
 };
 
-// Where a window's view lies on the screen.
-MVector2DT<int> ScreenOf(MX11TestDisplay& display, MControl& window)
-{
-    MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
-    if (d == nullptr)
-        return {-1, -1};
-    xcb_translate_coordinates_reply_t* const at = xcb_translate_coordinates_reply(
-        display.Get(), xcb_translate_coordinates(display.Get(), d->View, display.Root(), 0, 0), nullptr);
-    if (at == nullptr)
-        return {-1, -1};
-    MVector2DT<int> const p(at->dst_x, at->dst_y);
-    std::free(at);
-    return p;
-}
-
 // Shift + click on a value button of five values opens the plain value menu
 // as a pop-up window with the current value in bold and red; a real click
 // on an item chooses it, and the button shows the new value.
@@ -236,7 +221,7 @@ TEST(X11ControlValue, AValueButtonsMenuIsAPopupWhoseItemChoosesTheValue)
         window.MakeWindow(nullptr, MStringT<60>("Values"), 0, {40, 40}, {200, 60}, 0);
         window.Show();
         gui.Settle();
-        MVector2DT<int> const at = ScreenOf(display, window);
+        MVector2DT<int> const at = display.OnRoot(window);
         ASSERT_GE(at.x, 0);
         MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
         std::vector<std::uint32_t> const before = display.ReadPixels(d->View, 200, 60);
@@ -274,7 +259,7 @@ TEST(X11ControlValue, AValueButtonsMenuIsAPopupWhoseItemChoosesTheValue)
 
         // Click the fifth item.
         MRectT<int> const last = menu.GetItemRect(4);
-        MVector2DT<int> const menuAt = ScreenOf(display, menu);
+        MVector2DT<int> const menuAt = display.OnRoot(menu);
         display.WarpPointer(menuAt.x + (last.x1 + last.x2) / 2, menuAt.y + (last.y1 + last.y2) / 2);
         gui.Settle();
         display.FakeButton(1, true);

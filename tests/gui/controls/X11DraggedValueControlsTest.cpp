@@ -55,13 +55,9 @@ TEST(X11DraggedValueControls, RealPointerDragMovesTheKnobByTheTableAmount)
         window.MakeWindow(nullptr, MStringT<60>("Knobs"), 0, {40, 40}, {200, 200}, 0);
         window.Show();
         gui.Settle();
-        MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
-        ASSERT_NE(d, nullptr);
-        xcb_translate_coordinates_reply_t* const at = xcb_translate_coordinates_reply(
-            display.Get(), xcb_translate_coordinates(display.Get(), d->View, display.Root(), 0, 0), nullptr);
-        ASSERT_NE(at, nullptr);
-        int const x = at->dst_x + 60, y = at->dst_y + 150; // on the knob's square
-        std::free(at);
+        MVector2DT<int> const at = display.OnRoot(window);
+        ASSERT_NE(at.x, -1);
+        int const x = at.x + 60, y = at.y + 150; // on the knob's square
         double const dpi = gui.system.GetDPIFactor(window);
 
         display.WarpPointer(x, y);

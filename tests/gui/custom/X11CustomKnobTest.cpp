@@ -26,21 +26,6 @@
 
 namespace X11CustomKnobTest
 {
-// The window's top left corner on the root window.
-MVector2DT<int> OnRoot(MX11TestDisplay& display, MControl& window)
-{
-    MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
-    if (d == nullptr)
-        return {-1, -1};
-    xcb_translate_coordinates_reply_t* const at = xcb_translate_coordinates_reply(
-        display.Get(), xcb_translate_coordinates(display.Get(), d->View, display.Root(), 0, 0), nullptr);
-    if (at == nullptr)
-        return {-1, -1};
-    MVector2DT<int> const corner(at->dst_x, at->dst_y);
-    std::free(at);
-    return corner;
-}
-
 // A window that paints an opaque backdrop on every pass, so that the
 // translucent knob is painted over the same pixels each time.
 class Backdrop : public MControl
@@ -86,7 +71,7 @@ TEST(X11CustomKnob, ADragMovesTheValueAndTheRepaintIsTheHeadlessPicture)
         window.MakeWindow(nullptr, MStringT<60>("Knobs"), 0, {40, 40}, {200, 200}, 0);
         window.Show();
         gui.Settle();
-        MVector2DT<int> const corner = OnRoot(display, window);
+        MVector2DT<int> const corner = display.OnRoot(window);
         ASSERT_GE(corner.x, 0);
         int const x = corner.x + 96, y = corner.y + 120;
         double const dpi = gui.system.GetDPIFactor(window);
@@ -152,7 +137,7 @@ TEST(X11CustomKnob, APressAndReleaseOnAButtonClickOnce)
         window.MakeWindow(nullptr, MStringT<60>("Buttons"), 0, {40, 40}, {160, 120}, 0);
         window.Show();
         gui.Settle();
-        MVector2DT<int> const corner = OnRoot(display, window);
+        MVector2DT<int> const corner = display.OnRoot(window);
         ASSERT_GE(corner.x, 0);
         display.WarpPointer(corner.x + 40, corner.y + 30);
         gui.Settle();

@@ -22,20 +22,6 @@
 
 namespace X11CustomSwitchSliderMenuTest
 {
-MVector2DT<int> OnRoot(MX11TestDisplay& display, MControl& window)
-{
-    MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
-    if (d == nullptr)
-        return {-1, -1};
-    xcb_translate_coordinates_reply_t* const at = xcb_translate_coordinates_reply(
-        display.Get(), xcb_translate_coordinates(display.Get(), d->View, display.Root(), 0, 0), nullptr);
-    if (at == nullptr)
-        return {-1, -1};
-    MVector2DT<int> const corner(at->dst_x, at->dst_y);
-    std::free(at);
-    return corner;
-}
-
 class Backdrop : public MControl
 {
 public:
@@ -82,7 +68,7 @@ struct Fixture
         window.MakeWindow(nullptr, MStringT<60>("Skins"), 0, {40, 40}, window.Size, 0);
         window.Show();
         gui.Settle();
-        corner = OnRoot(display, window);
+        corner = display.OnRoot(window);
     }
     void Click(int x, int y, int button = 1)
     {

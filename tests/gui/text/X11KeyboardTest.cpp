@@ -56,16 +56,8 @@ struct Scene
     // The top-left corner of a window's view on the screen.
     V Origin(MControl& top)
     {
-        MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(top);
-        if (d == nullptr)
-            return V(0, 0);
-        xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
-            display.Get(), xcb_translate_coordinates(display.Get(), d->View, display.Root(), 0, 0), nullptr);
-        V at(0, 0);
-        if (r != nullptr)
-            at = V(r->dst_x, r->dst_y);
-        std::free(r);
-        return at;
+        V const at = display.OnRoot(top);
+        return at.x == -1 && at.y == -1 ? V(0, 0) : at;
     }
     // A real left click in the middle of control, then the GUI tick that
     // runs its queued click.

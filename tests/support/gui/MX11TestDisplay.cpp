@@ -198,6 +198,20 @@ bool MX11TestDisplay::Exists(xcb_window_t window) const
     return exists;
 }
 
+MVector2DT<int> MX11TestDisplay::OnRoot(MControl& window) const
+{
+    MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
+    if (d == nullptr)
+        return {-1, -1};
+    xcb_translate_coordinates_reply_t* const at = xcb_translate_coordinates_reply(
+        connection, xcb_translate_coordinates(connection, d->View, Root(), 0, 0), nullptr);
+    if (at == nullptr)
+        return {-1, -1};
+    MVector2DT<int> const corner(at->dst_x, at->dst_y);
+    std::free(at);
+    return corner;
+}
+
 std::vector<std::uint32_t> MX11TestDisplay::ReadPixels(xcb_window_t window, int width, int height) const
 {
     std::vector<std::uint32_t> pixels;

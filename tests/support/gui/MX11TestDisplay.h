@@ -60,6 +60,9 @@ public:
     // The window's pixels as 0xRRGGBB words, row by row; empty when it
     // cannot be read.
     std::vector<std::uint32_t> ReadPixels(xcb_window_t window, int width, int height) const;
+    // The top-left corner of a control window's view on the root window;
+    // (-1, -1) when it has no view or the server does not answer.
+    MVector2DT<int> OnRoot(MControl& window) const;
     // A property's 32-bit values (or its bytes for format 8, one per value).
     std::vector<std::uint32_t> Property(xcb_window_t window, xcb_atom_t property) const;
     void SetProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, int format,
