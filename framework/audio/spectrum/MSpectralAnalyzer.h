@@ -13,7 +13,9 @@
 // What a block processor of the analyzer keeps of the frames it is fed.
 struct MSpectralAnalyzerBlockProcessorType
 {
-    enum Enum
+    // Of a fixed width: a stored or passed number outside the five still
+    // holds (it makes the mean).
+    enum Enum : int
     {
         Average = 0,                    // the mean of the last few frames
         AverageInfinite = 1,            // the mean of every frame since the last reset

@@ -137,25 +137,27 @@ TEST(Piano, AStretchedKeyboardNarrowerThanItsUnitsStillSpansTheControl)
 // 127); a C is grey 180 from 13 keys on, grey 240 below.
 TEST(Piano, LabelsAndTheGreysOfTheCKeys)
 {
-    Scene s(MPianoScrollMode::Stretched, {1280, 60}, 128, true);
-    s.piano.SetSelected(MTypeStorage<int, int>(-1), 0);
-    std::vector<MRecordedCall> const calls = s.Paint();
-    std::vector<std::string> labels;
-    std::vector<MRecordedCall> strips;
-    for (MRecordedCall const& c : calls)
     {
-        if (c.kind == "text")
-            labels.push_back(c.text);
-        if (c.kind == "fill")
-            strips.push_back(c);
+        Scene s(MPianoScrollMode::Stretched, {1280, 60}, 128, true);
+        s.piano.SetSelected(MTypeStorage<int, int>(-1), 0);
+        std::vector<MRecordedCall> const calls = s.Paint();
+        std::vector<std::string> labels;
+        std::vector<MRecordedCall> strips;
+        for (MRecordedCall const& c : calls)
+        {
+            if (c.kind == "text")
+                labels.push_back(c.text);
+            if (c.kind == "fill")
+                strips.push_back(c);
+        }
+        std::vector<std::string> const expected = {"C-1", "C0", "C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9"};
+        EXPECT_EQ(labels, expected);
+        ASSERT_EQ(strips.size(), 11u);
+        EXPECT_EQ(strips.back().dest.x1, s.piano.UpperKeys[120].x1);
+        EXPECT_EQ(strips.back().dest.x2, s.piano.LowerKeys[127].x2) << "the last octave holds C to G";
+        EXPECT_EQ(strips.back().dest.y2, s.piano.ClientRect.y2);
+        EXPECT_EQ(strips.back().colour, MColor(20, 20, 20, 255));
     }
-    std::vector<std::string> const expected = {"C-1", "C0", "C1", "C2", "C3", "C4", "C5", "C6", "C7", "C8", "C9"};
-    EXPECT_EQ(labels, expected);
-    ASSERT_EQ(strips.size(), 11u);
-    EXPECT_EQ(strips.back().dest.x1, s.piano.UpperKeys[120].x1);
-    EXPECT_EQ(strips.back().dest.x2, s.piano.LowerKeys[127].x2) << "the last octave holds C to G";
-    EXPECT_EQ(strips.back().dest.y2, s.piano.ClientRect.y2);
-    EXPECT_EQ(strips.back().colour, MColor(20, 20, 20, 255));
 
     struct Case
     {
@@ -221,23 +223,25 @@ TEST(Piano, ClicksSelectOrToggleMarksAndAlwaysFireTheClickEvent)
 // the control.
 TEST(Piano, TheWheelScrollsOrZooms)
 {
-    Scene s(MPianoScrollMode::Buttons, {300, 60});
-    struct Case
     {
-        int delta, position;
-    } const cases[] = {{40, 120}, {-360, 60}, {240, 100}, {-1, 80}};
-    s.piano.SetScrollBarPosition(100);
-    ASSERT_EQ(s.piano.ScrollPosition, 100);
-    for (Case const& c : cases)
-    {
-        EXPECT_EQ(s.Wheel(c.delta), 1);
-        EXPECT_EQ(s.piano.ScrollPosition, c.position) << c.delta;
+        Scene s(MPianoScrollMode::Buttons, {300, 60});
+        struct Case
+        {
+            int delta, position;
+        } const cases[] = {{40, 120}, {-360, 60}, {240, 100}, {-1, 80}};
+        s.piano.SetScrollBarPosition(100);
+        ASSERT_EQ(s.piano.ScrollPosition, 100);
+        for (Case const& c : cases)
+        {
+            EXPECT_EQ(s.Wheel(c.delta), 1);
+            EXPECT_EQ(s.piano.ScrollPosition, c.position) << c.delta;
+        }
+        EXPECT_EQ(s.Wheel(120, Ev::FlagOption), 0);
+        EXPECT_EQ(s.piano.ScrollPosition, 80);
+        s.Wheel(120, Ev::FlagCommand);
+        EXPECT_EQ(s.piano.Zoom, 1) << "no zoomer: Command scrolls";
+        EXPECT_EQ(s.piano.ScrollPosition, 100);
     }
-    EXPECT_EQ(s.Wheel(120, Ev::FlagOption), 0);
-    EXPECT_EQ(s.piano.ScrollPosition, 80);
-    s.Wheel(120, Ev::FlagCommand);
-    EXPECT_EQ(s.piano.Zoom, 1) << "no zoomer: Command scrolls";
-    EXPECT_EQ(s.piano.ScrollPosition, 100);
 
     Scene z(MPianoScrollMode::ZoomerWithButtons, {300, 60});
     z.piano.Zoom = 3;
@@ -252,25 +256,27 @@ TEST(Piano, TheWheelScrollsOrZooms)
 
 TEST(Piano, ZoomStaysWithinOneAndSixteenAndSetsTheZoomersPage)
 {
-    Scene s(MPianoScrollMode::ZoomerWithButtons, {300, 60});
-    MZoomer& zoomer = *s.piano.ZoomerControl;
-    EXPECT_TRUE(zoomer.ID == MStringT<60>("Zoomer"));
-    ASSERT_NE(zoomer.ZoomInButton, nullptr);
-    ASSERT_NE(zoomer.ZoomOutButton, nullptr);
-    EXPECT_EQ(zoomer.ZoomDefaultButton, nullptr);
-    int const width = s.piano.ClientRect.x2 - s.piano.ClientRect.x1 + 1;
-    EXPECT_DOUBLE_EQ(zoomer.Maximum, 1194.0) << "112 x 128 / 12";
-    EXPECT_DOUBLE_EQ(zoomer.PageSize, width);
-    MOnClickParams params;
-    for (int i = 0; i < 20; ++i)
-        s.piano.OnZoomIn(params);
-    EXPECT_EQ(s.piano.Zoom, 16);
-    EXPECT_DOUBLE_EQ(zoomer.PageSize, width / 16);
-    for (int i = 0; i < 20; ++i)
-        s.piano.OnZoomOut(params);
-    EXPECT_EQ(s.piano.Zoom, 1);
-    s.piano.SetScrollBarPosition(5000);
-    EXPECT_EQ(s.piano.ScrollPosition, 1194 - width) << "the zoomer keeps the page inside the range";
+    {
+        Scene s(MPianoScrollMode::ZoomerWithButtons, {300, 60});
+        MZoomer& zoomer = *s.piano.ZoomerControl;
+        EXPECT_TRUE(zoomer.ID == MStringT<60>("Zoomer"));
+        ASSERT_NE(zoomer.ZoomInButton, nullptr);
+        ASSERT_NE(zoomer.ZoomOutButton, nullptr);
+        EXPECT_EQ(zoomer.ZoomDefaultButton, nullptr);
+        int const width = s.piano.ClientRect.x2 - s.piano.ClientRect.x1 + 1;
+        EXPECT_DOUBLE_EQ(zoomer.Maximum, 1194.0) << "112 x 128 / 12";
+        EXPECT_DOUBLE_EQ(zoomer.PageSize, width);
+        MOnClickParams params;
+        for (int i = 0; i < 20; ++i)
+            s.piano.OnZoomIn(params);
+        EXPECT_EQ(s.piano.Zoom, 16);
+        EXPECT_DOUBLE_EQ(zoomer.PageSize, width / 16);
+        for (int i = 0; i < 20; ++i)
+            s.piano.OnZoomOut(params);
+        EXPECT_EQ(s.piano.Zoom, 1);
+        s.piano.SetScrollBarPosition(5000);
+        EXPECT_EQ(s.piano.ScrollPosition, 1194 - width) << "the zoomer keeps the page inside the range";
+    }
 
     Scene plain(MPianoScrollMode::Zoomer, {300, 60});
     ASSERT_NE(plain.piano.ZoomerControl, nullptr);
@@ -281,22 +287,24 @@ TEST(Piano, ZoomStaysWithinOneAndSixteenAndSetsTheZoomersPage)
 // width, so a keyboard narrower than the control stays at 0.
 TEST(Piano, ScrollButtonsStepAndClamp)
 {
-    Scene s(MPianoScrollMode::Buttons, {300, 60});
-    ASSERT_NE(s.piano.LeftButton, nullptr);
-    ASSERT_NE(s.piano.RightButton, nullptr);
-    EXPECT_EQ(s.piano.LeftButton->FirstInterval, 500);
-    EXPECT_EQ(s.piano.LeftButton->MinimalInterval, 40);
-    MOnClickParams right;
-    right.Control = s.piano.RightButton;
-    MOnClickParams left;
-    left.Control = s.piano.LeftButton;
-    s.piano.OnButtonClick(right);
-    s.piano.OnButtonClick(right);
-    EXPECT_EQ(s.piano.ScrollPosition, 110);
-    s.piano.OnButtonClick(left);
-    s.piano.OnButtonClick(left);
-    s.piano.OnButtonClick(left);
-    EXPECT_EQ(s.piano.ScrollPosition, 0);
+    {
+        Scene s(MPianoScrollMode::Buttons, {300, 60});
+        ASSERT_NE(s.piano.LeftButton, nullptr);
+        ASSERT_NE(s.piano.RightButton, nullptr);
+        EXPECT_EQ(s.piano.LeftButton->FirstInterval, 500);
+        EXPECT_EQ(s.piano.LeftButton->MinimalInterval, 40);
+        MOnClickParams right;
+        right.Control = s.piano.RightButton;
+        MOnClickParams left;
+        left.Control = s.piano.LeftButton;
+        s.piano.OnButtonClick(right);
+        s.piano.OnButtonClick(right);
+        EXPECT_EQ(s.piano.ScrollPosition, 110);
+        s.piano.OnButtonClick(left);
+        s.piano.OnButtonClick(left);
+        s.piano.OnButtonClick(left);
+        EXPECT_EQ(s.piano.ScrollPosition, 0);
+    }
 
     Scene narrow(MPianoScrollMode::Buttons, {300, 60}, 12);
     for (int position : {-50, 0, 10, 400})
@@ -304,6 +312,7 @@ TEST(Piano, ScrollButtonsStepAndClamp)
         narrow.piano.SetScrollBarPosition(position);
         EXPECT_EQ(narrow.piano.ScrollPosition, 0) << position;
     }
+    MOnClickParams right;
     right.Control = narrow.piano.RightButton;
     narrow.piano.OnButtonClick(right);
     EXPECT_EQ(narrow.piano.ScrollPosition, 0);
@@ -350,27 +359,30 @@ TEST(Piano, MinimalSizeTypeAndHelp)
 // returns to the own storage, scrolling the key into view on request.
 TEST(Piano, TheSelectedKeyIsScrolledIntoTheMiddle)
 {
-    Scene s(MPianoScrollMode::Buttons, {300, 60});
-    int const width = s.piano.ClientRect.x2 - s.piano.ClientRect.x1 + 1;
-    struct Case
     {
-        int from, key, to;
-    } const cases[] = {{0, 60, 560 - width / 2}, {0, 1, 0}, {500, 60, 500}, {500, 12, std::max(0, 112 - width / 2)}};
-    for (Case const& c : cases)
-    {
-        s.piano.SetScrollBarPosition(c.from);
-        s.piano.EnsureVisible(c.key);
-        EXPECT_EQ(s.piano.ScrollPosition, c.to) << c.from << " " << c.key;
+        Scene s(MPianoScrollMode::Buttons, {300, 60});
+        int const width = s.piano.ClientRect.x2 - s.piano.ClientRect.x1 + 1;
+        struct Case
+        {
+            int from, key, to;
+        } const cases[] = {
+            {0, 60, 560 - width / 2}, {0, 1, 0}, {500, 60, 500}, {500, 12, std::max(0, 112 - width / 2)}};
+        for (Case const& c : cases)
+        {
+            s.piano.SetScrollBarPosition(c.from);
+            s.piano.EnsureVisible(c.key);
+            EXPECT_EQ(s.piano.ScrollPosition, c.to) << c.from << " " << c.key;
+        }
+        int outside = 70;
+        s.piano.SetScrollBarPosition(0);
+        s.piano.SetSelected(MTypeStorage<int, int>(&outside), 1);
+        EXPECT_EQ(s.piano.GetSelected(), 70);
+        EXPECT_EQ(s.piano.ScrollPosition, 70 * 112 / 12 - width / 2);
+        s.piano.SetSelected(MTypeStorage<int, int>(64), 0);
+        EXPECT_EQ(outside, 64) << "a value is copied into the bound storage";
+        s.piano.SetSelected(MTypeStorage<int, int>(), 0);
+        EXPECT_EQ(s.piano.GetSelected(), 0) << "back to its own storage";
     }
-    int outside = 70;
-    s.piano.SetScrollBarPosition(0);
-    s.piano.SetSelected(MTypeStorage<int, int>(&outside), 1);
-    EXPECT_EQ(s.piano.GetSelected(), 70);
-    EXPECT_EQ(s.piano.ScrollPosition, 70 * 112 / 12 - width / 2);
-    s.piano.SetSelected(MTypeStorage<int, int>(64), 0);
-    EXPECT_EQ(outside, 64) << "a value is copied into the bound storage";
-    s.piano.SetSelected(MTypeStorage<int, int>(), 0);
-    EXPECT_EQ(s.piano.GetSelected(), 0) << "back to its own storage";
 
     Scene stretched(MPianoScrollMode::Stretched, {300, 60});
     stretched.piano.EnsureVisible(100);

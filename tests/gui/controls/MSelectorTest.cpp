@@ -11,6 +11,7 @@
 #include "events/MEvent.h"
 #include "streams/MMemoryStream.h"
 #include "support/gui/MControlTestRig.h"
+#include "support/gui/MTestText.h"
 #include "support/gui/MRecordingDrawer.h"
 #include "support/gui/MStandInValue.h"
 #include "support/gui/MTestStyle.h"
@@ -47,8 +48,7 @@ struct Scene
             EXPECT_TRUE(rig.LoadFonts());
         }
         for (int i = 0; i < count; ++i)
-            selector.AddItem(
-                MContent(MStringT<60>(std::to_string(i).c_str()), MSet<char>(MContent::SingleLineCentred)));
+            selector.AddItem(MContent(MTestText::Owned(std::to_string(i)), MSet<char>(MContent::SingleLineCentred)));
         selector.GridMode = grid;
         selector.ColumnCount = columns;
         selector.Set(MControl::ControlFlag::AutoSize, false);

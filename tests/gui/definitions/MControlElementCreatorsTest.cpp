@@ -376,20 +376,24 @@ TEST(ControlElementCreators, AControlIsPlacedOnlyThroughALayoutElement)
             EXPECT_EQ(window.Layouts[i]->controls.GetCount(), i == c.layout ? 1 : 0) << "layout " << i;
     }
     // The layout read the button's own attribute of it.
-    Scene spaced("<window><vertical><button space='7'/></vertical></window>");
-    EXPECT_EQ(spaced.Last().ExtraSpace, 7);
+    {
+        Scene spaced("<window><vertical><button space='7'/></vertical></window>");
+        EXPECT_EQ(spaced.Last().ExtraSpace, 7);
+    }
     Scene client("<window><vertical><button clientlayout='1'/></vertical></window>");
     EXPECT_EQ(client.rig.Window->ClientControl, &client.Last());
 }
 
 TEST(ControlElementCreators, AButtonInAPanelBelongsToTheLayoutElementAroundIt)
 {
-    Scene direct("<window><panel><button/></panel></window>");
-    MControl& panel = direct.Last();
-    ASSERT_EQ(panel.SubControls.GetCount(), 1);
-    EXPECT_EQ(panel.Layouts.GetCount(), 0);
-    EXPECT_EQ(panel.Layout, nullptr) << "the panel itself stands in no layout element";
-    EXPECT_EQ(As<MButton>(*panel.SubControls[0]).Layout, nullptr);
+    {
+        Scene direct("<window><panel><button/></panel></window>");
+        MControl& panel = direct.Last();
+        ASSERT_EQ(panel.SubControls.GetCount(), 1);
+        EXPECT_EQ(panel.Layouts.GetCount(), 0);
+        EXPECT_EQ(panel.Layout, nullptr) << "the panel itself stands in no layout element";
+        EXPECT_EQ(As<MButton>(*panel.SubControls[0]).Layout, nullptr);
+    }
 
     Scene nested("<window><panel><vertical><button space='3'/></vertical></panel></window>");
     MControl& outer = nested.Last();

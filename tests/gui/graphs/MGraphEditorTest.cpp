@@ -43,9 +43,11 @@ public:
     int Event(MGraphEditor&, MSystemEventParams const& event) override
     {
         events.push_back(event);
+        // The handler may delete this graph: nothing of it is read after.
+        int const reply = answer;
         if (onEvent)
             onEvent();
-        return answer;
+        return reply;
     }
     int GetCursor(MGraphEditor&, V, MCursor**) override { return cursor; }
     void Zoomed(MGraphEditor& editor) override
@@ -243,20 +245,22 @@ TEST(GraphEditor, OneZoomStepAtTheMiddleShowsPointOneToPointNine)
 
 TEST(GraphEditor, AnAltRectangleZoomsIntoItAndAClickLeavesTheView)
 {
-    Scene s;
-    Recording graph;
-    s.editor->AddGraph(graph, 1);
-    EXPECT_EQ(s.Send(Ev::LeftPress, s.At(0.2, 0.7), Alt), 1);
-    EXPECT_TRUE(s.editor->HasFlag(MGraphEditor::ZoomRectDrag));
-    EXPECT_EQ(s.editor->GetCursor(s.At(0.3, 0.3) - s.editor->WindowPosition, nullptr), MStdCursor::Cross);
-    EXPECT_EQ(s.Send(Ev::MouseMove, s.At(0.6, 0.3), Alt), 1);
-    EXPECT_NEAR(s.editor->dragEndX, 0.6, 1e-12);
-    EXPECT_EQ(s.Send(Ev::LeftRelease, s.At(0.6, 0.3), Alt), 1);
-    EXPECT_FALSE(s.editor->HasFlag(MGraphEditor::ZoomRectDrag));
-    s.ExpectView(0.2, 0.6, 0.3, 0.7, "the rectangle");
-    EXPECT_NEAR(s.editor->zoomerY->Position, 0.3, 1e-12);
-    EXPECT_NEAR(s.editor->zoomerY->PageSize, 0.4, 1e-12);
-    EXPECT_TRUE(graph.events.empty()) << "the gesture is the editor's";
+    {
+        Scene s;
+        Recording graph;
+        s.editor->AddGraph(graph, 1);
+        EXPECT_EQ(s.Send(Ev::LeftPress, s.At(0.2, 0.7), Alt), 1);
+        EXPECT_TRUE(s.editor->HasFlag(MGraphEditor::ZoomRectDrag));
+        EXPECT_EQ(s.editor->GetCursor(s.At(0.3, 0.3) - s.editor->WindowPosition, nullptr), MStdCursor::Cross);
+        EXPECT_EQ(s.Send(Ev::MouseMove, s.At(0.6, 0.3), Alt), 1);
+        EXPECT_NEAR(s.editor->dragEndX, 0.6, 1e-12);
+        EXPECT_EQ(s.Send(Ev::LeftRelease, s.At(0.6, 0.3), Alt), 1);
+        EXPECT_FALSE(s.editor->HasFlag(MGraphEditor::ZoomRectDrag));
+        s.ExpectView(0.2, 0.6, 0.3, 0.7, "the rectangle");
+        EXPECT_NEAR(s.editor->zoomerY->Position, 0.3, 1e-12);
+        EXPECT_NEAR(s.editor->zoomerY->PageSize, 0.4, 1e-12);
+        EXPECT_TRUE(graph.events.empty()) << "the gesture is the editor's";
+    }
 
     Scene t;
     t.Send(Ev::LeftPress, t.At(0.5, 0.5), Alt);

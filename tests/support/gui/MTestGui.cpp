@@ -4,12 +4,18 @@
 #include "core/MWindows.h"
 #include "runtime/MException.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdio>
 #include <string>
 
 MTestGui::MTestGui() : system(*new MRecordingWindowSystem), style(*new MTestStyle), root(Start(module, system, style))
 {
     loop.MakeCurrent();
+    // Two at once share one registry, which keeps the first one's window
+    // system: this one's would record nothing and never be freed.
+    if (MWindows::GetWindowSystem() != &system)
+        ADD_FAILURE() << "another GUI test rig is still alive: one at a time";
 }
 
 MTestGui::~MTestGui() = default;

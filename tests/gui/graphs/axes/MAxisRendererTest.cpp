@@ -292,15 +292,17 @@ TEST(AxisRendererLayout, UnzoomedMeasuresLevelZeroAndTicksLevelOne)
 TEST(AxisRendererLayout, ZoomDepthsPinnedEndsAndTheReturnRule)
 {
     // Width 0.3: levels 0 and 1 laid out, level 2 ticks, level 3 ignored.
-    Layout l({{0, 0}, {0.4, 0}, {0.45, 2}, {0.5, 1}, {0.55, 3}, {0.6, 0}, {1, 0}});
-    EXPECT_TRUE(l.Run(0.35, 0.65));
-    EXPECT_EQ(l.Labels(), "0 1 3 5 6 ") << "the ends stay though outside the window";
-    EXPECT_NEAR(l.result.labels[0]->pixel, -0.35 / 0.3 * 100, 1e-9);
-    EXPECT_EQ(l.result.labels[0]->extent.x1, -116);
-    EXPECT_NEAR(l.result.labels[4]->pixel, 0.65 / 0.3 * 100, 1e-9);
-    EXPECT_EQ(l.axis.items[4]->size, 77);
-    ASSERT_EQ(l.result.ticks.GetCount(), 1);
-    EXPECT_NEAR(l.result.ticks[0].pixel, 0.1 / 0.3 * 100, 1e-9);
+    {
+        Layout l({{0, 0}, {0.4, 0}, {0.45, 2}, {0.5, 1}, {0.55, 3}, {0.6, 0}, {1, 0}});
+        EXPECT_TRUE(l.Run(0.35, 0.65));
+        EXPECT_EQ(l.Labels(), "0 1 3 5 6 ") << "the ends stay though outside the window";
+        EXPECT_NEAR(l.result.labels[0]->pixel, -0.35 / 0.3 * 100, 1e-9);
+        EXPECT_EQ(l.result.labels[0]->extent.x1, -116);
+        EXPECT_NEAR(l.result.labels[4]->pixel, 0.65 / 0.3 * 100, 1e-9);
+        EXPECT_EQ(l.axis.items[4]->size, 77);
+        ASSERT_EQ(l.result.ticks.GetCount(), 1);
+        EXPECT_NEAR(l.result.ticks[0].pixel, 0.1 / 0.3 * 100, 1e-9);
+    }
 
     // Width 0.05: every level down to 3; two visible labels are not enough.
     Layout deep({{0, 0}, {0.46, 3}, {0.48, 2}, {1, 0}});
@@ -341,36 +343,45 @@ TEST(AxisRendererLayout, ThinsWithinTheSpacingAlsoWithoutLabelSizes)
 
 TEST(AxisRendererLayout, OneAndTwoItemsEqualPixelsAndTheVerticalMirror)
 {
-    Layout one({{0.7, 0}});
-    EXPECT_TRUE(one.Run(0, 1));
-    ASSERT_EQ(one.result.labels.GetCount(), 1);
-    EXPECT_EQ(one.result.labels[0]->pixel, 0) << "pinned to the start";
-    Layout two({{0.2, 0}, {0.3, 0}});
-    EXPECT_TRUE(two.Run(0, 1));
-    EXPECT_EQ(two.Labels(), "0 1 ");
-    EXPECT_EQ(two.result.ticks.GetCount(), 0);
-    Layout empty({});
-    EXPECT_FALSE(empty.Run(0, 1));
-
-    // Two labels on one pixel: the later goes before the earlier.
-    Layout same({{0, 0}, {0.5, 0}, {0.5, 0}, {1, 0}});
-    same.Run(0, 1, 0, -1);
-    EXPECT_EQ(same.Labels(), "0 2 1 3 ");
-
-    // Beyond seven placed labels the search is binary, and a tie with the
-    // last one goes after it.
-    Layout many({{0, 0}, {0.1, 0}, {0.2, 0}, {0.3, 0}, {0.4, 0}, {0.5, 0}, {0.6, 0}, {0.7, 0}, {1, 0}, {1, 0}});
-    many.Run(0, 1, 0, -1);
-    EXPECT_EQ(many.Labels(), "0 1 2 3 4 5 6 7 9 8 ");
-
-    Layout vertical({{0, 0}, {0.25, 1}, {0.5, 0}, {1, 0}});
-    EXPECT_TRUE(vertical.Run(0, 1, 1, 4, MOrientation::Vertical, MRectT<int>(3, 10, 30, 110)));
-    ASSERT_EQ(vertical.result.labels.GetCount(), 3);
-    EXPECT_DOUBLE_EQ(vertical.result.labels[0]->pixel, 110) << "the start at the bottom";
-    EXPECT_EQ(vertical.result.labels[0]->extent, MRectT<int>(3, 101, 30, 110));
-    EXPECT_DOUBLE_EQ(vertical.result.labels[1]->pixel, 60);
-    EXPECT_EQ(vertical.result.labels[1]->extent, MRectT<int>(3, 56, 30, 65));
-    ASSERT_EQ(vertical.result.ticks.GetCount(), 1);
-    EXPECT_DOUBLE_EQ(vertical.result.ticks[0].pixel, 85);
+    {
+        Layout one({{0.7, 0}});
+        EXPECT_TRUE(one.Run(0, 1));
+        ASSERT_EQ(one.result.labels.GetCount(), 1);
+        EXPECT_EQ(one.result.labels[0]->pixel, 0) << "pinned to the start";
+    }
+    {
+        Layout two({{0.2, 0}, {0.3, 0}});
+        EXPECT_TRUE(two.Run(0, 1));
+        EXPECT_EQ(two.Labels(), "0 1 ");
+        EXPECT_EQ(two.result.ticks.GetCount(), 0);
+    }
+    {
+        Layout empty({});
+        EXPECT_FALSE(empty.Run(0, 1));
+    }
+    {
+        // Two labels on one pixel: the later goes before the earlier.
+        Layout same({{0, 0}, {0.5, 0}, {0.5, 0}, {1, 0}});
+        same.Run(0, 1, 0, -1);
+        EXPECT_EQ(same.Labels(), "0 2 1 3 ");
+    }
+    {
+        // Beyond seven placed labels the search is binary, and a tie with the
+        // last one goes after it.
+        Layout many({{0, 0}, {0.1, 0}, {0.2, 0}, {0.3, 0}, {0.4, 0}, {0.5, 0}, {0.6, 0}, {0.7, 0}, {1, 0}, {1, 0}});
+        many.Run(0, 1, 0, -1);
+        EXPECT_EQ(many.Labels(), "0 1 2 3 4 5 6 7 9 8 ");
+    }
+    {
+        Layout vertical({{0, 0}, {0.25, 1}, {0.5, 0}, {1, 0}});
+        EXPECT_TRUE(vertical.Run(0, 1, 1, 4, MOrientation::Vertical, MRectT<int>(3, 10, 30, 110)));
+        ASSERT_EQ(vertical.result.labels.GetCount(), 3);
+        EXPECT_DOUBLE_EQ(vertical.result.labels[0]->pixel, 110) << "the start at the bottom";
+        EXPECT_EQ(vertical.result.labels[0]->extent, MRectT<int>(3, 101, 30, 110));
+        EXPECT_DOUBLE_EQ(vertical.result.labels[1]->pixel, 60);
+        EXPECT_EQ(vertical.result.labels[1]->extent, MRectT<int>(3, 56, 30, 65));
+        ASSERT_EQ(vertical.result.ticks.GetCount(), 1);
+        EXPECT_DOUBLE_EQ(vertical.result.ticks[0].pixel, 85);
+    }
 }
 } // namespace MAxisRendererTest
