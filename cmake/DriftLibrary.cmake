@@ -34,12 +34,21 @@ endmacro()
 drift_default_batch(DRIFT_UNITY_LIBRARY_BATCH 16 32)
 
 # The test and benchmark programs' batch, unless DRIFT_UNITY_BATCH names one:
-# 32 sources, and 64 in the sanitizer trees. Their test programs are
-# compiled without optimisation, so that parsing the shared headers
-# (GoogleTest, the framework's) is about half of a batch's time there: in
-# the AddressSanitizer tree, from an empty cache on 3 cores, batches of 64
-# took the test programs' compile from 265 to about 225 CPU seconds.
-drift_default_batch(DRIFT_UNITY_BATCH 32 64)
+# 64 sources. The sanitizer trees compile their test programs without
+# optimisation, so that parsing the shared headers (GoogleTest, the
+# framework's) is about half of a batch's time there: in the
+# AddressSanitizer tree, from an empty cache on 3 cores, batches of 64
+# instead of 32 took the test programs' compile from 265 to about 225 CPU
+# seconds. GCC at -Og gains less, since parsing is about a quarter of a
+# Release batch's time (-ftime-report), but a batch also writes only one
+# copy of the inline functions its sources share: the first 64 sources of
+# the effects tests took 35.7 CPU seconds as one batch against 37.6 as two
+# (compiled side by side), and the Release tree's six largest test programs
+# 389 against 423 seconds, for a largest batch of 1.5 GB of memory instead
+# of 1.2. The larger libraries' batches gain nothing more (the plug-in
+# library's first 64 sources at -O1 in the AddressSanitizer tree took
+# 62.8 CPU seconds as one batch against 60.4 as two).
+drift_default_batch(DRIFT_UNITY_BATCH 64 64)
 
 # Sources under dir, leaving out sub-trees that are libraries of their own.
 # Further sub-folders to leave out may follow (relative to dir).
