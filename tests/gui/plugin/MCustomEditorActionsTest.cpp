@@ -2,14 +2,22 @@
 // definition with every keyword, a note button and a lock over a plug-in of
 // 28 multiparameters gives a hand-written control tree (kind, name,
 // rectangle at 1024 wide, scale pair, tag 0, value, handlers); each
-// button's event reaches its action; the bypass switch, the note button
+// button's event reaches its action (the links through a stand-in
+// xdg-open); the bypass switch, the note button
 // and the lock at work; the load failures of the three; fifty GUI switches
 // over a definition with every kind.
 #include "plugin/MCustomEditor.h"
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -293,6 +301,19 @@ TEST_F(Actions, EachButtonReachesItsAction)
     Click(*Named("panic"));
     EXPECT_EQ(plugin.panics, 1);
 
+    // Randomising records an undo step first; undo goes back and redo
+    // forward along the history.
+    plugin.undoEnabled = 1;
+    Click(*Named("random"));
+    ASSERT_EQ(plugin.undoHistory.GetCount(), 1);
+    plugin.UndoStoreSettings(1);
+    ASSERT_EQ(plugin.undoHistory.GetPosition(), plugin.undoHistory.GetCount());
+    Click(*Named("undo"));
+    EXPECT_LT(plugin.undoHistory.GetPosition(), plugin.undoHistory.GetCount());
+    Click(*Named("redo"));
+    EXPECT_EQ(plugin.undoHistory.GetPosition(), plugin.undoHistory.GetCount());
+    plugin.undoEnabled = 0;
+
     // Oversampling choice 2: factor 4.
     MCustomSwitch& oversampling = *Named("oversampling");
     oversampling.Value->SetRatio(2.0 / 3.0);
@@ -310,6 +331,64 @@ TEST_F(Actions, EachButtonReachesItsAction)
     plugin.LoadGlobalConfiguration(stored, 0);
     EXPECT_EQ(Text(stored.GetAttribute(MStringT<24>("GUI"), MStringT<60>())), "1");
     EXPECT_NE(Named("gui"), nullptr);
+}
+
+// A stand-in xdg-open found first on PATH that writes its arguments, one
+// per line, into a log; each call waits for its line.
+class ActionLinks : public Actions
+{
+protected:
+    void SetUp() override
+    {
+        Actions::SetUp();
+        char pattern[] = "/tmp/drift-action-links-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        dir = pattern;
+        std::ofstream(dir + "/xdg-open") << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" << dir
+                                         << "/log.tmp'\nmv '" << dir << "/log.tmp' '" << dir << "/log'\n";
+        chmod((dir + "/xdg-open").c_str(), 0755);
+        if (char const* path = std::getenv("PATH"))
+            oldPath = path;
+        setenv("PATH", (dir + ":/usr/bin:/bin").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        setenv("PATH", oldPath.c_str(), 1);
+        std::error_code ignored;
+        std::filesystem::remove_all(dir, ignored);
+        Actions::TearDown();
+    }
+    std::string Next()
+    {
+        std::string const log = dir + "/log";
+        for (int i = 0; i < 2000 && !std::filesystem::exists(log); ++i)
+            poll(nullptr, 0, 10);
+        std::ifstream in(log);
+        std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        std::filesystem::remove(log);
+        return text;
+    }
+
+    std::string dir, oldPath;
+};
+
+TEST_F(ActionLinks, TheLinkButtonsOpenTheDefinitionsAddresses)
+{
+    plugin.InitializePluginID(MStringT<60>("DRFT"), MStringT<60>("Fx"));
+    MAudioPlugin::MCustomPluginData& data = Data();
+    static_cast<MXmlItem&>(data) = Parsed("<plugin Background='ActTestBackground' www='https://example.com/drift' "
+                                          "wwwhelp='https://example.com/help' email='help@example.com'>"
+                                          "<control target='www' image='ActTestStrip'/>"
+                                          "<control target='help' image='ActTestStrip'/>"
+                                          "<control target='email' image='ActTestStrip'/></plugin>");
+    Make();
+    ASSERT_EQ(LoadMessage(data), "");
+    Click(*Named("www"));
+    EXPECT_EQ(Next(), "https://example.com/drift\n");
+    Click(*Named("help"));
+    EXPECT_EQ(Next(), "https://example.com/help\n");
+    Click(*Named("email"));
+    EXPECT_EQ(Next(), "mailto:help@example.com?subject=DRFT\n");
 }
 
 TEST_F(Actions, TheBypassButtonShowsAndChangesThePluginsBypass)
