@@ -219,24 +219,31 @@ void MAudioPlugin::MCustomEditor::LoadElement(MXmlItem& element)
     {
         MVector2DT<int> const position = CustomEditorPair(element, "pos");
         // Analyzers, tuner views and note buttons take any target; no class
-        // of this build makes them yet.
-        if (CustomEditorTextIs(type, "analyzer") || CustomEditorTextIs(type, "tuner") ||
-            CustomEditorTextIs(type, "generatenote"))
+        // of this build makes the first two yet.
+        if (CustomEditorTextIs(type, "analyzer") || CustomEditorTextIs(type, "tuner"))
             return;
+        if (CustomEditorTextIs(type, "generatenote"))
+        {
+            LoadNoteElement(element, target, position);
+            return;
+        }
         if (target.IsEmpty() && !CustomEditorTextIs(type, "text"))
             throw MException(MStringFormatter("Control at position {0} has no target.")
                                  .arg(MStringFormatter("{0.6},{1.6}").arg(position.x).arg(position.y).GetString())
                                  .GetString());
         if (CustomEditorTextIs(type, "lock"))
+        {
+            LoadLockElement(element, target, position);
             return;
+        }
         if (CustomEditorIsNumeric(target))
         {
             // A kind without a class is skipped.
             LoadBoundElement(element, type, target, position, followable);
             return;
         }
-        // A keyword: an action button, whatever "type" says; none is made
-        // by this build.
+        // A keyword: an action button, whatever "type" says.
+        LoadActionElement(element, target, position);
     }
     catch (MException const& failure)
     {

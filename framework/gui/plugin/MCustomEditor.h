@@ -134,6 +134,17 @@ private:
     void LoadBoundElement(MXmlItem& element, MStringT<60> const& type, MStringT<60> const& target,
                           MVector2DT<int> position, MCustomControlWithFollow* previous);
 
+    // The button of a keyword target, whatever "type" says: the action
+    // the keyword names on its click or change event; a keyword without an
+    // action makes a plain switch, and "presets" makes nothing here.
+    void LoadActionElement(MXmlItem& element, MStringT<60> const& target, MVector2DT<int> position);
+    // A note button ("generatenote"): a momentary switch that plays tag 0's
+    // note while it is held.
+    void LoadNoteElement(MXmlItem& element, MStringT<60> const& target, MVector2DT<int> position);
+    // A lock switch ("lock"): its multiparameters keep their values across
+    // preset and state loads while it is on.
+    void LoadLockElement(MXmlItem& element, MStringT<60> const& target, MVector2DT<int> position);
+
     // The knob or slider the element before made, which a knob with
     // "followprevctrl" follows; null after any other element.
     MCustomControlWithFollow* previousFollowable = nullptr;
