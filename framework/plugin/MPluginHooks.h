@@ -94,6 +94,14 @@ struct MPluginHooks
     // the information window titled "Help" over window (null: no owner).
     static void (*ShowParameterHelp)(MControl* window, MStringT<60> const& message);
     static void (*ShowFatalError)(MStringT<60> const& text);
+    // The custom preset window of plugin for a preset ID, made as a window
+    // owned by parent's window and not shown yet; MException when it cannot
+    // be built (an unknown preset ID).
+    static MControl* (*CreateCustomPresetWindow)(MControl& parent, MAudioPlugin& plugin, MStringT<60> const& id);
+    // Whether a control has a positive size and is visible; showing and
+    // hiding it.
+    static bool (*IsControlShown)(MControl& control);
+    static void (*SetControlShown)(MControl& control, bool shown);
     // Starts a repeating main-thread timer that calls tick(owner) every
     // period milliseconds; returns a handle for StopTimer (null: no timer).
     static void* (*StartTimer)(int milliseconds, void (*tick)(void* owner), void* owner);

@@ -13,6 +13,7 @@
 #include "plugin/MEditorWindowHooks.h"
 #include "plugin/MMultiParameterEditorHooksInstall.h"
 #include "plugin/MPluginWindow.h"
+#include "presets/MCustomPresetEditor.h"
 #include "runtime/MException.h"
 #include "stml/MSTML.h"
 #include "values/MValue.h"
@@ -62,6 +63,23 @@ void ShowParameterHelp(MControl* window, MStringT<60> const& message)
     MContent content(document.release());
     MShowInfo(window, content, MStringT<60>("Help"));
 }
+MControl* CreateCustomPresetWindow(MControl& parent, MAudioPlugin& plugin, MStringT<60> const& id)
+{
+    return new MCustomPresetEditor(parent, plugin, id);
+}
+
+bool IsControlShown(MControl& control)
+{
+    return control.Size.x > 0 && control.Size.y > 0 && control.IsVisibleButMayBeEmpty();
+}
+
+void SetControlShown(MControl& control, bool shown)
+{
+    if (shown)
+        control.Show();
+    else
+        control.Hide();
+}
 } // namespace MPluginGuiHooksEntries
 
 MStringT<60> MPluginGuiHooks::GetParameterHelpPage(MStringT<60> const& message)
@@ -78,6 +96,9 @@ void MPluginGuiHooks::Install()
     MPluginHooks::GetControlPointer = &MPluginGuiHooksEntries::GetControlPointer;
     MPluginHooks::RunParameterMenu = &MPluginGuiHooksEntries::RunParameterMenu;
     MPluginHooks::ShowParameterHelp = &MPluginGuiHooksEntries::ShowParameterHelp;
+    MPluginHooks::CreateCustomPresetWindow = &MPluginGuiHooksEntries::CreateCustomPresetWindow;
+    MPluginHooks::IsControlShown = &MPluginGuiHooksEntries::IsControlShown;
+    MPluginHooks::SetControlShown = &MPluginGuiHooksEntries::SetControlShown;
     InstallEditorWindowHooks();
     InstallMultiParameterEditorHooks();
 }

@@ -5,7 +5,8 @@
 // The plug-in core's calls (MPluginHooks) that the plug-in GUI serves: the
 // editor's default window object (MAudioPlugin::MPluginWindow), the undo
 // and redo buttons' enabled state, a parameter's context menu and its
-// help window, and what a note button tells its handler. Install sets every
+// help window, what a note button tells its handler and the custom preset
+// browser (MCustomPresetEditor) with its showing and hiding. Install sets every
 // one of them. The GUI library is a plain static library, so an entry set
 // by a static initialiser of a unit that nothing else uses would never be
 // set in a loadable module: the plug-ins' InitializeMWindows call Install

@@ -473,6 +473,11 @@ public:
     // The same for the identifier whose index the sending control keeps in
     // its tag table under key 0.
     void CustomLoadPresetPrevNext(int step, MOnNotifyParams& params);
+    // The preset name control's click: closes the custom preset window when
+    // it is open and shown; otherwise replaces any hidden one with a new
+    // window for the identifier (MPluginHooks::CreateCustomPresetWindow) and
+    // shows it. A failure is shown over parent and opens nothing.
+    void ShowCustomPresets(MControl& parent, MStringT<60> const& id);
 
     // ---- block pipeline (audio thread; allocates nothing) --------------------
     void Full_Process(float** in, float** out, int n, MMIDIState const& transport);

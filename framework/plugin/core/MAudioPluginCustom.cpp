@@ -597,6 +597,36 @@ void MAudioPlugin::CustomLoadPresetPrevNext(int step, MOnNotifyParams& params)
     CustomLoadPresetPrevNext(step, data.presetIDs[static_cast<int>(index)]);
 }
 
+void MAudioPlugin::ShowCustomPresets(MControl& parent, MStringT<60> const& id)
+{
+    try
+    {
+        if (customPresetWindow != nullptr)
+        {
+            MControl* const window = customPresetWindow;
+            bool const shown = MPluginHooks::IsControlShown != nullptr && MPluginHooks::IsControlShown(*window);
+            customPresetWindow = nullptr;
+            if (MPluginHooks::SetControlShown != nullptr)
+                MPluginHooks::SetControlShown(*window, false);
+            if (MPluginHooks::DeleteControl != nullptr)
+                MPluginHooks::DeleteControl(window);
+            // A click on an open browser closes it.
+            if (shown)
+                return;
+        }
+        if (MPluginHooks::CreateCustomPresetWindow == nullptr)
+            return;
+        customPresetWindow = MPluginHooks::CreateCustomPresetWindow(parent, *this, id);
+        if (customPresetWindow != nullptr && MPluginHooks::SetControlShown != nullptr)
+            MPluginHooks::SetControlShown(*customPresetWindow, true);
+    }
+    catch (MException const& e)
+    {
+        if (MPluginHooks::ShowError != nullptr)
+            MPluginHooks::ShowError(&parent, e.GetMessage(), MStringT<60>());
+    }
+}
+
 void MAudioPlugin::CustomFitLoadedState()
 {
     MCustomPluginData& data = *customPluginData;

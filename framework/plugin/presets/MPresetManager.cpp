@@ -115,9 +115,26 @@ void Pack(MXmlItem& preset)
 
 void MPresetManagerState::Store(MXmlStore& store)
 {
-    MStringT<60> const none;
-    store.Store("CurrentPresetID", currentPresetID, none);
-    store.Store("CurrentPresetName", currentPresetName, none);
+    MXmlItem& item = store.GetItem();
+    MStringAndHashT<24> const idKey("CurrentPresetID");
+    MStringAndHashT<24> const nameKey("CurrentPresetName");
+    if (store.IsSaving())
+    {
+        // The name follows from the ID; it is not written.
+        if (!currentPresetID.IsEmpty())
+            item.SetAttribute(idKey, MVariant(currentPresetID));
+        return;
+    }
+    currentPresetID = item.HasAttribute(idKey) ? MStringT<60>(item.GetAttribute().GetString()) : MStringT<60>();
+    // Documents written before the name was dropped still carry it.
+    if (item.HasAttribute(nameKey))
+    {
+        currentPresetName = item.GetAttribute().GetString();
+        return;
+    }
+    int const length = currentPresetID.GetLength();
+    int const tilde = currentPresetID.SearchFromEndCST(MStringT<60>("~"), length);
+    currentPresetName = tilde >= 0 ? currentPresetID.GetSubString(tilde + 1, length - tilde - 1) : currentPresetID;
 }
 
 // ---------------------------------------------------------------------------

@@ -13,8 +13,11 @@ class MControl;
 class MPresetBase;
 class MXmlStore;
 
-// The identity of a preset manager's current preset, stored with its owner:
-// "CurrentPresetID" and "CurrentPresetName", each written only when set.
+// The identity of a preset manager's current preset, stored with its owner.
+// Saving writes "CurrentPresetID" when the ID is set and never a name;
+// loading takes the ID ("" when missing) and "CurrentPresetName" where an
+// older document carries it, otherwise the text after the ID's last "~"
+// (the whole ID without one).
 class MPresetManagerState
 {
 public:

@@ -163,11 +163,13 @@ TEST_F(GroupTest, AnEmptyPresetManagerStateLeavesNoChild)
     EXPECT_EQ(manager.GetPresetOwner().GetIndex(), 39);
     EXPECT_EQ(Saved(g), "S");
     manager.GetState().currentPresetName = "Big hall";
-    EXPECT_EQ(Saved(g), "S{#EarlyPresetManager[CurrentPresetName=Big hall]}");
+    EXPECT_EQ(Saved(g), "S") << "the name alone is not stored";
+    manager.GetState().currentPresetID = "Halls~Big hall";
+    EXPECT_EQ(Saved(g), "S{#EarlyPresetManager[CurrentPresetID=Halls~Big hall]}");
     MParameterGroup other;
     other.SetG(nullptr, "Early", "", "", 0);
     MPresetManagerPluginGroup::Create(other, "MVastcaveEarly", 39);
-    Load(other, "<S #=\"1\"><#EarlyPresetManager CurrentPresetName=\"Big hall\"/></S>");
+    Load(other, "<S #=\"1\"><#EarlyPresetManager CurrentPresetID=\"Halls~Big hall\"/></S>");
     EXPECT_EQ(Text(other.GetPresetManager()->GetState().currentPresetName), "Big hall");
     MPresetManagerPluginGroup& replacement = MPresetManagerPluginGroup::Create(other, "Other", 1);
     EXPECT_EQ(other.GetPresetManager(), &replacement) << "the previous manager is replaced";

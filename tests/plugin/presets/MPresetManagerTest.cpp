@@ -6,7 +6,9 @@
 #include "files/MFileLock.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "streams/MMemoryStream.h"
+#include "presets/MPresetManager.h"
 #include "xml/MXmlLoadBounds.h"
+#include "xml/MXmlStore.h"
 
 // This file's helpers, apart from its neighbours' in a unity build.
 namespace MPresetManagerTestFile
@@ -450,3 +452,64 @@ TEST_F(PresetManagerTest, TheFileLockIsReentrantAcrossManagersOfOneThread)
 } // namespace
 
 } // namespace MPresetManagerTestFile
+
+// The state record's stored form: the ID only when set, never the name;
+// loading derives the name from the text after the ID's last "~" unless an
+// older document carries "CurrentPresetName".
+TEST(PresetManagerState, StoresTheIDAndDerivesTheName)
+{
+    struct Case
+    {
+        char const* id;         // attribute "CurrentPresetID" (null: none)
+        char const* storedName; // attribute "CurrentPresetName" (null: none)
+        char const* expectedName;
+    } const cases[] = {
+        {"Pads~Soft~Wide", nullptr, "Wide"},
+        {"Wide", nullptr, "Wide"},
+        {"Pads~", nullptr, ""},
+        {"~", nullptr, ""},
+        {nullptr, nullptr, ""},
+        {"Pads~Soft~Wide", "My wide pad", "My wide pad"},
+        {nullptr, "Only a name", "Only a name"},
+    };
+    for (Case const& c : cases)
+    {
+        MXmlItem element("S");
+        if (c.id != nullptr)
+            element.SetAttribute(MStringAndHashT<24>("CurrentPresetID"), MVariant(MStringT<60>(c.id)));
+        if (c.storedName != nullptr)
+            element.SetAttribute(MStringAndHashT<24>("CurrentPresetName"), MVariant(MStringT<60>(c.storedName)));
+        MPresetManagerState state;
+        state.currentPresetID = "stale";
+        state.currentPresetName = "stale";
+        MXmlStore loading(element, false);
+        state.Store(loading);
+        EXPECT_EQ(Text(state.currentPresetID), c.id != nullptr ? c.id : "") << (c.id ? c.id : "(none)");
+        EXPECT_EQ(Text(state.currentPresetName), c.expectedName) << (c.id ? c.id : "(none)");
+    }
+}
+
+TEST(PresetManagerState, ASaveWritesOnlyASetIDAndLoadsBackWithTheDerivedName)
+{
+    MStringAndHashT<24> const idKey("CurrentPresetID");
+    MStringAndHashT<24> const nameKey("CurrentPresetName");
+    for (char const* id : {"Pads~Soft~Wide", "Wide", "Pads~", ""})
+    {
+        MPresetManagerState state;
+        state.currentPresetID = id;
+        state.currentPresetName = "Shown name";
+        MXmlItem element("S");
+        MXmlStore saving(element, true);
+        state.Store(saving);
+        EXPECT_FALSE(element.HasAttribute(nameKey)) << id;
+        EXPECT_EQ(element.HasAttribute(idKey), *id != 0) << id;
+
+        MPresetManagerState loaded;
+        MXmlStore loading(element, false);
+        loaded.Store(loading);
+        std::string const text(id);
+        std::size_t const tilde = text.rfind('~');
+        EXPECT_EQ(Text(loaded.currentPresetID), text);
+        EXPECT_EQ(Text(loaded.currentPresetName), tilde == std::string::npos ? text : text.substr(tilde + 1)) << id;
+    }
+}
