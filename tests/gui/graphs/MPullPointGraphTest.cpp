@@ -5,6 +5,7 @@
 // raised events and the lock.
 #include "graphs/MPullPointGraph.h"
 
+#include "DriftBuildPaths.h"
 #include "containers/MList.h"
 #include "core/MControl.h"
 #include "events/MEvent.h"
@@ -19,6 +20,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <fstream>
+#include <sstream>
+#include <string>
 #include <memory>
 #include <vector>
 
@@ -368,6 +372,103 @@ TEST(MPullPointGraphTest, RightClicksRubberBandAndPointerSlots)
     EXPECT_EQ(s.Send(Ev::LeftPress, s.At(50, 0)), 0);
     EXPECT_FALSE(s.graph.dragStates[0].selecting);
     EXPECT_EQ(s.Send(Ev::LeftDoubleClick, s.At(50, 0)), 0);
+}
+
+// The numpy reference's scenes (pull_point_paint_reference.py): markers at
+// their edge values, guide lines, a disabled band and the rubber band.
+struct PaintScene
+{
+    PaintScene() : rig(V{460, 260})
+    {
+        rig.Clear = MColor(0, 0, 0, 255);
+        rig.gui.style.Metrics[MStyleMetrics::PointGraphAlpha] = 230;
+        rig.gui.style.Metrics[MStyleMetrics::PointGraphAxisAlpha] = 25;
+        rig.gui.style.ColorAnswer = [](MStdColor::Enum color, MControl*, MControlState::Set)
+        {
+            return color == MStdColor::Green ? MColor(0, 255, 0, 255) : MColor(200, 180, 160, 255);
+        };
+        editor = new MGraphEditor(*rig.Window, MStringT<60>("Graph"));
+        editor->Set(MControl::ControlFlag::AutoSize, false);
+        editor->MakePlain();
+        editor->flags &= ~std::uint32_t(MGraphEditor::GridX | MGraphEditor::GridY | MGraphEditor::PositionText |
+                                        MGraphEditor::CursorLineX | MGraphEditor::CursorLineY);
+        editor->Position = {10, 10};
+        editor->Size = {300, 200};
+        rig.Initialize();
+        editor->Size.x += 401 - (editor->field.x2 - editor->field.x1 + 1);
+        editor->Size.y += 201 - (editor->field.y2 - editor->field.y1 + 1);
+        rig.Window->InitializeAllControls();
+        list.minX = 0;
+        list.maxX = 400;
+        list.minY = -100;
+        list.maxY = 100;
+        graph.points = &list;
+        graph.pointColors = colors;
+        graph.pointColorCount = 4;
+        editor->AddGraph(graph, 0);
+        graph.Zoomed(*editor);
+    }
+    MControlTestRig rig;
+    MGraphEditor* editor = nullptr;
+    List list;
+    Graph graph;
+    MColor colors[4] = {{0, 60, 120, 255}, {120, 0, 60, 255}, {60, 120, 0, 255}, {30, 30, 90, 255}};
+};
+
+TEST(MPullPointGraphTest, PaintingMatchesTheNumpyReference)
+{
+    std::ifstream file(DRIFT_PULL_POINT_PAINT_REFERENCE);
+    ASSERT_TRUE(file.good()) << DRIFT_PULL_POINT_PAINT_REFERENCE;
+    std::unique_ptr<PaintScene> scene;
+    std::string line;
+    int scenes = 0, pixels = 0;
+    while (std::getline(file, line))
+    {
+        std::istringstream in(line);
+        std::string word;
+        in >> word;
+        if (word == "scene")
+        {
+            std::string name;
+            in >> name;
+            ++scenes;
+            scene.reset();
+            scene = std::make_unique<PaintScene>();
+            S::Sizes const sz = scene->graph.GetSizes(*scene->editor);
+            ASSERT_EQ(sz.r10, 18);
+            ASSERT_EQ(sz.r50, 58);
+            ASSERT_EQ(sz.t3, 3);
+            ASSERT_EQ(sz.t6, 6);
+            ASSERT_EQ(sz.pointRadius, 8);
+            if (name == "bands")
+                scene->list.items = {Point{false, 100, 60, 1, 0.0, 12, true}, Point{false, 300, 20, 1, 1.0, -12, true},
+                                     Point{false, 100, -50, 1, 0.5, 0.02, true},
+                                     Point{false, 300, -60, 0, 0.5, 0, true}};
+            else
+            {
+                scene->list.items = {Point{false, 350, -80, 1, 0.5, 0, true}};
+                scene->graph.dragStates[0].selecting = true;
+                scene->graph.selectionStart = MVector2DT<double>(20, 80);
+                scene->graph.selectionEnd = MVector2DT<double>(120, 30);
+            }
+            scene->rig.Paint();
+        }
+        else if (word == "pixel")
+        {
+            ASSERT_NE(scene, nullptr);
+            int x = 0, y = 0, r = 0, g = 0, b = 0;
+            in >> x >> y >> r >> g >> b;
+            MRectT<int> const& f = scene->editor->field;
+            V const at = scene->editor->WindowPosition;
+            MColor const p = scene->rig.Pixel(at.x + f.x1 + x, at.y + f.y1 + y);
+            EXPECT_EQ(MColor(p.R, p.G, p.B, 255).GetWord(),
+                      MColor(std::uint8_t(r), std::uint8_t(g), std::uint8_t(b), 255).GetWord())
+                << line << " in scene " << scenes;
+            ++pixels;
+        }
+    }
+    EXPECT_EQ(scenes, 2);
+    EXPECT_GT(pixels, 50);
 }
 
 TEST(MPullPointGraphTest, HelpHasFourItems)
