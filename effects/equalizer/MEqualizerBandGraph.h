@@ -2,6 +2,7 @@
 
 #include "equalizer/MDynamicEqProcessorFilters.h"
 #include "equalizer/MEqualizerBandPoint.h"
+#include "equalizer/MEqualizerBase.h"
 #include "equalizer/MEqualizerCore.h"
 #include "filters/MFilter.h"
 #include "graphs/MPullPointGraph.h"
@@ -32,6 +33,18 @@ public:
         this->pointFlags = f;
         this->pointColors = MEqualizerCore::MEqualizerBandColors;
         this->pointColorCount = 10;
+    }
+
+    // Shows the equalizer's bands: its band list, its synchronizer (bind
+    // again after the equalizer was handed another one), its listened band
+    // and its band-held switch.
+    template <class Equalizer>
+    void Bind(Equalizer& equalizer)
+    {
+        this->points = &equalizer.bands;
+        this->lock = equalizer.GetSynchronizer();
+        this->currentBandTarget = &equalizer.autoListenBand;
+        this->bandListenTarget = &equalizer.autoListenHeld;
     }
 
     // The types that have a width.
@@ -115,3 +128,7 @@ public:
                 MStringT<60>("<control>Right mouse button</control> can be used to change filter type of a band.")));
     }
 };
+
+// The band editors of the static (parametric) and the dynamic equalizer.
+using MParametricEqualizerBandGraph = MEqualizerBandGraph<MParametricEqualizerBase::BandList, 0>;
+using MDynamicEqualizerBandGraph = MEqualizerBandGraph<MDynamicEqualizerBase::BandList, 1>;

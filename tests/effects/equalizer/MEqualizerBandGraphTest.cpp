@@ -4,6 +4,9 @@
 #include "equalizer/MEqualizerBandGraph.h"
 
 #include "equalizer/MEqualizerBase.h"
+#include "equalizer/MEqualizerProcessor.h"
+#include "runtime/MModule.h"
+#include "threads/MLock.h"
 #include "filters/MFilter.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
@@ -15,8 +18,8 @@
 
 namespace MEqualizerBandGraphTest
 {
-using StaticGraph = MEqualizerBandGraph<MParametricEqualizerBase::BandList, 0>;
-using DynamicGraph = MEqualizerBandGraph<MDynamicEqualizerBase::BandList, 1>;
+using StaticGraph = MParametricEqualizerBandGraph;
+using DynamicGraph = MDynamicEqualizerBandGraph;
 using DT = MDynamicEqProcessorFilters::FilterType;
 
 template <class List>
@@ -100,5 +103,36 @@ TEST(MEqualizerBandGraphTest, HelpAndStateLoadedIntoTheBands)
     EXPECT_EQ(bands.GetCount(), 6);
     EXPECT_EQ(&bands[2], before); // bound parameters still see their band
     EXPECT_DOUBLE_EQ(bands[2].Y, 5.5);
+}
+// Bound to a static equalizer of six bands, the editor shows its bands and
+// writes its listened band; a stored state goes into the same bands under
+// the equalizer's synchronizer.
+TEST(MEqualizerBandGraphTest, BoundToAnEqualizer)
+{
+    MModule module;
+    MEqualizerProcessor<0> eq;
+    eq.Create(module, 6, 0);
+    MLock lock;
+    eq.SetSynchronizer(&lock);
+    StaticGraph graph;
+    graph.Bind(eq);
+    EXPECT_EQ(graph.Count(), 6);
+    EXPECT_EQ(graph.lock, &lock);
+    EXPECT_EQ(graph.currentBandTarget, &eq.autoListenBand);
+    double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+    graph.GetRange(x0, x1, y0, y1);
+    EXPECT_DOUBLE_EQ(x0, MEqualizerCore::MINEQFREQUENCYLOG);
+    EXPECT_DOUBLE_EQ(x1, MEqualizerCore::MAXEQFREQUENCYLOG);
+    EXPECT_DOUBLE_EQ(y0, -24.0);
+    EXPECT_DOUBLE_EQ(y1, 24.0);
+    MXmlItem state;
+    eq.bands[1].Y = 3.25;
+    graph.SaveState(state);
+    eq.bands[1].Y = 0;
+    auto* const band = &eq.bands[1];
+    graph.LoadState(state);
+    EXPECT_EQ(&eq.bands[1], band);
+    EXPECT_DOUBLE_EQ(eq.bands[1].Y, 3.25);
+    EXPECT_DOUBLE_EQ(eq.bands[1].processY, 3.25);
 }
 } // namespace MEqualizerBandGraphTest
