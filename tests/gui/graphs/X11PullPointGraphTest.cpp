@@ -1,6 +1,7 @@
 // The pull-point graph in a real window on the test display, driven by
 // XTest: a band pressed and dragged moves by the pixel distance its
-// mapping gives.
+// mapping gives, and a width-handle drag keeps its anchor with the
+// pointer.
 #include "graphs/MPullPointGraph.h"
 
 #include "graphs/MGraphEditor.h"
@@ -24,6 +25,7 @@ struct Band
     bool selected = false;
     double X = 0, Y = 0;
     char Enabled = 1;
+    double width = 0.5;
 };
 
 struct Bands
@@ -34,6 +36,14 @@ struct Bands
     void Store(MXmlStore&) {}
     std::vector<Band> items;
     double minX = 0, maxX = 100, minY = -50, maxY = 50;
+};
+
+class Graph : public MPullPointGraph<Bands>
+{
+public:
+    bool HasWidth(Band const&) const override { return true; }
+    double GetWidth(Band const& b) const override { return b.width; }
+    void SetWidth(Band& b, double w) override { b.width = w; }
 };
 
 V OnScreen(MX11TestDisplay& display, xcb_window_t window)
@@ -63,8 +73,8 @@ TEST(X11PullPointGraph, XTestDragMovesTheBandByTheMappedDistance)
         editor.Position = {10, 10};
         editor.Size = {240, 240};
         Bands bands;
-        bands.items = {Band{false, 50, 0, 1}};
-        MPullPointGraph<Bands> graph;
+        bands.items = {Band{false, 50, 0, 1, 0.5}};
+        Graph graph;
         graph.points = &bands;
         editor.AddGraph(graph, 1);
         window.MakeWindow(nullptr, MStringT<60>("Graph"), 0, {40, 40}, {320, 300}, 0);
@@ -97,6 +107,25 @@ TEST(X11PullPointGraph, XTestDragMovesTheBandByTheMappedDistance)
         EXPECT_NEAR(bands.items[0].X, 50 + 10 * graph.invScaleX, 1e-9);
         EXPECT_NEAR(bands.items[0].Y, 0 - 7 * graph.invScaleY, 1e-9);
         EXPECT_NEAR(bands.items[0].Y, 7.0, 1e-9); // 101 pixels for 100 units of Y
+
+        // A width-handle drag asks for the pointer back at its anchor; the
+        // X11 window system does not move it, so the anchor follows the
+        // pointer and the width changes by each step alone.
+        V const now =
+            V(int(std::lround(graph.PixelX(bands.items[0].X))), int(std::lround(graph.PixelY(bands.items[0].Y))));
+        V const handle = screen(V(now.x + 30, now.y));
+        display.WarpPointer(handle.x, handle.y);
+        gui.Settle();
+        display.FakeButton(1, true);
+        ASSERT_TRUE(gui.WaitFor([&] { return graph.dragStates[0].widthHandle == 0; })) << "no press on the handle";
+        display.WarpPointer(handle.x + 6, handle.y);
+        bool const widened = gui.WaitFor([&] { return bands.items[0].width > 0.5; });
+        V const anchor = graph.dragStates[0].position;
+        display.FakeButton(1, false);
+        ASSERT_TRUE(widened);
+        ASSERT_TRUE(gui.WaitFor([&] { return graph.dragStates[0].widthHandle < 0; }));
+        EXPECT_EQ(anchor, V(now.x + 36, now.y));
+        EXPECT_NEAR(bands.items[0].width, 0.5 + 6 * 0.005, 1e-9);
         display.WarpPointer(0, 0);
         window.DestroySystemWindow();
     }
