@@ -163,30 +163,21 @@ struct Scene
 TEST(MPullPointGraphTest, MarkerDistancesFollowTheOptionBits)
 {
     S::Sizes const s{18, 58, 3, 6, 8};
+    // Two-sided (0x08), one-sided with both markers (0xb8), one-sided with
+    // the left marker alone (0x98: the plain distance).
     struct Case
     {
         double w;
         std::uint16_t options;
         int left, right;
     } const cases[] = {
-        {0.0, 0x08, 18, 18},
-        {1.0, 0x08, 58, 58},
-        {0.5, 0x08, 38, 38},
-        {0.5005, 0xb8, 18, 18},
-        {0.6, 0xb8, 0, 26},
-        {0.25, 0xb8, 38, 0},
-        {0.6, 0x98, 0, 0 + 42} /* left alone would be 42: bit 5 clear */,
+        {0.0, 0x08, 18, 18}, {1.0, 0x08, 58, 58}, {0.5, 0x08, 38, 38}, {0.5005, 0xb8, 18, 18},
+        {0.6, 0xb8, 0, 26},  {0.25, 0xb8, 38, 0}, {0.6, 0x98, 42, 0},
     };
     for (Case const& c : cases)
     {
         int l = 0, r = 0;
         S::WidthMarkers(c.w, c.options, s, l, r);
-        if (c.options == 0x98)
-        {
-            EXPECT_EQ(l, 42) << c.w;
-            EXPECT_EQ(r, 0) << c.w;
-            continue;
-        }
         EXPECT_EQ(l, c.left) << c.w << " " << c.options;
         EXPECT_EQ(r, c.right) << c.w << " " << c.options;
     }
