@@ -162,13 +162,13 @@ double MMeters::MSourceGainReduction::ConvertMeterValue(double gain)
     return std::log10(std::max(gain, 1e-20)) + 1.0;
 }
 
-double MMeters::MSourceGainReduction::ConvertTimeGraphValue(double gain, double range)
+double MMeters::MSourceGainReduction::ConvertTimeGraphValue(double gain, int range)
 {
-    if (!(range > 0.0))
+    if (!(range < 0))
         return 1.0;
     // A reduction moves the curve down from the top: 20 log10 g is negative
-    // under reduction.
-    double const position = (20.0 * std::log10(std::max(gain, 1e-20)) + range) / range;
+    // under reduction, and the range is the (negative) dB of the bottom.
+    double const position = (range - 20.0 * std::log10(std::max(gain, 1e-20))) / range;
     return std::clamp(position, 0.0, 1.0);
 }
 
@@ -254,6 +254,6 @@ double MMeters::MViewGainReduction::GetTimeGraphPosition() const
 {
     if (source == nullptr)
         return 1.0;
-    double const range = panel != nullptr ? panel->GetTimeGraphRange() : MMeters::DefaultTimeGraphRange;
+    int const range = panel != nullptr ? panel->GetTimeGraphRange() : MMeters::DefaultTimeGraphRange;
     return MSourceGainReduction::ConvertTimeGraphValue(source->GetDisplayValue(), range);
 }

@@ -62,11 +62,11 @@ public:
     int GetChannelCount() const noexcept { return channels; }
 
     // Display conversions of a gain: the meter's log10(g) + 1 (0 dB of
-    // reduction 1, 20 dB 0), and the time graph's (20 log10 g + R) / R for a
-    // range of R dB, within 0 .. 1 (no reduction at the top, R dB and more
-    // at the bottom).
+    // reduction 1, 20 dB 0), and the time graph's (R - 20 log10 g) / R for
+    // the panel's range of R dB (negative, -40 by default), within 0 .. 1 (no
+    // reduction at the top, -R dB of reduction and more at the bottom).
     static double ConvertMeterValue(double gain);
-    static double ConvertTimeGraphValue(double gain, double range);
+    static double ConvertTimeGraphValue(double gain, int range);
 
 private:
     struct Channel

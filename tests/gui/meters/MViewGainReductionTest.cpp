@@ -101,7 +101,7 @@ TEST(GainReductionView, TimeGraphValueStaysWithinTheGraph)
         double position;
     } const cases[] = {{1.0, 1.0}, {0.1, 0.5}, {0.01, 0.0}, {1e-4, 0.0}, {0.0, 0.0}, {2.0, 1.0}};
     for (Case const& c : cases)
-        EXPECT_NEAR(MMeters::MSourceGainReduction::ConvertTimeGraphValue(c.gain, 40.0), c.position, 1e-12) << c.gain;
+        EXPECT_NEAR(MMeters::MSourceGainReduction::ConvertTimeGraphValue(c.gain, -40), c.position, 1e-12) << c.gain;
     EXPECT_NEAR(MMeters::MSourceGainReduction::ConvertMeterValue(0.1), 0.0, 1e-12);
     EXPECT_NEAR(MMeters::MSourceGainReduction::ConvertMeterValue(1.0), 1.0, 1e-12);
 }
