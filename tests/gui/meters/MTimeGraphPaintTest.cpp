@@ -130,4 +130,31 @@ TEST(TimeGraphPaint, MatchesTheNumpyReference)
     EXPECT_EQ(wrong, 0);
 }
 
+// The position marker: a band ending at the marker, fading in from the
+// left to alpha (255 x 120 + 120) / 256 = 120 of the shape colour at its
+// right edge; nothing right of it or well left of it.
+TEST(TimeGraphPaint, PositionMarkerIsABandEndingAtTheMarker)
+{
+    Scene scene(120, 61);
+    MMeters::TimeGraphPosGraphType marker;
+    marker.position = 50;
+    scene.editor->AddGraph(marker, 0);
+    scene.rig.Paint();
+    int const x = scene.editor->field.x1 + 50;
+    int const y = scene.editor->field.y1 + 30;
+    int const k = ((120 + 1) * 255) >> 8;
+    auto blended = [k](int c)
+    {
+        return (c * k) >> 8;
+    };
+    MColor const edge = scene.rig.Pixel(x, y);
+    EXPECT_EQ(int(edge.R), blended(40));
+    EXPECT_EQ(int(edge.G), blended(200));
+    EXPECT_EQ(int(edge.B), blended(120));
+    EXPECT_EQ(int(scene.rig.Pixel(x + 1, y).G), 0);
+    EXPECT_EQ(int(scene.rig.Pixel(x - 12, y).G), 0);
+    EXPECT_GT(int(scene.rig.Pixel(x - 1, y).G), 0);
+    EXPECT_EQ(scene.rig.Pixel(x, scene.editor->field.y2).GetWord(), edge.GetWord());
+}
+
 } // namespace MTimeGraphPaintTest
