@@ -1,5 +1,8 @@
 #pragma once
 
+#include <vector>
+
+class MControl;
 class MLock;
 class MXmlStore;
 
@@ -21,9 +24,39 @@ public:
     class MSourceGainReduction;
     class MViewGainReduction;
 
-    // The range of the panel's time graphs, in dB.
-    static constexpr double DefaultTimeGraphRange = 40.0;
+    // The level and waveform sources (meters/MMeterSources.h).
+    class MChannel;
+    class MSource;
+    class MSourceSingleValue;
+    class MSourceSingleValueMultiChannel;
+    class MSourceSingleValueMultiChannelMaximize;
+    class MSourceSingleValueInterval;
+    class MSourceWaveform;
+    class MSourceWaveformAbs;
+    template <class Base>
+    class MSourceTransformMLog1;
+    template <class Base>
+    class MSourceTransformTLogByMeter;
+    template <class Base>
+    class MSourceTransformLog1;
 
+    // The display objects (meters/MMeterBase.h).
+    class MMeterBase;
+    class MMeter;
+    class MTimeGraph;
+    class MTimeGraphSingle;
+    class MTimeGraphInterval;
+    class TimeGraphPosGraphType;
+
+    // The dB value that time graphs of dB sources show at their bottom.
+    static constexpr int DefaultTimeGraphRange = -40;
+    // How long one time-graph pixel lasts, seconds.
+    static constexpr double DefaultSecondsPerPixel = 0.005;
+    // The longest block that sources measure in one call when their owner
+    // hands them one channel at a time; longer calls measure their start.
+    static constexpr int DefaultMaxBlockSize = 4096;
+
+    // Also works out the samples per time-graph pixel.
     void Initialize(int channels, double sampleRate);
     // Clears the running values.
     void Reset();
@@ -35,14 +68,34 @@ public:
     void Store(MXmlStore& store);
 
     int GetChannelCount() const { return channels; }
-    double GetTimeGraphRange() const { return timeGraphRange; }
+    int GetTimeGraphRange() const { return timeGraphRange; }
     double GetSampleRate() const { return sampleRate; }
+    int GetSamplesPerPixel() const { return samplesPerPixel; }
 
     // The lock that guards the panel (the owner's meter lock); borrowed.
     MLock* lock = nullptr;
+    // Whether the panel shows anything at all ("Enabled").
+    char enabled = 1;
+    // Time graphs overwrite in place instead of scrolling.
+    char timeGraphsStatic = 1;
+    // The write position of the static time graphs, recorded by the sources
+    // when their buffers are read for painting. GUI thread.
+    int staticPosition = 0;
+    // The control whose standard colour "shape" time-graph colours adapt to;
+    // borrowed, may be null.
+    MControl* colorReference = nullptr;
+    // Sources size their buffers for this at Initialize (set-up).
+    int maxBlockSize = DefaultMaxBlockSize;
+    double secondsPerPixel = DefaultSecondsPerPixel;
+    int timeGraphRange = DefaultTimeGraphRange;
+    // The sources and meters that a plain click on a meter value resets, and
+    // the two controls refreshed after it; borrowed here.
+    std::vector<MSource*> sources;
+    std::vector<MMeterBase*> meters;
+    MControl* refreshControls[2] = {nullptr, nullptr};
 
 private:
     int channels = 0;
     double sampleRate = 0.0;
-    double timeGraphRange = DefaultTimeGraphRange;
+    int samplesPerPixel = 1;
 };

@@ -16,10 +16,12 @@ constexpr double LargestInverse = 1e10;
 // ---------------------------------------------------------------------------
 // the source
 
-void MMeters::MSourceGainReduction::Initialize(int channelCount, double sampleRate)
+void MMeters::MSourceGainReduction::Initialize(int channelTotal, double rateHz)
 {
-    channels = std::clamp(channelCount, 0, MaxChannels);
-    double const rate = sampleRate > 0.0 ? sampleRate : 0.0;
+    channels = std::clamp(channelTotal, 0, MaxChannels);
+    channelCount = channels;
+    sampleRate = rateHz;
+    double const rate = rateHz > 0.0 ? rateHz : 0.0;
     double const release = rate > 0.0 ? std::exp(-1.0 / (ReleaseTime * rate)) : 0.0;
     int const hold = static_cast<int>(std::lround(HoldTime * rate));
     for (Channel& record : records)
@@ -93,9 +95,9 @@ void MMeters::MSourceGainReduction::UpdateValue(double gain, int)
     display.store(GetValue(), std::memory_order_relaxed);
 }
 
-void MMeters::MSourceGainReduction::ProcessBlock(float** block, int count, int channelCount)
+void MMeters::MSourceGainReduction::ProcessBlock(float** block, int count, int channelTotal)
 {
-    int const n = std::min(channelCount, channels);
+    int const n = std::min(channelTotal, channels);
     double lowest = 1.0;
     for (int c = 0; c < n; ++c)
     {
@@ -118,12 +120,12 @@ void MMeters::MSourceGainReduction::ProcessChannel(int channel, float const* gai
     display.store(GetValue(), std::memory_order_relaxed);
 }
 
-double MMeters::MSourceGainReduction::GetValue() const
+double MMeters::MSourceGainReduction::GetValue()
 {
     return GainOf(std::sqrt(current));
 }
 
-double MMeters::MSourceGainReduction::GetTopValue() const
+double MMeters::MSourceGainReduction::GetTopValue()
 {
     double top = 1.0;
     for (int c = 0; c < channels; ++c)
@@ -131,44 +133,55 @@ double MMeters::MSourceGainReduction::GetTopValue() const
     return GainOf(top);
 }
 
-double MMeters::MSourceGainReduction::GetMaxValue() const
+double MMeters::MSourceGainReduction::GetMaxValue()
 {
     return GainOf(maximum);
 }
 
-double MMeters::MSourceGainReduction::GetChannelValue(int channel) const
+double MMeters::MSourceGainReduction::GetChannelValue(int channel)
 {
     if (channel < 0 || channel >= channels)
         return 1.0;
     return GainOf(std::sqrt(records[static_cast<std::size_t>(channel)].current));
 }
 
-double MMeters::MSourceGainReduction::GetChannelTopValue(int channel) const
+double MMeters::MSourceGainReduction::GetChannelTopValue(int channel)
 {
     if (channel < 0 || channel >= channels)
         return 1.0;
     return GainOf(records[static_cast<std::size_t>(channel)].top);
 }
 
-double MMeters::MSourceGainReduction::GetChannelMaxValue(int channel) const
+double MMeters::MSourceGainReduction::GetChannelMaxValue(int channel)
 {
     if (channel < 0 || channel >= channels)
         return 1.0;
     return GainOf(records[static_cast<std::size_t>(channel)].maximum);
 }
 
-double MMeters::MSourceGainReduction::ConvertMeterValue(double gain)
+double MMeters::MSourceGainReduction::MeterValueOf(double gain)
 {
     return std::log10(std::max(gain, 1e-20)) + 1.0;
 }
 
-double MMeters::MSourceGainReduction::ConvertTimeGraphValue(double gain, double range)
+double MMeters::MSourceGainReduction::ConvertTimeGraphValue(double gain)
 {
-    if (!(range > 0.0))
+    return ConvertTimeGraphValue(gain, panel != nullptr ? panel->GetTimeGraphRange() : MMeters::DefaultTimeGraphRange);
+}
+
+void MMeters::MSourceGainReduction::GetTimeBuffer(MStaticList<float, 0>& out, int& start)
+{
+    out.SetCountZeroIfChanged(0);
+    start = 0;
+}
+
+double MMeters::MSourceGainReduction::ConvertTimeGraphValue(double gain, int range)
+{
+    if (!(range < 0))
         return 1.0;
     // A reduction moves the curve down from the top: 20 log10 g is negative
-    // under reduction.
-    double const position = (20.0 * std::log10(std::max(gain, 1e-20)) + range) / range;
+    // under reduction, and the range is the (negative) dB of the bottom.
+    double const position = (range - 20.0 * std::log10(std::max(gain, 1e-20))) / range;
     return std::clamp(position, 0.0, 1.0);
 }
 
@@ -188,6 +201,7 @@ void MMeters::MViewGainReduction::AddObjects(MMeters& meters)
     if (source == nullptr)
         return;
     panel = &meters;
+    source->panel = &meters;
     source->Initialize(meters.GetChannelCount(), meters.GetSampleRate());
     added = true;
 }
@@ -247,13 +261,13 @@ double MMeters::MViewGainReduction::GetMeterPosition() const
 {
     if (source == nullptr)
         return 1.0;
-    return MSourceGainReduction::ConvertMeterValue(source->GetDisplayValue());
+    return MSourceGainReduction::MeterValueOf(source->GetDisplayValue());
 }
 
 double MMeters::MViewGainReduction::GetTimeGraphPosition() const
 {
     if (source == nullptr)
         return 1.0;
-    double const range = panel != nullptr ? panel->GetTimeGraphRange() : MMeters::DefaultTimeGraphRange;
+    int const range = panel != nullptr ? panel->GetTimeGraphRange() : MMeters::DefaultTimeGraphRange;
     return MSourceGainReduction::ConvertTimeGraphValue(source->GetDisplayValue(), range);
 }

@@ -3,6 +3,8 @@
 #include <array>
 #include <atomic>
 
+#include "containers/MList.h"
+#include "meters/MMeterSources.h"
 #include "meters/MMeters.h"
 #include "text/MString.h"
 
@@ -17,11 +19,13 @@
 // and the current value never shows more than 40 dB. A channel without data
 // reads as 1 (no reduction). The getters turn the inverse back into gains.
 //
-// The values reach the meters' drawing through an atomic (the whole-source
-// gain), which any thread reads. The updates run on the thread that feeds
+// It belongs to the meter-source family (MMeters::MSource), without a time
+// buffer of its own: its time graph shows the display value. The values
+// reach the meters' drawing through an atomic (the whole-source gain),
+// which any thread reads. The updates run on the thread that feeds
 // the meter (the audio thread, when the core's meter reports run); they
 // allocate nothing.
-class MMeters::MSourceGainReduction
+class MMeters::MSourceGainReduction : public MMeters::MSource
 {
 public:
     static constexpr int MaxChannels = 32;
@@ -29,19 +33,31 @@ public:
     static constexpr double ReleaseTime = 0.25;
     static constexpr double HoldTime = 2.0;
 
-    MSourceGainReduction() = default;
-    virtual ~MSourceGainReduction() = default;
+    // Two values (summary and channels) that rest at 1 (no reduction).
+    MSourceGainReduction() : MSource(2, 1.0f) {}
+    ~MSourceGainReduction() override = default;
 
     // Sized and timed for a channel count and a sample rate; values back to
     // no reduction. Set-up.
-    void Initialize(int channels, double sampleRate);
+    void Initialize(int channels, double sampleRate) override;
     // Back to no reduction.
-    void Reset();
+    void Reset() override;
+    // No history of its own: these do nothing, and the time buffer is empty.
+    void ResetTimeGraph() override {}
+    void SyncTimeGraphCounter(int) override {}
+    void PrepareTimeGraphs(int) override {}
+    void GetTimeBuffer(MStaticList<float, 0>& out, int& start) override;
+    // The family's feeding: one channel (ProcessChannel) or a whole block.
+    void ProcessSamples(int channel, float* gains, int count) override { ProcessChannel(channel, gains, count); }
+    void ProcessChannels(float** gains, int count, int channelTotal) override
+    {
+        ProcessBlock(gains, count, channelTotal);
+    }
 
     // One block of channels (a null channel has no data): each channel is
     // updated with its block's minimum, the whole source with the minimum
     // over the channels.
-    void ProcessBlock(float** channels, int count, int channelCount);
+    void ProcessBlock(float** channels, int count, int channelTotal);
     // One block of one channel; the whole source follows the deepest current
     // reduction over the channels.
     virtual void ProcessChannel(int channel, float const* gains, int count);
@@ -51,22 +67,24 @@ public:
     void UpdateChannelValue(int channel, double gain, int count);
     void UpdateValue(double gain, int count);
 
-    double GetValue() const;
-    double GetTopValue() const;
-    double GetMaxValue() const;
-    double GetChannelValue(int channel) const;
-    double GetChannelTopValue(int channel) const;
-    double GetChannelMaxValue(int channel) const;
+    double GetValue() override;
+    double GetTopValue() override;
+    double GetMaxValue() override;
+    double GetChannelValue(int channel) override;
+    double GetChannelTopValue(int channel) override;
+    double GetChannelMaxValue(int channel) override;
     // The whole-source gain as the drawing reads it. Any thread.
     double GetDisplayValue() const noexcept { return display.load(std::memory_order_relaxed); }
     int GetChannelCount() const noexcept { return channels; }
 
     // Display conversions of a gain: the meter's log10(g) + 1 (0 dB of
-    // reduction 1, 20 dB 0), and the time graph's (20 log10 g + R) / R for a
-    // range of R dB, within 0 .. 1 (no reduction at the top, R dB and more
-    // at the bottom).
-    static double ConvertMeterValue(double gain);
-    static double ConvertTimeGraphValue(double gain, double range);
+    // reduction 1, 20 dB 0), and the time graph's (R - 20 log10 g) / R for
+    // the panel's range of R dB (negative, -40 by default), within 0 .. 1 (no
+    // reduction at the top, -R dB of reduction and more at the bottom).
+    double ConvertMeterValue(double gain) override { return MeterValueOf(gain); }
+    double ConvertTimeGraphValue(double gain) override;
+    static double MeterValueOf(double gain);
+    static double ConvertTimeGraphValue(double gain, int range);
 
 private:
     struct Channel

@@ -38,6 +38,29 @@ double Decibels(double gain)
     return -20.0 * std::log10(gain);
 }
 
+// Through the meter-source family: one channel at a time, the panel's
+// time-graph range, the rest value 1 and no history of its own.
+TEST(GainReductionView, ServesAsAMeterSource)
+{
+    View v;
+    MMeters::MSource& s = *v.view.GetSource();
+    EXPECT_FLOAT_EQ(s.restValue, 1.0f);
+    EXPECT_EQ(s.channelCount, 2);
+    std::vector<float> gains(32, 0.25f);
+    s.ProcessSamples(0, gains.data(), 32);
+    EXPECT_DOUBLE_EQ(s.GetValue(), 0.25);
+    EXPECT_NEAR(s.ConvertTimeGraphValue(0.1), 0.5, 1e-12);
+    v.panel.timeGraphRange = -20;
+    EXPECT_NEAR(s.ConvertTimeGraphValue(0.1), 0.0, 1e-12);
+    EXPECT_NEAR(s.ConvertMeterValue(0.1), 0.0, 1e-12);
+    s.PrepareTimeGraphs(100);
+    MStaticList<float, 0> buffer;
+    int start = -1;
+    s.GetTimeBuffer(buffer, start);
+    EXPECT_EQ(buffer.GetCount(), 0);
+    EXPECT_EQ(start, 0);
+}
+
 } // namespace MViewGainReductionTest
 
 using namespace MViewGainReductionTest;
@@ -101,9 +124,9 @@ TEST(GainReductionView, TimeGraphValueStaysWithinTheGraph)
         double position;
     } const cases[] = {{1.0, 1.0}, {0.1, 0.5}, {0.01, 0.0}, {1e-4, 0.0}, {0.0, 0.0}, {2.0, 1.0}};
     for (Case const& c : cases)
-        EXPECT_NEAR(MMeters::MSourceGainReduction::ConvertTimeGraphValue(c.gain, 40.0), c.position, 1e-12) << c.gain;
-    EXPECT_NEAR(MMeters::MSourceGainReduction::ConvertMeterValue(0.1), 0.0, 1e-12);
-    EXPECT_NEAR(MMeters::MSourceGainReduction::ConvertMeterValue(1.0), 1.0, 1e-12);
+        EXPECT_NEAR(MMeters::MSourceGainReduction::ConvertTimeGraphValue(c.gain, -40), c.position, 1e-12) << c.gain;
+    EXPECT_NEAR(MMeters::MSourceGainReduction::MeterValueOf(0.1), 0.0, 1e-12);
+    EXPECT_NEAR(MMeters::MSourceGainReduction::MeterValueOf(1.0), 1.0, 1e-12);
 }
 
 // Constant gains go in pieces of at most 64 samples; a cleared view, or one
