@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "color/MColor.h"
@@ -91,6 +92,9 @@ public:
     MButton* Text = nullptr;
     MEvent<MOnNotifyParams, MHandlerNoAdditionals> OnTextClick;
     std::vector<RangeBase*> Ranges;
+    // Ranges the meter owns (made for it by its creator); also listed in
+    // Ranges.
+    std::vector<std::unique_ptr<RangeBase>> OwnedRanges;
     double Minimum = 0.0;
     double Maximum = 1.0;
     int LineSize = 0;
