@@ -1,8 +1,9 @@
 #pragma once
 
 // While it lives the mouse shows the normal cursor: the window registry's
-// cursor override is saved and cleared, and given back at the end. Nothing
-// without a registry. Main thread.
+// cursor override is saved and cleared, and given back at the end, the
+// active window's cursor following each time. Nothing without a registry.
+// Main thread.
 class MNormalCursor
 {
 public:

@@ -13,17 +13,23 @@
 #include "custom/MCustomMenu.h"
 #include "custom/MCustomSlider.h"
 #include "custom/MCustomSwitch.h"
+#include "custom/MCustomOrderEditor.h"
+#include "custom/MCustomText.h"
 #include "custom/MCustomUnitDisplay.h"
+#include "custom/MCustomXYPad.h"
+#include "custom/MNeedle.h"
 #include "dialogs/MDialogs.h"
 #include "drawer/MDrawerToMBitmap.h"
 #include "events/MSystemEventParams.h"
 #include "files/MFile.h"
 #include "geometry/MRect.h"
+#include "meters/MBarMeter.h"
 #include "modulation/MMultiParameter.h"
 #include "runtime/MException.h"
 #include "styles/MStyle.h"
 #include "text/MCharFilter.h"
 #include "text/MStringFormatter.h"
+#include "text/MStringList.h"
 #include "windowsystem/MWindowSystem.h"
 #include "xml/MXmlItem.h"
 
@@ -427,6 +433,37 @@ void MAudioPlugin::MCustomEditor::OnSwitchGUIPerform(MOnNotifyParams&)
     Initialize();
 }
 
+namespace
+{
+// The order editor's "enableparams": one multiparameter number per item
+// (";" or "," between them), each item's enable parameter, the editor
+// repainting once per parameter when one changes.
+void CustomEditorEnableParameters(MXmlItem& element, MCustomOrderEditor& order,
+                                  MList<MAudioPlugin::MMultiParameter, 0>& multiParameters)
+{
+    MStringT<60> text = element.GetAttribute(MStringT<24>("enableparams"), MStringT<60>());
+    if (text.IsEmpty())
+        return;
+    text.ReplaceAll(MChar(u','), MChar(u';'));
+    MStringList parts;
+    text.SplitT(MStringT<60>::CutOffClassificators::SpecificCharacter{MChar(u';')}, parts, MStringT<60>());
+    if (parts.GetCount() != order.GetItemCount())
+        throw MException(MStringT<60>("Order has incorrect number of enableparams."));
+    for (int k = 0; k < parts.GetCount(); ++k)
+    {
+        long long const m = CustomEditorNumber(parts[k]);
+        if (m < 1 || m > multiParameters.GetCount())
+            throw MException(MStringFormatter("Control attached to multiparameter {0} (mp count is {1}).")
+                                 .arg(m - 1)
+                                 .arg(multiParameters.GetCount())
+                                 .GetString());
+        MParameter& enable = multiParameters[static_cast<int>(m - 1)]->GetParameter();
+        order.EnableParameters.push_back(&enable);
+        enable.OnChange.AddAvoidDuplicates(&order, &MControl::OnPerformInvalidate);
+    }
+}
+} // namespace
+
 void MAudioPlugin::MCustomEditor::LoadBoundElement(MXmlItem& element, MStringT<60> const& type,
                                                    MStringT<60> const& target, MVector2DT<int> position,
                                                    MCustomControlWithFollow* previous)
@@ -437,11 +474,26 @@ void MAudioPlugin::MCustomEditor::LoadBoundElement(MXmlItem& element, MStringT<6
     bool const slider = CustomEditorTextIs(type, "slider");
     bool const image = CustomEditorTextIs(type, "image");
     bool const units = CustomEditorTextIs(type, "units");
-    if (!(knob || isSwitch || menu || slider || image || units))
+    bool const pad = CustomEditorTextIs(type, "xypad");
+    bool const order = CustomEditorTextIs(type, "order");
+    bool const needle = CustomEditorTextIs(type, "needle");
+    bool const barMeter = CustomEditorTextIs(type, "meter");
+    bool const text = CustomEditorTextIs(type, "text");
+    bool const set = CustomEditorTextIs(type, "set");
+    if (!(knob || isSwitch || menu || slider || image || units || pad || order || needle || barMeter || text || set))
         return;
     MAudioPlugin& plugin = GetPlugin();
     MList<MMultiParameter, 0>& multiParameters = plugin.multiParameters;
     long long const number = CustomEditorNumber(target);
+    MBitmapRepository* const repository = &MGlobalBitmapRepository();
+    if ((number < 1 || number > multiParameters.GetCount()) && text)
+    {
+        // A text needs no multiparameter: out of range it is a plain label.
+        auto* made = new MCustomText(*this, target);
+        made->LoadCustomDefinition(element, repository);
+        AddLoadedControl(element, *made, &made->ScalePair.x, nullptr, position);
+        return;
+    }
     if (number < 1 || number > multiParameters.GetCount())
         throw MException(
             MStringFormatter("Control attached to multiparameter {0} by specifying '{2}' (mp count is {1}).")
@@ -452,7 +504,6 @@ void MAudioPlugin::MCustomEditor::LoadBoundElement(MXmlItem& element, MStringT<6
     MMultiParameter& multi = *multiParameters[static_cast<int>(number - 1)];
     MMultiParameter::MParameterMultiParameter& parameter = multi.GetParameter();
     MValue* const value = parameter.GetValue();
-    MBitmapRepository* const repository = &MGlobalBitmapRepository();
     bool const meter = multi.GetMode() == MMultiParameterMode::Meter;
     bool const stepped = parameter.GetParameterValueCount() > 0;
     // Editor modes "Meter down horizontal" and "Meter down": the meter
@@ -533,13 +584,112 @@ void MAudioPlugin::MCustomEditor::LoadBoundElement(MXmlItem& element, MStringT<6
         parameter.RegisterEditor(*made);
         help = false;
     }
-    else
+    else if (units)
     {
         auto* made = new MCustomUnitDisplay(*this, target, parameter);
         control = made;
         made->LoadCustomDefinition(element, repository);
         parameter.RegisterEditor(*made);
         scalePair = &made->ScalePair.x;
+    }
+    else if (pad)
+    {
+        MStringT<60> const second = element.GetAttribute(MStringT<24>("target2"), MStringT<60>());
+        long long const secondNumber = CustomEditorNumber(second);
+        if (secondNumber < 1 || secondNumber > multiParameters.GetCount())
+            throw MException(
+                MStringFormatter("XY pad attached to multiparameter {0} by specifying '{2}' (mp count is {1}).")
+                    .arg(secondNumber - 1)
+                    .arg(multiParameters.GetCount())
+                    .arg(second)
+                    .GetString());
+        MMultiParameter& y = *multiParameters[static_cast<int>(secondNumber - 1)];
+        auto* made = new MCustomXYPad(*this, target, value, y.GetParameter().GetValue());
+        control = made;
+        int const banks = multi.GetBankCount();
+        if (multi.GetMode() == MMultiParameterMode::Banks && banks >= 3 && multi.xyPad != 0 &&
+            multi.index + 1 < multiParameters.GetCount())
+        {
+            made->ConfigureCircularPad(banks);
+            for (int i = 0; i < banks && i < made->GetCornerCount(); ++i)
+            {
+                MStringT<60> label = i < multi.bankNames.GetCount() ? multi.bankNames[i] : MStringT<60>();
+                if (label.IsEmpty())
+                {
+                    char const letter[2] = {static_cast<char>('A' + i), 0};
+                    label = MStringT<60>(letter);
+                }
+                made->CornerContents[std::size_t(i)] = MContent(label, MSet<char>(MContent::SingleLineCentred));
+            }
+        }
+        made->LoadCustomDefinition(element, repository);
+        parameter.RegisterEditor(*made);
+        y.GetParameter().RegisterEditor(*made);
+        scalePair = &made->ScalePair.x;
+    }
+    else if (order)
+    {
+        auto* made = new MCustomOrderEditor(*this, target, value);
+        control = made;
+        made->Plugin = &plugin;
+        made->OnOrderNotify.Add(made, &MControl::OnChangeForward);
+        made->LoadCustomDefinition(element, repository);
+        parameter.RegisterEditor(*made);
+        CustomEditorEnableParameters(element, *made, multiParameters);
+        scalePair = &made->ScalePair.x;
+    }
+    else if (needle)
+    {
+        auto* made = new MNeedle(*this, target, *value);
+        control = made;
+        made->Position = position;
+        made->LoadCustomDefinition(element, repository);
+        parameter.RegisterEditor(*made);
+        parameter.OnChange.Add(made, &MControl::OnPerformActualise);
+        scalePair = &made->ScalePair.x;
+    }
+    else if (barMeter)
+    {
+        auto* made = new MBarMeter(*this, target, 0, 0, MStdFont::Small, 40, 16);
+        control = made;
+        made->LineSize = CustomEditorInt(element, "linesize", 0);
+        element.GetExistingAttribute(MStringT<24>("size"));
+        made->Size = CustomEditorPair(element, "size");
+        // The range the multiparameter keeps following its value, the
+        // multiparameter's handler running before the meter's.
+        MMultiParameterMeterRange& shown = multi.meterRanges[meterDown ? 1 : 0];
+        MColor const black(0, 0, 0, 255);
+        shown.colour1 = element.GetAttributeAsString<MColor>(MStringT<24>("color1"), black);
+        shown.colour2 = element.GetAttributeAsString<MColor>(MStringT<24>("color2"), black);
+        MOnNotifyParams now(nullptr, made);
+        multi.OnMeterRangesChange(now);
+        auto range = std::make_unique<MBarMeter::Range2Colors>();
+        range->StartStorage = MTypeStorage<double, double>(&shown.start);
+        range->ValueStorage = MTypeStorage<double, double>(&shown.value);
+        range->Threshold = shown.threshold;
+        range->OverrideColor1 = shown.colour1;
+        range->OverrideColor2 = shown.colour2;
+        made->Ranges.push_back(range.get());
+        made->OwnedRanges.push_back(std::move(range));
+        parameter.OnChange.AddAvoidDuplicates(&multi, &MMultiParameter::OnMeterRangesChange);
+        parameter.OnChange.Add(made, &MControl::OnPerformActualise);
+    }
+    else if (text)
+    {
+        auto* made = new MCustomText(*this, target);
+        control = made;
+        made->LoadCustomDefinition(element, repository);
+        parameter.RegisterEditor(*made);
+        scalePair = &made->ScalePair.x;
+        help = false;
+    }
+    else
+    {
+        auto* made = new MCustomSet(*this, target);
+        control = made;
+        made->Parameter = &parameter;
+        made->LoadCustomDefinition(element, repository);
+        help = false;
     }
 
     if (help)

@@ -8,6 +8,7 @@
 #include "containers/MList.h"
 #include "memory/MVirtualMemory.h"
 #include "core/MAudioPlugin.h"
+#include "modulation/MMultiParameterMeterRange.h"
 #include "modulation/MParameterAccess.h"
 #include "modulation/MParameterAccessSet.h"
 #include "parameters/MParameterBool.h"
@@ -239,6 +240,9 @@ public:
     // The plug-in's bypass changed: the controls of a multiparameter that
     // hides them on bypass are brought up to date (UpdateGUI).
     void OnBypassChange(MOnNotifyParams& params);
+    // The meter ranges follow the value (and the split levels): a handler
+    // of the parameter's refresh, registered before the meters' own.
+    void OnMeterRangesChange(MOnNotifyParams& params);
 
     // ---- processing ------------------------------------------------------
     // Computes and applies the output; false when it did nothing.
@@ -349,6 +353,12 @@ public:
     MStaticListC<MStringT<60>, 0> bankNameChecks;
     // The split levels of the two meter colour ranges of the editor.
     double meterSplit[2] = {8.0 / 9.0, 0.5};
+    // The two meter ranges over the value: the normal one (0 to the value,
+    // split at meterSplit[0]) and the inverted one (the value to 1, split
+    // at meterSplit[1]), brought up to date by OnMeterRangesChange.
+    MMultiParameterMeterRange meterRanges[2] = {
+        {0.0, 0.0, 8.0 / 9.0, MColor(255, 255, 255, 0), MColor(255, 255, 255, 0)},
+        {0.0, 1.0, 0.5, MColor(255, 255, 255, 0), MColor(255, 255, 255, 0)}};
     // The value's default and origin as stored ("DefaultValue", "Origin").
     double defaultValue = 0.5;
     double origin = 0.0;

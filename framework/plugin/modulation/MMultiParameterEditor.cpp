@@ -203,6 +203,17 @@ void MAudioPlugin::MMultiParameter::OnMultiParameterBankSwitcherChanged(MOnNotif
     parameter.NotifyChanged(1, 0, 1);
 }
 
+void MAudioPlugin::MMultiParameter::OnMeterRangesChange(MOnNotifyParams&)
+{
+    double const v = parameter.GetValue()->GetRatio();
+    meterRanges[0].start = 0.0;
+    meterRanges[0].value = v;
+    meterRanges[0].threshold = meterSplit[0];
+    meterRanges[1].start = v;
+    meterRanges[1].value = 1.0;
+    meterRanges[1].threshold = meterSplit[1];
+}
+
 void MAudioPlugin::MMultiParameter::OnBypassChange(MOnNotifyParams&)
 {
     if (hideOnBypass != 0)

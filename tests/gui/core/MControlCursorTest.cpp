@@ -3,6 +3,7 @@
 // resize border), moving the pointer, internal drag and drop, and files
 // dropped onto a window.
 #include "core/MControl.h"
+#include "controls/MNormalCursor.h"
 #include "support/gui/MTestText.h"
 
 #include "core/MWindows.h"
@@ -255,6 +256,25 @@ TEST_F(ControlCursor, TheWaitCursorShowsAtOnceInTheActiveWindow)
     a->cursor = 6;
     Cursor();
     MWaitCursor::SetWait();
+    EXPECT_EQ(Cursor(), "SetMouseCursor W 1");
+    MWaitCursor::SetNormal();
+    EXPECT_EQ(Cursor(), "SetMouseCursor W 6");
+}
+
+// A normal-cursor guard over the wait cursor shows the control's own cursor
+// while it lives and the wait cursor again after it.
+TEST_F(ControlCursor, ANormalCursorGuardLiftsTheWaitCursorWhileItLives)
+{
+    gui.system.Activate(*window);
+    gui.system.pointer = {25, 25};
+    a->cursor = 6;
+    Cursor();
+    MWaitCursor::SetWait();
+    EXPECT_EQ(Cursor(), "SetMouseCursor W 1");
+    {
+        MNormalCursor guard(*window);
+        EXPECT_EQ(Cursor(), "SetMouseCursor W 6");
+    }
     EXPECT_EQ(Cursor(), "SetMouseCursor W 1");
     MWaitCursor::SetNormal();
     EXPECT_EQ(Cursor(), "SetMouseCursor W 6");

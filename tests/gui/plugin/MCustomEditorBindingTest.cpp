@@ -28,8 +28,13 @@
 #include "custom/MCustomMenu.h"
 #include "custom/MCustomSlider.h"
 #include "custom/MCustomSwitch.h"
+#include "custom/MCustomOrderEditor.h"
+#include "custom/MCustomText.h"
 #include "custom/MCustomUnitDisplay.h"
+#include "custom/MCustomXYPad.h"
+#include "custom/MNeedle.h"
 #include "files/MFile.h"
+#include "meters/MBarMeter.h"
 #include "modulation/MMultiParameter.h"
 #include "parameters/MParameter.h"
 #include "plugin/MPluginGuiHooks.h"
@@ -255,7 +260,7 @@ TEST_F(Binding, NumbersOutsideTheMultiparametersFailTheLoad)
          "(mp count is 28)."},
         // A kind without a control here is skipped, whatever its number.
         {"type='knob' target='99'", ""},
-        {"type='needle' target='0'", ""},
+        {"type='gauge' target='0'", ""},
         {"target='1' size='10,10'", ""},
     };
     for (Case const& c : cases)
@@ -471,4 +476,151 @@ TEST_F(Links, WebHelpAndMailOpenTheDefinitionsAddresses)
     editor->OnEmail(note);
     EXPECT_EQ(Next(), "mailto:help@example.com?subject=DRFT\n");
 }
+TEST_F(Binding, ABankPadOverFourBanksIsCircularWithTheBankNames)
+{
+    M(1).mode = MMultiParameterMode::Banks;
+    M(1).SetBankCount(4);
+    M(1).bankNames[0] = MStringT<60>("Room");
+    M(1).bankNames[1] = MStringT<60>();
+    M(1).bankNames[2] = MStringT<60>("Hall");
+    M(1).bankNames[3] = MStringT<60>("Plate");
+    M(1).xyPad = 1;
+    Make();
+    ASSERT_EQ(LoadMessage(One("type='xypad' target='1' target2='2' image='BindTestThumb' size='100,100'")), "");
+    auto* pad = dynamic_cast<MCustomXYPad*>(Named("1"));
+    ASSERT_NE(pad, nullptr);
+    EXPECT_EQ(pad->Value, M(1).GetParameter().GetValue());
+    EXPECT_EQ(pad->MaxValue, M(2).GetParameter().GetValue());
+    ASSERT_EQ(pad->GetCornerCount(), 4);
+    std::vector<std::string> labels;
+    for (MContent const& corner : pad->CornerContents)
+        labels.push_back(Text(corner.GetText()));
+    EXPECT_EQ(labels, (std::vector<std::string>{"Room", "B", "Hall", "Plate"}));
+    EXPECT_EQ(Text(pad->Help), "Help 1");
+
+    // Without "XYPad4Banks" the corners stay unlabelled.
+    M(1).xyPad = 0;
+    Make();
+    ASSERT_EQ(LoadMessage(One("type='xypad' target='1' target2='2' image='BindTestThumb' size='100,100'")), "");
+    EXPECT_TRUE(dynamic_cast<MCustomXYPad*>(Named("1"))->CornerContents[0].GetText().IsEmpty());
+    Make();
+    EXPECT_EQ(LoadMessage(One("type='xypad' target='1' target2='29' image='BindTestThumb' size='10,10'")),
+              "Error loading control 1 of type xypad.\n\nError: XY pad attached to multiparameter 28 by specifying "
+              "'29' (mp count is 28).");
+}
+
+TEST_F(Binding, EnableParametersNameOneMultiparameterPerItem)
+{
+    int const before = M(5).GetParameter().OnChange.GetHandlerCount();
+    Make();
+    ASSERT_EQ(LoadMessage(One("type='order' target='3' items='a;b;c;d' size='100,20' enableparams='5,6;7,8'")), "");
+    auto* order = dynamic_cast<MCustomOrderEditor*>(Named("3"));
+    ASSERT_NE(order, nullptr);
+    EXPECT_EQ(order->Plugin, &plugin);
+    ASSERT_EQ(order->EnableParameters.size(), 4u);
+    for (int k = 0; k < 4; ++k)
+        EXPECT_EQ(order->EnableParameters[std::size_t(k)], &M(5 + k).GetParameter()) << k;
+    EXPECT_EQ(M(5).GetParameter().OnChange.GetHandlerCount(), before + 1);
+    // The same multiparameter for several items repaints the editor once.
+    Make();
+    ASSERT_EQ(LoadMessage(One("type='order' target='3' items='a;b;c' size='100,20' enableparams='9;9;9'")), "");
+    EXPECT_EQ(M(9).GetParameter().OnChange.GetHandlerCount(), 1);
+    struct Case
+    {
+        char const* numbers;
+        char const* message;
+    };
+    for (Case const& c : {Case{"5;6;7", "Order has incorrect number of enableparams."},
+                          Case{"5;6;7;29", "Control attached to multiparameter 28 (mp count is 28)."},
+                          Case{"5;0;7;8", "Control attached to multiparameter -1 (mp count is 28)."}})
+    {
+        SCOPED_TRACE(c.numbers);
+        Make();
+        EXPECT_EQ(LoadMessage(One(std::string("type='order' target='3' items='a;b;c;d' size='100,20' enableparams='") +
+                                  c.numbers + "'")),
+                  std::string("Error loading control 3 of type order.\n\nError: ") + c.message);
+    }
+}
+
+TEST_F(Binding, ATextOutOfRangeIsUnboundAndNeedleAndSetBind)
+{
+    int const before = plugin.bypass.OnChange.GetHandlerCount();
+    Make();
+    ASSERT_EQ(LoadMessage(One("type='text' target='999' size='40,10' text='Reverb' hideonbypass='1'")), "");
+    auto* text = dynamic_cast<MCustomText*>(Named("999"));
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(MParameter::GetParameterByControl(*text), nullptr);
+    EXPECT_TRUE(text->Help.IsEmpty());
+    EXPECT_EQ(plugin.bypass.OnChange.GetHandlerCount(), before);
+    Make();
+    ASSERT_EQ(LoadMessage(One("type='text' target='4' size='40,10' text='Reverb'")), "");
+    EXPECT_EQ(MParameter::GetParameterByControl(*Named("4")), &M(4).GetParameter());
+    EXPECT_TRUE(Named("4")->Help.IsEmpty());
+
+    Make();
+    ASSERT_EQ(LoadMessage(One("type='needle' target='11' pos='100,100' size='50,50' center='120,120' min='100,120' "
+                              "max='140,120'")),
+              "");
+    auto* needle = dynamic_cast<MNeedle*>(Named("11"));
+    ASSERT_NE(needle, nullptr);
+    EXPECT_EQ(needle->Center, MVector2DT<int>(20, 20));
+    EXPECT_EQ(&needle->Value, M(11).GetParameter().GetValue());
+    EXPECT_EQ(MParameter::GetParameterByControl(*needle), &M(11).GetParameter());
+    Make();
+    ASSERT_EQ(LoadMessage(One("type='set' target='12' value='1' size='10,10'")), "");
+    auto* set = dynamic_cast<MCustomSet*>(Named("12"));
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(set->Parameter, &M(12).GetParameter());
+    EXPECT_TRUE(set->Help.IsEmpty());
+}
+
+TEST_F(Binding, AMetersRangeFollowsItsMultiparametersValue)
+{
+    M(9).mode = MMultiParameterMode::Meter;
+    M(10).mode = MMultiParameterMode::Meter;
+    M(10).editorMode = 27;
+    Make();
+    MXmlItem& root = Parsed("<plugin Background='BindTestBackground'>"
+                            "<control type='meter' target='9' size='8,60' color1='FF0000' linesize='4'/>"
+                            "<control type='meter' target='10' size='8,60'/></plugin>");
+    ASSERT_EQ(LoadMessage(root), "");
+    auto* normal = dynamic_cast<MBarMeter*>(Named("9"));
+    auto* inverted = dynamic_cast<MBarMeter*>(Named("10"));
+    ASSERT_NE(normal, nullptr);
+    ASSERT_NE(inverted, nullptr);
+    EXPECT_EQ(normal->LineSize, 4);
+    EXPECT_EQ(normal->Size, MVector2DT<int>(8, 60));
+    EXPECT_EQ(normal->Text, nullptr);
+    EXPECT_EQ(MParameter::GetParameterByControl(*normal), nullptr) << "not registered";
+    ASSERT_EQ(normal->Ranges.size(), 1u);
+    ASSERT_EQ(inverted->Ranges.size(), 1u);
+    auto* a = dynamic_cast<MBarMeter::Range2Colors*>(normal->Ranges[0]);
+    auto* b = dynamic_cast<MBarMeter::Range2Colors*>(inverted->Ranges[0]);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(a->OverrideColor1, MColor(255, 0, 0, 255));
+    EXPECT_EQ(a->OverrideColor2, MColor(0, 0, 0, 255));
+    EXPECT_DOUBLE_EQ(a->Threshold, 8.0 / 9.0);
+    EXPECT_DOUBLE_EQ(b->Threshold, 0.5);
+    for (double v : {0.25, 0.75})
+    {
+        SCOPED_TRACE(v);
+        for (int n : {9, 10})
+        {
+            M(n).GetParameter().GetValue()->SetRatio(v);
+            MOnNotifyParams params(nullptr, nullptr);
+            M(n).GetParameter().OnChange.ExecuteImmediately(params);
+        }
+        a->PreparePaint();
+        b->PreparePaint();
+        EXPECT_DOUBLE_EQ(a->Start, 0.0);
+        EXPECT_DOUBLE_EQ(a->Value, v);
+        EXPECT_DOUBLE_EQ(b->Start, v);
+        EXPECT_DOUBLE_EQ(b->Value, 1.0);
+    }
+    Make();
+    EXPECT_EQ(LoadMessage(One("type='meter' target='9'")),
+              "Error loading control 9 of type meter.\n\nError: Could not find required attribute (size).");
+}
+
 } // namespace MCustomEditorBindingTest

@@ -301,7 +301,9 @@ TEST_F(CustomEditor, LoadsTheChosenGuiAndReportsFailingElements)
         {"lock without a target", 0, -1, false, "lock", nullptr, "3,4", 0, 5,
          "Error loading control  of type lock.\n\nError: Control at position 3,4 has no target."},
         {"knob is no kind: skipped", 0, -1, false, "knob", "3", "1,1", 0, 5, ""},
-        {"text needs no target", 0, -1, false, "text", nullptr, "1,1", 0, 5, ""},
+        // Past the target: a text then needs its size.
+        {"text needs no target", 0, -1, false, "text", nullptr, "1,1", 0, 5,
+         "Error loading control  of type text.\n\nError: Could not find required attribute (size)."},
         {"analyzer needs no target", 0, -1, false, "analyzer", nullptr, "1,1", 0, 5, ""},
         {"kinds are case-sensitive", 0, -1, false, "Text", nullptr, "7;8", 0, 5,
          "Error loading control  of type Text.\n\nError: Control at position 7,8 has no target."},

@@ -129,6 +129,16 @@ public:
     {
         Add("line", MRectT<int>(from.x, from.y, to.x, to.y), MRectT<int>(), params.Color).flags = params.Width;
     }
+    // A fractional line (with recordShapes): its end points as destF, its
+    // width in flags.
+    void LineF(MVector2DT<double> const& from, MVector2DT<double> const& to, MLineParams const& params) override
+    {
+        if (!recordShapes)
+            return MDrawerUsingStyle<MDrawer>::LineF(from, to, params);
+        MRecordedCall& call = Add("linef", MRectT<int>(), MRectT<int>(), params.Color);
+        call.destF = MRectT<double>(from.x, from.y, to.x, to.y);
+        call.flags = params.Width;
+    }
     void Circle(MVector2DT<int> c, int r, MColor color, MColorOp::Enum) override
     {
         Add("circle", MRectT<int>(c.x, c.y, r, r), MRectT<int>(), color);
@@ -150,8 +160,9 @@ public:
 
     std::vector<MRecordedCall> calls;
     MRectT<int> clip{0, 0, 999, 999};
-    // Records StretchBltF, the round rectangles and the filled triangle as
-    // single calls ("stretchf", "fillround", "round", "triangle") instead
+    // Records StretchBltF, the round rectangles, the filled triangle and
+    // LineF as single calls ("stretchf", "fillround", "round", "triangle",
+    // "linef") instead
     // of what the drawer makes of them.
     bool recordShapes = false;
 
