@@ -11,6 +11,10 @@
 
 const char* const MSpectralAnalyzerChannelMode::Names[Count] = {"Left", "Right", "Mix", "Left and right"};
 
+MControl* (*MSpectralAnalyzerDisplayHooks::CreatePlainEditor)(MSpectralAnalyzerAdvancedT<float, 1024>&,
+                                                              MControl&) = nullptr;
+void (*MSpectralAnalyzerDisplayHooks::StoreZoom)(MSpectralAnalyzerAdvancedT<float, 1024>&, MXmlStore&) = nullptr;
+
 namespace MSpectralAnalyzerAdvancedDetail
 {
 using Analyzer = MSpectralAnalyzerAdvancedT<float, 1024>;
@@ -121,7 +125,7 @@ int StoreKeyword(MXmlStore& store, MStringKey key, int value, const char* const*
 }
 } // namespace MSpectralAnalyzerAdvancedDetail
 
-namespace SAAD = MSpectralAnalyzerAdvancedDetail;
+namespace AdvancedAnalyzer = MSpectralAnalyzerAdvancedDetail;
 
 void MSpectralAnalyzerAdvancedT<float, 1024>::MAppearance::Store(MXmlStore& store)
 {
@@ -131,8 +135,8 @@ void MSpectralAnalyzerAdvancedT<float, 1024>::MAppearance::Store(MXmlStore& stor
     store.Store("Peaks", peaks, char(0));
     store.Store("ShowColorValues", showColorValues, char(0));
     store.Store("ShowColorValuesFill", showColorValuesFill, char(0));
-    SAAD::StoreColor(store, "Color0", color0, defaultColor0);
-    SAAD::StoreColor(store, "Color1", color1, defaultColor1);
+    AdvancedAnalyzer::StoreColor(store, "Color0", color0, defaultColor0);
+    AdvancedAnalyzer::StoreColor(store, "Color1", color1, defaultColor1);
 }
 
 MSpectralAnalyzerAdvancedT<float, 1024>::Color MSpectralAnalyzerAdvancedT<float, 1024>::DefaultColor(int index)
@@ -170,8 +174,8 @@ MSpectralAnalyzerAdvancedT<float, 1024>::~MSpectralAnalyzerAdvancedT() = default
 
 void MSpectralAnalyzerAdvancedT<float, 1024>::ResetPrefilter()
 {
-    prefilter.minX = SAAD::PrefilterMinX;
-    prefilter.maxX = SAAD::PrefilterMaxX;
+    prefilter.minX = AdvancedAnalyzer::PrefilterMinX;
+    prefilter.maxX = AdvancedAnalyzer::PrefilterMaxX;
     prefilter.minY = -80.0;
     prefilter.maxY = 20.0;
     prefilter.AddEnvelopePoints(0.0, 0.0);
@@ -290,6 +294,13 @@ void MSpectralAnalyzerAdvancedT<float, 1024>::RemoveExtraState(State& state)
             slot.store(nullptr, std::memory_order_release);
 }
 
+MControl* MSpectralAnalyzerAdvancedT<float, 1024>::CreatePlainEditor(MControl& parent)
+{
+    if (MSpectralAnalyzerDisplayHooks::CreatePlainEditor == nullptr)
+        return nullptr;
+    return MSpectralAnalyzerDisplayHooks::CreatePlainEditor(*this, parent);
+}
+
 bool MSpectralAnalyzerAdvancedT<float, 1024>::AttachDisplay(MControl& display)
 {
     int const n = displayCount.load(std::memory_order_relaxed);
@@ -333,7 +344,7 @@ int MSpectralAnalyzerAdvancedT<float, 1024>::GetRealSource() const noexcept
         return -1;
     if (input && side)
         return s;
-    return input ? SAAD::InputOnly[s] : SAAD::SideChainOnly[s];
+    return input ? AdvancedAnalyzer::InputOnly[s] : AdvancedAnalyzer::SideChainOnly[s];
 }
 
 bool MSpectralAnalyzerAdvancedT<float, 1024>::GateOpen() const noexcept
@@ -443,11 +454,11 @@ void MSpectralAnalyzerAdvancedT<float, 1024>::ProcessChannels(float** channels, 
         if (channels[c] == nullptr)
             return;
     // The mean, a stack chunk at a time.
-    alignas(64) float mix[SAAD::Chunk];
+    alignas(64) float mix[AdvancedAnalyzer::Chunk];
     float const scale = 1.0f / float(channelCount);
-    for (int at = 0; at < samples; at += SAAD::Chunk)
+    for (int at = 0; at < samples; at += AdvancedAnalyzer::Chunk)
     {
-        int const n = std::min(SAAD::Chunk, samples - at);
+        int const n = std::min(AdvancedAnalyzer::Chunk, samples - at);
         for (int i = 0; i < n; ++i)
             mix[i] = channels[0][at + i];
         for (int c = 1; c < channelCount; ++c)
@@ -461,8 +472,8 @@ void MSpectralAnalyzerAdvancedT<float, 1024>::ProcessChannels(float** channels, 
 
 void MSpectralAnalyzerAdvancedT<float, 1024>::FeedSilence(State& state, int count) noexcept
 {
-    for (int at = 0; at < count; at += SAAD::Chunk)
-        ProcessSamples(state, SAAD::Zeros, std::min(SAAD::Chunk, count - at));
+    for (int at = 0; at < count; at += AdvancedAnalyzer::Chunk)
+        ProcessSamples(state, AdvancedAnalyzer::Zeros, std::min(AdvancedAnalyzer::Chunk, count - at));
 }
 
 void MSpectralAnalyzerAdvancedT<float, 1024>::ProcessSilence(int count) noexcept
@@ -502,12 +513,12 @@ void MSpectralAnalyzerAdvancedT<float, 1024>::Store(MXmlStore& store)
     store.Store("Gain", gain, 0.0);
     store.Store("Deharmonize", deharmonize, 0.0);
     store.Store("Decay", decay, 0.0);
-    channelMode.store(SAAD::StoreKeyword<MSpectralAnalyzerChannelMode::Count>(
+    channelMode.store(AdvancedAnalyzer::StoreKeyword<MSpectralAnalyzerChannelMode::Count>(
                           store, "AnalyzerChannelMode", channelMode.load(std::memory_order_relaxed),
                           MSpectralAnalyzerChannelMode::Names, MSpectralAnalyzerChannelMode::Mix, false),
                       std::memory_order_relaxed);
     store.Store("Normalize", normalize, char(1));
-    SAAD::StoreAtomic(store, "Freeze", freeze, 0);
+    AdvancedAnalyzer::StoreAtomic(store, "Freeze", freeze, 0);
     store.Store("SuperResolution", superResolution, char(0));
     store.Store("ViewType", viewType, 0);
     store.Store("Alpha", alpha, defaultAlpha);
@@ -518,25 +529,33 @@ void MSpectralAnalyzerAdvancedT<float, 1024>::Store(MXmlStore& store)
     store.Store("PeakDetectionThreshold", peakDetectionThreshold, -40.0);
     store.Store("MaximizedSmoothing", maximizedSmoothing, char(0));
     store.Store("LogAveraging", logAveraging, char(1));
-    SAAD::StoreAtomic(store, "EnableWhenHidden", enableWhenHidden, 0);
+    AdvancedAnalyzer::StoreAtomic(store, "EnableWhenHidden", enableWhenHidden, 0);
     if (loading)
         UpdateSmoothness();
+    if (MSpectralAnalyzerDisplayHooks::StoreZoom != nullptr)
+    {
+        {
+            MXmlStore child(store, MStringT<60>("Zoom"));
+            MSpectralAnalyzerDisplayHooks::StoreZoom(*this, child);
+        }
+        store.RemoveChildIfEmpty(MStringT<60>("Zoom"));
+    }
     store.Store("ResolutiondB", resolutiondB, -60);
     store.Store("FFTSizePow", fftSizePow, 12);
     if (loading && store.GetItem().HasAttribute(MStringAndHashT<24>(MStringKey("FFTSize"))))
     {
         int size = 0;
         store.Store("FFTSize", size);
-        fftSizePow = SAAD::Log2Floor(size);
+        fftSizePow = AdvancedAnalyzer::Log2Floor(size);
     }
     store.Store("OverlapPow", overlapPow, 2);
     if (loading && store.GetItem().HasAttribute(MStringAndHashT<24>(MStringKey("Overlap"))))
     {
         int overlap = 0;
         store.Store("Overlap", overlap);
-        overlapPow = SAAD::Log2Floor(overlap);
+        overlapPow = AdvancedAnalyzer::Log2Floor(overlap);
     }
-    windowTypeSetting = SAAD::StoreKeyword<MSignalWindowType::Count>(
+    windowTypeSetting = AdvancedAnalyzer::StoreKeyword<MSignalWindowType::Count>(
         store, "WindowType", windowTypeSetting, MSignalWindowType::Names, MSignalWindowType::Hann, true);
     {
         MXmlStore child(store, MStringT<60>("Prefiltering"));
@@ -589,7 +608,7 @@ void MSpectralAnalyzerAdvancedT<float, 1024>::Store(MXmlStore& store)
                 {
                     MStringT<60> text;
                     child.Store(name, text);
-                    colors[i] = SAAD::ParseColor(text);
+                    colors[i] = AdvancedAnalyzer::ParseColor(text);
                 }
             }
         }
@@ -604,7 +623,7 @@ void MSpectralAnalyzerAdvancedT<float, 1024>::Store(MXmlStore& store)
             MXmlStore child(store, MStringT<60>("Colors"));
             for (int i = 0; i < 5; ++i)
             {
-                MStringT<60> text = SAAD::ColorText(colors[i]);
+                MStringT<60> text = AdvancedAnalyzer::ColorText(colors[i]);
                 child.Store(MStringAndHashT<24>(MStringT<60>(ColorNames[i])), text);
             }
         }

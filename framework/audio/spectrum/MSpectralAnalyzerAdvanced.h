@@ -29,6 +29,17 @@ struct MSpectralAnalyzerChannelMode
 template <class T, int N>
 class MSpectralAnalyzerAdvancedT;
 
+// The analyzer's display half lives in the GUI library, which sets these at
+// its static initialisation; unset, an analyzer makes no display and its
+// zoom state is neither saved nor loaded.
+struct MSpectralAnalyzerDisplayHooks
+{
+    // Makes a display of the analyzer as a child of parent (which owns it).
+    static MControl* (*CreatePlainEditor)(MSpectralAnalyzerAdvancedT<float, 1024>& analyzer, MControl& parent);
+    // Saves or loads the displays' shared zoom state in its element.
+    static void (*StoreZoom)(MSpectralAnalyzerAdvancedT<float, 1024>& analyzer, MXmlStore& store);
+};
+
 // The analyzer that owners embed: the measuring engine plus the user's
 // settings, two analysed signals (the main one and a second one for
 // comparisons), channel selection and mixing, a pre-filter curve, the
@@ -101,6 +112,9 @@ public:
 
     // Saves or loads every setting by the store's direction (main thread).
     void Store(MXmlStore& store);
+    // A display as a child of parent, through the display hooks; null while
+    // no GUI library set them.
+    MControl* CreatePlainEditor(MControl& parent);
 
     // The source code 0..5 for "Source" and the offered signals, or -1 when
     // the owner offers signals and "Source" names none.

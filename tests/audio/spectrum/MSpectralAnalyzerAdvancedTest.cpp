@@ -368,8 +368,10 @@ TEST(SpectralAnalyzerAdvanced, LoadingAnEmptyElementSetsEveryDefault)
     a.curveEnabled[0] = 0;
     a.colors[2] = Analyzer::Color{1, 2, 3, 4};
     a.prefilter.items.Clear();
+    a.defaultAlpha = 0.4f;
     MXmlItem empty("Analyzer");
     Load(a, empty);
+    EXPECT_EQ(a.alpha, 0.4f);
     EXPECT_EQ(a.source.load(), 3);
     EXPECT_EQ(a.smoothness, 0.01);
     EXPECT_EQ(a.smoothingWidth, 10);
@@ -494,5 +496,33 @@ TEST(SpectralAnalyzerAdvanced, AFreshSaveWritesOnlyWhatDiffersFromTheLoadDefault
     Save(b, second);
     EXPECT_EQ(Xml(first), Xml(second));
     EXPECT_EQ(b.comparison[5], 0.25f);
+}
+TEST(SpectralAnalyzerAdvanced, TheDisplayHalfIsReachedThroughItsHooks)
+{
+    static int zoomStores = 0;
+    static Analyzer* created = nullptr;
+    int dummy = 0;
+    MControl& parent = *reinterpret_cast<MControl*>(&dummy);
+    Analyzer a;
+    EXPECT_EQ(a.CreatePlainEditor(parent), nullptr);
+    MSpectralAnalyzerDisplayHooks::CreatePlainEditor = [](Analyzer& analyzer, MControl& p) -> MControl*
+    {
+        created = &analyzer;
+        return &p;
+    };
+    MSpectralAnalyzerDisplayHooks::StoreZoom = [](Analyzer&, MXmlStore& store)
+    {
+        if (store.GetItem().GetName() == MStringT<60>("Zoom"))
+            ++zoomStores;
+    };
+    EXPECT_EQ(a.CreatePlainEditor(parent), &parent);
+    EXPECT_EQ(created, &a);
+    MXmlItem item("Analyzer");
+    Save(a, item);
+    EXPECT_EQ(zoomStores, 1);
+    // A zoom state that writes nothing leaves no element.
+    EXPECT_EQ(item.GetExistingSubItem(MStringT<60>("Zoom")), nullptr);
+    MSpectralAnalyzerDisplayHooks::CreatePlainEditor = nullptr;
+    MSpectralAnalyzerDisplayHooks::StoreZoom = nullptr;
 }
 } // namespace MSpectralAnalyzerAdvancedTest
