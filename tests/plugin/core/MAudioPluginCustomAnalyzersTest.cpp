@@ -150,7 +150,7 @@ TEST(CustomAnalyzers, TheUpdateRepaintsTheDisplaysOfActiveAnalyzers)
     MPluginHooks::InvalidateControl = nullptr;
 }
 
-TEST(CustomAnalyzers, TheFeedAllocatesNothingWhileTheMainThreadSavesAndSetsUp)
+TEST(CustomAnalyzers, TheFeedAllocatesNothingWhileAnotherThreadSavesAndSetsUp)
 {
     AnalyzerPlugin p;
     p.D().analyzersActive = 1;

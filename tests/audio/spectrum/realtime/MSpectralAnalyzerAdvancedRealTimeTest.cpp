@@ -20,7 +20,7 @@ namespace MSpectralAnalyzerAdvancedRealTimeTest
 {
 using Analyzer = MSpectralAnalyzerAdvancedT<float, 1024>;
 
-TEST(SpectralAnalyzerAdvancedRealTime, TheIntakeNeitherAllocatesNorWaitsWhileSetUpRuns)
+TEST(SpectralAnalyzerAdvancedRealTime, TheIntakeNeitherAllocatesNorWaitsWhileAnotherThreadSetsUp)
 {
     Analyzer a;
     a.options = std::uint8_t(a.options | 6);
