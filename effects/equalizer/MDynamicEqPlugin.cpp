@@ -90,8 +90,8 @@ void MDynamicEqPlugin::InitializePluginFeatures()
     processor.Create(*this, equalizerBandCount);
 
     analyzer.source = DynamicEqModule::AnalyzerSource;
-    analyzer.displaySettings[0] = DynamicEqModule::AnalyzerAlpha;
-    analyzer.displaySettings[1] = DynamicEqModule::AnalyzerAlpha;
+    analyzer.defaultAlpha = DynamicEqModule::AnalyzerAlpha;
+    analyzer.alpha = DynamicEqModule::AnalyzerAlpha;
     analyzer.options = static_cast<std::uint8_t>((analyzer.options | DynamicEqModule::AnalyzerOptionsSet) &
                                                  ~DynamicEqModule::AnalyzerOptionsCleared);
 

@@ -70,8 +70,8 @@ void MVastcaveEQData::Declare(MVastcavePlugin& plugin, int slot)
     processor.ActivateHP(p, processor.idPrefix);
     processor.ActivateLP(p, processor.idPrefix);
     analyzer.source = AnalyzerSource;
-    analyzer.displaySettings[0] = AnalyzerAlpha;
-    analyzer.displaySettings[1] = AnalyzerAlpha;
+    analyzer.defaultAlpha = AnalyzerAlpha;
+    analyzer.alpha = AnalyzerAlpha;
 }
 
 void MVastcaveEQData::Setup(MVastcavePlugin& plugin, int channels, double rate, int maxBlock, bool midSideChannels)

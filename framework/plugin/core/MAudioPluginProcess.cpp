@@ -14,6 +14,7 @@
 #include "core/MAudioPlugin.h"
 #include "core/MAudioPluginInterface.h"
 #include "core/MChannelMode.h"
+#include "core/MCustomPluginData.h"
 #include "delays/MDelayShortBlock.h"
 #include "events/MRealTimeScope.h"
 #include "events/MTryLocker.h"
@@ -1295,14 +1296,80 @@ int MAudioPlugin::ProcessesMIDINow(int n, char limitByRamps)
     return n;
 }
 
-// The analyzer set belongs to a definition-driven plug-in's custom data,
-// which carries no spectral analyzer or tuner slots yet: with no slot there
-// is nothing to feed, prepare, reset or refresh.
-void MAudioPlugin::InitializeCustomAnalyzers(char) {}
+// The analyzer set of a definition-driven plug-in's editor: up to 16
+// analyzers in the custom data, fed from the capture table that the modules
+// fill during a sub-block. The GUI deletes an analyzer only under the set's
+// lock; the audio thread only tries that lock and leaves the captures for
+// the next sub-block when it is busy.
+void MAudioPlugin::InitializeCustomAnalyzers(char force)
+{
+    if (customPluginData == nullptr)
+        return;
+    MCustomPluginData& data = *customPluginData;
+    if (!force && data.analyzersActive == 0)
+        return;
+    MLockerT<1> lock(data.analyzerLock);
+    for (int i = 0; i < MCustomPluginData::AnalyzerCount; ++i)
+        if (MSpectralAnalyzerAdvancedT<float, 1024>* analyzer = data.analyzers[i].Get())
+        {
+            analyzer->synchronizer = &GetAutomationLock();
+            analyzer->Initialize(sampleRate, 1);
+        }
+}
 
-void MAudioPlugin::ProcessCustomAnalyzers() {}
+void MAudioPlugin::ProcessCustomAnalyzers()
+{
+    if (customPluginData == nullptr)
+        return;
+    MCustomPluginData& data = *customPluginData;
+    MPluginShared::Capture* const captures = GetShared().captures;
+    if (data.analyzersActive == 0 || captures == nullptr)
+        return;
+    MTryLockerOf<MLock> lock(data.analyzerLock);
+    if (!lock.IsHolding())
+        return;
+    // The channel pointers of a slot, collected on the stack.
+    constexpr int MaxCaptureChannels = 32;
+    int const channels = dspChannels;
+    for (int i = 0; i < MCustomPluginData::AnalyzerCount; ++i)
+    {
+        MSpectralAnalyzerAdvancedT<float, 1024>* analyzer = data.analyzers[i].Get();
+        if (analyzer == nullptr)
+            continue;
+        MPluginShared::Capture& capture = captures[i];
+        int const count = capture.captured;
+        if (count > 0 && channels > 0 && capture.channels.GetCount() >= channels)
+        {
+            float* set[MaxCaptureChannels] = {};
+            int const n = channels < MaxCaptureChannels ? channels : MaxCaptureChannels;
+            for (int c = 0; c < n; ++c)
+                set[c] = capture.channels[c];
+            analyzer->Process(set, set, set, count, n);
+        }
+        capture.captured = 0;
+        capture.counter = 0;
+    }
+}
 
-void MAudioPlugin::UpdateCustomAnalyzers() {}
+void MAudioPlugin::UpdateCustomAnalyzers()
+{
+    if (customPluginData == nullptr || MPluginHooks::InvalidateControl == nullptr)
+        return;
+    MCustomPluginData& data = *customPluginData;
+    if (data.analyzersActive == 0)
+        return;
+    MLockerT<1> lock(data.analyzerLock);
+    for (int i = 0; i < MCustomPluginData::AnalyzerCount; ++i)
+    {
+        MSpectralAnalyzerAdvancedT<float, 1024>* analyzer = data.analyzers[i].Get();
+        if (analyzer == nullptr ||
+            !(analyzer->spectrumActive.load(std::memory_order_relaxed) || analyzer->sonogramEnabled != 0))
+            continue;
+        for (int d = 0; d < analyzer->GetDisplayCount(); ++d)
+            if (MControl* display = analyzer->GetDisplay(d))
+                MPluginHooks::InvalidateControl(*display);
+    }
+}
 
 void MAudioPlugin::ProcessUpdate()
 {

@@ -223,8 +223,8 @@ void MAudioPluginMB::InitializePluginFeatures()
         options |= 2u;
     options |= 4u | 32u;
     analyzer.options = options;
-    analyzer.displaySettings[0] = 0.3f;
-    analyzer.displaySettings[1] = 0.3f;
+    analyzer.defaultAlpha = 0.3f;
+    analyzer.alpha = 0.3f;
 }
 
 void MAudioPluginMB::SetEditedAndProcessingLimit(int j, double x)

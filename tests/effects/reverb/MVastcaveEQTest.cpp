@@ -168,7 +168,7 @@ TEST(VastcaveEQ, SlotParametersAsDeclared)
         EXPECT_FALSE(MDynamicEqPluginProcessor::IsDeclared(e.processor.inputGainParameter));
         EXPECT_FALSE(MDynamicEqPluginProcessor::IsDeclared(e.processor.outputGainParameter));
         EXPECT_FALSE(MDynamicEqPluginProcessor::IsDeclared(e.processor.analogParameter));
-        EXPECT_EQ(e.analyzer.source, 2);
+        EXPECT_EQ(e.analyzer.source.load(), 2);
     }
     // The two slots' cut parameters differ by their identifiers.
     EXPECT_NE(Utf8(p.eq[0].processor.GetCutParameters()->highPassFrequency->GetIdentifier()),
