@@ -28,15 +28,9 @@
 
 namespace MControlValueTest
 {
+using MTestText::Owned;
 // A text copied into the string (a char pointer alone is kept as a
 // literal).
-MStringT<60> Copy(std::string const& text)
-{
-    MStringT<60> out;
-    out << text.c_str();
-    return out;
-}
-
 using Ev = MSystemEventParams;
 using MTestText::Str;
 
@@ -64,10 +58,10 @@ public:
     MStringT<60> GetText_() const override
     {
         if (!text.empty())
-            return Copy(text);
+            return Owned(text);
         char buffer[32];
         std::snprintf(buffer, sizeof buffer, "%.2f", ratio);
-        return Copy(buffer);
+        return Owned(buffer);
     }
     bool SetText_(MStringT<60> const& entered) override
     {
@@ -91,7 +85,7 @@ public:
     int GetAvailableValueCount() override { return int(items.size()); }
     MContent GetAvailableValueContent(int index) override
     {
-        return MContent(Copy(items[std::size_t(index)]), MSet<char>(24));
+        return MContent(Owned(items[std::size_t(index)]), MSet<char>(24));
     }
     bool SetAvailableValue(int index) override
     {

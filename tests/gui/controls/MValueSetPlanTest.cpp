@@ -12,15 +12,9 @@
 
 namespace MValueSetPlanTest
 {
+using MTestText::Owned;
 // A text copied into the string (a char pointer alone is kept as a
 // literal).
-MStringT<60> Copy(std::string const& text)
-{
-    MStringT<60> out;
-    out << text.c_str();
-    return out;
-}
-
 using Plan = MValueSetPlan;
 using Texts = std::vector<MStringT<60>>;
 
@@ -36,7 +30,7 @@ Texts Numbered(char const* stem, int count)
 {
     Texts texts;
     for (int i = 0; i < count; ++i)
-        texts.push_back(Copy(std::string(stem) + std::to_string(i)));
+        texts.push_back(Owned(std::string(stem) + std::to_string(i)));
     return texts;
 }
 
@@ -76,10 +70,10 @@ TEST(ValueSetPlan, TheFormFollowsColumnsHashesCountAndRuns)
 {
     Texts run25 = Numbered("v", 25);
     for (int i = 10; i < 15; ++i)
-        run25[std::size_t(i)] = Copy("Hall " + std::to_string(i));
+        run25[std::size_t(i)] = Owned("Hall " + std::to_string(i));
     Texts run4 = Numbered("v", 25);
     for (int i = 10; i < 14; ++i)
-        run4[std::size_t(i)] = Copy("Hall " + std::to_string(i));
+        run4[std::size_t(i)] = Owned("Hall " + std::to_string(i));
     Texts five19 = Numbered("v", 19);
     for (int i = 0; i < 5; ++i)
         five19[std::size_t(i)] = MStringT<60>("Room x");

@@ -13,6 +13,7 @@
 #include "runtime/MGlobals.h"
 #include "runtime/MLayerHooks.h"
 #include "support/gui/MTestDefinitions.h"
+#include "support/gui/MTestText.h"
 #include "text/MStringAndHash.h"
 #include "values/MValueNumber.h"
 #include "xml/MXmlItem.h"
@@ -29,14 +30,8 @@
 
 namespace MControlXmlLoaderTest
 {
+using MTestText::Owned;
 using Loader = MControlXmlLoader;
-
-MStringT<60> Text(std::string const& text)
-{
-    MStringT<60> out;
-    out << text.c_str();
-    return out;
-}
 
 // A text of 16-bit units.
 MStringT<60> Units(std::u16string const& units)
@@ -77,23 +72,23 @@ TEST(MControlXmlLoader, BucketsAreTheCaseFoldedHashOfTheName)
         MStringT<60> name;
         int element, value;
     } const cases[] = {
-        {Text("grid"), 17, 1},
-        {Text("Grid"), 17, 1},
-        {Text("GRID"), 17, 1},
-        {Text("control"), 15, 7},
-        {Text("int"), 2, 2},
+        {Owned("grid"), 17, 1},
+        {Owned("Grid"), 17, 1},
+        {Owned("GRID"), 17, 1},
+        {Owned("control"), 15, 7},
+        {Owned("int"), 2, 2},
         // Only "A"-"Z" are folded: the accented i hashes elsewhere.
         {Units(u"gr\u00EDd"), 3, 3},
-        {Text(""), 0, 0},
+        {Owned(""), 0, 0},
     };
     for (auto const& c : cases)
     {
         EXPECT_EQ(Loader::ElementBucketOf(c.name), c.element);
         EXPECT_EQ(Loader::ValueBucketOf(c.name), c.value);
     }
-    EXPECT_EQ(MTextHash(Text("id")), 0x1B60404Du);
-    EXPECT_EQ(MTextHash(Text("ID")), 0x1B60404Du);
-    EXPECT_EQ(MTextHash(Text("type")), 0x3165B05Du);
+    EXPECT_EQ(MTextHash(Owned("id")), 0x1B60404Du);
+    EXPECT_EQ(MTextHash(Owned("ID")), 0x1B60404Du);
+    EXPECT_EQ(MTextHash(Owned("type")), 0x3165B05Du);
 }
 
 TEST(MControlXmlLoader, TheTableNamesTenLayoutsThirtySevenControlsAndThirtyValueTypesOnce)
@@ -114,9 +109,9 @@ TEST(MControlXmlLoader, TheTableNamesTenLayoutsThirtySevenControlsAndThirtyValue
                 << name;
         EXPECT_TRUE(names.insert(name).second) << name;
         if (row.What == Loader::Kind::Value)
-            ++value[Loader::ValueBucketOf(Text(name))];
+            ++value[Loader::ValueBucketOf(Owned(name))];
         else
-            ++element[Loader::ElementBucketOf(Text(name))];
+            ++element[Loader::ElementBucketOf(Owned(name))];
     }
     EXPECT_EQ(names.size(), 77u);
     EXPECT_EQ(std::string(Loader::Table[0].Name), "grid");
@@ -244,8 +239,8 @@ TEST(MControlXmlLoader, EveryRegisteredNameOfTheTableFindsItsClassInAnyCase)
     {
         if (row.Register == nullptr)
         {
-            EXPECT_EQ(fresh.FindCreator(Text(row.Name)), nullptr) << row.Name;
-            EXPECT_EQ(fresh.FindValueCreator(Text(row.Name)), nullptr) << row.Name;
+            EXPECT_EQ(fresh.FindCreator(Owned(row.Name)), nullptr) << row.Name;
+            EXPECT_EQ(fresh.FindValueCreator(Owned(row.Name)), nullptr) << row.Name;
             continue;
         }
         (row.What == Loader::Kind::Value ? values : elements) += 1;
@@ -253,7 +248,7 @@ TEST(MControlXmlLoader, EveryRegisteredNameOfTheTableFindsItsClassInAnyCase)
                                         [&](Built const& b) { return std::string(b.name) == row.Name; });
         ASSERT_NE(built, BuiltClasses.end()) << row.Name << " is registered but not listed here";
         for (std::string const& name : {std::string(row.Name), Upper(row.Name)})
-            EXPECT_TRUE(built->isItsClass(fresh, Text(name))) << name;
+            EXPECT_TRUE(built->isItsClass(fresh, Owned(name))) << name;
     }
     EXPECT_EQ(fresh.GetElementCount(), elements);
     EXPECT_EQ(fresh.GetValueCount(), values);
@@ -268,13 +263,13 @@ TEST(MControlXmlLoader, BucketsStayInNameOrderAndEveryNameIsFoundAgain)
     for (int i = 0; names.size() < 40; ++i)
     {
         std::string const name = "n" + std::to_string(i * 7919 % 100000);
-        if (Loader::ElementBucketOf(Text(name)) == 5)
+        if (Loader::ElementBucketOf(Owned(name)) == 5)
             names.push_back(name);
     }
     Loader loader{Loader::EmptyTag()};
     for (auto it = names.rbegin(); it != names.rend(); ++it)
-        loader.RegisterControl<MTestDefinitions::Control>(Text(*it));
-    loader.RegisterControl<MTestDefinitions::Control>(Text(names[3]));
+        loader.RegisterControl<MTestDefinitions::Control>(Owned(*it));
+    loader.RegisterControl<MTestDefinitions::Control>(Owned(names[3]));
     ASSERT_EQ(loader.GetElementCount(), 41);
     MList<Loader::Creator, 0> const& bucket = loader.GetElementBucket(5);
     ASSERT_EQ(bucket.GetCount(), 41);
@@ -284,38 +279,38 @@ TEST(MControlXmlLoader, BucketsStayInNameOrderAndEveryNameIsFoundAgain)
             0);
     for (std::string const& name : names)
     {
-        Loader::Creator* creator = loader.FindCreator(Text(Upper(name)));
+        Loader::Creator* creator = loader.FindCreator(Owned(Upper(name)));
         ASSERT_NE(creator, nullptr) << name;
-        EXPECT_EQ(creator->Name, Text(name));
+        EXPECT_EQ(creator->Name, Owned(name));
     }
     for (int b = 0; b < Loader::ElementBucketCount; ++b)
         if (b != 5)
         {
             EXPECT_EQ(loader.GetElementBucket(b).GetCount(), 0);
         }
-    EXPECT_EQ(loader.FindCreator(Text("n")), nullptr);
+    EXPECT_EQ(loader.FindCreator(Owned("n")), nullptr);
 }
 
 TEST(MControlXmlLoader, LookupIgnoresCaseButFindsNoAccentedEmptyOrPartialName)
 {
     Loader loader{Loader::EmptyTag()};
-    loader.RegisterLayout<MTestDefinitions::Layout>(Text("grid"));
-    loader.RegisterControl<MTestDefinitions::Control>(Text("control"));
-    loader.RegisterValue<TestValue>(Text("int"));
-    Loader::Creator* grid = loader.FindCreator(Text("grid"));
+    loader.RegisterLayout<MTestDefinitions::Layout>(Owned("grid"));
+    loader.RegisterControl<MTestDefinitions::Control>(Owned("control"));
+    loader.RegisterValue<TestValue>(Owned("int"));
+    Loader::Creator* grid = loader.FindCreator(Owned("grid"));
     ASSERT_NE(grid, nullptr);
     EXPECT_NE(dynamic_cast<Loader::Layout<MTestDefinitions::Layout>*>(grid), nullptr);
-    EXPECT_EQ(loader.FindCreator(Text("Grid")), grid);
-    EXPECT_EQ(loader.FindCreator(Text("GRID")), grid);
-    EXPECT_NE(dynamic_cast<Loader::Control<MTestDefinitions::Control>*>(loader.FindCreator(Text("CONTROL"))), nullptr);
+    EXPECT_EQ(loader.FindCreator(Owned("Grid")), grid);
+    EXPECT_EQ(loader.FindCreator(Owned("GRID")), grid);
+    EXPECT_NE(dynamic_cast<Loader::Control<MTestDefinitions::Control>*>(loader.FindCreator(Owned("CONTROL"))), nullptr);
     for (MStringT<60> const& name :
-         {Units(u"gr\u00EDd"), Text(""), Text("gri"), Text("grid "), Text("int"), Text("value")})
+         {Units(u"gr\u00EDd"), Owned(""), Owned("gri"), Owned("grid "), Owned("int"), Owned("value")})
         EXPECT_EQ(loader.FindCreator(name), nullptr);
-    MXmlItem element(Text("Grid"));
+    MXmlItem element(Owned("Grid"));
     EXPECT_EQ(loader.GetCreator(element), grid);
     // The value table is a table of its own.
-    EXPECT_EQ(loader.FindValueCreator(Text("grid")), nullptr);
-    EXPECT_NE(loader.FindValueCreator(Text("INT")), nullptr);
+    EXPECT_EQ(loader.FindValueCreator(Owned("grid")), nullptr);
+    EXPECT_NE(loader.FindValueCreator(Owned("INT")), nullptr);
 }
 
 TEST(MControlXmlLoader, ValueElementsBuildTheValueTheirTypeNames)
@@ -324,32 +319,32 @@ TEST(MControlXmlLoader, ValueElementsBuildTheValueTheirTypeNames)
     static constexpr MStringKey ValueKey("value");
     static constexpr MStringKey MaxKey("max");
     Loader loader{Loader::EmptyTag()};
-    loader.RegisterValue<TestValue>(Text("int"));
-    loader.RegisterValue<TestValue>(Text("int32"));
-    loader.RegisterValue<FailingValue>(Text("failing"));
+    loader.RegisterValue<TestValue>(Owned("int"));
+    loader.RegisterValue<TestValue>(Owned("int32"));
+    loader.RegisterValue<FailingValue>(Owned("failing"));
     EXPECT_EQ(loader.GetValueCount(), 3);
     EXPECT_EQ(loader.GetElementCount(), 0);
 
-    MXmlItem element(Text("value"));
-    element.SetAttribute(TypeKey, MVariant(Text("Int32")));
-    element.SetAttribute(MaxKey, MVariant(Text("10")));
-    element.SetAttribute(ValueKey, MVariant(Text("7")));
+    MXmlItem element(Owned("value"));
+    element.SetAttribute(TypeKey, MVariant(Owned("Int32")));
+    element.SetAttribute(MaxKey, MVariant(Owned("10")));
+    element.SetAttribute(ValueKey, MVariant(Owned("7")));
     std::unique_ptr<MValue> value(loader.CreateValue(element));
     ASSERT_NE(dynamic_cast<TestValue*>(value.get()), nullptr);
-    EXPECT_EQ(value->GetString(), Text("7"));
+    EXPECT_EQ(value->GetString(), Owned("7"));
 
     for (char const* type : {"integer", "", "value"})
     {
-        element.SetAttribute(TypeKey, MVariant(Text(type)));
+        element.SetAttribute(TypeKey, MVariant(Owned(type)));
         EXPECT_EQ(loader.CreateValue(element), nullptr) << type;
     }
 
     int const destroyed = TestValue::Destroyed;
-    element.SetAttribute(TypeKey, MVariant(Text("failing")));
+    element.SetAttribute(TypeKey, MVariant(Owned("failing")));
     EXPECT_THROW(loader.CreateValue(element), MException);
     EXPECT_EQ(TestValue::Destroyed, destroyed + 1);
 
-    MXmlItem untyped(Text("value"));
+    MXmlItem untyped(Owned("value"));
     try
     {
         loader.CreateValue(untyped);
@@ -357,7 +352,7 @@ TEST(MControlXmlLoader, ValueElementsBuildTheValueTheirTypeNames)
     }
     catch (MException const& e)
     {
-        EXPECT_EQ(e.GetMessage(), Text("Could not find required attribute (type)."));
+        EXPECT_EQ(e.GetMessage(), Owned("Could not find required attribute (type)."));
     }
 }
 
@@ -375,6 +370,6 @@ TEST(MControlXmlLoader, TheGlobalsMakeOneRegistryOnFirstUseAndDestroyDeletesIt)
     Loader& again = Loader::Get();
     EXPECT_EQ(MGlobalsInstance.controlXmlLoader, static_cast<void*>(&again));
     // A new registry holds the table's registrations and nothing else.
-    EXPECT_EQ(again.FindCreator(Text("testcontrol")), nullptr);
+    EXPECT_EQ(again.FindCreator(Owned("testcontrol")), nullptr);
 }
 } // namespace MControlXmlLoaderTest

@@ -29,17 +29,11 @@
 
 namespace MDocumentationTest
 {
+using MTestText::Owned;
 using CF = MControl::ControlFlag;
 using WF = MControl::WindowFlag;
 using MTestText::Str;
 namespace fs = std::filesystem;
-
-MStringT<60> Text(std::string const& bytes)
-{
-    MStringT<60> text;
-    text << bytes.c_str();
-    return text;
-}
 
 // A control that describes its kind, as the value controls do.
 struct KindControl : MControl
@@ -78,7 +72,7 @@ protected:
         images = gui.dataHome.Root() + "/doc/images";
         fs::create_directories(images);
         context.output = &stream;
-        context.imagesFolder = Text(images);
+        context.imagesFolder = Owned(images);
         context.level = 1;
         buttonImage.Create({13, 11});
     }
@@ -96,7 +90,7 @@ protected:
     MVector2DT<int> PictureSize(std::string const& name) const
     {
         MBitmap back;
-        back.LoadPNG(Text(images + "/" + name));
+        back.LoadPNG(Owned(images + "/" + name));
         return {back.Width, back.Height};
     }
     MCaptionButton* Button(MControl& owner, char const* name, char const* help)
@@ -114,7 +108,7 @@ protected:
     {
         MControl window(gui.root, MStringT<60>("W"));
         MControl* probe = Make(window, "probe", 7, {0, 0}, {10, 10}, "");
-        probe->Help = Text(help);
+        probe->Help = Owned(help);
         stream.Clear();
         probe->GenerateDoc_(context, MStringT<60>());
         std::string const out = Output();
@@ -320,7 +314,7 @@ TEST_F(Documentation, ContainersBeyondLevelFiveUseFiveAndSmallOnesAreNoContainer
                             "\n\n<h6><img src=\"images/deep_small.png\" width=\"5\" />\nsmall</h6>\n<p>\nSmall.\n</p>"
                             "</div>");
     MBitmap inner;
-    inner.LoadPNG(DT::Text(images + "/deep_inner.png"));
+    inner.LoadPNG(DT::Owned(images + "/deep_inner.png"));
     ASSERT_EQ(inner.Width, 50);
     ASSERT_EQ(inner.Height, 1200) << "the picture has the control's size";
     EXPECT_EQ(inner.PixelAt(0, 299).GetWord(), MColor(128, 128, 128, 255).GetWord()) << "the window's pixels";
@@ -335,7 +329,7 @@ struct NamedModule : MWindowsModule
 {
     explicit NamedModule(std::string const& path)
     {
-        SetModulePath(Text(path));
+        SetModulePath(Owned(path));
         Initialize();
     }
 };
@@ -362,14 +356,14 @@ TEST_F(Documentation, ThePluginWindowIsHeadedByTheModulesName)
 
 TEST_F(Documentation, PictureNamesAreCutToTheFolderAndLoseTheirSlashes)
 {
-    MControl window(gui.root, DT::Text("a/" + std::string(68, 'a')));
+    MControl window(gui.root, DT::Owned("a/" + std::string(68, 'a')));
     window.Size = {100, 100};
     MControl* parent = &window;
     std::string expected(55, 'a');
     for (char c : {'b', 'c', 'd', 'e'})
     {
         parent = DT::Make(*parent, "", MControlType::Static, {0, 0}, {4, 4}, "");
-        parent->ID = DT::Text(std::string(70, c));
+        parent->ID = DT::Owned(std::string(70, c));
         expected += "_" + std::string(56, c);
     }
     parent->Help = MStringT<60>("Deepest.");
