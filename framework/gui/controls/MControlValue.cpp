@@ -6,6 +6,7 @@
 #include <ctime>
 #include <string>
 
+#include "controls/MNormalCursor.h"
 #include "controls/MValueSetPlan.h"
 #include "core/MWindows.h"
 #include "definitions/MControlXmlLoader.h"
@@ -14,7 +15,6 @@
 #include "events/MSystemEventParams.h"
 #include "fonts/MFont.h"
 #include "styles/MStyle.h"
-#include "text/MEncoding.h"
 #include "text/MRenderingDrawer.h"
 #include "values/MValue.h"
 #include "xml/MXmlItem.h"
@@ -52,26 +52,7 @@ void LoadFrom(MXmlItem& element, MValue& value)
     MXmlStore store(element, false);
     value.Store(store);
 }
-// Text as UTF-8 bytes.
-std::string Utf8(MStringT<60> const& text)
-{
-    std::u16string units;
-    for (int i = 0; i < text.GetLength(); ++i)
-        units.push_back(char16_t(text[i]));
-    std::string bytes(units.size() * 3, '\0');
-    bytes.resize(std::size_t(MEncoding::EncodeUTF8(units.data(), std::int64_t(units.size()),
-                                                   reinterpret_cast<std::uint8_t*>(bytes.data()))));
-    return bytes;
-}
 
-// The one line a value-entry request leaves while no text-entry window
-// exists to take the text: a window without a field would hold the user
-// with no way on.
-void LogValueEntry(MStringT<60> const& prompt, MStringT<60> const& text)
-{
-    std::fprintf(stderr, "value entry not available: %s (%s)\n", Utf8(prompt).c_str(), Utf8(text).c_str());
-    std::fflush(stderr);
-}
 } // namespace MControlValueParts
 
 MControlValue::MControlValue(MControl& parent, MStringT<60> const& id, MValue* value, char ownsValue, MValue* maxValue,
@@ -448,6 +429,7 @@ void MControlValue::ReplaceEditTextDialog(MEditTextDialog* dialog)
 
 void MControlValue::ShowEditText(char second)
 {
+    MNormalCursor const normal(*this);
     MStringT<60> const name = GetValueName(second);
     MStringT<60> suffix;
     if (!name.IsEmpty())
@@ -457,10 +439,23 @@ void MControlValue::ShowEditText(char second)
         return;
     MStringT<60> prompt(second ? "Enter new maximum value" : "Enter new value");
     prompt << suffix;
-    // No window opens until the text-entry window has a field to type in;
-    // one that took the input with none would leave the user no way on.
-    ReplaceEditTextDialog(nullptr);
-    MControlValueParts::LogValueEntry(prompt, value->GetText());
+    if (second)
+    {
+        // As MShowEditText opens it, with the maximum's own handler.
+        auto* const window = new MEditTextDialog(*this, MStringT<60>("EditDialog"), prompt, value->GetText(), 1,
+                                                 value->GetCharFilter(), 0, MEditTextDialog::SingleLine, 0);
+        ReplaceEditTextDialog(window);
+        window->OnText.Add(this, &MControlValue::OnEditTextMax);
+        window->ShowModal();
+        return;
+    }
+    auto* const window = new MEditTextDialog(*this, MStringT<60>("ValueByText"), prompt, value->GetText(), 1,
+                                             value->GetCharFilter(), 0, MEditTextDialog::SingleLine, 0);
+    ReplaceEditTextDialog(window);
+    value->CustomizeTextEditor(*window);
+    window->PlaceWindowOverControl(*this, 1);
+    window->OnText.Add(this, &MControlValue::OnEditText);
+    window->ShowModal();
 }
 
 void MControlValue::OnEditText(MOnStringParams& params)

@@ -626,40 +626,51 @@ TEST(ControlValue, TheValueControlsTakeTheirOpacityAndColourMetrics)
     EXPECT_TRUE(button.HasOption(MControlValue::Option::ValueBar));
 }
 
-// A request to enter the value as text opens no window (none could take
-// the text yet) and leaves one line with its prompt, named from the
-// value's label, and the current text; a confirmed text still goes through
-// SetText_, EnsureRange and the change event.
-TEST(ControlValue, AValueEntryRequestOpensNoWindowAndLogsOneLine)
+// A request to enter the value as text opens a text-entry window over the
+// control without waiting: "ValueByText" for the value, "EditDialog" for
+// the maximum, the prompt named from the value's label, the current text
+// in the field and a Cancel button. An ok hands the text to the value
+// (SetText_, EnsureRange, the change event); a second request replaces the
+// first window.
+TEST(ControlValue, AValueEntryRequestOpensATextWindowThatSetsTheValue)
 {
     Scene s(new RecordingValue({}, 0.4), new RecordingValue({}, 0.6));
     struct Case
     {
         char second;
         bool labelled;
-        char const* line;
+        char const* name;
+        char const* caption;
+        char const* text;
     } const cases[] = {
-        {0, false, "value entry not available: Enter new value (0.40)\n"},
-        {1, false, "value entry not available: Enter new maximum value (0.60)\n"},
-        {0, true, "value entry not available: Enter new value : Decay (0.40)\n"},
-        {1, true, "value entry not available: Enter new maximum value : Decay (0.60)\n"},
+        {0, false, "ValueByText", "Enter new value", "0.40"},
+        {1, false, "EditDialog", "Enter new maximum value", "0.60"},
+        {0, true, "ValueByText", "Enter new value : Decay", "0.40"},
+        {1, true, "EditDialog", "Enter new maximum value : Decay", "0.60"},
     };
     for (Case const& c : cases)
     {
+        SCOPED_TRACE(c.caption);
         if (c.labelled && s.control.GetValueName(0).IsEmpty())
             s.rig.Window->CreateLabelForControl<MLabel>(MContent("Decay", MSet<char>(24)), s.control);
-        std::size_t const calls = s.rig.gui.system.calls.size();
-        testing::internal::CaptureStderr();
         s.control.ShowEditText(c.second);
-        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.line);
-        EXPECT_EQ(s.control.EditTextDialog, nullptr);
-        EXPECT_EQ(s.rig.gui.system.calls.size(), calls) << "no window made, shown or run";
+        ASSERT_NE(s.control.EditTextDialog, nullptr);
+        MEditTextDialog& window = *s.control.EditTextDialog;
+        EXPECT_EQ(Str(window.ID), c.name);
+        EXPECT_EQ(Str(window.GetCaptionText()), c.caption);
+        EXPECT_EQ(Str(window.GetText()), c.text);
+        EXPECT_NE(window.Cancel, nullptr);
     }
-    MOnStringParams params(nullptr, &s.control, MStringT<60>("1.5"));
-    s.control.OnEditText(params);
+    RecordingValue& maximum = *s.maximum;
+    s.control.EditTextDialog->Confirm(MStringT<60>("0.9"));
+    EXPECT_EQ(maximum.texts, (std::vector<std::string>{"0.9"}));
+    int const afterMaximum = s.counter.changes;
+    EXPECT_GE(afterMaximum, 1);
+    s.control.ShowEditText(0);
+    s.control.EditTextDialog->Confirm(MStringT<60>("1.5"));
     EXPECT_EQ(s.value->texts, (std::vector<std::string>{"1.5"}));
     EXPECT_EQ(s.value->ensures, 1);
-    EXPECT_EQ(s.counter.changes, 1);
+    EXPECT_GT(s.counter.changes, afterMaximum);
 }
 
 TEST(ControlValue, NoTextEntryWithoutItsValue)

@@ -136,13 +136,9 @@ TEST(X11DraggedValueControls, AKnobDragsFromEveryPartOfItsPaintedFace)
         window.MakeWindow(nullptr, MStringT<60>("Knobs"), 0, {40, 40}, {160, 100}, 0);
         window.Show();
         gui.Settle();
-        MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
-        ASSERT_NE(d, nullptr);
-        xcb_translate_coordinates_reply_t* const at = xcb_translate_coordinates_reply(
-            display.Get(), xcb_translate_coordinates(display.Get(), d->View, display.Root(), 0, 0), nullptr);
-        ASSERT_NE(at, nullptr);
-        int const left = at->dst_x + 20, top = at->dst_y + 20;
-        std::free(at);
+        MVector2DT<int> const at = display.OnRoot(window);
+        ASSERT_NE(at.x, -1);
+        int const left = at.x + 20, top = at.y + 20;
         MRectT<int> const f = row.face;
         int const cx = (f.x1 + f.x2) / 2, cy = (f.y1 + f.y2) / 2;
         struct Point
@@ -183,10 +179,12 @@ TEST(X11DraggedValueControls, AKnobDragsFromEveryPartOfItsPaintedFace)
             else
             {
                 EXPECT_EQ(total, 0) << "a press in the text area drags nothing";
-                // The click there asks for the value as text: no window
-                // opens that could hold the user, one line is logged.
-                EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << log;
-                EXPECT_NE(log.find("Enter new value"), std::string::npos) << log;
+                // The click there asks for the value as text: the
+                // text-entry window opens over the knob without waiting.
+                ASSERT_NE(knob.EditTextDialog, nullptr);
+                EXPECT_EQ(knob.EditTextDialog->ID, MStringT<60>("ValueByText"));
+                EXPECT_TRUE(log.empty()) << log;
+                continue;
             }
             EXPECT_EQ(display.Children(display.Root()).size(), topLevels) << "no window opened";
         }
