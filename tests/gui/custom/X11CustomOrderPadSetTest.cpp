@@ -19,20 +19,6 @@
 
 namespace X11CustomOrderPadSetTest
 {
-MVector2DT<int> OnRoot(MX11TestDisplay& display, MControl& window)
-{
-    MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
-    if (d == nullptr)
-        return {-1, -1};
-    xcb_translate_coordinates_reply_t* const at = xcb_translate_coordinates_reply(
-        display.Get(), xcb_translate_coordinates(display.Get(), d->View, display.Root(), 0, 0), nullptr);
-    if (at == nullptr)
-        return {-1, -1};
-    MVector2DT<int> const corner(at->dst_x, at->dst_y);
-    std::free(at);
-    return corner;
-}
-
 // A parameter that keeps the edited value a press gives it.
 class Kept : public MParameter
 {
@@ -63,8 +49,8 @@ TEST(X11CustomOrderPadSet, DragsReorderAndMoveAndAPressSets)
         GTEST_SKIP() << why;
     MX11TestDisplay display;
     MX11TestGui gui;
-    // The pad's values and the set's parameter outlive the controls.
-    MStandInValue x(0, false, 0.5), y(0, false, 0.5);
+    // The values and the set's parameter outlive the controls.
+    MStandInValue x(0, false, 0.5), y(0, false, 0.5), orderValue(0, false, 0.0);
     Kept parameter;
     MControl window(gui.root, MStringT<60>("W"));
     window.Set(MControl::ControlFlag::AutoSize, false);
@@ -72,8 +58,7 @@ TEST(X11CustomOrderPadSet, DragsReorderAndMoveAndAPressSets)
     MSkinFixtures::Skins skins;
     skins.Add("cross", MSkinFixtures::Frames(10, 10, 1));
     {
-        auto* orderValue = new MStandInValue(0, false, 0.0);
-        auto& order = *new MCustomOrderEditor(window, MStringT<60>("Order"), orderValue);
+        auto& order = *new MCustomOrderEditor(window, MStringT<60>("Order"), &orderValue);
         order.LoadCustomDefinition(skins.Element("<control size='90,20' items='a;b;c'/>"), &skins.repository);
         Place(order, {10, 10}, {90, 20});
         auto& pad = *new MCustomXYPad(window, MStringT<60>("Pad"), &x, &y);
@@ -86,7 +71,7 @@ TEST(X11CustomOrderPadSet, DragsReorderAndMoveAndAPressSets)
         window.MakeWindow(nullptr, MStringT<60>("Skins"), 0, {40, 40}, window.Size, 0);
         window.Show();
         gui.Settle();
-        MVector2DT<int> const corner = OnRoot(display, window);
+        MVector2DT<int> const corner = display.OnRoot(window);
         ASSERT_GE(corner.x, 0);
 
         // The first item dragged onto the last cell.
@@ -101,7 +86,7 @@ TEST(X11CustomOrderPadSet, DragsReorderAndMoveAndAPressSets)
         }
         display.FakeButton(1, false);
         gui.Settle();
-        EXPECT_GT(orderValue->ratio, 0.0) << "a new order";
+        EXPECT_GT(orderValue.ratio, 0.0) << "a new order";
         EXPECT_NE(order.GetOrder().Positions[0], 0);
 
         // A drag right and up on the pad moves both values.
