@@ -11,6 +11,7 @@
 #include "modulation/MMultiParameter.h"
 #include "parameters/MParameterBool.h"
 #include "plugin/MCustomEditor.h"
+#include "plugin/MCustomPresetName.h"
 #include "runtime/MException.h"
 #include "text/MStringFormatter.h"
 #include "text/MStringList.h"
@@ -66,14 +67,21 @@ MAudioPlugin::MCustomPluginData::SwitchValue* EditorActionSwitchValue(char* stat
 void MAudioPlugin::MCustomEditor::LoadActionElement(MXmlItem& element, MStringT<60> const& target,
                                                     MVector2DT<int> position)
 {
-    // The preset-name button has no class in this build: skipped like any
-    // kind without one.
-    if (EditorActionIs(target, "presets"))
-        return;
     MAudioPlugin& plugin = GetPlugin();
     if (plugin.customPluginData == nullptr)
         plugin.customPluginData = new MCustomPluginData;
     MCustomPluginData& data = *plugin.customPluginData;
+
+    // The preset name button handles its own clicks.
+    if (EditorActionIs(target, "presets"))
+    {
+        auto* name = new MCustomPresetName(*this, target, plugin);
+        // A plain strip holds the up and pressed faces.
+        name->SquareFrames = 0;
+        name->LoadCustomDefinition(element, &MGlobalBitmapRepository());
+        AddLoadedControl(element, *name, nullptr, nullptr, position);
+        return;
+    }
 
     auto* made = new MCustomSwitch(*this, target, nullptr, 0);
     made->LoadCustomDefinition(element, &MGlobalBitmapRepository());

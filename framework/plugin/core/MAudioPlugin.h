@@ -72,6 +72,10 @@ public:
     // The product's own editor, built from the GUI part of the product
     // definition; made by the GUI library.
     class MCustomEditor;
+    // The skinned button of that editor that shows the current preset of
+    // one preset identifier and opens the custom preset window for it;
+    // made by the GUI library.
+    class MCustomPresetName;
 
     // One command of a parameter's context menu: its text, help line, icon
     // and command id (a negative id stands for a separator).

@@ -26,11 +26,13 @@
 #include "bitmap/MBitmapRepository.h"
 #include "core/MAudioPluginInterface.h"
 #include "core/MCustomPluginData.h"
+#include "custom/MCustomKnob.h"
 #include "custom/MCustomSwitch.h"
 #include "events/MEvent.h"
 #include "events/MSystemEventParams.h"
 #include "midi/MMIDINoteParams.h"
 #include "modulation/MMultiParameter.h"
+#include "plugin/MCustomPresetName.h"
 #include "plugin/MPluginGuiHooks.h"
 #include "plugin/core/CoreTestSupport.h"
 #include "runtime/MException.h"
@@ -219,7 +221,7 @@ TEST_F(Actions, TheReferenceDefinitionGivesItsControlTree)
     for (int i = 0; i < editor->items.GetCount(); ++i)
     {
         MAudioPlugin::MCustomEditor::Item const& item = editor->items[i];
-        auto* s = dynamic_cast<MCustomSwitch*>(item.control);
+        auto* s = dynamic_cast<MCustomKnob*>(item.control);
         ASSERT_NE(s, nullptr) << i;
         std::string value = "none";
         if (s->Value == &data.slotSwitches[0])
@@ -259,13 +261,22 @@ TEST_F(Actions, TheReferenceDefinitionGivesItsControlTree)
         "bypass 200,50 20x10 - 1.00 tag- own* click0 change2 sort0",
         "oversampling 250,50 20x5 - 1.00 tag- oversampling click0 change1 sort0",
         "gui 300,50 20x10 - 1.00 tag- none click1 change0 sort0",
-        // "presets" makes nothing yet; a keyword without an action a switch.
+        // The preset name button: its own clicks, no value.
+        "presets 350,50 50x10 - 1.00 tag- none click0 change0 sort0",
+        // A keyword without an action: a switch.
         "unknown 400,50 20x10 - 1.00 tag- none click0 change0 sort3 static",
         // "static" and "sortindex" do not apply to a note button.
         "Note 0,100 20x20 0.50 0.50 tag60 own* click0 change1 sort0",
         "3,5 50,100 20x10 0.50 0.50 tag- own* click0 change0 sort0 static",
     };
     EXPECT_EQ(dump, expected);
+
+    auto const* presets = dynamic_cast<MAudioPlugin::MCustomPresetName*>(editor->items[16].control);
+    ASSERT_NE(presets, nullptr);
+    EXPECT_EQ(&presets->GetPlugin(), static_cast<MAudioPlugin*>(&plugin));
+    EXPECT_EQ(Text(presets->GetPresetID()), "");
+    EXPECT_EQ(presets->SquareFrames, 0);
+    EXPECT_EQ(dynamic_cast<MCustomSwitch*>(editor->items[17].control) != nullptr, true);
 
     // A stored bypass of 2 reads 1; the lock state is clamped the same way.
     EXPECT_EQ(*plugin.bypass.GetVariable(), 1);
