@@ -354,6 +354,23 @@ void Background(Canvas& canvas)
             // The pad's well.
             drawer.FillRectangle(MRectT<int>(672, 208, 1055, 591), t(MColor(26, 29, 35, 255)), op);
 
+            // The sliders' grooves: the sliders draw only their highlight.
+            for (MRectT<int> const groove : {MRectT<int>(676, 627, 955, 636), MRectT<int>(1091, 212, 1100, 427),
+                                             MRectT<int>(1963, 212, 1972, 427)})
+            {
+                MRectangleDrawParams track;
+                track.Rect = groove;
+                track.CornerType = MCornerType::Round;
+                track.BorderOp = op;
+                track.FillOp = op;
+                track.CornerSize = 4;
+                track.BorderWidth = 1;
+                track.BorderColor = t(MColor(70, 78, 92, 255));
+                track.FillColor = t(MColor(16, 18, 22, 255));
+                track.FillColor2 = track.FillColor;
+                drawer.PaintRectangle(track);
+            }
+
             // The labels under the knobs, sliders and switches.
             Named const labels[] = {{{96, 436, 319, 464}, "TIME"},          {{352, 436, 575, 464}, "SIZE"},
                                     {{64, 644, 223, 670}, "DAMP"},          {{256, 644, 415, 670}, "EARLY/LATE"},
