@@ -10,6 +10,9 @@
 #include "artwork/MEmbeddedImageList.h"
 #include "drawer/MRectangleDrawParams.h"
 #include "drawer/MStyleEnums.h"
+#include "fonts/MFont.h"
+#include "fonts/MFontStyle.h"
+#include "text/MRenderingDrawer.h"
 #include "runtime/MException.h"
 
 #include <algorithm>
@@ -260,50 +263,128 @@ void CrossPink(Canvas& canvas)
                 MRectT<int>(390, 390, 409, 409));
 }
 
+// One line of text centred in rect in Roboto of the given pixel height,
+// through the drawer's own text output.
+void Label(MDrawer& drawer, Tint const& t, MRectT<int> rect, char const* text, int pixels, bool bold, MColor color)
+{
+    MFont font;
+    MFontStyle style;
+    style.Name = MStringT<60>("Roboto");
+    style.Bold = bold ? 1 : 0;
+    style.AnyStyle = 1;
+    style.Height = -pixels;
+    font.Load(style);
+    drawer.AlignedTextOut(
+        font, rect, MStringT<60>(text),
+        MSet<char>(static_cast<char>(MTextFlags::AlignCenter | MTextFlags::AlignVCenter | MTextFlags::SingleLine)),
+        t(color), t.Op());
+}
+
+// The editor's background, drawn to the product definition's layout: the
+// header with the preset name's field, the level row, and four panels
+// (space, XY pad, colour, dynamics) with their titles at the bottom and
+// each control's label under it. Every rectangle below is one of the
+// definition's controls or the room it leaves.
 void Background(Canvas& canvas)
 {
+    // The font library is open for the labels only.
+    struct Fonts
+    {
+        Fonts() { MFont::Init(); }
+        ~Fonts() { MFont::Close(); }
+        Fonts(Fonts const&) = delete;
+        Fonts& operator=(Fonts const&) = delete;
+    } const fonts;
     canvas.Layer(
         [](MDrawer& drawer, Tint const& t)
         {
             MColorOp::Enum const op = t.Op();
             drawer.FillRectangleGradient(MRectT<int>(0, 0, 2047, 767), t(MColor(40, 44, 53, 255)),
                                          t(MColor(22, 25, 30, 255)), MOrientation::Vertical, op);
-            // The header and the footer bars.
-            drawer.FillRectangleGradientFull(MRectT<int>(0, 0, 2047, 63), t(MColor(56, 62, 74, 255)),
+            // The header bar and the preset name's field.
+            drawer.FillRectangleGradientFull(MRectT<int>(0, 0, 2047, 95), t(MColor(56, 62, 74, 255)),
                                              t(MColor(36, 40, 48, 255)), MGradientType::Vertical, op);
-            drawer.FillRectangle(MRectT<int>(0, 63, 2047, 63), t(MColor(14, 16, 19, 255)), op);
-            drawer.FillRectangle(MRectT<int>(0, 64, 2047, 64), t(MColor(72, 80, 94, 255)), op);
-            drawer.FillRectangle(MRectT<int>(24, 58, 263, 59), t(MColor(64, 156, 255, 255)), op);
-            drawer.FillRectangleGradientFull(MRectT<int>(0, 720, 2047, 767), t(MColor(32, 36, 43, 255)),
-                                             t(MColor(24, 27, 33, 255)), MGradientType::Vertical, op);
-            drawer.FillRectangle(MRectT<int>(0, 720, 2047, 720), t(MColor(62, 69, 82, 255)), op);
-            // The module panels: four across, two high.
-            for (int row = 0; row < 2; ++row)
-                for (int column = 0; column < 4; ++column)
-                {
-                    MRectangleDrawParams panel;
-                    panel.Rect =
-                        MRectT<int>(24 + column * 504, 88 + row * 316, 24 + column * 504 + 487, 88 + row * 316 + 299);
-                    panel.CornerType = MCornerType::Round;
-                    panel.BorderOp = op;
-                    panel.FillOp = op;
-                    panel.CornerSize = 10;
-                    panel.BorderWidth = 1;
-                    panel.BorderColor = t(MColor(66, 73, 87, 255));
-                    panel.FillColor = t(MColor(44, 49, 59, 255));
-                    panel.FillColor2 = panel.FillColor;
-                    drawer.PaintRectangle(panel);
-                    // The panel's title strip.
-                    panel.Rect =
-                        MRectT<int>(panel.Rect.x1 + 1, panel.Rect.y1 + 1, panel.Rect.x2 - 1, panel.Rect.y1 + 30);
-                    panel.CornerType = MCornerType::RoundBottomLine;
-                    panel.BorderWidth = 2;
-                    panel.BorderColor = t(MColor(32, 36, 44, 255));
-                    panel.FillColor = t(MColor(54, 60, 72, 255));
-                    panel.FillColor2 = t(MColor(46, 51, 61, 255));
-                    panel.GradientType = MGradientType::Vertical;
-                    drawer.PaintRectangle(panel);
-                }
+            drawer.FillRectangle(MRectT<int>(0, 95, 2047, 95), t(MColor(14, 16, 19, 255)), op);
+            drawer.FillRectangle(MRectT<int>(0, 96, 2047, 96), t(MColor(72, 80, 94, 255)), op);
+            MRectangleDrawParams field;
+            field.Rect = MRectT<int>(108, 20, 419, 75);
+            field.CornerType = MCornerType::Round;
+            field.BorderOp = op;
+            field.FillOp = op;
+            field.CornerSize = 8;
+            field.BorderWidth = 1;
+            field.BorderColor = t(MColor(80, 88, 104, 255));
+            field.FillColor = t(MColor(20, 23, 28, 255));
+            field.FillColor2 = field.FillColor;
+            drawer.PaintRectangle(field);
+
+            MColor const ink(150, 160, 176, 255), title(200, 208, 222, 255);
+            // The level row: a label under each box and link switch.
+            struct Named
+            {
+                MRectT<int> rect;
+                char const* text;
+            };
+            Named const levels[] = {{{32, 178, 159, 200}, "WET"},     {{160, 178, 255, 200}, "LINK"},
+                                    {{256, 178, 383, 200}, "DRY"},    {{1600, 178, 1727, 200}, "IN"},
+                                    {{1728, 178, 1823, 200}, "LINK"}, {{1824, 178, 1951, 200}, "OUT"}};
+            for (Named const& n : levels)
+                Label(drawer, t, n.rect, n.text, 18, false, ink);
+
+            // The panels and their titles.
+            Named const panels[] = {{{24, 208, 639, 711}, "SPACE"},
+                                    {{656, 200, 1135, 711}, "XY PAD"},
+                                    {{1144, 200, 1655, 711}, "COLOUR"},
+                                    {{1664, 200, 2023, 711}, "DYNAMICS"}};
+            for (Named const& n : panels)
+            {
+                MRectangleDrawParams panel;
+                panel.Rect = MRectT<int>(n.rect.x1, 200, n.rect.x2, n.rect.y2);
+                panel.CornerType = MCornerType::Round;
+                panel.BorderOp = op;
+                panel.FillOp = op;
+                panel.CornerSize = 10;
+                panel.BorderWidth = 1;
+                panel.BorderColor = t(MColor(66, 73, 87, 255));
+                panel.FillColor = t(MColor(44, 49, 59, 255));
+                panel.FillColor2 = panel.FillColor;
+                drawer.PaintRectangle(panel);
+                Label(drawer, t, MRectT<int>(n.rect.x2 - 260, 676, n.rect.x2 - 12, 704), n.text, 24, true, title);
+            }
+            // The pad's well.
+            drawer.FillRectangle(MRectT<int>(672, 208, 1055, 591), t(MColor(26, 29, 35, 255)), op);
+
+            // The sliders' grooves: the sliders draw only their highlight.
+            for (MRectT<int> const groove : {MRectT<int>(676, 627, 955, 636), MRectT<int>(1091, 212, 1100, 427),
+                                             MRectT<int>(1963, 212, 1972, 427)})
+            {
+                MRectangleDrawParams track;
+                track.Rect = groove;
+                track.CornerType = MCornerType::Round;
+                track.BorderOp = op;
+                track.FillOp = op;
+                track.CornerSize = 4;
+                track.BorderWidth = 1;
+                track.BorderColor = t(MColor(70, 78, 92, 255));
+                track.FillColor = t(MColor(16, 18, 22, 255));
+                track.FillColor2 = track.FillColor;
+                drawer.PaintRectangle(track);
+            }
+
+            // The labels under the knobs, sliders and switches.
+            Named const labels[] = {{{96, 436, 319, 464}, "TIME"},          {{352, 436, 575, 464}, "SIZE"},
+                                    {{64, 644, 223, 670}, "DAMP"},          {{256, 644, 415, 670}, "EARLY/LATE"},
+                                    {{448, 644, 607, 670}, "PAR/SER"},      {{1056, 500, 1135, 524}, "Y"},
+                                    {{1056, 612, 1135, 648}, "X"},          {{1152, 436, 1375, 464}, "FILTER"},
+                                    {{1408, 436, 1631, 464}, "TILT"},       {{1152, 644, 1311, 670}, "PREDELAY"},
+                                    {{1312, 644, 1471, 670}, "MODULATION"}, {{1472, 644, 1631, 670}, "RESONATE"},
+                                    {{1680, 436, 1903, 464}, "FOCUS"},      {{1904, 500, 2023, 524}, "INERTIA"},
+                                    {{1712, 644, 1871, 670}, "DUCK"},       {{1904, 596, 2000, 620}, "LIMITER"}};
+            for (Named const& n : labels)
+                Label(drawer, t, n.rect, n.text, 18, false, ink);
+
+            // The footer under the panels.
+            drawer.FillRectangle(MRectT<int>(0, 724, 2047, 724), t(MColor(62, 69, 82, 255)), op);
         });
 }
 

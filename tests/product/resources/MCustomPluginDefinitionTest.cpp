@@ -68,6 +68,8 @@ TEST(CustomPluginDefinition, TheShippedDefinitionHoldsTheProductsIdentityAndLimi
                        {"color2", "333333FF"},
                        {"color3", "999999FF"},
                        {"VastcaveAutomateTaps", "1"},
+                       {"Background", "plugin"},
+                       {"GUICount", "<absent>"},
                        {"presetfoldersshow", "<absent>"},
                        {"resizable", "<absent>"},
                        {"latencyreporting", "<absent>"},
@@ -76,10 +78,22 @@ TEST(CustomPluginDefinition, TheShippedDefinitionHoldsTheProductsIdentityAndLimi
         EXPECT_EQ(Attribute(data, c.name), c.value) << c.name;
     for (char const* address : {"www", "wwwhelp", "email"})
         EXPECT_NE(Attribute(data, address), "<absent>") << address;
-    EXPECT_EQ(data.GetAttributeCount(), 18);
-    ASSERT_EQ(data.GetSubItemCount(), 1);
+    EXPECT_EQ(data.GetAttributeCount(), 19);
+    ASSERT_GT(data.GetSubItemCount(), 1);
     EXPECT_EQ(Text(data.GetFirstSubItem()->GetName()), "menu");
     EXPECT_EQ(Attribute(*data.GetFirstSubItem(), "target"), "oversampling");
+    // Everything after the menu is a control of the editor; no alternative
+    // GUI, analyzer, tuner, note or lock.
+    int controls = 0;
+    for (MXmlItem* child = data.GetFirstSubItem()->GetNext(); child != nullptr; child = child->GetNext())
+    {
+        EXPECT_EQ(Text(child->GetName()), "control");
+        std::string const type = Attribute(*child, "type");
+        for (char const* refused : {"analyzer", "tuner", "generatenote", "lock"})
+            EXPECT_NE(type, refused);
+        ++controls;
+    }
+    EXPECT_EQ(controls, 55);
 
     EXPECT_EQ(data.GetPublicMulti(), 26);
     EXPECT_EQ(data.IsEnablePresetFolders(), 1);
