@@ -17,6 +17,7 @@
 #include "custom/MCustomSwitch.h"
 #include "custom/MCustomUnitDisplay.h"
 #include "custom/MCustomXYPad.h"
+#include "plugin/MCustomPresetName.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "modulation/MMultiParameter.h"
 #include "plugin/MCustomEditor.h"
@@ -34,6 +35,8 @@ class Fixture : public CoreTest
 
 std::string Kind(MControl* control)
 {
+    if (dynamic_cast<MAudioPlugin::MCustomPresetName*>(control) != nullptr)
+        return "presetname";
     if (dynamic_cast<MCustomSwitch*>(control) != nullptr)
         return "switch";
     if (dynamic_cast<MCustomKnob*>(control) != nullptr)

@@ -84,12 +84,10 @@ def main():
         kind = element.get("type", "")
         if keyword:
             keywords.add(target)
-            if target == "presets":
-                continue  # the preset name has no class yet
-            kind = "switch"
+            kind = "presetname" if target == "presets" else "switch"
         elif kind == "":
             kind = "knob"
-        if kind not in ("knob", "switch", "units", "slider", "menu", "xypad"):
+        if kind not in ("knob", "switch", "units", "slider", "menu", "xypad", "presetname"):
             fail(f"control {target} has a kind the product does not use: {kind}")
         if not keyword:
             covered.add(int(target))
