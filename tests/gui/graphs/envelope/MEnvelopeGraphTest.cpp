@@ -12,11 +12,15 @@
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MRecordingDrawer.h"
 #include "text/MLocale.h"
+#include "threads/MLock.h"
 #include "xml/MXmlItem.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace MEnvelopeGraphTest
@@ -374,5 +378,61 @@ TEST(EnvelopeGraph, WindowStateCarriesOnlyAnOwnedEnvelope)
     borrowing.SetEnvelope(module, 0);
     borrowing.LoadState(state);
     EXPECT_EQ(module.items.GetCount(), 0);
+}
+TEST(EnvelopeGraph, APaintWaitsForAnotherThreadsEditWhileTheAudioSideKeepsItsCurve)
+{
+    Scene s;
+    MLock envelopeLock;
+    s.env().synchronizer = &envelopeLock;
+    s.Add(0.0, 0.2);
+    s.Add(1.0, 0.2);
+    MEnvelopeComputer audio;
+    ASSERT_TRUE(audio.Initialize(s.env(), 1, 0));
+    std::atomic<bool> held{false};
+    std::atomic<bool> release{false};
+    std::thread editor(
+        [&]
+        {
+            MLockerT<1> const locker(envelopeLock);
+            held = true;
+            while (!release)
+                std::this_thread::yield();
+            // Edited while the paint waits for the lock.
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            s.env().items.Point(0).y = 0.6;
+            s.env().items.Point(1).y = 0.6;
+            s.env().AdvanceChangeCounter();
+        });
+    while (!held)
+        std::this_thread::yield();
+    // The audio side does not wait: it keeps the curve it has.
+    EXPECT_FALSE(audio.Initialize(s.env(), 1, 0));
+    EXPECT_DOUBLE_EQ(audio.Get(0.5), 0.2);
+    release = true;
+    std::vector<MRecordedCall> const calls = s.Paint();
+    editor.join();
+    std::vector<MRecordedCall> const discs = Scene::Of(calls, "disc");
+    ASSERT_GE(discs.size(), 2u);
+    EXPECT_EQ(discs[0].dest.y1, s.Row(0.6));
+    EXPECT_EQ(discs[1].dest.y1, s.Row(0.6));
+    EXPECT_TRUE(audio.Initialize(s.env(), 1, 0));
+    EXPECT_DOUBLE_EQ(audio.Get(0.5), 0.6);
+    s.env().synchronizer = nullptr;
+}
+
+TEST(EnvelopeGraph, HelpPageNamesTheGraphAndItsSixItems)
+{
+    MEnvelopeGraph graph;
+    MXmlItem item;
+    graph.GetHelpInfo(item);
+    EXPECT_EQ(item.GetAttribute(MStringAndHashT<24>(MStringT<60>("controlname")), MStringT<60>()),
+              MStringT<60>("Envelope graph"));
+    EXPECT_TRUE(item.HasAttribute(MStringAndHashT<24>(MStringT<60>("control"))));
+    int count = 0;
+    MXmlItem::IteratorName entry;
+    entry.Reset(item, MStringT<60>("controlitem"));
+    while (++entry)
+        ++count;
+    EXPECT_EQ(count, 6);
 }
 } // namespace MEnvelopeGraphTest
