@@ -11,6 +11,7 @@
 #include "styles/MStyleEnums.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MRecordingDrawer.h"
+#include "support/realtime/MAllocationTrap.h"
 #include "text/MLocale.h"
 #include "threads/MLock.h"
 #include "xml/MXmlItem.h"
@@ -43,7 +44,6 @@ struct Scene
         editor->AddGraph(graph, 1);
         graph.Zoomed(*editor);
     }
-    ~Scene() { graph.editor = nullptr; }
     MEnvelopeItem& Add(double x, double y, MEnvelopeItemType::Enum type = MEnvelopeItemType::Mode1)
     {
         MEnvelopeItem* item = new MEnvelopeItem(x, y, 0.0);
@@ -434,5 +434,31 @@ TEST(EnvelopeGraph, HelpPageNamesTheGraphAndItsSixItems)
     while (++entry)
         ++count;
     EXPECT_EQ(count, 6);
+}
+// Allocations of a repeated paint: one per point for the private copy,
+// the rest (the sample buffer; the fill polygon and the evaluator reuse
+// their storage) independent of the point count.
+TEST(EnvelopeGraph, ARepeatedPaintAllocatesOnlyThePointCopiesBeyondAFixedFew)
+{
+    if (!MAllocationTrap::Available())
+        GTEST_SKIP() << "allocations are not counted under this sanitizer";
+    auto count = [](int points)
+    {
+        Scene s;
+        s.graph.fillArea = 1;
+        for (int i = 0; i < points; ++i)
+            s.Add(double(i) / (points - 1), 0.3 + 0.2 * (i % 2));
+        s.Paint();
+        s.Paint();
+        MRecordingDrawer drawer(*s.editor->GetWindowStyle(), s.editor, 0);
+        drawer.calls.reserve(8 * std::size_t(points) + 64);
+        MAllocationTrap trap;
+        s.graph.Paint(*s.editor, drawer);
+        return trap.GetCount();
+    };
+    long const few = count(10);
+    long const many = count(200);
+    EXPECT_EQ(many - few, 190);
+    EXPECT_LE(few, 10 + 4) << few;
 }
 } // namespace MEnvelopeGraphTest
