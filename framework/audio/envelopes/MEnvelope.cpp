@@ -158,7 +158,7 @@ MEnvelope::MEnvelope(const MEnvelope& other)
     : changeCounter(other.changeCounter), synchronizer(other.synchronizer), boundPoints(other.boundPoints),
       minX(other.minX), maxX(other.maxX), minY(other.minY), maxY(other.maxY), overrideUnitsX(other.overrideUnitsX),
       overrideUnitsY(other.overrideUnitsY), snapToGridX(other.snapToGridX), snapToGridY(other.snapToGridY),
-      drawingMode(other.drawingMode), assignable(other.assignable), flags(other.flags)
+      drawingMode(other.drawingMode), assignable(other.assignable), flags(other.flags), baseLevel(other.baseLevel)
 {
     CopyPointsFrom(other);
 }
@@ -177,6 +177,7 @@ MEnvelope& MEnvelope::operator=(const MEnvelope& other)
     snapToGridX = other.snapToGridX;
     snapToGridY = other.snapToGridY;
     drawingMode = other.drawingMode;
+    baseLevel = other.baseLevel;
     // Bits 1 to 3 travel; the target of an assignment is never bound.
     flags = static_cast<unsigned char>((flags & 0xF0) | (other.flags & 0x0E));
     assignable = 1;

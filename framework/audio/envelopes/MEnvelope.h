@@ -149,6 +149,8 @@ public:
     unsigned char drawingMode = 0;
     unsigned char assignable = 1;
     unsigned char flags = NewEnvelopeFlags;
+    // The level that filled curve displays reach down to; not stored.
+    double baseLevel = 0.0;
 
     // A change counter drawn from the shared generator; never -1, the value
     // an evaluator that has compiled nothing remembers.

@@ -12,6 +12,21 @@ const char* const MEnvelopeItemType::Names[MEnvelopeItemType::Count] = {
 
 MKEYWORD_PARSESTRING(MEnvelopeItemType, MEnvelopeItemType::Count, MEnvelopeItemType::Mode2)
 
+const MEnvelopeItemType::Info MEnvelopeItemType::Infos[MEnvelopeItemType::Count] = {
+    {6, "A curve whose start slope the curvature tilts."},
+    {6, "An ease in or out of adjustable strength."},
+    {6, "A power curve of adjustable strength."},
+    {3, "A curve pulled towards a control point that moves freely."},
+    {6, "An S-shaped curve of two eased halves."},
+    {6, "An S-shaped curve of two power-curve halves."},
+    {4, "A smooth curve continuing the slopes of the neighbouring segments."},
+    {4, "A smooth curve whose slopes follow the neighbouring points."},
+    {2, "A staircase; the curvature sets the number of stairs."},
+    {2, "Pulses alternating between two levels; the curvature sets their number."},
+    {2, "A sawtooth; the curvature sets the number of teeth."},
+    {2, "A triangle wave; the curvature sets the number of waves."},
+    {2, "A cosine wave; the curvature sets the number of waves."}};
+
 const char* const MEnvelopeSmoothingType::Names[MEnvelopeSmoothingType::Count] = {"Mode 1", "Mode 2"};
 
 MKEYWORD_PARSESTRING(MEnvelopeSmoothingType, MEnvelopeSmoothingType::Count, MEnvelopeSmoothingType::Mode1)

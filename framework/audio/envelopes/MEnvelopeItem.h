@@ -32,6 +32,22 @@ struct MEnvelopeItemType
     static Enum ParseString(MStringT<60> const& text);
     // Whether the kind repeats a pattern a number of times (Stairs .. Sines).
     static constexpr bool IsRepeating(int type) { return type >= Stairs && type <= Sines; }
+
+    // What an editor may do with a segment of a kind.
+    struct Info
+    {
+        enum : std::int32_t
+        {
+            FreeX = 1,        // the curvature also moves in X
+            Adjustable = 2,   // the segment has an adjustable curvature
+            HandleOnCurve = 4 // the curvature handle sits on the curve itself
+        };
+        std::int32_t flags;
+        const char* description;
+    };
+    static const Info Infos[Count];
+    // The entry of a kind; an index outside the table gives the Mode2 one.
+    static const Info& GetInfo(int type) { return Infos[type >= 0 && type < Count ? type : Mode2]; }
 };
 
 // How the rounding around a point is built.

@@ -4,4 +4,4 @@
 # it is committed.
 set -e
 tree=${1:-build}
-DRIFT_UPDATE_GOLDENS=1 "$tree/tests/gui/gui_tests" --gtest_filter='GraphEditorGolden.*:LineGraphTag.*'
+DRIFT_UPDATE_GOLDENS=1 "$tree/tests/gui/gui_tests" --gtest_filter='GraphEditorGolden.*:LineGraphTag.*:EnvelopeGraphGolden.*'

@@ -1,0 +1,134 @@
+#pragma once
+
+#include <cstdint>
+
+#include "containers/MList.h"
+#include "containers/MVector2D.h"
+#include "envelopes/MEnvelope.h"
+#include "envelopes/MEnvelopeComputer.h"
+#include "geometry/MPolygon.h"
+#include "graphs/axes/MAxisRenderer.h"
+#include "graphs/envelope/MEnvelopeGraphBase.h"
+#include "text/MString.h"
+#include "threads/MLock.h"
+
+// Shows one envelope in a graph editor: the curve (optionally filled down
+// to the base level), the points, their smoothing rods and the curvature
+// handles of the segments, with the hit tests, cursors, unit grid, help and
+// window state that go with them. Every read of the envelope's points goes
+// through its synchronizer; painting copies the envelope under it and draws
+// the copy with the lock released. Main thread.
+class MEnvelopeGraph : public MEnvelopePresetBaseT<MGraphWithRanges<MEnvelopeGraphBase>>
+{
+public:
+    using Base = MEnvelopePresetBaseT<MGraphWithRanges<MEnvelopeGraphBase>>;
+    using PointNameCallback = MStringT<60> (*)(MEnvelopeGraph*, MEnvelopeItem*);
+
+    // What a contact holds (kind).
+    enum Kind : std::int32_t
+    {
+        KindRectangle = 0,
+        KindPoint = 1,
+        KindSelection = 2,
+        KindCurvature = 3,
+        KindLine = 4,
+        KindRodLeft = 5,
+        KindRodRight = 6
+    };
+
+    // The drag state of one pointer (0 the mouse, 1-15 touch contacts).
+    struct Contact
+    {
+        std::int32_t index = -1;
+        std::int32_t kind = KindPoint;
+        char changed = 0;
+        MVector2DT<int> anchor{0, 0};
+        char cursorHidden = 0;
+        // Whether the contact holds anything (a rectangle or an object).
+        bool Holds() const { return kind == KindRectangle || index >= 0; }
+    };
+    static constexpr int ContactCount = 16;
+
+    MEnvelopeGraph();
+    ~MEnvelopeGraph() override;
+
+    // Replaces the envelope by a new empty one that the graph owns.
+    void CreateEnvelope();
+    // Edits envelope from now on, owning it when owned is set; the next
+    // paint compiles it.
+    void SetEnvelope(MEnvelope& envelope, char owned);
+
+    void GetRange(double& minX, double& maxX, double& minY, double& maxY) override;
+    void Paint(MGraphEditor& editor, MDrawer& drawer) override;
+    int Event(MGraphEditor& editor, MSystemEventParams const& event) override;
+    int GetCursor(MGraphEditor& editor, MVector2DT<int> position, MCursor** cursor) override;
+    void GetHelpInfo(MXmlItem& item) override;
+    void Zoomed(MGraphEditor& editor) override;
+    // The envelope in window state, only when the graph owns it: a module's
+    // envelope lives in the module's own state.
+    char SaveState(MXmlItem& item) override;
+    void LoadState(MXmlItem& item) override;
+
+    // Installs or removes the editor's unit grid overrides.
+    void UpdateUnits(MGraphEditor& editor);
+
+    // Hit tests at an editor pixel; wide doubles every radius (touch).
+    // -1 when nothing is there.
+    int PointAtPos(MGraphEditor& editor, char wide, MVector2DT<int> position);
+    int PointCurvatureAtPos(MGraphEditor& editor, char wide, MVector2DT<int> position);
+    int LineAtPos(MGraphEditor& editor, char wide, MVector2DT<int> position);
+    int PointWidthAtPos(MGraphEditor& editor, char wide, MVector2DT<int> position, char& leftSide);
+
+    // What the pointer means, in the order point, curvature handle,
+    // smoothing rod, line; with skipLocked a locked point (a line: either
+    // end) or one fixed in both axes passes to the next test. Kind and
+    // index of the hit, or kind -1. Takes the envelope's lock.
+    struct Hit
+    {
+        int kind = -1;
+        int index = -1;
+    };
+    Hit HitTest(MGraphEditor& editor, char wide, MVector2DT<int> position, bool skipLocked);
+
+    // The curvature handle of segment in envelope values.
+    void GetCurvaturePos(int segment, double& x, double& y);
+    static void GetCurvaturePos(MEnvelope& envelope, MEnvelopeComputer& computer, int segment, double& x, double& y);
+    // The selected points in list order, or all points when none is.
+    void GetSelectedItems(MPointerList<MEnvelopeItem, 0>& items);
+
+    // "In : {0}\nOut : {1}": the point's X and Y as gains of their squares.
+    static MStringT<60> PointNameCallbackGainInOut(MEnvelopeGraph* graph, MEnvelopeItem* item);
+
+    // Pixel of a value (not rounded).
+    double PixelX(double x) const { return originX + (x + offsetX) * scaleX; }
+    double PixelY(double y) const { return originY + (y + offsetY) * scaleY; }
+    double ValueX(double px) const { return (px - originX) * invScaleX - offsetX; }
+    // Whether both axes have a range of some width (a stored range of none
+    // shows and hits nothing).
+    bool HasUsableRange() const;
+    static bool HasUsableRange(MEnvelope const& envelope);
+
+    MEnvelope* GetEnvelope() const { return envelope; }
+
+    char ownsEnvelope = 0;
+    char notifyEachPoint = 0;
+    char fillArea = 0;
+    Contact contacts[ContactCount];
+    double selectionRect[4] = {0, 0, 0, 0};
+    std::int32_t minPoints = 0;
+    std::int32_t maxPoints = 2147483647;
+    PointNameCallback pointNameCallback = nullptr;
+    MEnvelopeComputer computer;
+    std::int32_t stepCount = -1;
+    double stepValues[32] = {};
+    MLock lock;
+    MAxisRendererIntegers xUnits;
+    MAxisRendererIntegers yUnits;
+    MPolygonT<MVector2DT<double>> fillPolygon;
+
+private:
+    // The snapshot the last paint drew.
+    MEnvelope snapshot;
+    MStringT<60> PointText(MGraphEditor& editor, MEnvelopeItem& item);
+    bool Immovable(MEnvelopeItem const& item) const;
+};

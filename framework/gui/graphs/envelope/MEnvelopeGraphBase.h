@@ -1,0 +1,20 @@
+#pragma once
+
+#include "graphs/MGraphWithRanges.h"
+
+class MEnvelope;
+
+// The range base of the envelope graph: the envelope shown, whose ranges
+// the graph copies into minX .. maxY before every mapping.
+class MEnvelopeGraphBase : public MGraphWithRangesBase
+{
+public:
+    MEnvelope* envelope = nullptr;
+};
+
+// The preset layer of the envelope editors over a graph base; passes
+// everything through to the base until the editors take presets.
+template <class Base>
+class MEnvelopePresetBaseT : public Base
+{
+};
