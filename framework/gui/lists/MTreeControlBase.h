@@ -129,9 +129,11 @@ protected:
     virtual void RaiseItemCheck(void* item) = 0;
     virtual void RaiseItemOpen(void* item) = 0;
 
-private:
     void RepaintRow(void* item);
+    // Queues OnSelectionChange.
     void NotifySelectionChange();
+
+private:
     // The wheel's and the arrow keys' step: select and keep in view.
     void StepSelection(void* item);
 };

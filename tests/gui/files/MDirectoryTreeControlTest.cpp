@@ -1,0 +1,127 @@
+// The folder browser over a temporary tree: root labels, paths found part
+// by part, selecting paths inside and outside the root, the saved state
+// coming back, and a tree without a root doing nothing.
+#include "files/MDirectoryTreeControl.h"
+
+#include "support/gui/MControlTestRig.h"
+#include "support/gui/MTestDataHome.h"
+#include "support/gui/MTestText.h"
+#include "xml/MXmlItem.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace MDirectoryTreeControlTest
+{
+namespace fs = std::filesystem;
+using Node = MDirectoryTreeDynamic;
+
+struct Scene
+{
+    Scene() : root(home.Root() + "/tree")
+    {
+        for (char const* path : {"a/b/c", "a/Take 9", "d"})
+            fs::create_directories(root + "/" + path);
+        tree = new MDirectoryTreeControl(*rig.Window, MStringT<60>("tree"), Path(root), 0, 0);
+        rig.Initialize();
+    }
+    ~Scene() { rig.Window.reset(); }
+    static MStringT<60> Path(std::string const& text) { return MStringT<60>(text.c_str()); }
+    std::string Selected() { return MTestText::Str(tree->GetSubPath(tree->GetSelectedItem())); }
+
+    MTestDataHome home;
+    std::string root;
+    MControlTestRig rig{{200, 200}};
+    MDirectoryTreeControl* tree = nullptr;
+};
+
+TEST(DirectoryTreeControl, TheRootLabelShowsThePathOnlyWhenAskedAndNotForTheSystemRoot)
+{
+    Scene scene;
+    EXPECT_EQ(MTestText::Str(scene.tree->RootLabel.GetText()), "Root");
+    EXPECT_TRUE(scene.tree->IsItemOpen(scene.tree->GetRoot()));
+    struct Row
+    {
+        std::string path;
+        char showPath;
+        std::string label;
+    };
+    std::vector<Row> const rows = {
+        {"/", 1, "Root"}, {"", 1, "Root"}, {scene.root, 1, scene.root}, {scene.root, 0, "Root"}};
+    for (Row const& r : rows)
+    {
+        SCOPED_TRACE(r.path);
+        scene.tree->SetRootPath(Scene::Path(r.path), 0, r.showPath);
+        EXPECT_EQ(MTestText::Str(scene.tree->RootLabel.GetText()), r.label);
+        EXPECT_EQ(scene.tree->RootLabel.GetData()->Font, MStdFont::Italic);
+        EXPECT_EQ(scene.tree->RootLabel.GetTextFlags(), 24);
+        EXPECT_EQ(MTestText::Str(scene.tree->GetRootPath()), r.path);
+        EXPECT_EQ(scene.tree->GetSelectedItem(), nullptr);
+    }
+}
+
+TEST(DirectoryTreeControl, SubPathsAreFoundPartByPart)
+{
+    Scene scene;
+    struct Row
+    {
+        std::string path;
+        char bestEffort;
+        std::string found; // "-" for none
+    };
+    std::vector<Row> const rows = {
+        {"a/b/c", 0, "a/b/c"}, {"/a/b", 0, "a/b"},          {"a/x/c", 0, "-"},       {"a/x/c", 1, "a"},
+        {"", 0, ""},           {"a/Take 9", 0, "a/Take 9"}, {"../elsewhere", 1, ""}, {"../elsewhere", 0, "-"},
+    };
+    for (Row const& r : rows)
+    {
+        SCOPED_TRACE(r.path);
+        Node* const node = scene.tree->GetSubPathItem(Scene::Path(r.path), r.bestEffort);
+        EXPECT_EQ(node == nullptr ? std::string("-") : MTestText::Str(node->GetSubPath()), r.found);
+    }
+}
+
+TEST(DirectoryTreeControl, SelectingAPathOpensTheWayAndStopsAtTheDeepestFolder)
+{
+    Scene scene;
+    scene.tree->SetSelectedPath(Scene::Path(scene.root + "/a/b/missing"), 0);
+    EXPECT_EQ(scene.Selected(), "a/b");
+    EXPECT_TRUE(scene.tree->IsItemOpen(scene.tree->GetSubPathItem(Scene::Path("a"), 0)));
+    scene.tree->SetSelectedPath(Scene::Path(scene.home.Root() + "/outside"), 0);
+    EXPECT_EQ(scene.Selected(), "");
+    EXPECT_EQ(scene.tree->GetSelectedItem(), scene.tree->GetRoot());
+}
+
+TEST(DirectoryTreeControl, TheSavedStateBringsBackTheOpenFoldersAndTheSelection)
+{
+    Scene scene;
+    scene.tree->SetSelectedSubPath(Scene::Path("a/b/c"), 0);
+    MXmlItem state;
+    EXPECT_EQ(scene.tree->SaveState(state), 1);
+    scene.tree->SetRootPath(Scene::Path(scene.root), 0, 0);
+    EXPECT_EQ(scene.tree->GetSelectedItem(), nullptr);
+    scene.tree->LoadState(state);
+    EXPECT_EQ(scene.Selected(), "a/b/c");
+    EXPECT_TRUE(scene.tree->IsItemOpen(scene.tree->GetSubPathItem(Scene::Path("a/b"), 0)));
+}
+
+TEST(DirectoryTreeControl, WithoutARootNothingIsFoundAndANewRootKeepsTheOptions)
+{
+    Scene scene;
+    scene.tree->DeleteItem(scene.tree->GetRoot(), 0);
+    EXPECT_EQ(scene.tree->GetRoot(), nullptr);
+    EXPECT_EQ(scene.tree->GetSubPathItem(Scene::Path("a"), 1), nullptr);
+    EXPECT_EQ(MTestText::Str(scene.tree->GetRootPath()), "");
+    scene.tree->SetSelectedPath(Scene::Path(scene.root + "/a"), 1);
+    EXPECT_EQ(scene.tree->GetSelectedItem(), nullptr);
+    scene.tree->SetRootPath(Scene::Path(scene.root), 0, 1);
+    ASSERT_NE(scene.tree->GetRoot(), nullptr);
+    EXPECT_EQ(scene.tree->GetRoot()->Icons, 0);
+    EXPECT_EQ(scene.tree->GetRoot()->IncludeFiles, 0);
+    EXPECT_NE(scene.tree->GetSubPathItem(Scene::Path("d"), 0), nullptr);
+}
+} // namespace MDirectoryTreeControlTest
