@@ -1,6 +1,7 @@
 #pragma once
 
 #include "content/MContent.h"
+#include "events/MEvent.h"
 #include "files/MDirectoryTreeDynamic.h"
 #include "lists/MTreeControlT.h"
 #include "text/MString.h"
@@ -13,6 +14,10 @@ extern template class MTreeControlT<MDirectoryTreeDynamic>;
 // collapse-others and check boxes are off. Every operation that needs a
 // folder does nothing while the tree has no root (after the root folder
 // was deleted). Main thread.
+class MLayout;
+struct MOnClickParams;
+struct MOnNotifyParams;
+
 class MDirectoryTreeControl : public MTreeControlT<MDirectoryTreeDynamic>
 {
 public:
@@ -43,6 +48,28 @@ public:
     void LoadState(MXmlItem& item) override;
     MContent GetItemContent(MDirectoryTreeDynamic& item, MListItemState::Set state) override;
 
+    // The buttons "create", "rename" and "delete" into layout (null: a new
+    // bottom layout on the tree), with backgrounds unless noBackground, out
+    // of the tab order.
+    void CreateButtons(MLayout* layout, char noBackground);
+    // Asks for a name and makes that folder in the selected one (the root
+    // without a selection), then selects it.
+    void OnDirectoryCreate(MOnNotifyParams& params);
+    // Asks for a new name of the selected folder and renames it in place.
+    void OnDirectoryRename(MOnNotifyParams& params);
+    // Asks, then deletes the selected folder with everything in it.
+    void OnDirectoryDelete(MOnNotifyParams& params);
+
+    // Whether a typed folder name names one folder inside its parent: not
+    // empty, not "." or "..", no "/".
+    static bool IsAcceptableName(MStringT<60> const& name);
+    // Whether a folder may be renamed or deleted from the tree: not the
+    // tree's root, "/", the user's home, desktop, documents or downloads
+    // folder, or the program's data folders.
+    bool IsProtectedFolder(MDirectoryTreeDynamic& node) const;
+    // The STML question before a folder is deleted, the name shown as it is.
+    static MStringT<60> DeleteQuestion(MStringT<60> const& name);
+
     // What the root row shows.
     MContent RootLabel;
     // The options every node is built with.
@@ -51,4 +78,9 @@ public:
 
 private:
     void SetRootLabel(MStringT<60> const& text);
+    void OnCreateClick(MOnClickParams& params);
+    void OnRenameClick(MOnClickParams& params);
+    void OnDeleteClick(MOnClickParams& params);
+    // The selected folder; the root (selected now) without a selection.
+    MDirectoryTreeDynamic* SelectedOrRoot();
 };

@@ -3,13 +3,19 @@
 // coming back, and a tree without a root doing nothing.
 #include "files/MDirectoryTreeControl.h"
 
+#include "events/MEvent.h"
+#include "files/MFile.h"
+
 #include "support/gui/MControlTestRig.h"
+#include "support/gui/MDialogScript.h"
 #include "support/gui/MTestDataHome.h"
 #include "support/gui/MTestText.h"
+#include "text/MEdit.h"
 #include "xml/MXmlItem.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -123,5 +129,109 @@ TEST(DirectoryTreeControl, WithoutARootNothingIsFoundAndANewRootKeepsTheOptions)
     EXPECT_EQ(scene.tree->GetRoot()->Icons, 0);
     EXPECT_EQ(scene.tree->GetRoot()->IncludeFiles, 0);
     EXPECT_NE(scene.tree->GetSubPathItem(Scene::Path("d"), 0), nullptr);
+}
+
+bool Exists(Scene& scene, std::string const& sub)
+{
+    return fs::is_directory(scene.root + "/" + sub);
+}
+
+TEST(DirectoryTreeControl, CreatingTrimsTheNameAndSelectsTheNewFolder)
+{
+    Scene scene;
+    scene.tree->SetSelectedSubPath(Scene::Path("a"), 0);
+    MDialogScript script(scene.rig.gui.system);
+    script.Type("  New one  ").Return();
+    MOnNotifyParams params;
+    scene.tree->OnDirectoryCreate(params);
+    ASSERT_EQ(script.seen.size(), 1u);
+    EXPECT_EQ(script.seen[0].caption, "Enter new directory name");
+    EXPECT_TRUE(Exists(scene, "a/New one"));
+    EXPECT_EQ(scene.Selected(), "a/New one");
+}
+
+TEST(DirectoryTreeControl, NamesThatAreNotOneFolderAreRefused)
+{
+    for (std::string const name : {"", " . ", "..", "x/y", "../escaped"})
+    {
+        SCOPED_TRACE(name);
+        Scene scene;
+        auto const before = std::distance(fs::recursive_directory_iterator(scene.home.Root()), {});
+        MDialogScript script(scene.rig.gui.system);
+        script.Type(name).Return();
+        MOnNotifyParams params;
+        scene.tree->OnDirectoryCreate(params);
+        ASSERT_EQ(script.seen.size(), 2u);
+        EXPECT_EQ(script.seen[1].message, "Invalid directory name.");
+        EXPECT_EQ(std::distance(fs::recursive_directory_iterator(scene.home.Root()), {}), before);
+
+        // Renaming refuses them as well.
+        scene.tree->SetSelectedSubPath(Scene::Path("d"), 0);
+        MDialogScript rename(scene.rig.gui.system);
+        rename
+            .Call([&](MControl& window)
+                  { dynamic_cast<MEdit&>(*MDialogScript::Find(window, "Editor")).SetText(Scene::Path(name)); })
+            .Return();
+        scene.tree->OnDirectoryRename(params);
+        ASSERT_EQ(rename.seen.size(), 2u);
+        EXPECT_EQ(rename.seen[1].message, "Invalid directory name.");
+        EXPECT_TRUE(Exists(scene, "d"));
+    }
+}
+
+TEST(DirectoryTreeControl, DeletingAsksWithTheEscapedNameAndPassesTheSelectionOn)
+{
+    Scene scene;
+    fs::create_directories(scene.root + "/a/x<y&z/inner");
+    scene.tree->SetSelectedSubPath(Scene::Path("a/x<y&z"), 0);
+    MDialogScript no(scene.rig.gui.system);
+    no.Click("No");
+    MOnNotifyParams params;
+    scene.tree->OnDirectoryDelete(params);
+    ASSERT_EQ(no.seen.size(), 1u);
+    EXPECT_EQ(no.seen[0].caption, "Question");
+    EXPECT_EQ(MTestText::Str(MDirectoryTreeControl::DeleteQuestion(Scene::Path("x<y&z"))),
+              "Are you sure you want to delete directory<p><p singleline=1><cred>x&lt;y&amp;z</cred><p><p>and all "
+              "subdirectories?");
+    EXPECT_EQ(no.seen[0].buttons, (std::vector<std::string>{"Yes", "No"}));
+    EXPECT_EQ(no.seen[0].defaultButton, 1);
+    EXPECT_TRUE(Exists(scene, "a/x<y&z/inner"));
+
+    MDialogScript yes(scene.rig.gui.system);
+    yes.Click("Yes");
+    scene.tree->OnDirectoryDelete(params);
+    EXPECT_FALSE(Exists(scene, "a/x<y&z"));
+    EXPECT_EQ(scene.Selected(), "a/Take 9");
+    EXPECT_EQ(scene.tree->GetSubPathItem(Scene::Path("a/x<y&z"), 0), nullptr);
+}
+
+TEST(DirectoryTreeControl, TheRootIsNeverDeletedOrRenamedAndNothingIsAsked)
+{
+    Scene scene;
+    MOnNotifyParams params;
+    for (auto handler : {&MDirectoryTreeControl::OnDirectoryDelete, &MDirectoryTreeControl::OnDirectoryRename})
+    {
+        MDialogScript script(scene.rig.gui.system);
+        script.Click("Yes");
+        (scene.tree->*handler)(params);
+        ASSERT_EQ(script.seen.size(), 1u);
+        EXPECT_EQ(script.seen[0].caption, "Error");
+        EXPECT_NE(script.seen[0].message.find("cannot be"), std::string::npos) << script.seen[0].message;
+    }
+    EXPECT_TRUE(fs::is_directory(scene.root + "/a/b/c"));
+}
+
+TEST(DirectoryTreeControl, TheButtonsAreCreateRenameAndDelete)
+{
+    Scene scene;
+    scene.tree->CreateButtons(nullptr, 0);
+    std::vector<std::string> names;
+    for (int i = 0; i < scene.tree->SubControls.GetCount(); ++i)
+        names.push_back(MTestText::Str(scene.tree->SubControls[i]->ID));
+    for (char const* name : {"create", "rename", "delete"})
+    {
+        EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+        EXPECT_FALSE(MDialogScript::Find(*scene.tree, name)->Has(MControl::ControlFlag::TabStop));
+    }
 }
 } // namespace MDirectoryTreeControlTest
