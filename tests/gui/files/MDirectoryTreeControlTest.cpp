@@ -10,7 +10,6 @@
 #include "support/gui/MDialogScript.h"
 #include "support/gui/MTestDataHome.h"
 #include "support/gui/MTestText.h"
-#include "text/MEdit.h"
 #include "xml/MXmlItem.h"
 
 #include <gtest/gtest.h>
@@ -165,18 +164,37 @@ TEST(DirectoryTreeControl, NamesThatAreNotOneFolderAreRefused)
         EXPECT_EQ(script.seen[1].message, "Invalid directory name.");
         EXPECT_EQ(std::distance(fs::recursive_directory_iterator(scene.home.Root()), {}), before);
 
-        // Renaming refuses them as well.
+        // Renaming refuses them as well (typing replaces the folder's name).
+        if (name.empty())
+            continue;
         scene.tree->SetSelectedSubPath(Scene::Path("d"), 0);
         MDialogScript rename(scene.rig.gui.system);
-        rename
-            .Call([&](MControl& window)
-                  { dynamic_cast<MEdit&>(*MDialogScript::Find(window, "Editor")).SetText(Scene::Path(name)); })
-            .Return();
+        rename.Type(name).Return();
         scene.tree->OnDirectoryRename(params);
         ASSERT_EQ(rename.seen.size(), 2u);
         EXPECT_EQ(rename.seen[1].message, "Invalid directory name.");
         EXPECT_TRUE(Exists(scene, "d"));
     }
+}
+
+TEST(DirectoryTreeControl, RenamingChangesTheRowInPlace)
+{
+    Scene scene;
+    scene.tree->SetSelectedSubPath(Scene::Path("d"), 0);
+    Node* const node = scene.tree->GetSelectedItem();
+    MDialogScript script(scene.rig.gui.system);
+    script.Type(" renamed ").Return();
+    MOnNotifyParams params;
+    scene.tree->OnDirectoryRename(params);
+    ASSERT_EQ(script.seen.size(), 1u);
+    EXPECT_EQ(script.seen[0].caption, "Rename directory \"d\" to");
+    EXPECT_TRUE(Exists(scene, "renamed"));
+    EXPECT_FALSE(Exists(scene, "d"));
+    EXPECT_EQ(scene.tree->GetSelectedItem(), node);
+    EXPECT_EQ(MTestText::Str(node->Caption), "renamed");
+    EXPECT_EQ(MTestText::Str(scene.tree->GetItemContent(*node, 0).GetText()), "renamed");
+    // Its place stays until the parent is read again.
+    EXPECT_EQ(scene.tree->GetRoot()->GetChildren()[1], node);
 }
 
 TEST(DirectoryTreeControl, DeletingAsksWithTheEscapedNameAndPassesTheSelectionOn)
