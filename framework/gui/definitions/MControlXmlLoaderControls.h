@@ -26,6 +26,7 @@
 #include "controls/MTracker.h"
 #include "controls/MZoomer.h"
 #include "definitions/MControlXmlLoader.h"
+#include "files/MDirectoryTreeControl.h"
 #include "lists/MListBox.h"
 #include "lists/MTreeControl.h"
 #include "menus/MMenuBar.h"
@@ -41,6 +42,14 @@ inline MContent PlainContent()
     return MContent(MStringT<60>(), MSet<char>::Of({3, 4}));
 }
 } // namespace MControlXmlLoaderControls
+
+// "directorytree": the whole disk, folders only, with icons.
+template <>
+inline MDirectoryTreeControl* MControlXmlLoader::Control<MDirectoryTreeControl>::Construct(MControl& parent,
+                                                                                           MStringT<60> const& id)
+{
+    return new MDirectoryTreeControl(parent, id, MStringT<60>("/"), 0, 1);
+}
 
 // "panel": with background.
 template <>

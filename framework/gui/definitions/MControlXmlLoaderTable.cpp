@@ -61,7 +61,7 @@ MControlXmlLoader::Registration const MControlXmlLoader::Table[TableSize] = {
     {"splitter", Kind::Control, &MControlXmlLoader::RegisterControl<MSplitter>},
     {"switcher", Kind::Control, &MControlXmlLoader::RegisterControl<MSwitcher>},
     {"selector", Kind::Control, &MControlXmlLoader::RegisterControl<MSelector>},
-    {"directorytree", Kind::Control, nullptr},         // MDirectoryTreeControl (parent, id, "/", 0, 1)
+    {"directorytree", Kind::Control, &MControlXmlLoader::RegisterControl<MDirectoryTreeControl>},
     {"coloreditor", Kind::Control, nullptr},           // MColorEditor (parent, id, own white)
     {"colorselectbutton", Kind::Control, nullptr},     // MColorSelectButton (parent, id, own white)
     {"filelistbox", Kind::Control, nullptr},           // MFileListBox (parent, id, 0, 1)

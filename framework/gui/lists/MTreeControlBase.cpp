@@ -145,6 +145,12 @@ void MTreeControlBase::ActualiseState()
 void* MTreeControlBase::CreateRootItem()
 {
     void* const item = NewItem();
+    AdoptRootItem(item);
+    return item;
+}
+
+void MTreeControlBase::AdoptRootItem(void* item)
+{
     void* const previous = Root;
     Root = item;
     // The old tree's items are gone or no longer this tree's: nothing may
@@ -155,7 +161,40 @@ void* MTreeControlBase::CreateRootItem()
         DeleteItem(previous);
     if (Window != nullptr && Window->Has(ControlFlag::Initialized))
         Actualise();
-    return item;
+}
+
+void MTreeControlBase::RemoveItem(void* item, int notify)
+{
+    if (item == nullptr)
+        return;
+    bool const selectionGoes = Selection == item || IsBelow(Selection, item);
+    void* successor = nullptr;
+    if (selectionGoes)
+    {
+        if (void* const previous = Links.Previous(item))
+            successor = GetLastShownInSubtree(previous);
+        else
+            successor = Links.Parent(item);
+        if (IsHiddenRoot(successor))
+            successor = nullptr;
+    }
+    if (FirstVisible == item || IsBelow(FirstVisible, item))
+        FirstVisible = item == Root ? nullptr : GetPreviousShownItem(item);
+    if (item == Root)
+    {
+        Root = nullptr;
+        FirstVisible = nullptr;
+        if (HasTreeFlag(TreeFlag::OwnsRoot))
+            DeleteItem(item);
+    }
+    else
+        Links.Remove(item);
+    if (selectionGoes)
+        Selection = successor;
+    if (Window != nullptr && Window->Has(ControlFlag::Initialized))
+        Actualise();
+    if (selectionGoes && notify != 0)
+        NotifySelectionChange();
 }
 
 void MTreeControlBase::RepaintRow(void* item)

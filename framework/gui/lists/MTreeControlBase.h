@@ -64,6 +64,14 @@ public:
     // selection and the first visible item are cleared, and once the window
     // is initialised the rows are actualised and repainted.
     void* CreateRootItem();
+    // The same with an item the caller made (owned while OwnsRoot is set).
+    void AdoptRootItem(void* item);
+    // Takes item and its subtree out of the tree and deletes them (the root
+    // only while owned; the tree is then empty). A selection on or below it
+    // passes to the last shown item of the previous sibling's subtree, else
+    // to the parent (none for the hidden root); with notify that change
+    // queues OnSelectionChange.
+    void RemoveItem(void* item, int notify);
     // Nothing for the current selection; else repaints the old and new
     // rows, selects item and with notify queues OnSelectionChange. No
     // scrolling.
@@ -121,9 +129,11 @@ protected:
     virtual void RaiseItemCheck(void* item) = 0;
     virtual void RaiseItemOpen(void* item) = 0;
 
-private:
     void RepaintRow(void* item);
+    // Queues OnSelectionChange.
     void NotifySelectionChange();
+
+private:
     // The wheel's and the arrow keys' step: select and keep in view.
     void StepSelection(void* item);
 };

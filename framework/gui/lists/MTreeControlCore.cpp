@@ -39,7 +39,19 @@ bool MTreeControlCore::ItemHasCheckBox(void* item) const
 void MTreeControlCore::SetItemOpen(void* item, bool open)
 {
     std::uint8_t& flags = *Links.Flags(item);
+    bool const wasOpen = (flags & MListItemState::Marked) != 0;
     flags = static_cast<std::uint8_t>(open ? flags | MListItemState::Marked : flags & ~MListItemState::Marked);
+    if (open || !wasOpen)
+        return;
+    if (Links.Lazy)
+    {
+        // The children are about to go: nothing may point below the item.
+        if (IsBelow(Selection, item))
+            Selection = item;
+        if (IsBelow(FirstVisible, item))
+            FirstVisible = item;
+    }
+    Links.Closed(item);
 }
 
 bool MTreeControlCore::IsBelow(void* item, void* ancestor) const
@@ -200,8 +212,10 @@ void MTreeControlCore::SetDefaultItemStates(void* item)
     while (item != nullptr)
     {
         std::uint8_t& flags = *Links.Flags(item);
-        flags = static_cast<std::uint8_t>(flags & ~(MListItemState::CheckMask | MListItemState::Marked));
-        if (void* const child = Links.FirstChild(item))
+        flags = static_cast<std::uint8_t>(flags & ~MListItemState::CheckMask);
+        SetItemOpen(item, false);
+        // Children read on demand went with the closing (or were never read).
+        if (void* const child = Links.Lazy ? nullptr : Links.FirstChild(item))
         {
             item = child;
             continue;

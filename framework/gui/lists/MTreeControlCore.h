@@ -20,13 +20,32 @@ struct MTreeControlLinks
     void* (*LastChild)(void* item);
     std::uint8_t* (*Flags)(void* item);
     int (*Level)(void* item);
+    // Called whenever the tree clears an open item's open state; an item
+    // class that reads its children on demand forgets them here.
+    void (*Closed)(void* item);
+    // Whether the item shows an opener, asked without reading children that
+    // are read on demand.
+    bool (*HasChildren)(void* item);
+    // Unlinks a non-root item from its parent's children (the neighbours
+    // relinked) and deletes it with its subtree.
+    void (*Remove)(void* item);
+    // Set for an item class with children read on demand: walks over all
+    // items then stay within the items that are open.
+    bool Lazy;
 };
 
 // The links of an item class with the members of MTreeControlItem (Parent,
-// Next, Previous, Level, Flags and GetChildren()).
+// Next, Previous, Level, Flags and GetChildren()). An item class that reads
+// its children on demand also offers OnItemClosed() (forget the children)
+// and IsEmpty() (whether it would have none, without reading them).
 template <class Item>
 struct MTreeControlLinksOf
 {
+    static constexpr bool Lazy = requires(Item & i)
+    {
+        i.OnItemClosed();
+        i.IsEmpty();
+    };
     static Item* Cast(void* item) { return static_cast<Item*>(item); }
     static void* Parent(void* item) { return Cast(item)->Parent; }
     static void* Next(void* item) { return Cast(item)->Next; }
@@ -43,8 +62,40 @@ struct MTreeControlLinksOf
     }
     static std::uint8_t* Flags(void* item) { return &Cast(item)->Flags; }
     static int Level(void* item) { return Cast(item)->Level; }
+    static void Closed(void* item)
+    {
+        if constexpr (Lazy)
+            Cast(item)->OnItemClosed();
+    }
+    static bool HasChildren(void* item)
+    {
+        if constexpr (Lazy)
+            return !Cast(item)->IsEmpty();
+        else
+            return Cast(item)->GetChildren().GetCount() > 0;
+    }
+    static void Remove(void* item)
+    {
+        Item* const node = Cast(item);
+        Item* const parent = static_cast<Item*>(node->Parent);
+        if (parent == nullptr)
+            return;
+        auto& children = parent->GetChildren();
+        for (int i = 0; i < children.GetCount(); ++i)
+        {
+            if (children[i] != node)
+                continue;
+            if (node->Previous != nullptr)
+                static_cast<Item*>(node->Previous)->Next = node->Next;
+            if (node->Next != nullptr)
+                static_cast<Item*>(node->Next)->Previous = node->Previous;
+            children.Delete(i);
+            return;
+        }
+    }
 
-    static constexpr MTreeControlLinks Table = {&Parent, &Next, &Previous, &FirstChild, &LastChild, &Flags, &Level};
+    static constexpr MTreeControlLinks Table = {&Parent, &Next,   &Previous,    &FirstChild, &LastChild, &Flags,
+                                                &Level,  &Closed, &HasChildren, &Remove,     Lazy};
 };
 
 // The part of a tree control that needs no item type: the root, the
@@ -104,7 +155,7 @@ public:
     bool IsItemOpen(void* item) const;
     bool IsItemEnabled(void* item) const;
     bool ItemHasCheckBox(void* item) const;
-    bool ItemHasChildren(void* item) const { return Links.FirstChild(item) != nullptr; }
+    bool ItemHasChildren(void* item) const { return Links.HasChildren(item); }
     void SetItemOpen(void* item, bool open);
     // The root while show root is off (never a row, never selected).
     bool IsHiddenRoot(void* item) const { return item != nullptr && item == Root && !HasTreeFlag(TreeFlag::ShowRoot); }
@@ -149,7 +200,9 @@ public:
     int GetItemByID(void* parent, MStringT<60> const& id);
     // The child with that index; null when there is none.
     void* GetChild(void* parent, int index) const;
-    // Clears the check state and the open flag of item and every item below.
+    // Clears the check state and the open flag of item and every item below
+    // (with children read on demand: the open items below, whose children
+    // are then forgotten).
     void SetDefaultItemStates(void* item);
     // Appends the element name to element with one "item" (attribute "id")
     // per non-empty text of item and its ancestors below the root, the

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <type_traits>
+
 #include "events/MEvent.h"
 #include "lists/MTreeControlBase.h"
 
@@ -30,6 +32,8 @@ public:
     Item* GetFirstVisibleItem() const { return static_cast<Item*>(FirstVisible); }
 
     Item* CreateRoot() { return static_cast<Item*>(CreateRootItem()); }
+    void SetRoot(Item* item) { AdoptRootItem(item); }
+    void DeleteItem(Item* item, int notify) { RemoveItem(item, notify); }
     void SetSelectedItem(Item* item, int notify) { SelectItem(item, notify); }
     void ToggleCheck(Item* item) { ToggleItemCheck(item); }
     void ToggleOpenItem(Item* item) { ToggleItemOpen(item); }
@@ -49,8 +53,15 @@ public:
     {
         DefaultPaintItem(drawer, rect, client, item);
     }
-    // What a row shows: here the item's content (sharing its data).
-    virtual MContent GetItemContent(Item& item, MListItemState::Set) { return item.Content; }
+    // What a row shows: here the item's content (sharing its data), nothing
+    // for an item class without one.
+    virtual MContent GetItemContent(Item& item, MListItemState::Set)
+    {
+        if constexpr (requires { item.Content; })
+            return item.Content;
+        else
+            return MContent();
+    }
     // One item's part of the saved tree state (and its children's).
     virtual bool SaveTreeState(Item& item, MXmlItem& element) { return DefaultSaveTreeState(&item, element); }
     virtual void LoadTreeState(Item& item, MXmlItem& element) { DefaultLoadTreeState(&item, element); }
@@ -61,7 +72,15 @@ public:
     MEvent<MOnItemParams<Item*>, MHandlerNoAdditionals> OnItemOpen;
 
 protected:
-    void* NewItem() override { return new Item; }
+    // An item class without a default constructor gives its roots through
+    // SetRoot; CreateRoot then leaves the tree empty.
+    void* NewItem() override
+    {
+        if constexpr (std::is_default_constructible_v<Item>)
+            return new Item;
+        else
+            return nullptr;
+    }
     void DeleteItem(void* item) override { delete static_cast<Item*>(item); }
     MContent ItemContent(void* item, MListItemState::Set state) override
     {

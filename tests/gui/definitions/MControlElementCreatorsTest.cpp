@@ -10,6 +10,7 @@
 #include "controls/MSelector.h"
 #include "core/MControlType.h"
 #include "definitions/MControlXmlLoaderControls.h"
+#include "files/MDirectoryTreeControl.h"
 #include "layouts/MLayoutClient.h"
 #include "layouts/MLayoutGrid.h"
 #include "runtime/MException.h"
@@ -304,6 +305,18 @@ std::vector<Row> const Rows = {
          MSelector& s = As<MSelector>(c);
          EXPECT_EQ(s.ControlType, T::Selector);
          EXPECT_EQ(s.Value, nullptr);
+     }},
+    {"directorytree",
+     [](MControl& c)
+     {
+         MDirectoryTreeControl& d = As<MDirectoryTreeControl>(c);
+         EXPECT_EQ(d.GetRootPath(), MStringT<60>("/"));
+         EXPECT_EQ(d.IncludeFiles, 0);
+         EXPECT_EQ(d.Icons, 1);
+         EXPECT_GE(d.ItemHeightSetting, 18);
+         EXPECT_EQ(d.RootLabel.GetText(), MStringT<60>("Root"));
+         EXPECT_EQ(d.RootLabel.GetData()->Font, MStdFont::Italic);
+         EXPECT_FALSE(d.ItemCheckBoxes);
      }},
 };
 

@@ -199,6 +199,7 @@ std::vector<Built> const BuiltClasses = {
     ControlClass<MSplitter>("splitter"),
     ControlClass<MSwitcher>("switcher"),
     ControlClass<MSelector>("selector"),
+    ControlClass<MDirectoryTreeControl>("directorytree"),
     {"int", IsValue<MValueNumber<int, int, 1, 0>>()},
     {"int32", IsValue<MValueNumber<int, int, 1, 0>>()},
     {"int64", IsValue<MValueNumber<long long, long long, 1, 0>>()},

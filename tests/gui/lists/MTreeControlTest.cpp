@@ -195,6 +195,60 @@ TEST(TreeControl, OpenZeroClosesOnlyTheTopLevelItems)
               (std::vector<std::string>{"Root", "Alpha", "Alpha one", "Alpha two", "Alpha two a", "Beta", "Gamma"}));
 }
 
+// Deleting an item with its branch: a selection on or below it passes to
+// the last shown item of the previous sibling's branch, else to the parent;
+// deleting the root leaves an empty tree.
+TEST(TreeControl, DeletingABranchPassesTheSelectionBackwards)
+{
+    struct Row
+    {
+        std::string selected, deleted, after;
+        int selections;
+        std::vector<std::string> rows;
+    };
+    std::vector<Row> const rows = {
+        {"Alpha two a",
+         "Alpha two",
+         "Alpha one",
+         1,
+         {"Root", "Alpha", "Alpha one", "Beta", "Gamma", "Gamma one", "Gamma one a"}},
+        {"Gamma one a", "Gamma", "Beta", 1, {"Root", "Alpha", "Alpha one", "Alpha two", "Alpha two a", "Beta"}},
+        {"Alpha one",
+         "Alpha one",
+         "Alpha",
+         1,
+         {"Root", "Alpha", "Alpha two", "Alpha two a", "Beta", "Gamma", "Gamma one", "Gamma one a"}},
+        {"Beta",
+         "Beta",
+         "Alpha two a",
+         1,
+         {"Root", "Alpha", "Alpha one", "Alpha two", "Alpha two a", "Gamma", "Gamma one", "Gamma one a"}},
+        {"Beta", "Gamma", "Beta", 0, {"Root", "Alpha", "Alpha one", "Alpha two", "Alpha two a", "Beta"}},
+        {"Alpha", "Root", "-", 1, {}},
+    };
+    for (Row const& r : rows)
+    {
+        SCOPED_TRACE(r.deleted);
+        Scene scene(Definition("", Ref().xml));
+        scene.tree->SetSelectedItem(scene.At(r.selected), 0);
+        scene.rig.Pump();
+        scene.listener.selections = 0;
+        scene.tree->DeleteItem(scene.At(r.deleted), 1);
+        scene.rig.Pump();
+        EXPECT_EQ(scene.Selected(), r.after);
+        EXPECT_EQ(scene.listener.selections, r.selections);
+        EXPECT_EQ(scene.Rows(), r.rows);
+        if (r.deleted == "Root")
+        {
+            EXPECT_EQ(scene.tree->GetRoot(), nullptr);
+        }
+        else
+        {
+            EXPECT_EQ(scene.At(r.deleted), nullptr);
+        }
+    }
+}
+
 // Keys and clicks on the reference tree (check boxes on unless a case turns
 // them off), from a selected item: the selection, one item's check and open
 // state afterwards, and the notifications queued.

@@ -1,0 +1,372 @@
+#include "files/MDirectoryTreeControl.h"
+
+#include "controls/MButton.h"
+#include "core/MControlType.h"
+#include "dialogs/MDialogs.h"
+#include "dialogs/MEditTextDialog.h"
+#include "drawer/MStyleEnums.h"
+#include "files/MFile.h"
+#include "layouts/MLayoutSide.h"
+#include "runtime/MException.h"
+#include "text/MCharFilter.h"
+#include "text/MStringFormatter.h"
+#include "files/MPathFormat.h"
+#include "text/MStringCompare.h"
+#include "text/MStringList.h"
+#include "stml/MSTML.h"
+#include "xml/MXmlItem.h"
+
+template class MTreeControlT<MDirectoryTreeDynamic>;
+
+MDirectoryTreeControl::MDirectoryTreeControl(MControl& parent, MStringT<60> const& id, MStringT<60> const& rootPath,
+                                             char includeFiles, char icons)
+    : MTreeControlT<MDirectoryTreeDynamic>(parent, id), IncludeFiles(includeFiles), Icons(icons)
+{
+    SetRootLabel(rootPath);
+    // Icons need a row of 18 pixels.
+    if (icons != 0 && ItemHeightSetting <= 17)
+        ItemHeightSetting = 18;
+    SetTreeFlag(TreeFlag::AutoCloseOthers, false);
+    SetTreeFlag(TreeFlag::AutoOpen, false);
+    SetTreeFlag(TreeFlag::OwnsRoot, true);
+    SetTreeFlag(TreeFlag::ShowRoot, true);
+    ItemCheckBoxes = false;
+    auto* const root = new MDirectoryTreeDynamic(rootPath, includeFiles, icons, 0);
+    SetRoot(root);
+    SetItemOpen(root, true);
+    SetRootLabel(MStringT<60>("Root"));
+}
+
+MDirectoryTreeControl::~MDirectoryTreeControl() = default;
+
+void MDirectoryTreeControl::SetRootLabel(MStringT<60> const& text)
+{
+    RootLabel = MContent(text, MSet<char>(24));
+    RootLabel.Edit().Font = MStdFont::Italic;
+}
+
+MStringT<60> MDirectoryTreeControl::GetRootPath() const
+{
+    return GetRoot() != nullptr ? GetRoot()->GetPath() : MStringT<60>();
+}
+
+MStringT<60> MDirectoryTreeControl::GetPath(MDirectoryTreeDynamic* node) const
+{
+    return node != nullptr ? node->GetPath() : GetRootPath();
+}
+
+MStringT<60> MDirectoryTreeControl::GetSubPath(MDirectoryTreeDynamic* node) const
+{
+    return node != nullptr ? node->GetSubPath() : MStringT<60>();
+}
+
+MDirectoryTreeDynamic* MDirectoryTreeControl::GetSubPathItem(MStringT<60> const& path, char bestEffort) const
+{
+    MDirectoryTreeDynamic* node = GetRoot();
+    if (node == nullptr)
+        return nullptr;
+    MStringList parts;
+    path.SplitT(MStringT<60>::CutOffClassificators::SpecificCharacter{MChar(u'/')}, parts, MStringT<60>());
+    for (int i = 0; i < parts.GetCount(); ++i)
+    {
+        if (i == 0 && parts[i].GetLength() == 0)
+            continue;
+        MDirectoryTreeDynamic* found = nullptr;
+        for (MDirectoryTreeDynamic* child : node->GetChildren())
+            if (MStringCompare::CompareStringsAlphaNum(child->Name, 0, parts[i], 0, MStringCompare::MaximumCount) == 0)
+            {
+                found = child;
+                break;
+            }
+        if (found == nullptr)
+            return bestEffort != 0 ? node : nullptr;
+        node = found;
+    }
+    return node;
+}
+
+void MDirectoryTreeControl::SetRootPath(MStringT<60> const& path, char notify, char showPath)
+{
+    // The options are the tree's own, so a tree whose root was deleted can
+    // take a new one.
+    auto* const root = new MDirectoryTreeDynamic(path, IncludeFiles, Icons, 0);
+    SetRoot(root);
+    SetItemOpen(root, true);
+    bool const label = showPath != 0 && path.GetLength() > 0 && path != MStringT<60>("/");
+    SetRootLabel(label ? path : MStringT<60>("Root"));
+    Actualise();
+    if (notify != 0)
+    {
+        ExecuteOnChange();
+        NotifySelectionChange();
+    }
+}
+
+void MDirectoryTreeControl::SetSelectedSubPath(MStringT<60> const& path, char notify)
+{
+    MDirectoryTreeDynamic* const node = GetSubPathItem(path, 1);
+    if (node == nullptr)
+        return;
+    for (MDirectoryTreeDynamic* up = node->Parent; up != nullptr; up = up->Parent)
+        SetItemOpen(up, true);
+    Actualise();
+    EnsureVisible(node);
+    SetSelectedItem(node, notify);
+}
+
+void MDirectoryTreeControl::SetSelectedPath(MStringT<60> const& path, char notify)
+{
+    if (GetRoot() == nullptr)
+        return;
+    SetSelectedSubPath(MPathFormat<0>::GetRelativePath(path, GetRootPath()), notify);
+}
+
+char MDirectoryTreeControl::SaveState(MXmlItem& item)
+{
+    MTreeControlT<MDirectoryTreeDynamic>::SaveState(item);
+    return 1;
+}
+
+void MDirectoryTreeControl::LoadState(MXmlItem& item)
+{
+    MTreeControlT<MDirectoryTreeDynamic>::LoadState(item);
+}
+
+MContent MDirectoryTreeControl::GetItemContent(MDirectoryTreeDynamic& item, MListItemState::Set state)
+{
+    return item.GetContent(RootLabel, state);
+}
+
+namespace
+{
+MStringT<60> TrimmedDirectoryName(MStringT<60> name)
+{
+    name.CutOffFromBeginningT(MStringT<60>::CutOffClassificators::Whitespace());
+    name.CutOffFromEndT(MStringT<60>::CutOffClassificators::Whitespace());
+    return name;
+}
+
+// A name as plain text inside an STML message.
+MStringT<60> EscapedForDirectoryQuestion(MStringT<60> const& text)
+{
+    MStringT<60> escaped;
+    for (int i = 0; i < text.GetLength(); ++i)
+    {
+        MChar const u = text[i];
+        if (u == u'<')
+            escaped << MStringT<60>("&lt;");
+        else if (u == u'&')
+            escaped << MStringT<60>("&amp;");
+        else
+            escaped << u;
+    }
+    return escaped;
+}
+
+MStringT<60> ComparablePath(MStringT<60> const& path)
+{
+    MStringT<60> corrected = MPathFormat<0>::GetCorrectPath(path);
+    while (corrected.GetLength() > 1 && corrected[corrected.GetLength() - 1] == u'/')
+        corrected.ReplaceT(corrected.GetLength() - 1, 1, MStringT<60>());
+    return corrected;
+}
+} // namespace
+
+bool MDirectoryTreeControl::IsAcceptableName(MStringT<60> const& name)
+{
+    if (name.GetLength() == 0 || name == MStringT<60>(".") || name == MStringT<60>(".."))
+        return false;
+    for (int i = 0; i < name.GetLength(); ++i)
+        if (name[i] == u'/')
+            return false;
+    return true;
+}
+
+bool MDirectoryTreeControl::IsProtectedFolder(MDirectoryTreeDynamic& node) const
+{
+    if (&node == GetRoot() || node.Parent == nullptr)
+        return true;
+    MStringT<60> const path = ComparablePath(node.GetPath());
+    if (path.GetLength() == 0 || path == MStringT<60>("/"))
+        return true;
+    using P = MFile::SystemPath;
+    for (P::Enum which : {P::Home, P::DesktopAlias, P::Desktop, P::Documents, P::Downloads, P::UserData, P::GlobalData})
+    {
+        MStringT<60> protectedPath;
+        try
+        {
+            protectedPath = ComparablePath(P::Get(which));
+        }
+        catch (MException const&)
+        {
+            continue;
+        }
+        if (protectedPath.GetLength() > 0 && protectedPath == path)
+            return true;
+    }
+    return false;
+}
+
+MStringT<60> MDirectoryTreeControl::DeleteQuestion(MStringT<60> const& name)
+{
+    return MStringFormatter(
+               MStringT<60>("Are you sure you want to delete directory<p><p singleline=1><cred>{0}</cred><p><p>and "
+                            "all subdirectories?"))
+        .arg(EscapedForDirectoryQuestion(name))
+        .GetString();
+}
+
+MDirectoryTreeDynamic* MDirectoryTreeControl::SelectedOrRoot()
+{
+    if (GetSelectedItem() == nullptr && GetRoot() != nullptr)
+        SetSelectedItem(GetRoot(), 0);
+    return GetSelectedItem();
+}
+
+void MDirectoryTreeControl::CreateButtons(MLayout* layout, char noBackground)
+{
+    if (layout == nullptr)
+        layout = new MLayoutBottom(*this);
+    struct ButtonSpec
+    {
+        char const* name;
+        char const* caption;
+        void (MDirectoryTreeControl::*handler)(MOnClickParams&);
+    } const specs[] = {{"create", "Create", &MDirectoryTreeControl::OnCreateClick},
+                       {"rename", "Rename", &MDirectoryTreeControl::OnRenameClick},
+                       {"delete", "Delete", &MDirectoryTreeControl::OnDeleteClick}};
+    for (ButtonSpec const& spec : specs)
+    {
+        auto* const button =
+            new MButton(*this, MStringT<60>(spec.name), MContent(MStringT<60>(spec.caption), MSet<char>(24)));
+        button->Set(ControlFlag::TabStop, false);
+        if (noBackground != 0)
+            button->ControlType = MControlType::NoBackground;
+        button->OnClick.Add(this, spec.handler);
+        layout->Add(*button);
+    }
+}
+
+void MDirectoryTreeControl::OnCreateClick(MOnClickParams& params)
+{
+    OnDirectoryCreate(params);
+}
+
+void MDirectoryTreeControl::OnRenameClick(MOnClickParams& params)
+{
+    OnDirectoryRename(params);
+}
+
+void MDirectoryTreeControl::OnDeleteClick(MOnClickParams& params)
+{
+    OnDirectoryDelete(params);
+}
+
+void MDirectoryTreeControl::OnDirectoryCreate(MOnNotifyParams&)
+{
+    if (GetRoot() == nullptr)
+        return;
+    MStringT<60> name;
+    if (MShowEditText(*this, MStringT<60>("Enter new directory name"), name, 1, MCharFilter::All, 0) == 0)
+        return;
+    name = TrimmedDirectoryName(name);
+    if (!IsAcceptableName(name))
+    {
+        MShowError(this, MStringT<60>("Invalid directory name."), MStringT<60>());
+        return;
+    }
+    MDirectoryTreeDynamic* const parent = SelectedOrRoot();
+    MStringT<60> const path = MPathFormat<0>::AppendPath(parent->GetPath(), name);
+    try
+    {
+        MFile::CreatePath(path);
+    }
+    catch (MException const& failure)
+    {
+        MShowError(this, failure.GetMessage(), MStringT<60>());
+    }
+    // Read the folder again, so that the new folder shows.
+    if (IsItemOpen(parent))
+    {
+        SetItemOpen(parent, false);
+        SetItemOpen(parent, true);
+    }
+    else
+        parent->OnItemClosed();
+    parent->EmptinessKnown = false;
+    SetSelectedPath(path, 1);
+    Actualise();
+}
+
+void MDirectoryTreeControl::OnDirectoryRename(MOnNotifyParams&)
+{
+    if (GetRoot() == nullptr)
+        return;
+    MDirectoryTreeDynamic* const node = SelectedOrRoot();
+    if (IsProtectedFolder(*node))
+    {
+        MShowError(
+            this,
+            MStringFormatter(MStringT<60>("The directory \"{0}\" cannot be renamed.")).arg(node->GetPath()).GetString(),
+            MStringT<60>());
+        return;
+    }
+    MStringT<60> name = node->Name;
+    MStringT<60> const prompt =
+        MStringFormatter(MStringT<60>("Rename directory \"{0}\" to")).arg(node->Name).GetString();
+    if (MShowEditText(*this, prompt, name, 1, MCharFilter::All, 0) == 0)
+        return;
+    name = TrimmedDirectoryName(name);
+    if (!IsAcceptableName(name))
+    {
+        MShowError(this, MStringT<60>("Invalid directory name."), MStringT<60>());
+        return;
+    }
+    MStringT<60> const path = node->GetPath();
+    try
+    {
+        MFile::Rename(path, MPathFormat<0>::AppendPath(MPathFormat<0>::ExtractPath(path), name));
+    }
+    catch (MException const& failure)
+    {
+        MShowError(this, failure.GetMessage(), MStringT<60>());
+        return;
+    }
+    node->Name = name;
+    node->Caption = name;
+    node->PathName = 0;
+    RepaintRow(node);
+}
+
+void MDirectoryTreeControl::OnDirectoryDelete(MOnNotifyParams&)
+{
+    if (GetRoot() == nullptr)
+        return;
+    MDirectoryTreeDynamic* const node = SelectedOrRoot();
+    if (IsProtectedFolder(*node))
+    {
+        MShowError(
+            this,
+            MStringFormatter(MStringT<60>("The directory \"{0}\" cannot be deleted.")).arg(node->GetPath()).GetString(),
+            MStringT<60>());
+        return;
+    }
+    MStringT<60> const question = DeleteQuestion(node->Name);
+    auto* const document = new MSTML();
+    MContent message(document);
+    document->Load(question);
+    if (MShowYesNo(*this, message, 0, MStringT<60>()) == 0)
+        return;
+    try
+    {
+        MFile::Delete(node->GetPath());
+    }
+    catch (MException const& failure)
+    {
+        MShowError(this, failure.GetMessage(), MStringT<60>());
+        return;
+    }
+    DeleteItem(node, 0);
+    Actualise();
+    NotifySelectionChange();
+}
