@@ -2,7 +2,11 @@
 
 #include <vector>
 
+#include "xml/MXmlItem.h"
+
 class MControl;
+class MGraphEditor;
+class MLayoutSwitch;
 class MLock;
 class MXmlStore;
 
@@ -17,6 +21,7 @@ class MMeters
 {
 public:
     MMeters() = default;
+    virtual ~MMeters() = default;
     MMeters(MMeters const&) = delete;
     MMeters& operator=(MMeters const&) = delete;
 
@@ -56,8 +61,19 @@ public:
     // hands them one channel at a time; longer calls measure their start.
     static constexpr int DefaultMaxBlockSize = 4096;
 
-    // Also works out the samples per time-graph pixel.
+    // The upper bound of the metered channel count.
+    static constexpr int DefaultMaximumChannels = 8;
+
+    // Meters at most the maximum channel count, starting at the first
+    // channel kept inside the owner's channels; then Initialize(rate).
     void Initialize(int channels, double sampleRate);
+    // Works out the samples per time-graph pixel and, from 1 Hz up,
+    // initialises every source, meter and time graph.
+    void Initialize(double sampleRate);
+    // Whether a view should feed its meter or its time graph: a few flag
+    // reads, safe on the audio thread.
+    bool IsMeterVisible(MMeter const& meter) const noexcept;
+    bool IsTimeGraphVisible(MTimeGraph const& graph) const noexcept;
     // Clears the running values.
     void Reset();
     // Editor-side refresh; nothing while the panel has no view or is hidden.
@@ -68,6 +84,10 @@ public:
     void Store(MXmlStore& store);
 
     int GetChannelCount() const { return channels; }
+    int GetFirstChannel() const { return firstChannel; }
+    // The first of the owner's channels to meter; kept inside the owner's
+    // channels by the next Initialize.
+    void SetFirstChannel(int first) { firstChannel = first; }
     int GetTimeGraphRange() const { return timeGraphRange; }
     double GetSampleRate() const { return sampleRate; }
     int GetSamplesPerPixel() const { return samplesPerPixel; }
@@ -92,10 +112,63 @@ public:
     // the two controls refreshed after it; borrowed here.
     std::vector<MSource*> sources;
     std::vector<MMeterBase*> meters;
+    std::vector<MTimeGraph*> timeGraphs;
     MControl* refreshControls[2] = {nullptr, nullptr};
 
+    // ---- the display, connected by whoever shows the panel (borrowed)
+    // Set once the display exists; until then the settings are kept raw
+    // and nothing is fed or refreshed.
+    char displayCreated = 0;
+    // Shows either the meter strip or the graph editor.
+    MControl* panelControl = nullptr;
+    MControl* disabledPlaceholder = nullptr;
+    MControl* meterStrip = nullptr;
+    MGraphEditor* graphEditor = nullptr;
+    MLayoutSwitch* layoutSwitch = nullptr;
+    MControl* enableControls[2] = {nullptr, nullptr};
+    // While set nothing is fed or refreshed.
+    char frozen = 0;
+    // While set the panel feeds and refreshes as if it were shown.
+    char externalDisplay = 0;
+    // Whether the panel control is visible with a non-empty area.
+    char shown = 1;
+    // "Mode": 0 the meter strip, otherwise the graph editor.
+    char mode = 0;
+    // "TimeGraphStatic" is stored only while set.
+    char storeStaticFlag = 1;
+    // "ProcessHiddenGraphs": time graphs are fed whatever is shown.
+    char processHiddenGraphs = 0;
+    int maximumChannels = DefaultMaximumChannels;
+    // Classic meters: bit 0 horizontal bars, bit 1 the value text, bit 2
+    // per-channel value texts, bit 3 texts with the dB unit.
+    unsigned char meterDisplayFlags = 2;
+    int captionFont = 1;
+    int valueFont = 0;
+    int valueWidth = 40;
+    int captionWidth = 80;
+    // Bit 0 pitch detection available, bit 1 tempo sync available.
+    unsigned char featureFlags = 0;
+    double tempo = 120.0;
+    // Bit 3: "Mode" is stored.
+    unsigned char optionFlags = 0x1f;
+    char detectSecondsPerPixel = 0;
+    int tempoSyncValue = 0;
+    // The values of the graph editor's four horizontal guide lines.
+    double guides[4] = {1.0, 1.0, 1.0, 1.0};
+    // The stored element while no display exists, and whether one was
+    // loaded into it.
+    MXmlItem keptSettings{MStringT<60>("Meters")};
+    char settingsPending = 0;
+
+    // The name of a display object's stored child: name and suffix with
+    // whitespace and everything but ASCII letters and digits removed.
+    static MStringT<60> ChildName(MStringT<60> const& name, char const* suffix);
+
 private:
-    int channels = 0;
+    void InvalidateRefreshControls();
+
+    int channels = 2;
+    int firstChannel = 0;
     double sampleRate = 0.0;
-    int samplesPerPixel = 1;
+    int samplesPerPixel = 0;
 };
