@@ -48,6 +48,7 @@ public:
     // The display objects (meters/MMeterBase.h).
     class MMeterBase;
     class MMeter;
+    class MMeterClassic;
     class MTimeGraph;
     class MTimeGraphSingle;
     class MTimeGraphInterval;
