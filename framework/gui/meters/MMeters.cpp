@@ -3,7 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/MSpacer.h"
 #include "core/MControl.h"
+#include "core/MControlType.h"
+#include "graphs/MGraphEditor.h"
+#include "layouts/MLayout.h"
+#include "layouts/MLayoutSwitch.h"
 #include "meters/MMeterBase.h"
 #include "meters/MMeterSources.h"
 #include "xml/MXmlItem.h"
@@ -58,7 +63,103 @@ bool MMeters::IsTimeGraphVisible(MTimeGraph const& graph) const noexcept
     return graph.visible != 0 && graph.available != 0;
 }
 
-void MMeters::Reset() {}
+void MMeters::AddSource(MSource& source)
+{
+    source.panel = this;
+    sources.push_back(&source);
+}
+
+void MMeters::AddMeter(MMeter& meter)
+{
+    meter.panel = this;
+    meters.push_back(&meter);
+    meter.Initialize(channels, sampleRate);
+    MControl* const parent = stripHost != nullptr ? stripHost : meterStrip;
+    if (parent == nullptr)
+        return;
+    MControl* const control = meter.CreateMeter(*parent);
+    int const layouts = parent->Layouts.GetCount();
+    MLayout* const layout = layouts > 0 ? parent->Layouts[layouts - 1] : nullptr;
+    if (control == nullptr || layout == nullptr)
+        return;
+    layout->Add(*control);
+    auto* const spacer = new MSpacer(*parent, MStringT<60>(), 0, 0);
+    spacer->ControlType = MControlType::Empty;
+    spacer->MinimalClientSize = MVector2DT<int>(0, 0);
+    spacer->LayoutRatio = MVector2DT<int>(0, 0);
+    layout->Add(*spacer);
+}
+
+void MMeters::AddTimeGraph(MTimeGraph& graph)
+{
+    graph.panel = this;
+    timeGraphs.push_back(&graph);
+}
+
+void MMeters::Request(unsigned bits, int position)
+{
+    if ((bits & RequestSync) != 0)
+        requestedPosition.store(position, std::memory_order_relaxed);
+    pendingRequests.fetch_or(bits, std::memory_order_release);
+    if (lock == nullptr)
+        ApplyPendingRequests();
+}
+
+void MMeters::ApplyPendingRequests() noexcept
+{
+    unsigned const bits = pendingRequests.exchange(0, std::memory_order_acq_rel);
+    if ((bits & RequestSync) != 0)
+    {
+        int const position = requestedPosition.load(std::memory_order_relaxed);
+        for (MSource* each : sources)
+            if (each != nullptr)
+                each->SyncTimeGraphCounter(position);
+    }
+    if ((bits & RequestReset) != 0)
+    {
+        for (MSource* each : sources)
+            if (each != nullptr)
+                each->Reset();
+        for (MMeterBase* each : meters)
+            if (each != nullptr)
+                each->Reset();
+    }
+}
+
+void MMeters::Reset()
+{
+    Request(RequestReset, 0);
+    InvalidateRefreshControls();
+}
+
+void MMeters::UpdateMode()
+{
+    if (layoutSwitch != nullptr)
+    {
+        layoutSwitch->countHidden = enabled;
+        if (panelControl != nullptr)
+        {
+            MControl* shownControl = nullptr;
+            if (enabled == 0)
+                shownControl = disabledPlaceholder;
+            else if (mode == 0)
+                shownControl = meterStrip;
+            else
+            {
+                // Graphs that were not fed while hidden continue at the
+                // common write position.
+                if (processHiddenGraphs == 0)
+                    Request(RequestSync, staticPosition);
+                shownControl = graphEditor;
+            }
+            layoutSwitch->ShowControl(shownControl, 0);
+        }
+        for (MControl* each : enableControls)
+            if (each != nullptr)
+                each->SetEnabled(enabled);
+    }
+    InvalidateRefreshControls();
+}
 
 void MMeters::InvalidateRefreshControls()
 {
@@ -89,7 +190,20 @@ void MMeters::Update()
     InvalidateRefreshControls();
 }
 
-void MMeters::LoadUpdateGUI() {}
+void MMeters::LoadUpdateGUI()
+{
+    UpdateMode();
+    double const perPixel = std::nearbyint(secondsPerPixel * sampleRate);
+    samplesPerPixel = perPixel >= 1.0 ? static_cast<int>(std::min(perPixel, 1e6)) : 1;
+    if (displayCreated == 0)
+        return;
+    for (MMeterBase* each : meters)
+        if (each != nullptr)
+            each->InitializeGUI();
+    for (MTimeGraph* each : timeGraphs)
+        if (each != nullptr)
+            each->InitializeGUI();
+}
 
 MStringT<60> MMeters::ChildName(MStringT<60> const& name, char const* suffix)
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "xml/MXmlItem.h"
@@ -75,8 +76,26 @@ public:
     // reads, safe on the audio thread.
     bool IsMeterVisible(MMeter const& meter) const noexcept;
     bool IsTimeGraphVisible(MTimeGraph const& graph) const noexcept;
-    // Clears the running values.
+    // Takes a source, a meter or a time graph into the panel (borrowed).
+    // A meter's controls go into the strip host's control, else the meter
+    // strip, followed by an empty spacer, when either exists.
+    void AddSource(MSource& source);
+    void AddMeter(MMeter& meter);
+    void AddTimeGraph(MTimeGraph& graph);
+    // Clears the running values of every source and meter. With a lock the
+    // audio thread may be feeding them: the reset is posted and applied by
+    // the feeding side at the start of its next block.
     void Reset();
+    // Applies enabled and mode to the display.
+    void UpdateMode();
+    // Feeding side, at the start of a block: applies the resets and time
+    // realignments that the GUI posted. Wait-free, allocates nothing; one
+    // atomic read when nothing is pending.
+    void ApplyRequests() noexcept
+    {
+        if (pendingRequests.load(std::memory_order_acquire) != 0)
+            ApplyPendingRequests();
+    }
     // Editor-side refresh; nothing while the panel has no view or is hidden.
     void Update();
     // Applies the meters' settings to their view controls.
@@ -102,6 +121,9 @@ public:
     // The write position of the static time graphs, recorded by the sources
     // when their buffers are read for painting. GUI thread.
     int staticPosition = 0;
+    // The control whose children new meter controls become instead of the
+    // meter strip's; borrowed, may be null.
+    MControl* stripHost = nullptr;
     // The control whose standard colour "shape" time-graph colours adapt to;
     // borrowed, may be null.
     MControl* colorReference = nullptr;
@@ -167,6 +189,14 @@ public:
 
 private:
     void InvalidateRefreshControls();
+    void ApplyPendingRequests() noexcept;
+    // Posts or, without a lock, applies at once.
+    void Request(unsigned bits, int position);
+
+    static constexpr unsigned RequestReset = 1;
+    static constexpr unsigned RequestSync = 2;
+    std::atomic<unsigned> pendingRequests{0};
+    std::atomic<int> requestedPosition{0};
 
     int channels = 2;
     int firstChannel = 0;

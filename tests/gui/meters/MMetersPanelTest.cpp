@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+#include <vector>
+
+#include "core/MControl.h"
+#include "layouts/MLayoutSwitch.h"
+#include "threads/MLock.h"
+
 #include "data/MVariant.h"
 #include "meters/MMeterBase.h"
 #include "meters/MMeterSources.h"
@@ -249,6 +257,74 @@ TEST(MMetersPanel, UpdateRefreshesOnlyWhenShown)
     panel.frozen = 1;
     panel.Update();
     EXPECT_EQ(meter.updates, 1);
+}
+
+} // namespace MMetersPanelTest
+
+namespace MMetersPanelTest
+{
+
+// A block loop feeding a source while the GUI thread resets the meters and
+// switches modes: the block never finds the panel lock held (it would skip
+// its metering) and every block runs.
+TEST(MMetersPanel, ResetsAndModeSwitchesNeverBlockTheFeedingSide)
+{
+    MLock lock;
+    MMeters panel;
+    panel.lock = &lock;
+    MMeters::MSourceSingleValueMultiChannelMaximize source;
+    panel.AddSource(source);
+    panel.Initialize(2, 48000.0);
+    MControl root;
+    MControl window(root, MStringT<60>("Window"));
+    MControl strip(window, MStringT<60>("Strip"));
+    MControl editor(window, MStringT<60>("Editor"));
+    auto* const layoutSwitch = new MLayoutSwitch(window);
+    layoutSwitch->Add(strip);
+    layoutSwitch->Add(editor);
+    panel.layoutSwitch = layoutSwitch;
+    panel.panelControl = &window;
+    panel.meterStrip = &strip;
+    panel.displayCreated = 1;
+
+    std::atomic<bool> done{false};
+    std::atomic<int> blocks{0}, waits{0};
+    std::thread audio(
+        [&]
+        {
+            std::vector<float> block(64, 0.5f);
+            float* data[] = {block.data(), block.data()};
+            while (!done.load())
+            {
+                if (!lock.Enter(false))
+                {
+                    ++waits;
+                    continue;
+                }
+                lock.Exit();
+                panel.ApplyRequests();
+                source.ProcessChannels(data, 64, 2);
+                ++blocks;
+            }
+        });
+    for (int i = 0; i < 1000; ++i)
+    {
+        panel.Reset();
+        panel.mode = char(i & 1);
+        panel.UpdateMode();
+    }
+    // Let the feeding side take the last requests.
+    while (blocks.load() < 2)
+        std::this_thread::yield();
+    int const before = blocks.load();
+    while (blocks.load() < before + 2)
+        std::this_thread::yield();
+    done = true;
+    audio.join();
+    EXPECT_EQ(waits.load(), 0);
+    EXPECT_GT(blocks.load(), 0);
+    panel.ApplyRequests();
+    source.Reset();
 }
 
 } // namespace MMetersPanelTest
