@@ -14,6 +14,12 @@
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
 
+MMeters::~MMeters()
+{
+    while (!owned.empty())
+        owned.pop_back();
+}
+
 void MMeters::Initialize(int channelCount, double rate)
 {
     int const owned = std::max(channelCount, 0);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <vector>
 
 #include "xml/MXmlItem.h"
@@ -22,7 +23,8 @@ class MMeters
 {
 public:
     MMeters() = default;
-    virtual ~MMeters() = default;
+    // Deletes the objects it adopted, the last adopted first.
+    virtual ~MMeters();
     MMeters(MMeters const&) = delete;
     MMeters& operator=(MMeters const&) = delete;
 
@@ -55,6 +57,14 @@ public:
     class MTimeGraphInterval;
     class TimeGraphPosGraphType;
 
+    // The views that create and feed the objects (meters/MMeterViews.h).
+    class MView;
+    template <class Source, class Graph>
+    class MViewT;
+    template <class Source, class Meter, class Graph>
+    class MViewMT;
+    class MViewWaveformAbs;
+
     // The dB value that time graphs of dB sources show at their bottom.
     static constexpr int DefaultTimeGraphRange = -40;
     // How long one time-graph pixel lasts, seconds.
@@ -82,6 +92,8 @@ public:
     void AddSource(MSource& source);
     void AddMeter(MMeter& meter);
     void AddTimeGraph(MTimeGraph& graph);
+    // Takes ownership of an object its view created.
+    void Adopt(std::shared_ptr<void> object) { owned.push_back(std::move(object)); }
     // Clears the running values of every source and meter. With a lock the
     // audio thread may be feeding them: the reset is posted and applied by
     // the feeding side at the start of its next block.
@@ -195,6 +207,7 @@ private:
 
     static constexpr unsigned RequestReset = 1;
     static constexpr unsigned RequestSync = 2;
+    std::vector<std::shared_ptr<void>> owned;
     std::atomic<unsigned> pendingRequests{0};
     std::atomic<int> requestedPosition{0};
 
