@@ -80,6 +80,11 @@ void MMeters::AddMeter(MMeter& meter)
     meter.panel = this;
     meters.push_back(&meter);
     meter.Initialize(channels, sampleRate);
+    PlaceMeter(meter);
+}
+
+void MMeters::PlaceMeter(MMeter& meter)
+{
     MControl* const parent = stripHost != nullptr ? stripHost : meterStrip;
     if (parent == nullptr)
         return;

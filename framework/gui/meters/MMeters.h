@@ -4,6 +4,7 @@
 #include <memory>
 #include <vector>
 
+#include "events/MEvent.h"
 #include "xml/MXmlItem.h"
 
 class MControl;
@@ -19,12 +20,12 @@ class MXmlStore;
 // meter controls; until then the panel has none, so refreshing and applying
 // do nothing and its settings are empty. Main thread, except that the audio
 // thread may try-lock the panel's lock to feed it.
-class MMeters
+class MMeters : public MEventTarget
 {
 public:
     MMeters() = default;
     // Deletes the objects it adopted, the last adopted first.
-    virtual ~MMeters();
+    ~MMeters() override;
     MMeters(MMeters const&) = delete;
     MMeters& operator=(MMeters const&) = delete;
 
@@ -92,6 +93,12 @@ public:
     void AddSource(MSource& source);
     void AddMeter(MMeter& meter);
     void AddTimeGraph(MTimeGraph& graph);
+    // Builds the panel's display under parent: a panel control switching
+    // between a disabled placeholder, the meter strip (with the controls of
+    // the meters added so far) and the graph editor with every time graph
+    // and the write-position marker; then applies the settings loaded
+    // while there was no display. Once. Returns the panel control.
+    MControl& CreateDisplay(MControl& parent);
     // Takes ownership of an object its view created.
     void Adopt(std::shared_ptr<void> object) { owned.push_back(std::move(object)); }
     // Clears the running values of every source and meter. With a lock the
@@ -201,6 +208,11 @@ public:
 
 private:
     void InvalidateRefreshControls();
+    void PlaceMeter(MMeter& meter);
+    // Before the graph editor paints: the graphs' data from their sources,
+    // and the marker at the static write position.
+    void OnPaintTimeGraphs(MOnNotifyParams& params);
+    std::shared_ptr<TimeGraphPosGraphType> positionMarker;
     void ApplyPendingRequests() noexcept;
     // Posts or, without a lock, applies at once.
     void Request(unsigned bits, int position);

@@ -328,3 +328,35 @@ TEST(MMetersPanel, ResetsAndModeSwitchesNeverBlockTheFeedingSide)
 }
 
 } // namespace MMetersPanelTest
+
+namespace MMetersPanelTest
+{
+
+TEST(MMetersPanel, DisplayBuilderAppliesPendingSettings)
+{
+    MXmlItem loaded(MStringT<60>("DynamicMeters2"));
+    loaded.SetAttribute(K("Mode"), MVariant(1));
+    loaded.SetAttribute(K("Enabled"), MVariant(0));
+    MMeters panel;
+    Meter meter(MStringT<60>("Peak"));
+    panel.AddMeter(meter);
+    Graph graph(MStringT<60>("Peak"));
+    panel.AddTimeGraph(graph);
+    MXmlStore load(loaded, false);
+    panel.Store(load);
+    EXPECT_EQ(panel.enabled, 1) << "kept raw until a display exists";
+    MControl root;
+    MControl window(root, MStringT<60>("Window"));
+    MControl& area = panel.CreateDisplay(window);
+    EXPECT_EQ(&area, panel.panelControl);
+    EXPECT_EQ(panel.displayCreated, 1);
+    EXPECT_EQ(panel.settingsPending, 0);
+    EXPECT_EQ(panel.mode, 1);
+    EXPECT_EQ(panel.enabled, 0);
+    ASSERT_NE(panel.meterStrip, nullptr);
+    ASSERT_NE(panel.graphEditor, nullptr);
+    EXPECT_EQ(graph.graph.list, &graph.timeData);
+    EXPECT_EQ(&panel.CreateDisplay(window), &area) << "built once";
+}
+
+} // namespace MMetersPanelTest
