@@ -73,29 +73,10 @@ void MMeters::MMeterBase::OnResetMeters(MOnNotifyParams& params)
         Reset();
         return;
     }
-    {
-        // The panel lock is the owner's processing lock: holding it keeps
-        // the audio thread out of the sources while they reset.
-        auto resetAll = [this]
-        {
-            for (MSource* each : panel->sources)
-                if (each != nullptr)
-                    each->Reset();
-            for (MMeterBase* each : panel->meters)
-                if (each != nullptr)
-                    each->Reset();
-        };
-        if (panel->lock != nullptr)
-        {
-            MLockerT<1> locker(*panel->lock);
-            resetAll();
-        }
-        else
-            resetAll();
-    }
-    for (MControl* refresh : panel->refreshControls)
-        if (refresh != nullptr)
-            refresh->Invalidate();
+    // The audio thread may be feeding the sources: the panel posts the
+    // reset to the feeding side instead of holding the lock a block waits
+    // for.
+    panel->Reset();
 }
 
 // ---------------------------------------------------------------------------

@@ -1,8 +1,15 @@
 #pragma once
 
+#include <atomic>
+#include <memory>
 #include <vector>
 
+#include "events/MEvent.h"
+#include "xml/MXmlItem.h"
+
 class MControl;
+class MGraphEditor;
+class MLayoutSwitch;
 class MLock;
 class MXmlStore;
 
@@ -13,10 +20,12 @@ class MXmlStore;
 // meter controls; until then the panel has none, so refreshing and applying
 // do nothing and its settings are empty. Main thread, except that the audio
 // thread may try-lock the panel's lock to feed it.
-class MMeters
+class MMeters : public MEventTarget
 {
 public:
     MMeters() = default;
+    // Deletes the objects it adopted, the last adopted first.
+    ~MMeters() override;
     MMeters(MMeters const&) = delete;
     MMeters& operator=(MMeters const&) = delete;
 
@@ -43,10 +52,19 @@ public:
     // The display objects (meters/MMeterBase.h).
     class MMeterBase;
     class MMeter;
+    class MMeterClassic;
     class MTimeGraph;
     class MTimeGraphSingle;
     class MTimeGraphInterval;
     class TimeGraphPosGraphType;
+
+    // The views that create and feed the objects (meters/MMeterViews.h).
+    class MView;
+    template <class Source, class Graph>
+    class MViewT;
+    template <class Source, class Meter, class Graph>
+    class MViewMT;
+    class MViewWaveformAbs;
 
     // The dB value that time graphs of dB sources show at their bottom.
     static constexpr int DefaultTimeGraphRange = -40;
@@ -56,10 +74,47 @@ public:
     // hands them one channel at a time; longer calls measure their start.
     static constexpr int DefaultMaxBlockSize = 4096;
 
-    // Also works out the samples per time-graph pixel.
+    // The upper bound of the metered channel count.
+    static constexpr int DefaultMaximumChannels = 8;
+
+    // Meters at most the maximum channel count, starting at the first
+    // channel kept inside the owner's channels; then Initialize(rate).
     void Initialize(int channels, double sampleRate);
-    // Clears the running values.
+    // Works out the samples per time-graph pixel and, from 1 Hz up,
+    // initialises every source, meter and time graph.
+    void Initialize(double sampleRate);
+    // Whether a view should feed its meter or its time graph: a few flag
+    // reads, safe on the audio thread.
+    bool IsMeterVisible(MMeter const& meter) const noexcept;
+    bool IsTimeGraphVisible(MTimeGraph const& graph) const noexcept;
+    // Takes a source, a meter or a time graph into the panel (borrowed).
+    // A meter's controls go into the strip host's control, else the meter
+    // strip, followed by an empty spacer, when either exists.
+    void AddSource(MSource& source);
+    void AddMeter(MMeter& meter);
+    void AddTimeGraph(MTimeGraph& graph);
+    // Builds the panel's display under parent: a panel control switching
+    // between a disabled placeholder, the meter strip (with the controls of
+    // the meters added so far) and the graph editor with every time graph
+    // and the write-position marker; then applies the settings loaded
+    // while there was no display. Once. Returns the panel control.
+    MControl& CreateDisplay(MControl& parent);
+    // Takes ownership of an object its view created.
+    void Adopt(std::shared_ptr<void> object) { owned.push_back(std::move(object)); }
+    // Clears the running values of every source and meter. With a lock the
+    // audio thread may be feeding them: the reset is posted and applied by
+    // the feeding side at the start of its next block.
     void Reset();
+    // Applies enabled and mode to the display.
+    void UpdateMode();
+    // Feeding side, at the start of a block: applies the resets and time
+    // realignments that the GUI posted. Wait-free, allocates nothing; one
+    // atomic read when nothing is pending.
+    void ApplyRequests() noexcept
+    {
+        if (pendingRequests.load(std::memory_order_acquire) != 0)
+            ApplyPendingRequests();
+    }
     // Editor-side refresh; nothing while the panel has no view or is hidden.
     void Update();
     // Applies the meters' settings to their view controls.
@@ -68,6 +123,10 @@ public:
     void Store(MXmlStore& store);
 
     int GetChannelCount() const { return channels; }
+    int GetFirstChannel() const { return firstChannel; }
+    // The first of the owner's channels to meter; kept inside the owner's
+    // channels by the next Initialize.
+    void SetFirstChannel(int first) { firstChannel = first; }
     int GetTimeGraphRange() const { return timeGraphRange; }
     double GetSampleRate() const { return sampleRate; }
     int GetSamplesPerPixel() const { return samplesPerPixel; }
@@ -81,6 +140,9 @@ public:
     // The write position of the static time graphs, recorded by the sources
     // when their buffers are read for painting. GUI thread.
     int staticPosition = 0;
+    // The control whose children new meter controls become instead of the
+    // meter strip's; borrowed, may be null.
+    MControl* stripHost = nullptr;
     // The control whose standard colour "shape" time-graph colours adapt to;
     // borrowed, may be null.
     MControl* colorReference = nullptr;
@@ -92,10 +154,77 @@ public:
     // the two controls refreshed after it; borrowed here.
     std::vector<MSource*> sources;
     std::vector<MMeterBase*> meters;
+    std::vector<MTimeGraph*> timeGraphs;
     MControl* refreshControls[2] = {nullptr, nullptr};
 
+    // ---- the display, connected by whoever shows the panel (borrowed)
+    // Set once the display exists; until then the settings are kept raw
+    // and nothing is fed or refreshed.
+    char displayCreated = 0;
+    // Shows either the meter strip or the graph editor.
+    MControl* panelControl = nullptr;
+    MControl* disabledPlaceholder = nullptr;
+    MControl* meterStrip = nullptr;
+    MGraphEditor* graphEditor = nullptr;
+    MLayoutSwitch* layoutSwitch = nullptr;
+    MControl* enableControls[2] = {nullptr, nullptr};
+    // While set nothing is fed or refreshed.
+    char frozen = 0;
+    // While set the panel feeds and refreshes as if it were shown.
+    char externalDisplay = 0;
+    // Whether the panel control is visible with a non-empty area.
+    char shown = 1;
+    // "Mode": 0 the meter strip, otherwise the graph editor.
+    char mode = 0;
+    // "TimeGraphStatic" is stored only while set.
+    char storeStaticFlag = 1;
+    // "ProcessHiddenGraphs": time graphs are fed whatever is shown.
+    char processHiddenGraphs = 0;
+    int maximumChannels = DefaultMaximumChannels;
+    // Classic meters: bit 0 horizontal bars, bit 1 the value text, bit 2
+    // per-channel value texts, bit 3 texts with the dB unit.
+    unsigned char meterDisplayFlags = 2;
+    int captionFont = 1;
+    int valueFont = 0;
+    int valueWidth = 40;
+    int captionWidth = 80;
+    // Bit 0 pitch detection available, bit 1 tempo sync available.
+    unsigned char featureFlags = 0;
+    double tempo = 120.0;
+    // Bit 3: "Mode" is stored.
+    unsigned char optionFlags = 0x1f;
+    char detectSecondsPerPixel = 0;
+    int tempoSyncValue = 0;
+    // The values of the graph editor's four horizontal guide lines.
+    double guides[4] = {1.0, 1.0, 1.0, 1.0};
+    // The stored element while no display exists, and whether one was
+    // loaded into it.
+    MXmlItem keptSettings{MStringT<60>("Meters")};
+    char settingsPending = 0;
+
+    // The name of a display object's stored child: name and suffix with
+    // whitespace and everything but ASCII letters and digits removed.
+    static MStringT<60> ChildName(MStringT<60> const& name, char const* suffix);
+
 private:
-    int channels = 0;
+    void InvalidateRefreshControls();
+    void PlaceMeter(MMeter& meter);
+    // Before the graph editor paints: the graphs' data from their sources,
+    // and the marker at the static write position.
+    void OnPaintTimeGraphs(MOnNotifyParams& params);
+    std::shared_ptr<TimeGraphPosGraphType> positionMarker;
+    void ApplyPendingRequests() noexcept;
+    // Posts or, without a lock, applies at once.
+    void Request(unsigned bits, int position);
+
+    static constexpr unsigned RequestReset = 1;
+    static constexpr unsigned RequestSync = 2;
+    std::vector<std::shared_ptr<void>> owned;
+    std::atomic<unsigned> pendingRequests{0};
+    std::atomic<int> requestedPosition{0};
+
+    int channels = 2;
+    int firstChannel = 0;
     double sampleRate = 0.0;
-    int samplesPerPixel = 1;
+    int samplesPerPixel = 0;
 };

@@ -236,12 +236,16 @@ bool MMeters::MViewGainReduction::IsActive() const noexcept
 
 void MMeters::MViewGainReduction::ProcessSamples(int channel, float* gains, int count)
 {
+    if (panel != nullptr)
+        panel->ApplyRequests();
     if (IsActive())
         source->ProcessChannel(channel, gains, count);
 }
 
 void MMeters::MViewGainReduction::ProcessSamplesConst(int channel, float gain, int count)
 {
+    if (panel != nullptr)
+        panel->ApplyRequests();
     if (!IsActive())
         return;
     float buffer[ConstantChunk];
@@ -252,6 +256,8 @@ void MMeters::MViewGainReduction::ProcessSamplesConst(int channel, float gain, i
 
 void MMeters::MViewGainReduction::ProcessChannels(float** gains, int count, int channels)
 {
+    if (panel != nullptr)
+        panel->ApplyRequests();
     if (!IsActive())
         return;
     source->ProcessBlock(gains, count, std::min(channels, panel->GetChannelCount()));

@@ -240,6 +240,12 @@ TEST(MeterBase, ClickResetsThePanelAndCmdClickOnlyTheMeter)
         panel.meters = {&meter};
         MOnNotifyParams params(nullptr, rig.Window.get());
         meter.OnResetMeters(params);
+        // With a lock the panel's reset waits for the feeding side.
+        if (buttons == 0)
+        {
+            EXPECT_DOUBLE_EQ(second.GetMaxValue(), 1.0);
+        }
+        panel.ApplyRequests();
         EXPECT_DOUBLE_EQ(first.GetMaxValue(), 0.0) << buttons;
         EXPECT_DOUBLE_EQ(second.GetMaxValue(), buttons != 0 ? 1.0 : 0.0) << buttons;
     }
