@@ -4,18 +4,18 @@
 #include "core/MWindows.h"
 #include "runtime/MException.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
 MTestGui::MTestGui() : system(*new MRecordingWindowSystem), style(*new MTestStyle), root(Start(module, system, style))
 {
     loop.MakeCurrent();
     // Two at once share one registry, which keeps the first one's window
-    // system: this one's would record nothing and never be freed.
+    // system: this one's would record nothing and never be freed. (Thrown,
+    // not a test failure: the fuzz targets use this rig without GoogleTest.)
     if (MWindows::GetWindowSystem() != &system)
-        ADD_FAILURE() << "another GUI test rig is still alive: one at a time";
+        throw std::logic_error("another GUI test rig is still alive: one at a time");
 }
 
 MTestGui::~MTestGui() = default;
