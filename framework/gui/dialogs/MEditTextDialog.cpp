@@ -4,6 +4,7 @@
 #include "controls/MNormalCursor.h"
 #include "controls/MPanel.h"
 #include "core/MWindowsModule.h"
+#include "dialogs/MValueTextEditors.h"
 #include "layouts/MLayoutClient.h"
 #include "layouts/MLayoutOccupyBorder.h"
 #include "layouts/MLayoutSide.h"
@@ -38,6 +39,13 @@ MButton* MakeButton(MEditTextDialog& window, char const* name, MModalValue::Enum
     button->MinimalClientSize.y = 24;
     return button;
 }
+
+// The value library's pickers are set up with this window's code, which
+// every text entry of a value links in.
+struct PickerHookInstaller
+{
+    PickerHookInstaller() { InstallValueTextEditorHooks(); }
+} const PickerHooks;
 } // namespace MEditTextDialogParts
 
 MEditTextDialog::MEditTextDialog(MControl& control, MStringT<60> const& name, MStringT<60> const& caption,

@@ -169,6 +169,7 @@ void MEdit::SetText(MStringT<60> const& text)
     if (MEditDetail::SameText(kept, Text))
         return;
     Text = kept;
+    Changed = true;
     int const caret = Caret;
     Caret = -1;
     SetTextCursorPos(caret);

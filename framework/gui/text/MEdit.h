@@ -104,8 +104,9 @@ public:
 
     // --- Text and state -----------------------------------------------------
     // Replaces the text (nothing when equal, case-sensitive), kept to the
-    // maximum length; clamps the caret, rebuilds the lines, clears the
-    // selection and repaints. No change notification.
+    // maximum length; marks the field Changed, clamps the caret, rebuilds
+    // the lines, clears the selection and repaints. No change
+    // notification.
     void SetText(MStringT<60> const& text);
     MStringT<60> const& GetText() const { return Text; }
     void SetReadOnly(char readOnly);
@@ -181,6 +182,8 @@ public:
     std::int32_t LongestLineWidth = 0;
     std::int32_t CaretPhase = 0;
     MStringT<60> Text;
+    // Set when SetText replaced the text; whoever reads it clears it.
+    bool Changed = false;
     std::int32_t SelectionAnchor = 0;
     std::int32_t SelectionEnd = NoSelection;
     MScrollBar* VScrollBar = nullptr;

@@ -11,6 +11,15 @@ char const* const MTempoSync::Names[Count] = {
 double const MTempoSync::Values[LengthCount] = {0.03125, 0.0625, 0.125, 0.25, 0.5,  1.0,
                                                 2.0,     4.0,    8.0,   16.0, 32.0, 64.0};
 
+char const* const MTempoSyncFromShortest::Names[Count] = {
+    "Off",    "1/128 T", "1/128",  "1/128 D", "1/64 T", "1/64",  "1/64 D", "1/32 T", "1/32",  "1/32 D",
+    "1/16 T", "1/16",    "1/16 D", "1/8 T",   "1/8",    "1/8 D", "1/4 T",  "1/4",    "1/4 D", "1/2 T",
+    "1/2",    "1/2 D",   "1 T",    "1",       "1 D",    "2 T",   "2",      "2 D",    "4 T",   "4",
+    "4 D",    "8 T",     "8",      "8 D",     "16 T",   "16",    "16 D",   "32 T",   "32",    "32 D"};
+
+double const MTempoSyncFromShortest::Values[LengthCount] = {128.0, 64.0, 32.0, 16.0,  8.0,    4.0,    2.0,
+                                                            1.0,   0.5,  0.25, 0.125, 0.0625, 0.03125};
+
 namespace
 {
 

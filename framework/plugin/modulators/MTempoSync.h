@@ -21,6 +21,18 @@ struct MTempoSync
     static int Parse(MStringT<60> const& text);
 };
 
+// The note lengths of the tempo-sync pickers, shortest first: "Off", then
+// for each length from 1/128 to 32 its triplet (" T"), straight and dotted
+// (" D") names. Values holds, per group of three names, the number of such
+// straight notes in a whole note.
+struct MTempoSyncFromShortest
+{
+    static constexpr int Count = 40;
+    static constexpr int LengthCount = 13;
+    static char const* const Names[Count];
+    static double const Values[LengthCount];
+};
+
 // How an envelope's stage times lock to the host tempo. Stored by name.
 struct MADSRTempoSync
 {

@@ -673,6 +673,37 @@ TEST(Edit, TheStateAndSetTextKeepTheMaximumLength)
     EXPECT_EQ("abc", Str(saved.GetAttribute().GetString()));
 }
 
+// SetText with the very same text changes, marks and repaints nothing; a
+// text that differs, if only in case, replaces it, marks the field, keeps
+// the caret (clamped) and leaves an empty selection at it.
+TEST(Edit, SetTextReplacesOnlyADifferentText)
+{
+    Field f;
+    f.rig.Window->Set(MControl::ControlFlag::FullRepaint, false);
+    f.edit.SetText(MStringT<60>("abcdef"));
+    f.edit.SetTextCursorPos(5);
+    f.edit.SetSelection(1, 3);
+    f.edit.Changed = false;
+    f.rig.Window->PerformInvalidate();
+    f.rig.gui.system.calls.clear();
+
+    f.edit.SetText(Owned("abcdef"));
+    f.rig.Window->PerformInvalidate();
+    EXPECT_FALSE(f.edit.Changed);
+    EXPECT_TRUE(f.rig.gui.system.Calls("Invalidate").empty());
+    EXPECT_TRUE(f.edit.HasSelection()) << "the selection stays";
+
+    f.edit.SetText(MStringT<60>("ABC"));
+    f.rig.Window->PerformInvalidate();
+    EXPECT_TRUE(f.edit.Changed);
+    EXPECT_EQ("ABC", Str(f.edit.GetText()));
+    EXPECT_EQ(3, f.edit.Caret);
+    EXPECT_FALSE(f.edit.HasSelection());
+    EXPECT_EQ(3, f.edit.SelectionAnchor);
+    EXPECT_FALSE(f.rig.gui.system.Calls("Invalidate").empty());
+    EXPECT_EQ(0, f.changes.count) << "no change notification";
+}
+
 // A character outside the basic plane is two units that every move, delete
 // and cut keeps together.
 TEST(Edit, ASurrogatePairIsOneCharacter)

@@ -12,6 +12,7 @@
 #include "common/MRand.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "modulators/MOscillator.h"
+#include "modulators/MTempoSync.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"
@@ -151,6 +152,26 @@ TEST(ADSR, SyncNameTables)
     EXPECT_EQ(MTempoSync::Parse(MStringT<60>("no such")), 0);
     EXPECT_EQ(MTempoSync::Parse(MStringT<60>()), 0);
     EXPECT_EQ(MADSRTempoSync::Parse(MStringT<60>("1/16")), 5);
+}
+
+// The pickers' table runs shortest first in groups of triplet, straight
+// and dotted names, one count of straight notes per whole note a group.
+TEST(ADSR, TheShortestFirstSyncTableGroupsItsNamesInThrees)
+{
+    ASSERT_EQ(MTempoSyncFromShortest::Count, 40);
+    ASSERT_EQ(MTempoSyncFromShortest::LengthCount, 13);
+    EXPECT_STREQ(MTempoSyncFromShortest::Names[0], "Off");
+    char const* const lengths[] = {"1/128", "1/64", "1/32", "1/16", "1/8", "1/4", "1/2",
+                                   "1",     "2",    "4",    "8",    "16",  "32"};
+    double whole = 128.0;
+    for (int group = 0; group < 13; ++group, whole /= 2.0)
+    {
+        std::string const length = lengths[group];
+        EXPECT_EQ(MTempoSyncFromShortest::Names[1 + 3 * group], length + " T");
+        EXPECT_EQ(MTempoSyncFromShortest::Names[2 + 3 * group], length);
+        EXPECT_EQ(MTempoSyncFromShortest::Names[3 + 3 * group], length + " D");
+        EXPECT_EQ(MTempoSyncFromShortest::Values[group], whole) << length;
+    }
 }
 
 TEST(ADSR, StageTimesFollowTheTempoSync)

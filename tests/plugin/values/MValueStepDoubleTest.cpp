@@ -1,5 +1,8 @@
 #include "values/MValueStepDouble.h"
 
+#include "modulators/MOscillator.h"
+#include "values/MValueSignalGeneratorShape.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -66,4 +69,18 @@ TEST(ValueStepDouble, StartsWithAHundredthAndEverySnapMarksTheValue)
     bound.EnsureRange();
     EXPECT_EQ(outside, 0.5);
 }
+// A shape position stored outside 0..15 starts clamped into it; its texts
+// are the oscillator's names of the position, a ratio standing for 15
+// times itself.
+TEST(ValueStepDouble, AShapeStartsInsideItsRangeAndNamesTheOscillatorsShapes)
+{
+    MValueSignalGeneratorShape high(MValueSignalGeneratorShape::Storage(20.0), 0.0, 15.0);
+    EXPECT_EQ(high.GetValue(), 15.0);
+    EXPECT_TRUE(high.GetText_() == MOscillator::GetText(15.0));
+    MValueSignalGeneratorShape low(MValueSignalGeneratorShape::Storage(-3.0), 0.0, 15.0);
+    EXPECT_EQ(low.GetValue(), 0.0);
+    EXPECT_TRUE(low.GetRatioText(0.5) == MOscillator::GetText(7.5));
+    EXPECT_FALSE(MOscillator::GetText(7.5) == MOscillator::GetText(15.0));
+}
+
 } // namespace MValueStepDoubleTest
