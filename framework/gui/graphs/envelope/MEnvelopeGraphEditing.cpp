@@ -244,6 +244,7 @@ int MEnvelopeGraph::LeftPress(MGraphEditor& theEditor, int c, MVector2DT<int> po
             contact.kind = KindPoint;
             MLockerT<1> const locker(envelope->synchronizer);
             envelope->ClearSelection();
+            theEditor.Invalidate();
         }
         contact.index = hit.index;
         break;
@@ -388,8 +389,6 @@ int MEnvelopeGraph::Move(MGraphEditor& theEditor, int c, MVector2DT<int> pos, st
     }
     contact.cursorHidden = 0;
     Drag(theEditor, contact, pos, modifiers);
-    if (contact.kind != KindRectangle)
-        SetChanged(contact, 0);
     if (contact.cursorHidden)
     {
         if (pos != contact.anchor)
@@ -397,6 +396,8 @@ int MEnvelopeGraph::Move(MGraphEditor& theEditor, int c, MVector2DT<int> pos, st
     }
     else
         contact.anchor = pos;
+    if (contact.kind != KindRectangle)
+        SetChanged(contact, 0);
     return 1;
 }
 
@@ -645,15 +646,16 @@ int MEnvelopeGraph::Wheel(MGraphEditor& theEditor, int c, MVector2DT<int> pos, i
         for (int i = 0; i < envelope->items.GetCount(); ++i)
         {
             MEnvelopeItem& p = envelope->items.Point(i);
-            if (group ? !p.HasFlag(MEnvelopeItem::Selected) || p.HasFlag(MEnvelopeItem::Locked) : i != index)
+            if (group ? !p.HasFlag(MEnvelopeItem::Selected) : i != index)
                 continue;
             p.smoothX1 = std::clamp(p.smoothX1 + step, 0.0, 1.0);
             p.smoothX2 =
                 p.HasFlag(MEnvelopeItem::SymmetricSmoothing) ? p.smoothX1 : std::clamp(p.smoothX2 + step, 0.0, 1.0);
         }
     }
-    Report(selected < 2 ? index : -1);
+    // Repainted first: a listener may take the editor down.
     theEditor.Invalidate();
+    Report(selected < 2 ? index : -1);
     return 1;
 }
 
@@ -679,8 +681,8 @@ int MEnvelopeGraph::KeyUp(MGraphEditor& theEditor, int key, std::uint8_t modifie
             return 0;
         envelope->DeleteSelection();
     }
-    Report(-1);
     theEditor.Invalidate();
+    Report(-1);
     return 1;
 }
 
@@ -795,9 +797,9 @@ void MEnvelopeGraph::DeletePoints(MGraphEditor& theEditor, int c, int x, int, in
             envelope->RepairFull();
         }
     }
+    theEditor.Invalidate();
     if (deleted)
         SetChanged(contacts[c], 0);
-    theEditor.Invalidate();
 }
 
 void MEnvelopeGraph::ReplacePoints(MGraphEditor& theEditor, int c, int x, int y, int lastX)
@@ -851,8 +853,8 @@ void MEnvelopeGraph::ReplacePoints(MGraphEditor& theEditor, int c, int x, int y,
         PutPoint(theEditor, c, x, y, lastX - x, 0);
         contact.index = -1;
     }
-    SetChanged(contact, 0);
     theEditor.Invalidate();
+    SetChanged(contact, 0);
 }
 
 void MEnvelopeGraph::GetContextItems(MGraphEditor& theEditor, int c, MVector2DT<int> pos,
