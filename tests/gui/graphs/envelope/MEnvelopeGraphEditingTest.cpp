@@ -507,6 +507,25 @@ TEST(EnvelopeGraphEditing, NotifyEachPointReportsEverySelectedPointPerMove)
     }
 }
 
+// A line drag reports both of its points at every move.
+TEST(EnvelopeGraphEditing, NotifyEachPointReportsBothEndsOfALine)
+{
+    Scene s;
+    s.graph.notifyEachPoint = 1;
+    s.Add(0.2, 0.2);
+    s.Add(0.6, 0.6);
+    s.Add(0.9, 0.2);
+    s.graph.Paint(*s.editor, s.rig.Drawer);
+    // The curve is at 0.32 at 0.81; the pointer lifts it by 0.1.
+    s.Send(E::LeftPress, s.At(0.81, 0.32));
+    EXPECT_EQ(s.graph.contacts[0].kind, MEnvelopeGraph::KindLine);
+    s.Send(E::MouseMove, s.At(0.81, 0.42));
+    s.Send(E::LeftRelease, s.At(0.81, 0.42));
+    EXPECT_EQ(s.log.items, (std::vector<int>{1, 2}));
+    EXPECT_NEAR(s.P(1).y, 0.7, 1e-9);
+    EXPECT_NEAR(s.P(2).y, 0.3, 1e-9);
+}
+
 // A press that comes before the release of the last drag still reports
 // that drag's edit.
 TEST(EnvelopeGraphEditing, ASecondPressBeforeTheReleaseReportsThePendingEdit)
@@ -608,23 +627,32 @@ TEST(EnvelopeGraphEditing, ContextItemsFollowWhatIsUnderThePointer)
     struct Case
     {
         V at;
+        bool selectTwo, drawing;
         int first, count;
         char insert;
     };
     Case const cases[] = {
-        {s.At(0.2, 0.2), 0, 1, 0},  // a locked point still counts here
-        {s.At(0.4, 0.4), 0, 1, 1},  // its handle: the segment's first point
-        {s.At(0.3, 0.3), 0, 2, 1},  // the line: both points
-        {s.At(0.5, 0.95), 0, 3, 1}, // nothing: all points
+        {s.At(0.2, 0.2), false, false, 0, 1, 0},                // a locked point still counts here
+        {s.At(0.4, 0.4), false, false, 0, 1, 1},                // its handle: the segment's first point
+        {s.At(0.3, 0.3), false, false, 0, 2, 1},                // the line: both points
+        {V{s.Column(0.67), s.Row(0.6)}, false, false, 1, 1, 1}, // a rod: its point
+        {s.At(0.5, 0.95), false, false, 0, 3, 1},               // nothing: all points
+        {s.At(0.6, 0.6), true, false, 1, 2, 0},                 // a selected point: the selection
+        {s.At(0.5, 0.95), true, false, 1, 2, 1},                // nothing: the selection
+        {s.At(0.6, 0.6), false, true, 0, 3, 1},                 // drawing mode: no hit test
     };
     for (Case const& c : cases)
     {
+        for (int i = 1; i < 3; ++i)
+            s.P(i).flags =
+                c.selectTwo ? s.P(i).flags | MEnvelopeItem::Selected : s.P(i).flags & ~MEnvelopeItem::Selected;
+        s.env().drawingMode = c.drawing ? 1 : 0;
         MPointerList<MEnvelopeItem, 0> items;
         char insert = 9;
         s.graph.GetContextItems(*s.editor, 0, c.at, items, insert);
-        ASSERT_EQ(items.GetCount(), c.count) << c.at.x;
-        EXPECT_EQ(items[0], &s.P(c.first));
-        EXPECT_EQ(insert, c.insert);
+        ASSERT_EQ(items.GetCount(), c.count) << c.at.x << " " << c.at.y;
+        EXPECT_EQ(items[0], &s.P(c.first)) << c.at.x << " " << c.at.y;
+        EXPECT_EQ(insert, c.insert) << c.at.x << " " << c.at.y;
     }
 }
 
