@@ -664,8 +664,8 @@ TEST(EnvelopeGraphEditing, AnAudioThreadSeesOnlyCompleteCurvesDuringADrag)
     Scene s;
     MRWLock lock;
     s.env().synchronizer = &lock;
-    for (int i = 0; i < 40; ++i)
-        s.Add(i / 39.0, 0.3, MEnvelopeItemType::Mode1, MEnvelopeItem::NewPointFlags | MEnvelopeItem::Selected);
+    for (int i = 0; i < 400; ++i)
+        s.Add(i / 399.0, 0.3, MEnvelopeItemType::Mode1, MEnvelopeItem::NewPointFlags | MEnvelopeItem::Selected);
     MEnvelopeComputer audio(s.env());
     std::atomic<bool> stop{false};
     std::atomic<int> torn{0}, compiles{0}, rounds{0};
@@ -675,7 +675,8 @@ TEST(EnvelopeGraphEditing, AnAudioThreadSeesOnlyCompleteCurvesDuringADrag)
             double values[64];
             while (!stop)
             {
-                if (audio.Initialize(s.env(), 1, 0))
+                // Forced: the points are read whatever the counter says.
+                if (audio.Initialize(s.env(), 1, 1))
                     ++compiles;
                 audio.GetIncreasing(values, 0.0, 1.0 / 64, 64);
                 for (double v : values)
@@ -684,7 +685,7 @@ TEST(EnvelopeGraphEditing, AnAudioThreadSeesOnlyCompleteCurvesDuringADrag)
                 ++rounds;
             }
         });
-    V const a = s.At(20 / 39.0, 0.3);
+    V const a = s.At(0.5, 0.3);
     s.Send(E::LeftPress, a);
     for (int k = 1; k <= 30; ++k)
     {
