@@ -632,10 +632,10 @@ int MEnvelopeGraph::Wheel(MGraphEditor& theEditor, int c, MVector2DT<int> pos, i
     int const index = PointWidthAtPos(theEditor, char(c > 0), pos, leftSide);
     if (index < 0)
         return 0;
-    double const step = std::abs(amount) <= 119 ? (amount > 0   ? D::WheelStep
-                                                   : amount < 0 ? -D::WheelStep
-                                                                : 0.0)
-                                                : std::trunc(amount / 120.0) * D::WheelStep;
+    double const step = amount >= -119 && amount <= 119 ? (amount > 0   ? D::WheelStep
+                                                           : amount < 0 ? -D::WheelStep
+                                                                        : 0.0)
+                                                        : std::trunc(amount / 120.0) * D::WheelStep;
     int selected = 0;
     {
         MLockerT<1> const locker(envelope->synchronizer);
