@@ -344,14 +344,6 @@ MEnvelopeGraph::Hit MEnvelopeGraph::HitTest(MGraphEditor& theEditor, char wide, 
     return {};
 }
 
-int MEnvelopeGraph::Event(MGraphEditor&, MSystemEventParams const& event)
-{
-    // Contact numbers beyond the drag states are not this graph's.
-    if (event.contact < 0 || event.contact >= ContactCount)
-        return 0;
-    return 0;
-}
-
 int MEnvelopeGraph::GetCursor(MGraphEditor& theEditor, MVector2DT<int> position, MCursor**)
 {
     namespace D = MEnvelopeGraphDetail;

@@ -46,6 +46,15 @@ public:
         char cursorHidden = 0;
         // Whether the contact holds anything (a rectangle or an object).
         bool Holds() const { return kind == KindRectangle || index >= 0; }
+        // Idle: nothing held, no pending change, anchor at the origin.
+        void Reset()
+        {
+            index = -1;
+            kind = KindPoint;
+            changed = 0;
+            cursorHidden = 0;
+            anchor = MVector2DT<int>(0, 0);
+        }
     };
     static constexpr int ContactCount = 16;
 
@@ -90,6 +99,32 @@ public:
     };
     Hit HitTest(MGraphEditor& editor, char wide, MVector2DT<int> position, bool skipLocked);
 
+    // Editing (all pixels in editor coordinates). Inserts a point at (x, y)
+    // unless maxPoints are there, taking the settings of the point before
+    // it, and makes the contact hold it; onLine keeps the curve's value when
+    // the pointer is on the curve; dx (the stroke's step, last column minus
+    // this one) drops the previous stroke point when it lies within half a
+    // pixel of the line to the new one.
+    void PutPoint(MGraphEditor& editor, int contact, int x, int y, int dx, char onLine);
+    // Deletes the point at (x, y) unless only minPoints are left or it is
+    // fixed or locked; true when it did.
+    bool DeletePoint(MGraphEditor& editor, int contact, int x, int y);
+    // Erasing stroke step from column lastX to x: deletes every point whose
+    // column it passes that is neither fixed nor locked.
+    void DeletePoints(MGraphEditor& editor, int contact, int x, int y, int lastX);
+    // Drawing stroke step from column lastX to x at row y: fixed and locked
+    // points in the swept columns take the row's value, the others give way
+    // to one new stroke point.
+    void ReplacePoints(MGraphEditor& editor, int contact, int x, int y, int lastX);
+    // Reports the contact's edit: at once per point with notifyEachPoint,
+    // else the change counter advances and the report waits for the
+    // release. The second argument is not used.
+    void SetChanged(Contact& contact, char unused);
+    // What the context window of a right release at position works on, and
+    // whether it may offer to insert points.
+    void GetContextItems(MGraphEditor& editor, int contact, MVector2DT<int> position,
+                         MPointerList<MEnvelopeItem, 0>& items, char& insertAllowed);
+
     // The curvature handle of segment in envelope values.
     void GetCurvaturePos(int segment, double& x, double& y);
     static void GetCurvaturePos(MEnvelope& envelope, MEnvelopeComputer& computer, int segment, double& x, double& y);
@@ -103,6 +138,7 @@ public:
     double PixelX(double x) const { return originX + (x + offsetX) * scaleX; }
     double PixelY(double y) const { return originY + (y + offsetY) * scaleY; }
     double ValueX(double px) const { return (px - originX) * invScaleX - offsetX; }
+    double ValueY(double py) const { return (py - originY) * invScaleY - offsetY; }
     // Whether both axes have a range of some width (a stored range of none
     // shows and hits nothing).
     bool HasUsableRange() const;
@@ -131,4 +167,27 @@ private:
     MEnvelope snapshot;
     MStringT<60> PointText(MGraphEditor& editor, MEnvelopeItem& item);
     bool Immovable(MEnvelopeItem const& item) const;
+
+    // Editing steps (MEnvelopeGraphEditing.cpp).
+    int LeftPress(MGraphEditor& editor, int contact, MVector2DT<int> position, std::uint8_t modifiers);
+    int LeftRelease(MGraphEditor& editor, int contact, std::uint8_t modifiers);
+    int MiddleRelease(int contact);
+    int DoubleClick(MGraphEditor& editor, int contact, MVector2DT<int> position);
+    int Move(MGraphEditor& editor, int contact, MVector2DT<int> position, std::uint8_t modifiers);
+    int Wheel(MGraphEditor& editor, int contact, MVector2DT<int> position, int amount, std::uint8_t modifiers);
+    int KeyUp(MGraphEditor& editor, int key, std::uint8_t modifiers);
+    // The drag of the held object by one move, under the envelope's lock.
+    void Drag(MGraphEditor& editor, Contact& contact, MVector2DT<int> position, std::uint8_t modifiers);
+    void DragPoint(MGraphEditor& editor, Contact& contact, MVector2DT<int> position, std::uint8_t modifiers);
+    void DragCurvature(Contact& contact, MVector2DT<int> position, std::uint8_t modifiers);
+    void DragLine(MGraphEditor& editor, Contact& contact, MVector2DT<int> position, std::uint8_t modifiers);
+    void DragRod(Contact& contact, MVector2DT<int> position);
+    // The X (Y) value of a pixel passed through the editor's grid.
+    double SnapX(MGraphEditor& editor, double value) const;
+    double SnapY(MGraphEditor& editor, double value) const;
+    // The change report: the counter advanced, the change event fired with
+    // item (-1: the whole envelope). Takes the lock only to advance.
+    void Report(int item);
+    // Sends the report a contact still owes and clears it.
+    void FlushPending(Contact& contact);
 };
