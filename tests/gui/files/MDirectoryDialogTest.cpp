@@ -126,6 +126,12 @@ TEST(DirectoryEdit, OkPutsTheChosenFolderIntoTheFieldAndAlwaysTellsOfIt)
     EXPECT_EQ(scene.edit->Select->LayoutRatio.x, 0);
     EXPECT_EQ(scene.edit->Select->MinimalClientSize.x, 50);
     EXPECT_TRUE(scene.edit->Field->Has(MControl::ControlFlag::UseParentHelp));
+    // A typed change is the field's change.
+    scene.edit->Field->ExecuteOnChange();
+    scene.rig.Pump();
+    scene.rig.Pump();
+    EXPECT_EQ(scene.changes.calls, 1);
+    scene.changes.calls = 0;
 
     std::string opened;
     scene.Choose(
