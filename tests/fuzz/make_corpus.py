@@ -754,6 +754,17 @@ def main():
     write("fuzz_word_lists", "blank_and_zero", word_lists(b"\n\nWord\0Other\n", b"\xc9cole\n", 99))
     write("fuzz_word_lists", "empty_second", word_lists(b"a\nb\n", b"", 1))
 
+    # Folder settings and the favourites file: one input serves as both.
+    write("fuzz_directory_settings", "settings_bold",
+          '<?xml version="1.0" encoding="utf-8"?>\n<dirsettings font="BOLD" priority="-5"/>\n')
+    write("fuzz_directory_settings", "settings_mbx",
+          mbx_element("dirsettings", [("font", "large3"), ("priority", 3)]))
+    write("fuzz_directory_settings", "favourites",
+          '<?xml version="1.0" encoding="utf-8"?>\n<FavouritePaths>\n\t<Path>/home/user/Samples</Path>\n'
+          '\t<Path>/home/user/Presets</Path>\n\t<Other/>\n</FavouritePaths>\n')
+    write("fuzz_directory_settings", "favourites_compressed",
+          zlib.compress(b'<FavouritePaths><Path>/a</Path></FavouritePaths>'))
+
 
 if __name__ == "__main__":
     main()

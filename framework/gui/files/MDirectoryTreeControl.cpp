@@ -5,8 +5,12 @@
 #include "dialogs/MDialogs.h"
 #include "dialogs/MEditTextDialog.h"
 #include "drawer/MStyleEnums.h"
+#include "color/MColor.h"
+#include "containers/MTagSet.h"
+#include "files/MFavoriteFolders.h"
 #include "files/MFile.h"
 #include "layouts/MLayoutSide.h"
+#include "menus/MMenu.h"
 #include "runtime/MException.h"
 #include "text/MCharFilter.h"
 #include "text/MStringFormatter.h"
@@ -15,6 +19,8 @@
 #include "text/MStringList.h"
 #include "stml/MSTML.h"
 #include "xml/MXmlItem.h"
+
+#include <cstdint>
 
 template class MTreeControlT<MDirectoryTreeDynamic>;
 
@@ -71,13 +77,24 @@ MDirectoryTreeDynamic* MDirectoryTreeControl::GetSubPathItem(MStringT<60> const&
     {
         if (i == 0 && parts[i].GetLength() == 0)
             continue;
+        // The folder of exactly that name first: on a case-sensitive disk
+        // "a" and "A" are two folders, and the natural order's match alone
+        // would always pick the first of them.
         MDirectoryTreeDynamic* found = nullptr;
         for (MDirectoryTreeDynamic* child : node->GetChildren())
-            if (MStringCompare::CompareStringsAlphaNum(child->Name, 0, parts[i], 0, MStringCompare::MaximumCount) == 0)
+            if (MSameUnits(child->Name, parts[i]))
             {
                 found = child;
                 break;
             }
+        if (found == nullptr)
+            for (MDirectoryTreeDynamic* child : node->GetChildren())
+                if (MStringCompare::CompareStringsAlphaNum(child->Name, 0, parts[i], 0, MStringCompare::MaximumCount) ==
+                    0)
+                {
+                    found = child;
+                    break;
+                }
         if (found == nullptr)
             return bestEffort != 0 ? node : nullptr;
         node = found;
@@ -223,6 +240,40 @@ MDirectoryTreeDynamic* MDirectoryTreeControl::SelectedOrRoot()
     return GetSelectedItem();
 }
 
+namespace
+{
+MButton* MakeDirectoryButton(MDirectoryTreeControl& tree, MLayout& layout, MStringT<60> const& name,
+                             MContent const& content, char noBackground)
+{
+    auto* const button = new MButton(tree, name, content);
+    button->Set(MControl::ControlFlag::TabStop, false);
+    if (noBackground != 0)
+        button->ControlType = MControlType::NoBackground;
+    layout.Add(*button);
+    return button;
+}
+
+// The index a root-folder button carries under tag 0.
+void SetButtonIndex(MControl& button, int index)
+{
+    button.GetTagSet().Attach(0, reinterpret_cast<MTagObject*>(static_cast<std::intptr_t>(index)), false);
+}
+
+int GetButtonIndex(MControl const& button)
+{
+    int const slot = button.GetTagSet().Find(0);
+    if (slot < 0)
+        return -1;
+    return int(reinterpret_cast<std::intptr_t>(button.GetTagSet().GetSlot(slot).Object));
+}
+
+// A message as one line of plain text.
+MContent DirectoryMessage(char const* pattern, MStringT<60> const& path)
+{
+    return MContent(MStringFormatter(MStringT<60>(pattern)).arg(path).GetString(), MSet<char>(24));
+}
+} // namespace
+
 void MDirectoryTreeControl::CreateButtons(MLayout* layout, char noBackground)
 {
     if (layout == nullptr)
@@ -236,15 +287,189 @@ void MDirectoryTreeControl::CreateButtons(MLayout* layout, char noBackground)
                        {"rename", "Rename", &MDirectoryTreeControl::OnRenameClick},
                        {"delete", "Delete", &MDirectoryTreeControl::OnDeleteClick}};
     for (ButtonSpec const& spec : specs)
+        MakeDirectoryButton(*this, *layout, MStringT<60>(spec.name),
+                            MContent(MStringT<60>(spec.caption), MSet<char>(24)), noBackground)
+            ->OnClick.Add(this, spec.handler);
+
+    MStringT<60> const root = GetRootPath();
+    if (GetRoot() == nullptr || (root.GetLength() > 0 && root != MStringT<60>("/")))
+        return;
+    auto* const side = new MLayoutLeft(*this);
+    RootButtonPaths.Clear();
+    using P = MFile::SystemPath;
+    struct RootSpec
     {
-        auto* const button =
-            new MButton(*this, MStringT<60>(spec.name), MContent(MStringT<60>(spec.caption), MSet<char>(24)));
-        button->Set(ControlFlag::TabStop, false);
-        if (noBackground != 0)
-            button->ControlType = MControlType::NoBackground;
-        button->OnClick.Add(this, spec.handler);
-        layout->Add(*button);
+        char const* caption;
+        int which; // -1: the system root
+    } const roots[] = {{"Root", -1},
+                       {"Home", P::Home},
+                       {"Desktop", P::DesktopAlias},
+                       {"Documents", P::Documents},
+                       {"Downloads", P::Downloads}};
+    for (RootSpec const& spec : roots)
+    {
+        MStringT<60> path("/");
+        if (spec.which >= 0)
+        {
+            try
+            {
+                path = P::Get(static_cast<P::Enum>(spec.which));
+            }
+            catch (MException const&)
+            {
+                path = MStringT<60>("/");
+            }
+        }
+        int const index = RootButtonPaths.GetCount();
+        RootButtonPaths.Add(path);
+        MButton* const button = MakeDirectoryButton(*this, *side, MStringT<60>(spec.caption),
+                                                    MContent(MStringT<60>(spec.caption), MSet<char>(24)), noBackground);
+        SetButtonIndex(*button, index);
+        button->OnClick.Add(this, &MDirectoryTreeControl::OnRootClick);
     }
+    MButton* const drives = MakeDirectoryButton(*this, *side, MStringT<60>("Drives"),
+                                                MContent("Drives", MStdIcon::Drive, MSide::Bottom), noBackground);
+    drives->Colorize = static_cast<std::int32_t>(MColor(0, 127, 27, 255).GetWord());
+    drives->OnClick.Add(this, &MDirectoryTreeControl::OnDrivesClick);
+    MButton* const favourites =
+        MakeDirectoryButton(*this, *side, MStringT<60>("Favourites"),
+                            MContent("Favourites", MStdIcon::HeartFull, MSide::Bottom), noBackground);
+    favourites->Colorize = static_cast<std::int32_t>(MColor(127, 0, 0, 255).GetWord());
+    favourites->OnClick.Add(this, &MDirectoryTreeControl::OnFavouritesClick);
+}
+
+void MDirectoryTreeControl::OnRootClick(MOnClickParams& params)
+{
+    OnRootDirectoryButton(params);
+}
+
+void MDirectoryTreeControl::OnDrivesClick(MOnClickParams& params)
+{
+    OnSelectRootDrive(params);
+}
+
+void MDirectoryTreeControl::OnFavouritesClick(MOnClickParams& params)
+{
+    OnFavourites(params);
+}
+
+void MDirectoryTreeControl::OnRootDirectoryButton(MOnNotifyParams& params)
+{
+    if (params.Control == nullptr)
+        return;
+    int const index = GetButtonIndex(*params.Control);
+    if (index < 0 || index >= RootButtonPaths.GetCount())
+        return;
+    MStringT<60> const path = RootButtonPaths[index];
+    SetRootPath(path, 1, 1);
+}
+
+long long MDirectoryTreeControl::MenuResult() const
+{
+    return PopupMenu != nullptr ? PopupMenu->Result : -1;
+}
+
+void MDirectoryTreeControl::OnSelectRootDrive(MOnNotifyParams&)
+{
+    MenuEntries.Clear();
+    MFile::GetDriveList(MenuEntries);
+    if (MenuEntries.GetCount() == 0)
+        return;
+    PopupMenu = std::make_unique<MMenu>(*this, MStringT<60>());
+    for (int i = 0; i < MenuEntries.GetCount(); ++i)
+        PopupMenu->AddItem(new MMenuItem(MenuEntries[i], MStdIcon::Drive, i, 0));
+    PopupMenu->OnClose.Add(this, &MDirectoryTreeControl::OnSelectRootDriveHandler);
+    PopupMenu->ShowModal();
+}
+
+void MDirectoryTreeControl::OnSelectRootDriveHandler(MOnNotifyParams&)
+{
+    long long const value = MenuResult();
+    if (value < 0 || value >= MenuEntries.GetCount())
+        return;
+    MStringT<60> const path = MenuEntries[int(value)];
+    SetRootPath(path, 1, 1);
+}
+
+void MDirectoryTreeControl::OnFavourites(MOnNotifyParams&)
+{
+    PopupMenu = std::make_unique<MMenu>(*this, MStringT<60>());
+    MFavoriteFolders::Read(MenuEntries);
+    MenuEntries.MergeSort(MStringList::Comparator());
+    for (int i = 0; i < MenuEntries.GetCount(); ++i)
+        PopupMenu->AddItem(new MMenuItem(MenuEntries[i], MStdIcon::Directory, i, 0));
+    if (MenuEntries.GetCount() > 0)
+        PopupMenu->AddSeparator();
+    PopupMenu->AddItem(
+        new MMenuItem(MStringT<60>("Add selected directory to favourites"), MStdIcon::Add, AddFavourite, 0));
+    PopupMenu->AddItem(
+        new MMenuItem(MStringT<60>("Remove selected directory from favourites"), MStdIcon::Delete, RemoveFavourite, 0));
+    PopupMenu->OnClose.Add(this, &MDirectoryTreeControl::OnFavouritesHandler);
+    PopupMenu->ShowModal();
+}
+
+void MDirectoryTreeControl::RemoveFavouritePath(MStringT<60> const& path, bool reportMissing)
+{
+    bool found = false;
+    try
+    {
+        found = MFavoriteFolders::Remove(path);
+    }
+    catch (MException const& failure)
+    {
+        MShowError(this, failure.GetMessage(), MStringT<60>());
+        return;
+    }
+    if (!found && reportMissing)
+        MShowInfo(*this, DirectoryMessage("Directory '{0}' is not present in the Favourites.", path), MStringT<60>());
+}
+
+void MDirectoryTreeControl::OnFavouritesHandler(MOnNotifyParams&)
+{
+    long long const value = MenuResult();
+    if (value < 0)
+        return;
+    MStringT<60> const current = GetPath(GetSelectedItem());
+    if ((value == RemoveFavourite || value == AddFavourite) && GetRoot() == nullptr && GetSelectedItem() == nullptr)
+        return;
+    if (value == RemoveFavourite)
+    {
+        RemoveFavouritePath(current, true);
+        return;
+    }
+    if (value == AddFavourite)
+    {
+        for (int i = 0; i < MenuEntries.GetCount(); ++i)
+            if (MStringCompare::CompareStrings(MenuEntries[i], 0, current, 0, MStringCompare::MaximumCount) == 0)
+            {
+                MShowInfo(*this, DirectoryMessage("Directory '{0}' already is in the Favourites.", current),
+                          MStringT<60>());
+                return;
+            }
+        try
+        {
+            MFavoriteFolders::Add(current);
+        }
+        catch (MException const& failure)
+        {
+            MShowError(this, failure.GetMessage(), MStringT<60>());
+        }
+        return;
+    }
+    if (value >= MenuEntries.GetCount())
+        return;
+    MStringT<60> const favourite = MenuEntries[int(value)];
+    if (MFile::IsDirectory(favourite) != 0)
+    {
+        SetRootPath(MStringT<60>("/"), 1, 1);
+        SetSelectedPath(favourite, 1);
+        return;
+    }
+    if (MShowYesNo(
+            *this,
+            DirectoryMessage("Directory '{0}' doesn't exist. Do you want to remove it from the favourites?", favourite),
+            1, MStringT<60>()) != 0)
+        RemoveFavouritePath(favourite, false);
 }
 
 void MDirectoryTreeControl::OnCreateClick(MOnClickParams& params)

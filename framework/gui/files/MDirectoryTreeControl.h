@@ -5,6 +5,9 @@
 #include "files/MDirectoryTreeDynamic.h"
 #include "lists/MTreeControlT.h"
 #include "text/MString.h"
+#include "text/MStringList.h"
+
+#include <memory>
 
 extern template class MTreeControlT<MDirectoryTreeDynamic>;
 
@@ -15,6 +18,7 @@ extern template class MTreeControlT<MDirectoryTreeDynamic>;
 // folder does nothing while the tree has no root (after the root folder
 // was deleted). Main thread.
 class MLayout;
+class MMenu;
 struct MOnClickParams;
 struct MOnNotifyParams;
 
@@ -50,7 +54,10 @@ public:
 
     // The buttons "create", "rename" and "delete" into layout (null: a new
     // bottom layout on the tree), with backgrounds unless noBackground, out
-    // of the tab order.
+    // of the tab order. A tree over the whole disk (root "" or "/") also
+    // gets, in a left layout, the root-folder buttons "Root", "Home",
+    // "Desktop", "Documents" and "Downloads", the drive menu "Drives" and
+    // the favourites menu "Favourites".
     void CreateButtons(MLayout* layout, char noBackground);
     // Asks for a name and makes that folder in the selected one (the root
     // without a selection), then selects it.
@@ -59,6 +66,20 @@ public:
     void OnDirectoryRename(MOnNotifyParams& params);
     // Asks, then deletes the selected folder with everything in it.
     void OnDirectoryDelete(MOnNotifyParams& params);
+    // A root-folder button: the folder at the button's index (tag 0) of
+    // RootButtonPaths becomes the root, labelled with its path.
+    void OnRootDirectoryButton(MOnNotifyParams& params);
+    // The menu of the mounted volumes (none: no menu); the chosen one
+    // becomes the root.
+    void OnSelectRootDrive(MOnNotifyParams& params);
+    void OnSelectRootDriveHandler(MOnNotifyParams& params);
+    // The favourites menu (MFavoriteFolders): the favourites sorted, then
+    // the commands that add and remove the selected folder.
+    void OnFavourites(MOnNotifyParams& params);
+    void OnFavouritesHandler(MOnNotifyParams& params);
+    // The favourites menu's command values.
+    static constexpr long long AddFavourite = 10000;
+    static constexpr long long RemoveFavourite = 10001;
 
     // Whether a typed folder name names one folder inside its parent: not
     // empty, not "." or "..", no "/".
@@ -75,12 +96,25 @@ public:
     // The options every node is built with.
     char IncludeFiles = 0;
     char Icons = 0;
+    // The drive or favourites menu last opened (a new one replaces it).
+    std::unique_ptr<MMenu> PopupMenu;
+    // The root-folder buttons' paths, in button order.
+    MStringList RootButtonPaths;
+    // The paths the last menu listed, an entry's value its index here.
+    MStringList MenuEntries;
 
 private:
     void SetRootLabel(MStringT<60> const& text);
     void OnCreateClick(MOnClickParams& params);
     void OnRenameClick(MOnClickParams& params);
     void OnDeleteClick(MOnClickParams& params);
+    void OnRootClick(MOnClickParams& params);
+    void OnDrivesClick(MOnClickParams& params);
+    void OnFavouritesClick(MOnClickParams& params);
+    // The menu's chosen value, -1 for none.
+    long long MenuResult() const;
+    // The removal of a favourite, its failure shown.
+    void RemoveFavouritePath(MStringT<60> const& path, bool reportMissing);
     // The selected folder; the root (selected now) without a selection.
     MDirectoryTreeDynamic* SelectedOrRoot();
 };
