@@ -266,6 +266,50 @@ TEST(ColorEditorField, GeometryFollowsTheStripMode)
     }
 }
 
+// The marker is black over a bright field pixel and white over a dark
+// one; the ticks beside the strip are in "shape" at the strip's component.
+TEST(ColorEditorField, PaintsMarkerAndTicks)
+{
+    namespace T = MColorEditorTest;
+    struct Row
+    {
+        int saturation, value, hue;
+        std::uint8_t marker;
+    } const rows[] = {
+        {0, 255, 30, 0},      // white under the marker
+        {255, 255, 200, 255}, // saturated blue-violet: dark
+        {0, 100, 0, 255},     // dark grey
+    };
+    for (Row const& row : rows)
+    {
+        MControlTestRig rig{{320, 260}};
+        MColor const shape(10, 200, 30, 255);
+        rig.gui.style.ColorAnswer = [&](MStdColor::Enum, MControl*, MControlState::Set)
+        {
+            return shape;
+        };
+        auto& field = T::Place(*new MColorEditorField(*rig.Window, MStringT<60>("field")), MRectT<int>(0, 0, 311, 255));
+        field.Hue = static_cast<std::uint8_t>(row.hue);
+        field.Saturation = static_cast<std::uint8_t>(row.saturation);
+        field.Value = static_cast<std::uint8_t>(row.value);
+        field.FillSelectorBitmap();
+        field.FillFieldBitmap();
+        rig.Initialize();
+        rig.Paint();
+        int const x = row.saturation, y = 255 - row.value;
+        int const rx = x + 4 <= 255 ? x + 4 : x - 4;
+        MColor const marker = rig.Pixel(rx, y);
+        EXPECT_EQ(row.marker, marker.R) << row.hue;
+        EXPECT_EQ(row.marker, marker.G) << row.hue;
+        int const tick = 255 - row.hue;
+        for (int tx : {264, 271, 296, 304})
+            EXPECT_EQ(shape.GetWord(), rig.Pixel(tx, tick).GetWord()) << tx;
+        for (int tx : {263, 305})
+            EXPECT_NE(shape.GetWord(), rig.Pixel(tx, tick).GetWord()) << tx;
+        EXPECT_EQ(T::Hsv(row.hue, 255, 255).GetWord(), rig.Pixel(272 + 10, tick).GetWord()) << "the strip";
+    }
+}
+
 // Presses and drags: x 263 is still the field, 264 the strip; positions
 // clamp; moves count only while the left button is held.
 TEST(ColorEditorField, MouseSetsFieldOrStripComponents)
@@ -612,6 +656,8 @@ TEST(ColorSelectButton, CancelRestoresTheColourOkKeepsTheEdit)
                 [&](MControl& window)
                 {
                     auto& editor = static_cast<C&>(window);
+                    EXPECT_GE(editor.Field->Size.x, 312) << "the window took its minimal size";
+                    EXPECT_GE(editor.Field->Size.y, 256);
                     EXPECT_EQ(MColor(1, 2, 3, 4).GetWord(), editor.GetValuesColor().GetWord());
                     editor.Values[C::Red].SetValue(200);
                     MOnNotifyParams none;
