@@ -87,7 +87,6 @@ public:
     MColor GetColor() const { return *ColorVariable; }
     // (red, green, blue, alpha) of the component values, low 8 bits each.
     MColor GetValuesColor() const;
-    MValueNumber<int, int, 1, 0>& GetValue(Component component) { return Values[component]; }
 
     MValueNumber<int, int, 1, 0> Values[ComponentCount];
     MColor OwnColor = MColor(255, 255, 255, 255);
