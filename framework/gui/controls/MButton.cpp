@@ -539,16 +539,3 @@ void MRepeaterButton::OnTimer()
     Interval = std::max(MinimalInterval, static_cast<int>(Interval * 0.9));
     Start(Interval);
 }
-
-// --- MColorButton ----------------------------------------------------------
-
-MColorButton::MColorButton(MControl& parent, MStringT<60> const& id, MTypeStorage<MColor, MColor const&> color)
-    : MButton(parent, id, MContent(MStringT<60>(), MSet<char>(24)))
-{
-    if (color.IsBound())
-        ColorVariable = color.GetVariable();
-    else
-        OwnColor = color.GetValue();
-}
-
-MColorButton::~MColorButton() = default;

@@ -182,18 +182,3 @@ public:
 private:
     void StartRepeat(MVector2DT<int> const& pos);
 };
-
-// A button showing a colour swatch; the owner handles OnClick. The colour
-// storage stays bound to a caller's variable, or holds its own value
-// (opaque white when given none).
-class MColorButton : public MButton
-{
-public:
-    MColorButton(MControl& parent, MStringT<60> const& id, MTypeStorage<MColor, MColor const&> color);
-    ~MColorButton() override;
-
-    MColor GetColor() const { return *ColorVariable; }
-
-    MColor OwnColor = MColor(255, 255, 255, 255);
-    MColor* ColorVariable = &OwnColor;
-};

@@ -14,6 +14,8 @@
 #include "content/MContent.h"
 #include "controls/MButton.h"
 #include "controls/MCheckBox.h"
+#include "controls/MColorEditor.h"
+#include "controls/MColorSelectButton.h"
 #include "controls/MContainer.h"
 #include "controls/MKnob.h"
 #include "controls/MPanel.h"
@@ -24,6 +26,7 @@
 #include "controls/MSwitcher.h"
 #include "controls/MTabSet.h"
 #include "controls/MTracker.h"
+#include "controls/MVector2DEditor.h"
 #include "controls/MZoomer.h"
 #include "definitions/MControlXmlLoader.h"
 #include "files/MDirectoryTreeControl.h"
@@ -180,4 +183,26 @@ template <>
 inline MSwitcher* MControlXmlLoader::Control<MSwitcher>::Construct(MControl& parent, MStringT<60> const& id)
 {
     return new MSwitcher(parent, id, nullptr, 0, 1);
+}
+
+// "coloreditor": its own opaque white until the definition's "color".
+template <>
+inline MColorEditor* MControlXmlLoader::Control<MColorEditor>::Construct(MControl& parent, MStringT<60> const& id)
+{
+    return new MColorEditor(parent, id, MTypeStorage<MColor, MColor const&>(MColor(255, 255, 255, 255)));
+}
+
+// "colorselectbutton": its own opaque white until the definition's "color".
+template <>
+inline MColorSelectButton* MControlXmlLoader::Control<MColorSelectButton>::Construct(MControl& parent,
+                                                                                     MStringT<60> const& id)
+{
+    return new MColorSelectButton(parent, id, MTypeStorage<MColor, MColor const&>(MColor(255, 255, 255, 255)));
+}
+
+// "vector2deditor": its own vector, (0, 0) until the definition's "value".
+template <>
+inline MVector2DEditor* MControlXmlLoader::Control<MVector2DEditor>::Construct(MControl& parent, MStringT<60> const& id)
+{
+    return new MVector2DEditor(parent, id, MTypeStorage<MVector2DT<double>, MVector2DT<double> const&>());
 }

@@ -62,13 +62,13 @@ MControlXmlLoader::Registration const MControlXmlLoader::Table[TableSize] = {
     {"switcher", Kind::Control, &MControlXmlLoader::RegisterControl<MSwitcher>},
     {"selector", Kind::Control, &MControlXmlLoader::RegisterControl<MSelector>},
     {"directorytree", Kind::Control, &MControlXmlLoader::RegisterControl<MDirectoryTreeControl>},
-    {"coloreditor", Kind::Control, nullptr},           // MColorEditor (parent, id, own white)
-    {"colorselectbutton", Kind::Control, nullptr},     // MColorSelectButton (parent, id, own white)
+    {"coloreditor", Kind::Control, &MControlXmlLoader::RegisterControl<MColorEditor>},
+    {"colorselectbutton", Kind::Control, &MControlXmlLoader::RegisterControl<MColorSelectButton>},
     {"filelistbox", Kind::Control, nullptr},           // MFileListBox (parent, id, 0, 1)
     {"fileselector", Kind::Control, nullptr},          // MFileSelector (parent, id, "/", no filter, 62)
     {"grapheditor", Kind::Control, nullptr},           // MEnvelopeEditorControlEnabled: see its class
     {"signalgeneratoreditor", Kind::Control, nullptr}, // MOscillatorEditor
-    {"vector2deditor", Kind::Control, nullptr},        // MVector2DEditor (parent, id, own (0, 0))
+    {"vector2deditor", Kind::Control, &MControlXmlLoader::RegisterControl<MVector2DEditor>},
     // Value types.
     {"int", Kind::Value, &MControlXmlLoader::RegisterValue<MValueNumber<int, int, 1, 0>>},
     {"int32", Kind::Value, &MControlXmlLoader::RegisterValue<MValueNumber<int, int, 1, 0>>},

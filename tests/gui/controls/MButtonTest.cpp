@@ -342,15 +342,6 @@ TEST(Button, RepeaterClicksOnTheVirtualClockUntilRelease)
     t.rig.Pump();
 }
 
-TEST(Button, ColourButtonBindsTheCallersColour)
-{
-    Rig t;
-    MColor mine(1, 2, 3, 4);
-    MColorButton bound(*t.rig.Window, MStringT<60>("C"), MTypeStorage<MColor, MColor const&>(&mine));
-    EXPECT_EQ(&mine, bound.ColorVariable);
-    MColorButton own(*t.rig.Window, MStringT<60>("D"), MTypeStorage<MColor, MColor const&>(MColor(9, 8, 7, 6)));
-    EXPECT_EQ(MColor(9, 8, 7, 6).GetWord(), own.GetColor().GetWord());
-}
 // A button without background over a plain colour: its pressed, hovered
 // and plain highlight against button_reference.py.
 TEST(Button, NoBackgroundHighlightMatchesTheReference)

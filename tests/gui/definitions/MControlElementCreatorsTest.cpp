@@ -7,7 +7,10 @@
 // definition.
 #include "definitions/MControlXmlLoader.h"
 
+#include "controls/MColorEditor.h"
+#include "controls/MColorSelectButton.h"
 #include "controls/MSelector.h"
+#include "controls/MVector2DEditor.h"
 #include "core/MControlType.h"
 #include "definitions/MControlXmlLoaderControls.h"
 #include "files/MDirectoryTreeControl.h"
@@ -317,6 +320,28 @@ std::vector<Row> const Rows = {
          EXPECT_EQ(d.RootLabel.GetText(), MStringT<60>("Root"));
          EXPECT_EQ(d.RootLabel.GetData()->Font, MStdFont::Italic);
          EXPECT_FALSE(d.ItemCheckBoxes);
+     }},
+    {"coloreditor",
+     [](MControl& c)
+     {
+         MColorEditor& e = As<MColorEditor>(c);
+         EXPECT_EQ(e.GetColor().GetWord(), 0xffffffffu);
+         EXPECT_EQ(e.ControlType, T::Panel);
+         EXPECT_FALSE(e.Has(CF::TabStop));
+     }},
+    {"colorselectbutton",
+     [](MControl& c)
+     {
+         EXPECT_EQ(As<MColorSelectButton>(c).GetColor().GetWord(), 0xffffffffu);
+     }},
+    {"vector2deditor",
+     [](MControl& c)
+     {
+         MVector2DEditor& v = As<MVector2DEditor>(c);
+         EXPECT_EQ(v.GetVector().x, 0.0);
+         EXPECT_EQ(v.GetVector().y, 0.0);
+         EXPECT_EQ(v.ControlType, T::Display);
+         EXPECT_TRUE(v.Has(CF::TabStop));
      }},
 };
 

@@ -1,7 +1,10 @@
 #include "definitions/MControlXmlLoader.h"
 
 #include "definitions/MControlXmlLoaderControls.h"
+#include "controls/MColorEditor.h"
+#include "controls/MColorSelectButton.h"
 #include "controls/MSelector.h"
+#include "controls/MVector2DEditor.h"
 #include "definitions/MControlXmlLoaderValues.h"
 #include "layouts/MLayoutClient.h"
 #include "layouts/MLayoutCorner.h"
@@ -200,6 +203,9 @@ std::vector<Built> const BuiltClasses = {
     ControlClass<MSwitcher>("switcher"),
     ControlClass<MSelector>("selector"),
     ControlClass<MDirectoryTreeControl>("directorytree"),
+    ControlClass<MColorEditor>("coloreditor"),
+    ControlClass<MColorSelectButton>("colorselectbutton"),
+    ControlClass<MVector2DEditor>("vector2deditor"),
     {"int", IsValue<MValueNumber<int, int, 1, 0>>()},
     {"int32", IsValue<MValueNumber<int, int, 1, 0>>()},
     {"int64", IsValue<MValueNumber<long long, long long, 1, 0>>()},

@@ -1,0 +1,45 @@
+#include "controls/MColorSelectButton.h"
+
+#include "controls/MColorEditor.h"
+#include "core/MControlType.h"
+#include "core/MModalValue.h"
+#include "core/MWindowsModule.h"
+#include "styles/MStyleEnums.h"
+
+namespace MColorSelectButtonImpl
+{
+// The GUI module's root control of control; control itself outside a
+// module.
+MControl& RootOf(MControl& control)
+{
+    MWindowsModule* const module = control.Module;
+    return module != nullptr && module->RootControl != nullptr ? *module->RootControl : control;
+}
+} // namespace MColorSelectButtonImpl
+
+MColorSelectButton::~MColorSelectButton() = default;
+
+void MColorSelectButton::OnEditorChange(MOnNotifyParams& params)
+{
+    if (auto* const editor = dynamic_cast<MColorEditor*>(params.Control))
+        SetColor(editor->GetValuesColor());
+    ExecuteOnChange();
+}
+
+void MColorSelectButton::Click(MVector2DT<int> const& position)
+{
+    MButton::Click(position);
+    MColor const remembered = GetColor();
+    MColorEditor editor(MColorSelectButtonImpl::RootOf(*this), MStringT<60>("ColorEditor"),
+                        MTypeStorage<MColor, MColor const&>());
+    editor.CreateOkCancelButtons(0, nullptr, MContent(), MContent());
+    editor.MakeWindow(this, MStringT<60>("Select a color"), 0, {0, 0}, {1, 1}, 0);
+    editor.ControlType = MControlType::Window;
+    editor.SetCaptionType(MCaptionType::Normal);
+    editor.FirstInitialize();
+    editor.SetColorEdited(MTypeStorage<MColor, MColor const&>(GetColor()), 1, 1);
+    editor.OnChange.Add(this, &MColorSelectButton::OnEditorChange);
+    int const result = editor.DoModal();
+    SetColor(result == MModalValue::Ok ? editor.GetValuesColor() : remembered);
+    ExecuteOnChange();
+}
