@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "controls/MZoomer.h"
 #include "core/MControlType.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
@@ -40,9 +41,13 @@ struct AutoInstall
 
 MSpectralAnalyzerDisplayData::~MSpectralAnalyzerDisplayData()
 {
-    // Release takes the view out of the list.
+    // Release takes the view out of the list; the editors' views of the
+    // zoom stay with them.
     while (!views.empty())
+    {
+        views.back()->KeepZoom();
         views.back()->Release();
+    }
 }
 
 MSpectralAnalyzerDisplayData& MSpectralAnalyzerDisplayData::Of(MSpectralAnalyzerAdvancedT<float, 1024>& analyzer)
@@ -133,6 +138,21 @@ void MSpectralAnalyzerDisplay::Release()
     analyzer = nullptr;
     data = nullptr;
     editor = nullptr;
+}
+
+void MSpectralAnalyzerDisplay::KeepZoom()
+{
+    if (editor == nullptr || data == nullptr)
+        return;
+    kept = data->zoom;
+    editor->viewMinX.Bind(kept.MinX);
+    editor->viewMaxX.Bind(kept.MaxX);
+    editor->viewMinY.Bind(kept.MinY);
+    editor->viewMaxY.Bind(kept.MaxY);
+    if (editor->zoomerX != nullptr)
+        editor->zoomerX->SetLocked(MTypeStorage<char, char>(&kept.LX), 0);
+    if (editor->zoomerY != nullptr)
+        editor->zoomerY->SetLocked(MTypeStorage<char, char>(&kept.LY), 0);
 }
 
 void MSpectralAnalyzerDisplay::AddExtraGraph(Analyzer::GraphBaseC& graph)

@@ -81,6 +81,9 @@ public:
 
     // The analyzer going first: graphs out of the editor, handler removed.
     void Release();
+    // The editor's view bound to a copy of the shared zoom that the view
+    // keeps (before the analyzer's data goes).
+    void KeepZoom();
 
 private:
     struct Graphs
@@ -100,6 +103,7 @@ private:
     MValueToColor<5> ramp;
     MAxisRendererFrequencyLn frequencyAxis{20, 20000};
     MAxisRendererVolumedBValues levelAxis;
+    MZoomState kept;
     int lastFloor = 0x7FFFFFFF;
     char sonogramShown = 0;
 };

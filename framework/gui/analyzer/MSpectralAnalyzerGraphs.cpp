@@ -203,17 +203,31 @@ void MAnalyzerGraphs::GraphFunctionBase::PaintColorValues(MGraphEditor& editor, 
     int const bottom = field.y2 - stripIndex * height;
     bool const whole = showColorValuesFill != 0;
     double const scale = whole ? 0.5 * opacity : opacity;
-    for (int x = std::max(field.x1, saved.x1); x <= std::min(field.x2, saved.x2); ++x)
+    int const top = whole ? field.y1 : bottom - height + 1;
+    int const low = whole ? field.y2 : bottom;
+    // Neighbouring columns of one colour are filled as one rectangle.
+    int runStart = 0;
+    MColor runColor(0, 0, 0, 0);
+    auto flush = [&](int end)
+    {
+        if (runColor.A != 0 && end >= runStart)
+            drawer.FillRectangle(MRectT<int>(runStart, top, end, low), runColor, MColorOp::AlphaBlend);
+    };
+    int const first = std::max(field.x1, saved.x1), last = std::min(field.x2, saved.x2);
+    for (int x = first; x <= last; ++x)
     {
         double const v = std::clamp(double(interpolator.GetValue(ValueAtColumn(x))), 0.0, 1.0);
         MColor c = ramp->GetColor(v);
         c = MSpectralAnalyzerGraphsDetail::WithAlpha(c, double(c.A) * scale);
-        if (c.A == 0)
-            continue;
-        MRectT<int> const column =
-            whole ? MRectT<int>(x, field.y1, x, field.y2) : MRectT<int>(x, bottom - height + 1, x, bottom);
-        drawer.FillRectangle(column, c, MColorOp::AlphaBlend);
+        if (x == first || c.GetWord() != runColor.GetWord())
+        {
+            if (x != first)
+                flush(x - 1);
+            runStart = x;
+            runColor = c;
+        }
     }
+    flush(last);
 }
 
 void MAnalyzerGraphs::GraphFunctionBase::Paint(MGraphEditor& editor, MDrawer& drawer)

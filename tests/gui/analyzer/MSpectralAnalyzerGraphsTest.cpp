@@ -22,6 +22,8 @@
 #include "spectrum/MSpectralAnalyzerAdvanced.h"
 #include "support/gui/MControlTestRig.h"
 #include "text/MLocale.h"
+#include "xml/MXmlItem.h"
+#include "xml/MXmlStore.h"
 
 namespace MSpectralAnalyzerGraphsTest
 {
@@ -453,8 +455,11 @@ TEST(SpectralAnalyzerGraphs, AnAnalyzerThatGoesFirstTakesItsGraphsOutOfTheEditor
     EXPECT_EQ(analyzer->GetDisplayCount(), 1);
     EXPECT_EQ(scene.editor->rangeMinX, 1.3010299956639813);
     EXPECT_EQ(scene.editor->rangeMaxX, 4.301029995663981);
+    MSpectralAnalyzerDisplayData::Of(*analyzer).zoom.MaxX = 0.5;
     analyzer.reset();
     EXPECT_EQ(scene.editor->graphs.GetCount(), 0);
+    // The editor keeps its view of the zoom.
+    EXPECT_EQ(double(scene.editor->viewMaxX), 0.5);
     EXPECT_EQ(display.GetAnalyzer(), nullptr);
     scene.rig.Paint();
 }
@@ -500,6 +505,26 @@ TEST(SpectralAnalyzerGraphs, ASineOf1kHzPeaksAtItsFrequency)
     // The strongest peak is labelled at about 1 kHz.
     ASSERT_GE(curve.labelCount, 1);
     EXPECT_NEAR(std::log10(curve.labels[0].frequency), 3.0, 3.0 / 1023.0);
+}
+
+TEST(SpectralAnalyzerGraphs, TheSharedZoomIsStoredWithTheAnalyzer)
+{
+    MSpectralAnalyzerDisplayInstall::Install();
+    MXmlItem saved(MStringT<60>("Analyzer"));
+    {
+        Analyzer analyzer;
+        MSpectralAnalyzerDisplayData::Of(analyzer).zoom.MinX = 0.25;
+        MXmlStore store(saved, true);
+        analyzer.Store(store);
+    }
+    MXmlItem* zoom = saved.GetExistingSubItem(MStringT<60>("Zoom"));
+    ASSERT_NE(zoom, nullptr);
+    EXPECT_EQ(zoom->GetAttributeCount(), 1);
+    Analyzer loaded;
+    MXmlStore store(saved, false);
+    loaded.Store(store);
+    EXPECT_EQ(MSpectralAnalyzerDisplayData::Of(loaded).zoom.MinX, 0.25);
+    EXPECT_EQ(MSpectralAnalyzerDisplayData::Of(loaded).zoom.MaxX, 1.0);
 }
 
 // --- the sonogram ----------------------------------------------------------
