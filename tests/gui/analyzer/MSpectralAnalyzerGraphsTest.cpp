@@ -593,6 +593,8 @@ TEST(SpectralAnalyzerGraphs, TheSonogramRowsTakeTheRampOfTheirLevel)
 {
     Scene scene(64, 70);
     MValueToColor<5> ramp;
+    // An opaque lowest colour: a row drawn again must keep its neighbours.
+    ramp.colors[0] = MColor(9, 9, 9, 255);
     Analyzer analyzer;
     analyzer.displayFloor = -60.0;
     FakeSonogram sonogram;
@@ -606,12 +608,13 @@ TEST(SpectralAnalyzerGraphs, TheSonogramRowsTakeTheRampOfTheirLevel)
         v = Linear(0.5, -60.0);
     sonogram.BlockProcessed(state);
     scene.rig.Paint();
-    // The new row is the one before the write index, in the second bitmap
-    // for row 64.. (ring slot 0 here).
+    // The new row is ring slot 0 (the one before the write index), the
+    // first row of the first bitmap.
     EXPECT_EQ(sonogram.GetWriteIndex(), 1);
     EXPECT_EQ(sonogram.GetBitmap(0)->PixelAt(10, 0).GetWord(),
               ramp.GetColor(Ratio(Linear(0.5, -60.0), -60.0)).GetWord());
-    EXPECT_EQ(sonogram.GetBitmap(0)->PixelAt(10, 1).GetWord(), ramp.GetColor(0.0).GetWord());
+    EXPECT_EQ(sonogram.GetBitmap(0)->PixelAt(10, 1).GetWord(), MColor(9, 9, 9, 255).GetWord());
+    EXPECT_EQ(sonogram.GetBitmap(0)->PixelAt(10, 63).GetWord(), MColor(9, 9, 9, 255).GetWord());
     EXPECT_EQ(sonogram.GetBitmapCount(), 2);
 }
 } // namespace MSpectralAnalyzerGraphsTest
