@@ -368,17 +368,22 @@ void MSpectralAnalyzerDisplayInstall::StoreZoom(MSpectralAnalyzerAdvancedT<float
 {
     // The store is the "Zoom" element itself: the state is stored through a
     // scratch parent and its attributes copied over.
-    MZoomState& zoom = MSpectralAnalyzerDisplayData::Of(analyzer).zoom;
     MStringT<60> const name("Zoom");
     MXmlItem scratch("Scratch");
     if (store.IsSaving())
     {
+        // Without views the zoom is at its defaults: nothing to write.
+        auto* data = dynamic_cast<MSpectralAnalyzerDisplayData*>(analyzer.GetDisplayData());
+        if (data == nullptr)
+            return;
+        MZoomState& zoom = data->zoom;
         MXmlStore saving(scratch, true);
         zoom.Store(saving, name);
         if (MXmlItem* written = scratch.GetExistingSubItem(name))
             store.GetItem() += *written;
         return;
     }
+    MZoomState& zoom = MSpectralAnalyzerDisplayData::Of(analyzer).zoom;
     *scratch.AddSubItem(name) += store.GetItem();
     MXmlStore loading(scratch, false);
     zoom.Store(loading, name);
