@@ -120,6 +120,16 @@ public:
     class State;
     class PostProcessor;
     class Interpolator;
+    // The display classes; the GUI library defines them (a graph of a
+    // state's results, a graph of a fixed spectrum, the scrolling
+    // sonogram).
+    class GraphBaseC;
+    class GraphFunctionBase;
+    class GraphSonogramBase;
+    template <class Base>
+    class GraphStateT;
+    template <class Base>
+    class GraphStateConstantT;
 
     // Told of every analysed frame of the first stage of the states it is
     // registered with, on the audio thread, in registration order; it must

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 #include "envelopes/MEnvelope.h"
 #include "interpolation/MSmoothGauss.h"
@@ -207,6 +208,17 @@ public:
 
     static Color DefaultColor(int index);
 
+    // What the display half (GUI library) keeps per analyzer: its views and
+    // their shared zoom. Destroyed first of the analyzer's members, while
+    // the states its graphs read still exist.
+    class DisplayData
+    {
+    public:
+        virtual ~DisplayData() = default;
+    };
+    DisplayData* GetDisplayData() const { return displayData.get(); }
+    void SetDisplayData(std::unique_ptr<DisplayData> data) { displayData = std::move(data); }
+
 private:
     bool GateOpen() const noexcept;
     void Feed(float** p, float** q, float** r, int count, int channels) noexcept;
@@ -221,4 +233,6 @@ private:
     MLock intakeLock;
     std::atomic<State*> extraStates[ExtraStateCapacity] = {};
     int extraTypes[ExtraStateCapacity] = {};
+    // Last: goes first.
+    std::unique_ptr<DisplayData> displayData;
 };

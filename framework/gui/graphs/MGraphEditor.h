@@ -110,6 +110,10 @@ public:
     static MStringT<60> TimeMSUnitNameCallback(MGraphEditor* editor, double value);
     // The X text, a line feed, the Y text.
     static MStringT<60> DefaultPositionNameCallback(MGraphEditor* editor, MVector2DT<double> const& position);
+    // For an X unit of log10 of a frequency: the frequency, the note with
+    // its cents, the Y text, one to a line.
+    static MStringT<60> LogFrequencyWithNotePositionNameCallback(MGraphEditor* editor,
+                                                                 MVector2DT<double> const& position);
     // Binds the view and the zoomer locks to state and lays out again.
     void SetZoomState(MZoomState& state);
     // No zoomers, axes or field edges; the grids stay.

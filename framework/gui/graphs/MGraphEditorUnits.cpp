@@ -45,3 +45,14 @@ MStringT<60> MGraphEditor::TimeMSUnitNameCallback(MGraphEditor*, double value)
 {
     return Locale.TimeToStringMS(value);
 }
+
+MStringT<60> MGraphEditor::LogFrequencyWithNotePositionNameCallback(MGraphEditor* editor,
+                                                                    MVector2DT<double> const& position)
+{
+    double const frequency = std::pow(10.0, position.x);
+    MStringT<60> text = MFREQUENCYTOSTRING(frequency);
+    text << MStringT<60>("\n") << MFREQUENCYTOSTRINGASNOTEWITHCENTS(frequency);
+    if (editor != nullptr)
+        text << MStringT<60>("\n") << editor->GetYUnitText(position.y);
+    return text;
+}

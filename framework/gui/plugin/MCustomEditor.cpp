@@ -206,9 +206,15 @@ void MAudioPlugin::MCustomEditor::Load(MXmlItem* definition)
     }
 
     UpdateTitleEnableButtonAssociations(plugin.multiParameters);
+    analyzersLoaded = 0;
     for (MXmlItem* element = gui->GetFirstSubItem(); element != nullptr; element = element->GetNext())
         if (CustomEditorTextIs(element->GetName(), "control"))
             LoadElement(*element);
+    if (analyzersLoaded > 0)
+    {
+        plugin.InitializeCustomAnalyzers(1);
+        data.analyzersActive = 1;
+    }
     SortBySortIndex();
     if (first)
         SetInitialSize();
@@ -225,8 +231,13 @@ void MAudioPlugin::MCustomEditor::LoadElement(MXmlItem& element)
     {
         MVector2DT<int> const position = CustomEditorPair(element, "pos");
         // Analyzers, tuner views and note buttons take any target; no class
-        // of this build makes the first two yet.
-        if (CustomEditorTextIs(type, "analyzer") || CustomEditorTextIs(type, "tuner"))
+        // of this build makes tuner views yet.
+        if (CustomEditorTextIs(type, "analyzer"))
+        {
+            LoadAnalyzerElement(element, position);
+            return;
+        }
+        if (CustomEditorTextIs(type, "tuner"))
             return;
         if (CustomEditorTextIs(type, "generatenote"))
         {

@@ -144,6 +144,13 @@ private:
     // A lock switch ("lock"): its multiparameters keep their values across
     // preset and state loads while it is on.
     void LoadLockElement(MXmlItem& element, MStringT<60> const& target, MVector2DT<int> position);
+    // An analyzer view ("analyzer"): a new analyzer in slot "source" - 1
+    // of the custom data, its settings decoded from the element's text, and
+    // its plain display, transparent to the mouse. An analyzer already in
+    // the slot goes with its views and their items.
+    void LoadAnalyzerElement(MXmlItem& element, MVector2DT<int> position);
+    // Analyzers made by the current load.
+    int analyzersLoaded = 0;
 
     // The knob or slider the element before made, which a knob with
     // "followprevctrl" follows; null after any other element.

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "MPluginHooks.h"
+#include "analyzer/MSpectralAnalyzerDisplay.h"
 #include "content/MContent.h"
 #include "controls/MControlValue.h"
 #include "core/MAudioPlugin.h"
@@ -101,4 +102,5 @@ void MPluginGuiHooks::Install()
     MPluginHooks::SetControlShown = &MPluginGuiHooksEntries::SetControlShown;
     InstallEditorWindowHooks();
     InstallMultiParameterEditorHooks();
+    MSpectralAnalyzerDisplayInstall::Install();
 }

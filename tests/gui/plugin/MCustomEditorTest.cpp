@@ -304,7 +304,8 @@ TEST_F(CustomEditor, LoadsTheChosenGuiAndReportsFailingElements)
         // Past the target: a text then needs its size.
         {"text needs no target", 0, -1, false, "text", nullptr, "1,1", 0, 5,
          "Error loading control  of type text.\n\nError: Could not find required attribute (size)."},
-        {"analyzer needs no target", 0, -1, false, "analyzer", nullptr, "1,1", 0, 5, ""},
+        {"analyzer needs no target but a source", 0, -1, false, "analyzer", nullptr, "1,1", 0, 5,
+         "Error loading control  of type analyzer.\n\nError: Could not find required attribute (source)."},
         {"kinds are case-sensitive", 0, -1, false, "Text", nullptr, "7;8", 0, 5,
          "Error loading control  of type Text.\n\nError: Control at position 7,8 has no target."},
     };
