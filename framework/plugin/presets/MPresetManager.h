@@ -390,6 +390,25 @@ public:
         MPresetManager* manager;
     };
 
+    // ---- Caption buttons (defined by the GUI library) ------------------------
+    //
+    // The manager's buttons in the caption of window, which owns them; the
+    // manager borrows them (GetCaptionButtons) until "Presets" goes. Their
+    // clicks reach the handlers below with the manager as the event target.
+
+    // "Presets" (order key 156; the preset window, or the root menu with
+    // simpleMenu), with navigation "Previous" and "Next" (157, 158), with
+    // random "Random" (159); the last of them ends the group. With showName
+    // > 0 "Presets" shows the current preset's name. Answers "Presets".
+    MCaptionButton* CreateCaptionButton(MControl& window, int showName, char simpleMenu, char withRandom,
+                                        char withNavigation);
+    // "Copy" and "Paste" (165) through the clipboard; "Paste" ends the group.
+    void CreateCaptionButtonsCopyPaste(MControl& window);
+    // "Random" settings from the presets (166), as the text "Random" or the
+    // icon; it runs the randomizer when connect is set (otherwise the caller
+    // connects its own handler). Ends its group; answers the button.
+    MCaptionButton* CreateCaptionButtonRandom(MControl& window, char asText, char connect);
+
     // Shows the current preset's name on the "Presets" button.
     void UpdatePresetName();
     // Destroys the preset window, if any, through the GUI library.
