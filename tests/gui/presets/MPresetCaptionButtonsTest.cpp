@@ -15,10 +15,13 @@
 #include "events/MSystemEventParams.h"
 #include "menus/MMenu.h"
 #include "presets/MPresetManager.h"
+#include "layouts/MLayout.h"
 #include "streams/MMemoryStream.h"
+#include "styles/MTexturedStyleCaptions.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MFakeClipboard.h"
 #include "support/gui/MMenuTestChoice.h"
+#include "support/gui/MTestTexturedStyle.h"
 #include "support/gui/MTestText.h"
 #include "xml/MXmlItem.h"
 
@@ -578,4 +581,82 @@ TEST_F(PresetRootMenu, UnboundOffersNothingAndTheSimpleButtonOpensTheWindowOnPre
     MPresetCaptionButtonsTest::Click(*presets);
     EXPECT_EQ(1, WindowLog::shown);
     EXPECT_EQ((Strings{"Three"}), owner.loaded);
+}
+
+// --- In the textured style's caption --------------------------------------------------
+
+namespace MPresetCaptionButtonsTest
+{
+using Instance = MTexturedStyle::ControlCaptionInstance;
+
+// The test style with the textured style's own caption heights and a
+// window caption band of 20 pixels.
+class CaptionStyle : public MTestTexturedStyle
+{
+public:
+    CaptionStyle()
+    {
+        std::unique_ptr<MXmlItem> element =
+            ParseXml("<window><normalcaption captionheight='20' topborder='3'/></window>");
+        CaptionPainters->Window.Load(*element, *this);
+    }
+    int GetCaptionHeight(MControlType::Enum type, MCaptionType::Enum caption, char withoutTopBorder) override
+    {
+        return MTexturedStyle::GetCaptionHeight(type, caption, withoutTopBorder);
+    }
+};
+
+// The caption row's shown buttons and spacers ("|"), left to right.
+Strings Row(MControl& control)
+{
+    auto* const instance = dynamic_cast<Instance*>(control.GetTagSet().Get(Instance::CaptionTag));
+    if (instance == nullptr || instance->panel == nullptr || instance->panel->Layouts.GetCount() == 0)
+        return {};
+    MLayout& row = *instance->panel->Layouts[instance->panel->Layouts.GetCount() - 1];
+    Strings names;
+    for (int i = 0; i < row.controls.GetCount(); ++i)
+    {
+        MControl* const c = row.controls[i];
+        if (c == instance->panel->content || !c->Has(MControl::ControlFlag::Visible))
+            continue;
+        names.push_back(dynamic_cast<Instance::MSpacer*>(c) != nullptr ? std::string("|") : Str(c->ID));
+    }
+    return names;
+}
+} // namespace MPresetCaptionButtonsTest
+
+TEST_F(PresetCaptionButtons, TheCaptionShowsThemByKeyAfterSmallerKeysAndTakesTheName)
+{
+    using CF = MControl::ControlFlag;
+    Database(MPresetCaptionButtonsTest::ThreePresets);
+    MPresetCaptionButtonsTest::CaptionStyle style;
+    MControl window(rig.gui.root, MStringT<60>("Editor"));
+    window.Set(CF::AutoSize, false);
+    window.Set(CF::AutoDetectMinimalWidth, false);
+    window.Set(CF::AutoDetectMinimalHeight, false);
+    window.Size = {900, 100};
+    window.Set(MControl::WindowFlag::AutoDetectResizability, false);
+    window.ControlType = MControlType::Window;
+    window.CaptionType = MCaptionType::Normal;
+    window.CaptionButtons = 0;
+    window.SetStyle(&style);
+    // Another editor's switch, keyed 10, comes before the preset buttons.
+    auto* const enable = new MCaptionButton(MStringT<60>("Enable"));
+    enable->Order = 10;
+    manager.CreateCaptionButtonRandom(window, 1, 1);
+    MCaptionButton* const presets = manager.CreateCaptionButton(window, 1, 0, 1, 1);
+    manager.CreateCaptionButtonsCopyPaste(window);
+    window.AddUserCaptionButton(enable);
+    window.FirstInitialize();
+    EXPECT_EQ((Strings{"Enable", "Presets", "Previous", "Next", "Random", "|", "Copy", "Paste", "|", "Random", "|"}),
+              MPresetCaptionButtonsTest::Row(window));
+
+    // The caption's control of "Presets" shows the name.
+    auto* const control = dynamic_cast<MButton*>(presets->Control);
+    ASSERT_NE(nullptr, control);
+    EXPECT_EQ("Presets", MPresetCaptionButtonsTest::Text(control->AdaptiveContent));
+    EXPECT_EQ(100, control->MinimalClientSize.x);
+    EXPECT_EQ(320, control->MaximalSize.x);
+    MPresetCaptionButtonsTest::Click(*MPresetCaptionButtonsTest::Find(window, "Next"));
+    EXPECT_EQ("One", MPresetCaptionButtonsTest::Text(control->AdaptiveContent));
 }
