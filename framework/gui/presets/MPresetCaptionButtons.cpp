@@ -127,68 +127,70 @@ MPresetManager::MPresetManagerCaptionButton::~MPresetManagerCaptionButton()
 MCaptionButton* MPresetManager::CreateCaptionButton(MControl& window, int showNameValue, char simpleMenu,
                                                     char withRandom, char withNavigation)
 {
-    using namespace PresetCaption;
     showName = showNameValue > 0 ? 1 : 0;
-    MContent const text = showName != 0 ? NameContent(*this) : MContent();
+    MContent const text = showName != 0 ? PresetCaption::NameContent(*this) : MContent();
 
-    auto* const presets = new MPresetManagerCaptionButton(*this, MStringT<60>("Presets"), Icon(MStdIcon::Presets));
+    auto* const presets =
+        new MPresetManagerCaptionButton(*this, MStringT<60>("Presets"), PresetCaption::Icon(MStdIcon::Presets));
     presetsButton = presets;
     captionButtons.Add(presets);
-    presets->Order = PresetsOrder;
+    presets->Order = PresetCaption::PresetsOrder;
     presets->OnDestroy.Add(this, &MPresetManager::OnPresetButtonDestroy);
     if (showName != 0)
     {
         presets->AdaptiveContent = text;
-        presets->Flags |= TextContentFlag;
-        presets->MinimalWidth = NameMinimalWidth;
-        presets->WidthLimit = NameWidthLimit;
+        presets->Flags |= PresetCaption::TextContentFlag;
+        presets->MinimalWidth = PresetCaption::NameMinimalWidth;
+        presets->WidthLimit = PresetCaption::NameWidthLimit;
     }
     presets->OnClick.Add(this,
                          simpleMenu != 0 ? &MPresetManager::OnSelectPresetSimple : &MPresetManager::OnSelectPreset);
     window.AddUserCaptionButton(presets);
-    presets->Help = MStringT<60>(PresetsHelp);
+    presets->Help = MStringT<60>(PresetCaption::PresetsHelp);
 
     MCaptionButton* last = presets;
     if (withNavigation != 0)
     {
-        AddButton(*this, window, "Previous", Icon(MStdIcon::LeftTriangle), PreviousOrder,
-                  &MPresetManager::OnLoadPreviousPreset, PreviousHelp);
-        last = AddButton(*this, window, "Next", Icon(MStdIcon::RightTriangle), NextOrder,
-                         &MPresetManager::OnLoadNextPreset, NextHelp);
+        PresetCaption::AddButton(*this, window, "Previous", PresetCaption::Icon(MStdIcon::LeftTriangle),
+                                 PresetCaption::PreviousOrder, &MPresetManager::OnLoadPreviousPreset,
+                                 PresetCaption::PreviousHelp);
+        last = PresetCaption::AddButton(*this, window, "Next", PresetCaption::Icon(MStdIcon::RightTriangle),
+                                        PresetCaption::NextOrder, &MPresetManager::OnLoadNextPreset,
+                                        PresetCaption::NextHelp);
     }
     if (withRandom != 0)
-        last = AddButton(*this, window, "Random", Icon(MStdIcon::Randomize), RandomOrder,
-                         &MPresetManager::OnSelectRandomPreset, RandomHelp);
+        last = PresetCaption::AddButton(*this, window, "Random", PresetCaption::Icon(MStdIcon::Randomize),
+                                        PresetCaption::RandomOrder, &MPresetManager::OnSelectRandomPreset,
+                                        PresetCaption::RandomHelp);
     if (withNavigation != 0 && showName != 0 && MWindows::EnableSecretFeatures)
     {
-        AddButton(*this, window, "Save", Icon(MStdIcon::Save), SaveOrder, &MPresetManager::OnReplaceCurrentPreset,
-                  SaveHelp);
-        last = AddButton(*this, window, "Create", Icon(MStdIcon::Add), CreateOrder, &MPresetManager::OnCreatePreset,
-                         nullptr);
+        PresetCaption::AddButton(*this, window, "Save", PresetCaption::Icon(MStdIcon::Save), PresetCaption::SaveOrder,
+                                 &MPresetManager::OnReplaceCurrentPreset, PresetCaption::SaveHelp);
+        last = PresetCaption::AddButton(*this, window, "Create", PresetCaption::Icon(MStdIcon::Add),
+                                        PresetCaption::CreateOrder, &MPresetManager::OnCreatePreset, nullptr);
     }
-    last->Flags |= GroupEndFlag;
+    last->Flags |= PresetCaption::GroupEndFlag;
     return presets;
 }
 
 void MPresetManager::CreateCaptionButtonsCopyPaste(MControl& window)
 {
-    using namespace PresetCaption;
-    AddButton(*this, window, "Copy", Icon(MStdIcon::ClipboardCopy), ClipboardOrder, &MPresetManager::OnClipboardCopy,
-              CopyHelp);
-    MCaptionButton* const paste = AddButton(*this, window, "Paste", Icon(MStdIcon::ClipboardPaste), ClipboardOrder,
-                                            &MPresetManager::OnClipboardPaste, PasteHelp);
-    paste->Flags |= GroupEndFlag;
+    PresetCaption::AddButton(*this, window, "Copy", PresetCaption::Icon(MStdIcon::ClipboardCopy),
+                             PresetCaption::ClipboardOrder, &MPresetManager::OnClipboardCopy, PresetCaption::CopyHelp);
+    MCaptionButton* const paste = PresetCaption::AddButton(
+        *this, window, "Paste", PresetCaption::Icon(MStdIcon::ClipboardPaste), PresetCaption::ClipboardOrder,
+        &MPresetManager::OnClipboardPaste, PresetCaption::PasteHelp);
+    paste->Flags |= PresetCaption::GroupEndFlag;
 }
 
 MCaptionButton* MPresetManager::CreateCaptionButtonRandom(MControl& window, char asText, char connect)
 {
-    using namespace PresetCaption;
-    MContent const content =
-        asText != 0 ? MContent("Random", MSet<char>(MContent::SingleLineCentred)) : Icon(MStdIcon::Randomize);
-    MCaptionButton* const button =
-        AddButton(*this, window, "Random", content, RandomSettingsOrder,
-                  connect != 0 ? &MPresetManager::OnRandomizeHandler : nullptr, RandomSettingsHelp);
-    button->Flags |= GroupEndFlag;
+    MContent const content = asText != 0 ? MContent("Random", MSet<char>(MContent::SingleLineCentred))
+                                         : PresetCaption::Icon(MStdIcon::Randomize);
+    MCaptionButton* const button = PresetCaption::AddButton(
+        *this, window, "Random", content, PresetCaption::RandomSettingsOrder,
+        connect != 0 ? &MPresetManager::OnRandomizeHandler : nullptr, PresetCaption::RandomSettingsHelp);
+    button->Flags |= PresetCaption::GroupEndFlag;
     return button;
 }
 
@@ -197,19 +199,18 @@ MCaptionButton* MPresetManager::CreateCaptionButtonRandom(MControl& window, char
 
 void MPresetGuiHooks::UpdatePresetName(MPresetManager& manager)
 {
-    using namespace PresetCaption;
     MPresetManager::MPresetManagerCaptionButton* const presets = manager.GetPresetsButton();
     if (presets == nullptr || manager.GetShowName() == 0)
         return;
-    MContent const content = NameContent(manager);
+    MContent const content = PresetCaption::NameContent(manager);
     presets->AdaptiveContent = content;
     bool const enabled = manager.IsBound();
     auto enable = [enabled](MCaptionButton& button)
     {
         if (enabled)
-            button.Flags |= EnabledFlag;
+            button.Flags |= PresetCaption::EnabledFlag;
         else
-            button.Flags &= ~EnabledFlag;
+            button.Flags &= ~PresetCaption::EnabledFlag;
     };
     MPointerList<MCaptionButton, 8>& buttons = manager.GetCaptionButtons();
     for (int i = 0; i < buttons.GetCount(); ++i)

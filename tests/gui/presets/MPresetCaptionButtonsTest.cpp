@@ -116,6 +116,11 @@ std::string Text(MContent const& content)
 class Fixture : public ::testing::Test
 {
 protected:
+    // For the tests' bodies, which live outside this namespace.
+    using Strings = std::vector<std::string>;
+    using Log = WindowLog;
+    static std::string Str(MStringT<60> const& text) { return MTestText::Str(text); }
+
     Fixture()
         : saved{MPresetManagerHooks::UpdatePresetName, MPresetManagerHooks::ShowPresetWindow,
                 MPresetManagerHooks::ShowRootMenu,     MPresetManagerHooks::GetButtons,
@@ -176,9 +181,6 @@ std::string const ThreePresets = "<preset name=\"One\" Level=\"1\"/><preset name
 } // namespace MPresetCaptionButtonsTest
 
 using PresetCaptionButtons = MPresetCaptionButtonsTest::Fixture;
-using MPresetCaptionButtonsTest::Strings;
-using MPresetCaptionButtonsTest::WindowLog;
-using MTestText::Str;
 
 TEST_F(PresetCaptionButtons, EachCombinationMakesItsButtonsWithTheirKeysAndGroupEnd)
 {
@@ -390,7 +392,7 @@ TEST_F(PresetCaptionButtons, AManagerGoneBeforeItsCaptionLeavesClicksHarmless)
         MPresetCaptionButtonsTest::Click(*window.UserCaptionButtons[i]);
     EXPECT_TRUE(owner.loaded.empty());
     EXPECT_TRUE(owner.saves.empty());
-    EXPECT_EQ(0, WindowLog::shown);
+    EXPECT_EQ(0, Log::shown);
 }
 
 TEST_F(PresetCaptionButtons, TheManagerForgetsItsButtonsWhenTheCaptionGoes)
@@ -416,13 +418,13 @@ TEST_F(PresetCaptionButtons, PresetsOpensTheWindowOrWithCtrlLoadsARandomPreset)
     Database(MPresetCaptionButtonsTest::ThreePresets);
     MCaptionButton* const presets = manager.CreateCaptionButton(Window(), 1, 0, 0, 0);
     MPresetCaptionButtonsTest::Click(*presets);
-    EXPECT_EQ(1, WindowLog::shown);
-    EXPECT_EQ(&Window(), WindowLog::control);
+    EXPECT_EQ(1, Log::shown);
+    EXPECT_EQ(&Window(), Log::control);
     EXPECT_TRUE(owner.loaded.empty());
 
     rig.gui.system.buttons = 0x10;
     MPresetCaptionButtonsTest::Click(*presets);
-    EXPECT_EQ(1, WindowLog::shown);
+    EXPECT_EQ(1, Log::shown);
     ASSERT_EQ(1u, owner.loaded.size());
     EXPECT_EQ(owner.loaded[0], MPresetCaptionButtonsTest::Text(presets->AdaptiveContent));
 }
@@ -496,6 +498,8 @@ struct MenuLog
 class MenuFixture : public Fixture
 {
 protected:
+    using Choices = MenuLog;
+
     MenuFixture()
     {
         MChooseInMenus(rig.gui.system, &MenuLog::Choose);
@@ -507,7 +511,6 @@ protected:
 } // namespace MPresetCaptionButtonsTest
 
 using PresetRootMenu = MPresetCaptionButtonsTest::MenuFixture;
-using MPresetCaptionButtonsTest::MenuLog;
 
 TEST_F(PresetRootMenu, OffersTheFirstHundredTopLevelPresetsAndTheCommands)
 {
@@ -516,15 +519,15 @@ TEST_F(PresetRootMenu, OffersTheFirstHundredTopLevelPresetsAndTheCommands)
         presets += "<preset name=\"P" + std::to_string(i) + "\" Level=\"" + std::to_string(i) + "\"/>";
     Database("<Directory Name=\"F\"><preset name=\"Inside\"/></Directory>" + presets);
     EXPECT_EQ(0, Menu(1));
-    ASSERT_EQ(1u, MenuLog::offered.size());
-    Strings const& texts = MenuLog::offered[0];
+    ASSERT_EQ(1u, Choices::offered.size());
+    Strings const& texts = Choices::offered[0];
     ASSERT_EQ(103u, texts.size());
     EXPECT_EQ("P0", texts[0]);
     EXPECT_EQ("P99", texts[99]);
     for (int i = 0; i < 100; ++i)
-        EXPECT_EQ(i, MenuLog::values[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(i, Choices::values[static_cast<std::size_t>(i)]);
     EXPECT_EQ((std::vector<long long>{100000, 100001, 100002}),
-              std::vector<long long>(MenuLog::values.begin() + 100, MenuLog::values.end()));
+              std::vector<long long>(Choices::values.begin() + 100, Choices::values.end()));
     EXPECT_EQ((Strings{"Add: Creates a new preset using current settings.", "Presets: Displays a full presets window.",
                        "Edit: Displays an editor for current settings."}),
               Strings(texts.begin() + 100, texts.end()));
@@ -534,7 +537,7 @@ TEST_F(PresetRootMenu, PresetsOnlyInFoldersLeaveAddAndPresets)
 {
     Database("<Directory Name=\"F\"><preset name=\"Inside\"/></Directory>");
     EXPECT_EQ(0, Menu(0));
-    EXPECT_EQ((std::vector<long long>{100000, 100001}), MenuLog::values);
+    EXPECT_EQ((std::vector<long long>{100000, 100001}), Choices::values);
 }
 
 TEST_F(PresetRootMenu, EachChoiceAnswersAndActs)
@@ -556,30 +559,30 @@ TEST_F(PresetRootMenu, EachChoiceAnswersAndActs)
         SCOPED_TRACE(c.choice);
         owner.loaded.clear();
         owner.saves.clear();
-        MenuLog::choice = c.choice;
+        Choices::choice = c.choice;
         EXPECT_EQ(c.answer, Menu(1));
         EXPECT_EQ(c.loaded, owner.loaded);
         EXPECT_EQ(c.saves, owner.saves);
     }
     // Without "Edit" offered, choosing it is choosing nothing.
-    MenuLog::choice = 100002;
+    Choices::choice = 100002;
     EXPECT_EQ(0, Menu(0));
 }
 
 TEST_F(PresetRootMenu, UnboundOffersNothingAndTheSimpleButtonOpensTheWindowOnPresets)
 {
     EXPECT_EQ(0, Menu(1));
-    EXPECT_TRUE(MenuLog::offered.empty());
+    EXPECT_TRUE(Choices::offered.empty());
 
     Database(MPresetCaptionButtonsTest::ThreePresets);
     MCaptionButton* const presets = manager.CreateCaptionButton(Window(), 1, 1, 0, 0);
-    MenuLog::choice = 100001;
+    Choices::choice = 100001;
     MPresetCaptionButtonsTest::Click(*presets);
-    EXPECT_EQ(1u, MenuLog::offered.size());
-    EXPECT_EQ(1, WindowLog::shown);
-    MenuLog::choice = 2;
+    EXPECT_EQ(1u, Choices::offered.size());
+    EXPECT_EQ(1, Log::shown);
+    Choices::choice = 2;
     MPresetCaptionButtonsTest::Click(*presets);
-    EXPECT_EQ(1, WindowLog::shown);
+    EXPECT_EQ(1, Log::shown);
     EXPECT_EQ((Strings{"Three"}), owner.loaded);
 }
 
