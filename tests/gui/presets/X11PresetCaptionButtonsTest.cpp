@@ -7,6 +7,7 @@
 // that xclip owns is pasted into the owner. Without a display, xclip or
 // xmllint every test is skipped with the reason.
 #include "DriftBuildPaths.h"
+#include "controls/MBuiltinStyleScene.h"
 #include "presets/MPresetManagerCaptionButton.h"
 
 #include "MPluginHooks.h"
@@ -20,6 +21,7 @@
 #include "linux/MX11Connection.h"
 #include "linux/MX11Selection.h"
 #include "presets/MPresetManager.h"
+#include "support/gui/MControlTestRig.h"
 #include "support/gui/MTestChildProcess.h"
 #include "support/gui/MTestText.h"
 #include "support/gui/MTestTexturedStyle.h"
@@ -40,6 +42,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -91,6 +94,26 @@ public:
     }
 };
 
+// A window of size in the caption style with a manager's caption buttons
+// as the editors make them; the test style's icons measure nothing, so the
+// buttons get room to click. Answers "Presets".
+MCaptionButton* Dress(MControl& window, MVector2DT<int> size, MTexturedStyle& style, MPresetManager& manager)
+{
+    window.Set(CF::AutoSize, false);
+    window.Size = size;
+    window.ControlType = MControlType::Window;
+    window.SetCaption(MStringT<60>("Presets"), MCaptionType::Normal);
+    window.CaptionButtons = 0;
+    window.SetStyle(&style);
+    manager.CreateCaptionButtonRandom(window, 1, 1);
+    MCaptionButton* const presets = manager.CreateCaptionButton(window, 1, 0, 1, 1);
+    manager.CreateCaptionButtonsCopyPaste(window);
+    for (int i = 0; i < window.UserCaptionButtons.GetCount(); ++i)
+        if (window.UserCaptionButtons[i] != presets)
+            window.UserCaptionButtons[i]->MinimalWidth = 24;
+    return presets;
+}
+
 class Fixture : public ::testing::Test
 {
 protected:
@@ -118,20 +141,9 @@ protected:
                                                  "<preset name=\"Three\" Level=\"3\"/></captpresets>";
 
         window = std::make_unique<MControl>(gui->root, MStringT<60>("Editor"));
-        window->Set(CF::AutoSize, false);
-        window->Size = {640, 120};
-        window->ControlType = MControlType::Window;
-        window->CaptionType = MCaptionType::Normal;
-        window->CaptionButtons = 0;
-        window->SetStyle(style.get());
         manager = std::make_unique<MPresetManager>();
         manager->Initialize(owner, MStringT<60>("capt"), window.get(), MStringT<60>());
-        presets = manager->CreateCaptionButton(*window, 1, 0, 1, 1);
-        manager->CreateCaptionButtonsCopyPaste(*window);
-        // The test style's icons measure nothing: room to click.
-        for (int i = 0; i < window->UserCaptionButtons.GetCount(); ++i)
-            if (window->UserCaptionButtons[i] != presets)
-                window->UserCaptionButtons[i]->MinimalWidth = 24;
+        presets = Dress(*window, {640, 120}, *style, *manager);
         window->MakeWindow(nullptr, MStringT<60>("Presets"), 0, {60, 60}, {0, 0}, 0);
         window->Show();
         gui->Settle();
@@ -321,4 +333,71 @@ TEST_F(X11PresetCaptionButtons, TextThatXclipOwnsIsPastedIntoTheOwner)
     };
     Click("Paste");
     EXPECT_EQ("9", owner.level);
+}
+
+// The window on the server, in the product's built-in style, shows what
+// the software drawer paints headless for the same window, pixel for pixel.
+TEST(X11PresetCaptionScreenshot, TheCaptionOnTheServerEqualsTheHeadlessRender)
+{
+    std::string const why = MX11TestDisplay::Unavailable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    if (!std::filesystem::exists(MBuiltinStyleScene::BuiltinStylePath()))
+        GTEST_SKIP() << "the built-in style was not built";
+    MVector2DT<int> const size{640, 120};
+    std::vector<std::uint32_t> headless;
+    {
+        MControlTestRig rig(size);
+        std::unique_ptr<MTexturedStyle> const style = MBuiltinStyleScene::LoadBuiltinStyle(rig.gui.module);
+        MPresetManager manager;
+        X11PresetCaptionButtonsTest::Dress(*rig.Window, size, *style, manager);
+        rig.Drawer.Style = style.get();
+        // The server's window starts white: what the caption leaves
+        // translucent shows that.
+        rig.Clear = MColor(255, 255, 255, 255);
+        rig.Initialize();
+        rig.Paint();
+        for (int y = 0; y < size.y; ++y)
+            for (int x = 0; x < size.x; ++x)
+            {
+                MColor const c = rig.Pixel(x, y);
+                headless.push_back(std::uint32_t(c.R) << 16 | std::uint32_t(c.G) << 8 | c.B);
+            }
+        // The window goes before its style.
+        rig.Window.reset();
+    }
+    MX11TestDisplay display;
+    MX11TestGui gui;
+    std::unique_ptr<MTexturedStyle> const style = MBuiltinStyleScene::LoadBuiltinStyle(gui.module);
+    MPresetManager manager;
+    MControl window(gui.root, MStringT<60>("Editor"));
+    MCaptionButton* const presets = X11PresetCaptionButtonsTest::Dress(window, size, *style, manager);
+    window.MakeWindow(nullptr, MStringT<60>("Presets"), 0, {60, 60}, {0, 0}, 0);
+    window.Show();
+    gui.Tick();
+    gui.Settle();
+    MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
+    ASSERT_NE(nullptr, d);
+    std::vector<std::uint32_t> const shown = display.ReadPixels(d->View, size.x, size.y);
+    ASSERT_EQ(headless.size(), shown.size());
+    int wrong = 0, drawn = 0;
+    for (std::size_t i = 0; i < shown.size(); ++i)
+    {
+        drawn += headless[i] != headless[0] ? 1 : 0;
+        if (shown[i] != headless[i] && ++wrong <= 5)
+            ADD_FAILURE() << "pixel " << i % std::size_t(size.x) << "," << i / std::size_t(size.x) << ": server "
+                          << std::hex << shown[i] << ", headless " << headless[i];
+    }
+    EXPECT_EQ(0, wrong);
+    EXPECT_GT(drawn, 50) << "the caption is drawn";
+    // "Presets" shows its icon and name: more than a flat button.
+    MControl* const control = presets->Control;
+    ASSERT_NE(nullptr, control);
+    std::set<std::uint32_t> colours;
+    for (int y = control->WindowPosition.y; y < control->WindowPosition.y + control->Size.y; ++y)
+        for (int x = control->WindowPosition.x; x < control->WindowPosition.x + control->Size.x; ++x)
+            if (x >= 0 && y >= 0 && x < size.x && y < size.y)
+                colours.insert(shown[std::size_t(y * size.x + x)]);
+    EXPECT_GT(colours.size(), 8u) << "Presets at " << control->WindowPosition.x << "," << control->WindowPosition.y;
+    window.DestroySystemWindow();
 }
