@@ -88,8 +88,8 @@ public:
     // control detects its minimal size, 0x0200 upper case allowed, 0x0400
     // an 8-pixel spacer follows it (not when it comes first), 0x0800
     // unswitchable, 0x4000 content at full opacity (180 otherwise).
-    // Buttons are placed by Order, ascending; equal orders keep the order
-    // they were added in.
+    // Buttons are placed by Order (an unsigned byte, 0 to 255), ascending;
+    // equal orders keep the order they were added in.
     MContent Content;
     MContent SwitchedContent;
     MContent SecondaryContent;
@@ -97,7 +97,7 @@ public:
     char OwnSecondary = 0;
     char* SecondaryChar = &OwnSecondary;
     std::uint32_t Flags = 0x1d3;
-    std::int8_t Order = 0;
+    std::uint8_t Order = 0;
     // The button control's layout ratio x, minimal client width and
     // maximal width.
     std::int32_t LayoutRatio = 0;

@@ -9,6 +9,7 @@
 #include <type_traits>
 
 class MCaptionButton;
+class MContent;
 class MControl;
 class MPresetBase;
 class MXmlStore;
@@ -355,6 +356,58 @@ public:
     // (N * N in multi mode, at most INT_MAX) when taken, else 0. The
     // database, its file and the preset window stay as they were.
     int Randomize();
+
+    // ---- Reading presets by position --------------------------------------
+    //
+    // The "preset" elements directly under the document's root, in document
+    // order (presets inside folders are not among them), as the root menu
+    // and the style settings read them. A view on the manager's document as
+    // it is (no LoadXML): its answers are valid until the generation
+    // changes.
+    class Lister
+    {
+    public:
+        explicit Lister(MPresetManager& manager) : manager(&manager) {}
+
+        // Appends to contents, while it holds fewer than maximum entries,
+        // what the owner shows for each preset (GetPresetContent): one entry
+        // per preset, so that an entry's position is the preset's position
+        // (an empty content where the owner shows nothing, where there is no
+        // owner, or where a packed preset cannot be read). An owner that
+        // needs the data (IsPresetContentNeedData) is given a packed preset
+        // unpacked into a document of its own, otherwise the element.
+        void GetContents(MControl& control, MStaticListC<MContent, 0>& contents, int maximum);
+        // The preset at index; MException "Preset hasn't been found." for
+        // an index outside the presets.
+        MXmlItem* GetItemRaw(int index);
+        // The preset at index in full into result: a packed one unpacked
+        // with its shared attributes (ExtractPreset: its own values win over
+        // the folder's), an unpacked one copied. The same error as GetItemRaw; the reader's MException of a
+        // packed value passes on.
+        void GetItemExtracted(int index, MXmlItem& result);
+
+    private:
+        MPresetManager* manager;
+    };
+
+    // ---- Caption buttons (defined by the GUI library) ------------------------
+    //
+    // The manager's buttons in the caption of window, which owns them; the
+    // manager borrows them (GetCaptionButtons) until "Presets" goes. Their
+    // clicks reach the handlers below with the manager as the event target.
+
+    // "Presets" (order key 156; the preset window, or the root menu with
+    // simpleMenu), with navigation "Previous" and "Next" (157, 158), with
+    // random "Random" (159); the last of them ends the group. With showName
+    // > 0 "Presets" shows the current preset's name. Answers "Presets".
+    MCaptionButton* CreateCaptionButton(MControl& window, int showName, char simpleMenu, char withRandom,
+                                        char withNavigation);
+    // "Copy" and "Paste" (165) through the clipboard; "Paste" ends the group.
+    void CreateCaptionButtonsCopyPaste(MControl& window);
+    // "Random" settings from the presets (166), as the text "Random" or the
+    // icon; it runs the randomizer when connect is set (otherwise the caller
+    // connects its own handler). Ends its group; answers the button.
+    MCaptionButton* CreateCaptionButtonRandom(MControl& window, char asText, char connect);
 
     // Shows the current preset's name on the "Presets" button.
     void UpdatePresetName();

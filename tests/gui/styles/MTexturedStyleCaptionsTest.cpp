@@ -139,7 +139,7 @@ protected:
     MCaptionButton* AddButton(MControl& control, char const* name, int order, std::uint32_t flags = 0x1d3)
     {
         auto* button = new MCaptionButton(MStringT<60>(name));
-        button->Order = static_cast<std::int8_t>(order);
+        button->Order = static_cast<std::uint8_t>(order);
         button->Flags = flags;
         control.AddUserCaptionButton(button);
         return button;
@@ -323,7 +323,11 @@ TEST_F(TexturedStyleCaptions, UserButtonsGoByOrderWithSpacersBeforeTheStandardBu
     };
     std::uint32_t const plain = 0x1d3, spaced = 0x1d3 | 0x400;
     Case const cases[] = {
-        {"by order", {{2, plain}, {-1, plain}, {0, plain}}, {"b1", "b2", "b0"}},
+        {"by order", {{2, plain}, {157, plain}, {0, plain}}, {"b2", "b0", "b1"}},
+        {"keys above 127 after the small ones", {{157, plain}, {10, plain}, {255, plain}}, {"b1", "b0", "b2"}},
+        {"equal keys above 127 keep the order of adding",
+         {{165, plain}, {165, plain}, {156, plain}},
+         {"b2", "b0", "b1"}},
         {"equal orders keep the order of adding", {{1, plain}, {1, plain}, {0, plain}}, {"b2", "b0", "b1"}},
         {"first gets no spacer", {{0, spaced}, {0, plain}}, {"b0", "b1"}},
         {"second gets one after it", {{0, plain}, {0, spaced}, {0, plain}}, {"b0", "b1", "|", "b2"}},

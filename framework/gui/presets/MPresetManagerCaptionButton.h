@@ -1,0 +1,72 @@
+#pragma once
+
+#include "content/MContent.h"
+#include "core/MCaptionButton.h"
+#include "events/MEvent.h"
+#include "presets/MPresetManager.h"
+#include "text/MString.h"
+
+class MControl;
+
+// The "Presets" caption button of a preset manager: a plain caption button
+// (owned by the caption it is added to) that tells the manager when it goes.
+// Its destructor raises OnDestroy at once, the owner as the control and the
+// button as the item, before anything of the button goes; the manager's
+// OnPresetButtonDestroy then forgets it and its other caption buttons.
+// GUI thread.
+class MPresetManager::MPresetManagerCaptionButton : public MCaptionButton
+{
+public:
+    // The caption button with that name and content, without a linked switch
+    // value.
+    MPresetManagerCaptionButton(MPresetManager& manager, MStringT<60> name, MContent const& content);
+    ~MPresetManagerCaptionButton() override;
+
+    MPresetManager* GetManager() const { return manager; }
+
+    MEvent<MOnItemParams<MCaptionButton*>, MHandlerNoAdditionals> OnDestroy;
+
+private:
+    MPresetManager* manager;
+};
+
+// What the GUI library does for a preset manager (MPresetManagerHooks), set
+// from the library's static initialisation wherever the preset caption
+// buttons are linked in. The preset window's hooks stay unset: there is no
+// preset window yet, so "Presets" and the root menu's "Presets" open none.
+struct MPresetGuiHooks
+{
+    // Sets UpdatePresetName, ShowRootMenu, GetButtons, SetClipboardText and
+    // GetClipboardText to the entries below (tests put them back after
+    // replacing them).
+    static void Install();
+
+    // Refreshes the "Presets" button: nothing without the button or when it
+    // shows no name. Its text content becomes the current preset's name
+    // with the presets icon (single line), or the caption text with the
+    // icon when there is no name; every caption button of the manager is
+    // enabled exactly when the manager is bound; the caption's control of
+    // the button, when the caption made it, takes the content and is
+    // initialised again.
+    static void UpdatePresetName(MPresetManager& manager);
+    // The root menu over control: 0 for an unbound manager. After LoadXML,
+    // one entry per top-level preset (at most 100, the entry's value its
+    // position), then "Add", "Presets" and, with withEdit, "Edit". A preset
+    // chosen is loaded (0), "Add" adds a preset with the owner's naming
+    // window (0), "Presets" answers 1, "Edit" 255, nothing chosen 0.
+    static char ShowRootMenu(MPresetManager& manager, MControl& control, char withEdit);
+    // The mouse buttons and modifiers of control's window (MControl::
+    // GetButtons: 0x10 Ctrl, 0x20 Alt).
+    static int GetButtons(MControl& control);
+    // The clipboard as text (MClipboard): false when it cannot be reached;
+    // a clipboard without text reads as the empty text.
+    static bool SetClipboardText(MStringT<60> const& text);
+    static bool GetClipboardText(MStringT<60>& text);
+
+    // The value of the root menu's commands.
+    static constexpr long long AddValue = 100000;
+    static constexpr long long PresetsValue = 100001;
+    static constexpr long long EditValue = 100002;
+    // The most top-level presets the root menu offers.
+    static constexpr int MenuPresets = 100;
+};
