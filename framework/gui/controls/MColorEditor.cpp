@@ -112,6 +112,8 @@ void MColorEditor::Build()
 
     // 2. Named colours; a loaded one is the editor's change.
     PresetManager.Initialize(*this, MStringT<60>("mcolor"), nullptr, MStringT<60>());
+    PresetManager.CreateCaptionButton(*this, 0, 0, 1, 1);
+    PresetManager.CreateCaptionButtonsCopyPaste(*this);
     PresetManager.onPresetLoaded.Add(this, &MControl::OnChangeForward);
 
     // 3. The greys.

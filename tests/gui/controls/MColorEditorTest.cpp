@@ -362,7 +362,14 @@ TEST(ColorEditor, ConstructionBuildsPaletteSlidersAndSwatches)
     EXPECT_EQ(0, e.CaptionButtons & (1u << 3)) << "no help button";
     EXPECT_EQ(0xffffffffu, e.GetColor().GetWord());
 
-    ASSERT_EQ(2, e.UserCaptionButtons.GetCount());
+    // The two random colours, then the preset manager's buttons: the full
+    // preset window, previous, next and random preset, copy and paste.
+    ASSERT_EQ(8, e.UserCaptionButtons.GetCount());
+    char const* const presetButtons[] = {"Presets", "Previous", "Next", "Random", "Copy", "Paste"};
+    for (int i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(presetButtons[i], T::Str(e.UserCaptionButtons[2 + i]->Name));
+    }
     EXPECT_EQ("Random", T::Str(e.UserCaptionButtons[0]->Name));
     EXPECT_EQ("Random", T::Str(e.UserCaptionButtons[0]->Content.GetText()));
     EXPECT_EQ("<name><img icon=randomize> Random</name> button generates a random color, it does not change the "
