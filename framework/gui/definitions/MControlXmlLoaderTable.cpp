@@ -62,10 +62,10 @@ MControlXmlLoader::Registration const MControlXmlLoader::Table[TableSize] = {
     {"switcher", Kind::Control, &MControlXmlLoader::RegisterControl<MSwitcher>},
     {"selector", Kind::Control, &MControlXmlLoader::RegisterControl<MSelector>},
     {"directorytree", Kind::Control, &MControlXmlLoader::RegisterControl<MDirectoryTreeControl>},
-    {"coloreditor", Kind::Control, nullptr},           // MColorEditor (parent, id, own white)
-    {"colorselectbutton", Kind::Control, nullptr},     // MColorSelectButton (parent, id, own white)
-    {"filelistbox", Kind::Control, nullptr},           // MFileListBox (parent, id, 0, 1)
-    {"fileselector", Kind::Control, nullptr},          // MFileSelector (parent, id, "/", no filter, 62)
+    {"coloreditor", Kind::Control, nullptr},       // MColorEditor (parent, id, own white)
+    {"colorselectbutton", Kind::Control, nullptr}, // MColorSelectButton (parent, id, own white)
+    {"filelistbox", Kind::Control, &MControlXmlLoader::RegisterControl<MFileListBox>},
+    {"fileselector", Kind::Control, &MControlXmlLoader::RegisterControl<MFileSelector>},
     {"grapheditor", Kind::Control, nullptr},           // MEnvelopeEditorControlEnabled: see its class
     {"signalgeneratoreditor", Kind::Control, nullptr}, // MOscillatorEditor
     {"vector2deditor", Kind::Control, nullptr},        // MVector2DEditor (parent, id, own (0, 0))
