@@ -397,6 +397,16 @@ void MFileDialog::OnOkClick(MOnClickParams&)
     MShowInfo(this, message, MStringT<60>());
 }
 
+MStringT<60> MFileDialog::OverwriteQuestion(MStringT<60> const& path, bool several)
+{
+    if (several)
+        return MStringT<60>("Are you sure you want to rewrite selected files?");
+    return MStringFormatter(
+               MStringT<60>("Are you sure you want to rewrite the file?<p><p singleline=1><cred>{0}</cred>"))
+        .arg(MFileDialogDetail::Escaped(path))
+        .GetString();
+}
+
 void MFileDialog::EndModal(MModalValue::Enum value)
 {
     if (value == MModalValue::Ok && IsSave() && (Flags & Flag::AskOverwrite) != 0)
@@ -405,12 +415,7 @@ void MFileDialog::EndModal(MModalValue::Enum value)
         if (MFile::Exists(path) != 0)
         {
             MStringT<60> const question =
-                Selector->FileList->Has(MListBoxCore::Option::MultiSelect)
-                    ? MStringT<60>("Are you sure you want to rewrite selected files?")
-                    : MStringFormatter(
-                          MStringT<60>("Are you sure you want to rewrite the file?<p><p singleline=1><cred>{0}</cred>"))
-                          .arg(MFileDialogDetail::Escaped(path))
-                          .GetString();
+                OverwriteQuestion(path, Selector->FileList->Has(MListBoxCore::Option::MultiSelect));
             auto* const document = new MSTML();
             MContent message(document);
             document->Load(question);
@@ -441,9 +446,17 @@ void MFileDialog::LoadState(MXmlItem& item)
 {
     using MFileDialogDetail::Key;
     MControl::LoadState(item);
+    // A folder preset to be kept survives the selector's own state, which
+    // holds the tree's folder too.
+    bool const keepFolder = !PathEdit->Has(WindowFlag::EnableSaveState);
+    MStringT<60> const presetFolder = Selector->DirectoryTree->GetSubPath(Selector->DirectoryTree->GetSelectedItem());
     if (Selector->Has(WindowFlag::EnableSaveState))
         if (MXmlItem* const child = item.GetExistingSubItem(MStringT<60>("Selector")))
+        {
             Selector->LoadState(*child);
+            if (keepFolder)
+                Selector->SetSubPath(presetFolder, MStringT<60>());
+        }
     if (MXmlItem* const child = item.GetExistingSubItem(MStringT<60>("Custom")))
         CustomArea->LoadState(*child);
     if (Filter != nullptr && Filter->GetCount() > 1 && item.HasAttribute(Key("filterindex")))

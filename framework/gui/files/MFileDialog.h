@@ -63,6 +63,9 @@ public:
     // "{0} ({1})" of the type's name and its extensions joined by ";", the
     // name alone without extensions; empty without a filter.
     MStringT<60> GetFilterString(int index) const;
+    // The STML question before path is replaced (several: the files marked
+    // in a multiple-selection list), the path shown as plain text.
+    static MStringT<60> OverwriteQuestion(MStringT<60> const& path, bool several);
     // Ends the run; in save mode asks before an existing file is replaced.
     void EndModal(MModalValue::Enum value);
     char SaveState(MXmlItem& item) override;
