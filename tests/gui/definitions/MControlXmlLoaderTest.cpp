@@ -3,6 +3,8 @@
 #include "definitions/MControlXmlLoaderControls.h"
 #include "controls/MSelector.h"
 #include "definitions/MControlXmlLoaderValues.h"
+#include "files/MFileListBox.h"
+#include "files/MFileSelector.h"
 #include "layouts/MLayoutClient.h"
 #include "layouts/MLayoutCorner.h"
 #include "layouts/MLayoutGrid.h"
@@ -200,6 +202,8 @@ std::vector<Built> const BuiltClasses = {
     ControlClass<MSwitcher>("switcher"),
     ControlClass<MSelector>("selector"),
     ControlClass<MDirectoryTreeControl>("directorytree"),
+    ControlClass<MFileListBox>("filelistbox"),
+    ControlClass<MFileSelector>("fileselector"),
     {"int", IsValue<MValueNumber<int, int, 1, 0>>()},
     {"int32", IsValue<MValueNumber<int, int, 1, 0>>()},
     {"int64", IsValue<MValueNumber<long long, long long, 1, 0>>()},
