@@ -12,6 +12,7 @@
 #include "files/MFileFilter.h"
 #include "files/MFileListBox.h"
 #include "files/MFileSelector.h"
+#include "menus/MMenu.h"
 #include "text/MEdit.h"
 #include "xml/MXmlItem.h"
 
@@ -345,5 +346,58 @@ TEST(FileDialog, TheSystemPanelRunsTheWindowAndAnswersThePath)
     MDialogScript script(scene.rig.gui.system);
     script.CloseBox();
     EXPECT_TRUE(MFileDialog::ShowSystemFileDialog(*scene.rig.Window, 0, MStringT<60>("Open"), nullptr).IsEmpty());
+}
+} // namespace MFileDialogTest
+
+namespace MFileDialogTest
+{
+TEST(FileDialog, EnterInThePathFieldMovesToAnAccessibleFolderOnly)
+{
+    Scene scene({"a.wav"});
+    std::ofstream(scene.root + "/sub/in.wav") << "x";
+    MFileDialog dialog(*scene.rig.Window, MStringT<60>("Path"), 1, MStringT<60>("Save"), scene.wav, scene.Root(), 62);
+    auto enter = [&](std::string const& typed)
+    {
+        dialog.PathEdit->SetText(MTestText::Owned(typed));
+        MOnNotifyParams params(&MEventProcessor::Global, dialog.PathEdit);
+        dialog.PathEdit->OnEnter.ExecuteImmediately(params);
+    };
+    enter("sub/");
+    EXPECT_EQ(Str(dialog.GetFolder()), scene.root + "/sub");
+    EXPECT_EQ(Str(dialog.PathEdit->GetText()), "sub");
+    EXPECT_EQ(Str((*dialog.Selector->FileList->Items)[0]->Name), "in.wav");
+    enter(scene.root);
+    EXPECT_EQ(Str(dialog.GetFolder()), scene.root);
+    enter("sub\\");
+    EXPECT_EQ(Str(dialog.GetFolder()), scene.root + "/sub");
+    // A folder that is not there changes nothing; the typed text stays.
+    enter("nowhere");
+    EXPECT_EQ(Str(dialog.GetFolder()), scene.root + "/sub");
+    EXPECT_EQ(Str(dialog.PathEdit->GetText()), "nowhere");
+    EXPECT_TRUE(dialog.PathEdit->Has(MControl::WindowFlag::EnableSaveState));
+}
+
+TEST(FileDialog, TheFilterMenuOffersEveryTypeAndSwitchesTheList)
+{
+    Scene scene({"a.wav", "b.aif"});
+    MFileDialog dialog(*scene.rig.Window, MStringT<60>("Menu"), 0, MStringT<60>("Open"), scene.two, scene.Root(), 62);
+    ASSERT_NE(dialog.FilterButton, nullptr);
+    MOnClickParams click(&MEventProcessor::Global, dialog.FilterButton, {0, 0});
+    dialog.FilterButton->OnClick.ExecuteImmediately(click);
+    ASSERT_NE(dialog.FilterMenu, nullptr);
+    EXPECT_EQ(Str(dialog.FilterMenu->ID), "FilterMenu");
+    ASSERT_EQ(dialog.FilterMenu->GetItemCount(), 2);
+    EXPECT_EQ(Str((*dialog.FilterMenu->Items)[1]->Text), "AIFF files (aif;aiff)");
+    EXPECT_EQ((*dialog.FilterMenu->Items)[1]->Value, 1);
+    dialog.FilterMenu->Result = 1;
+    MOnNotifyParams closed(&MEventProcessor::Global, dialog.FilterMenu.get());
+    dialog.FilterMenu->OnClose.ExecuteImmediately(closed);
+    EXPECT_EQ(dialog.FilterIndex, 1);
+    EXPECT_EQ(Str(dialog.GetFileName()), "b.aif");
+    // Closing without a choice keeps the type.
+    dialog.FilterButton->OnClick.ExecuteImmediately(click);
+    dialog.FilterMenu->Result = -1;
+    dialog.FilterMenu->OnClose.ExecuteImmediately(closed);
+    EXPECT_EQ(dialog.FilterIndex, 1);
 }
 } // namespace MFileDialogTest

@@ -237,3 +237,36 @@ TEST(FileSelector, TheStateBringsBackFolderAndFileInTwoPasses)
     EXPECT_TRUE(scene.selector->DirectoryTree->Has(MControl::WindowFlag::EnableSaveState));
 }
 } // namespace MFileSelectorTest
+
+namespace MFileSelectorTest
+{
+TEST(FileSelector, CaptionsStepButtonsHelpAndColourComeFromTheOptions)
+{
+    Scene scene({"a"}, 1 | 128);
+    EXPECT_EQ(MTestText::Str(scene.selector->DirectoryTree->Caption), "Directory tree");
+    EXPECT_EQ(MTestText::Str(scene.List().Caption), "Available files");
+    EXPECT_EQ(scene.selector->DirectoryTree->MinVisibleRows, 4);
+    EXPECT_TRUE(scene.List().Has(MControl::ControlFlag::UseParentHelp));
+    std::vector<std::string> order;
+    for (char const* name : {"Previous", "Random", "Next"})
+    {
+        MControl* const button = MDialogScript::Find(scene.List(), name);
+        ASSERT_NE(button, nullptr) << name;
+        order.push_back(std::to_string(std::intptr_t(button->GetTagSet().Get(0))));
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"-1", "0", "1"}));
+    EXPECT_EQ(MDialogScript::Find(scene.List(), "rename"), nullptr);
+
+    MXmlItem page;
+    scene.selector->GetHelpInfo(page);
+    ASSERT_TRUE(page.HasAttribute(MStringAndHashT<24>(MStringT<60>("controlname"))));
+    EXPECT_EQ(MTestText::Str(page.GetAttribute().GetString()), "File selector");
+    ASSERT_TRUE(page.HasAttribute(MStringAndHashT<24>(MStringT<60>("control"))));
+    EXPECT_EQ(MTestText::Str(page.GetAttribute().GetString()).rfind("File selector contains a directory tree", 0), 0u);
+
+    scene.selector->Colorize = 0x123456;
+    scene.selector->InitializeControl();
+    EXPECT_EQ(scene.List().Colorize, 0x123456);
+    EXPECT_EQ(scene.selector->DirectoryTree->Colorize, 0x123456);
+}
+} // namespace MFileSelectorTest
