@@ -1,11 +1,14 @@
 // The file window and the file selector on a real X server (the display of
 // DISPLAY): a save window typed into through XTest and confirmed with
-// Return, the overwrite question answered "Yes" by a click, and a file
+// Return (its picture on the server first compared with the software
+// drawer's), the overwrite question answered "Yes" by a click, and a file
 // dropped onto the selector by an XDND source of the test's own. The
 // user's steps run from the GUI timer's ticks inside the modal loops.
 // Without a display every test is skipped with the reason.
 #include "files/MFileDialog.h"
 
+#include "bitmap/MBitmap.h"
+#include "color/MColor.h"
 #include "controls/MButton.h"
 #include "core/MWindows.h"
 #include "dialogs/MDialogs.h"
@@ -23,6 +26,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -63,9 +67,10 @@ struct User : MEventTarget
             return;
         }
         if (step == 0)
-            if (MFileDialog* const window = MappedModal<MFileDialog>(*display))
+            if (MFileDialog* const window = MappedModal<MFileDialog>(*display); window != nullptr && ++shownTicks > 3)
             {
                 ++step;
+                Compare(*window);
                 // Without a window manager nobody gives the new window the
                 // keyboard focus: the test does, as a window manager would.
                 MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(*window);
@@ -91,7 +96,29 @@ struct User : MEventTarget
                 display->FakeButton(1, false);
             }
     }
+    // The window's view on the server against the software drawer's back
+    // buffer, exactly (alpha aside).
+    void Compare(MControl& window)
+    {
+        MBitmap const& back = MWindowSystemX11::GetDescriptor(window)->BackBuffer;
+        std::vector<std::uint32_t> const shown =
+            display->ReadPixels(MWindowSystemX11::GetDescriptor(window)->View, back.Width, back.Height);
+        compared = shown.size() == std::size_t(back.Width) * std::size_t(back.Height) && !shown.empty();
+        for (int y = 0; compared && y < back.Height; ++y)
+            for (int x = 0; x < back.Width; ++x)
+            {
+                MColor const c = back.PixelAt(x, y);
+                std::uint32_t const expected = std::uint32_t(c.R) << 16 | std::uint32_t(c.G) << 8 | c.B;
+                std::uint32_t const got = shown[std::size_t(y) * std::size_t(back.Width) + std::size_t(x)];
+                differing += got != expected ? 1 : 0;
+                colours.insert(expected);
+            }
+    }
     MX11TestDisplay* display = nullptr;
+    int shownTicks = 0;
+    bool compared = false;
+    int differing = 0;
+    std::set<std::uint32_t> colours;
     int step = 0;
     int waited = 0;
     bool stalled = false;
@@ -187,6 +214,9 @@ TEST(X11FileDialog, ASaveWindowTypedIntoAndConfirmedOverAFileReturnsItsPath)
         MFileDialog dialog(*owner, MStringT<60>("X11Save"), 1, MStringT<60>("Save take"), wav, Text(root), 62);
         EXPECT_EQ(dialog.DoModal(), MModalValue::Ok);
         EXPECT_EQ(user.step, 2);
+        EXPECT_TRUE(user.compared);
+        EXPECT_EQ(user.differing, 0) << "the server shows the software drawer's picture";
+        EXPECT_GE(user.colours.size(), 2u) << "the window was painted";
         EXPECT_FALSE(user.stalled);
         MStringT<60> const path = dialog.GetFilePath();
         std::string chosen;
