@@ -401,3 +401,43 @@ TEST(FileDialog, TheFilterMenuOffersEveryTypeAndSwitchesTheList)
     EXPECT_EQ(dialog.FilterIndex, 1);
 }
 } // namespace MFileDialogTest
+
+namespace MFileDialogTest
+{
+TEST(FileDialog, ADoubleClickedFileIsChosenAfterTheOverwriteQuestion)
+{
+    Scene scene({"a.wav", "b.wav"});
+    MFileDialog dialog(*scene.rig.Window, MStringT<60>("Dbl"), 1, MStringT<60>("Save"), scene.wav, scene.Root(), 62);
+    MDialogScript script(scene.rig.gui.system);
+    script
+        .Call(
+            [](MControl& window)
+            {
+                MFileDialog& d = AsDialog(window);
+                d.Selector->FileList->SetSelected(1, 0);
+                MOnNotifyParams params(&MEventProcessor::Global, d.Selector);
+                d.Selector->OnFileDblClick.ExecuteImmediately(params);
+            })
+        .Click("Yes");
+    EXPECT_EQ(dialog.DoModal(), MModalValue::Ok);
+    ASSERT_EQ(script.seen.size(), 2u);
+    EXPECT_EQ(script.seen[1].caption, "Question");
+    EXPECT_EQ(Str(dialog.FileNameEdit->GetText()), "b");
+    EXPECT_EQ(Str(dialog.GetFilePath()), scene.root + "/b.wav");
+}
+
+TEST(FileDialog, TheListOnlyOptionHidesThePathRow)
+{
+    Scene scene({"a.wav"});
+    MFileDialog dialog(*scene.rig.Window, MStringT<60>("Hidden"), 0, MStringT<60>("Open"), scene.wav, scene.Root(),
+                       62 | 64);
+    EXPECT_FALSE(dialog.PathEdit->Has(MControl::ControlFlag::Visible));
+    EXPECT_FALSE(dialog.Selector->DirectoryTree->Has(MControl::ControlFlag::Visible));
+    int buttons = 0;
+    for (int i = 0; i < dialog.SubControls.GetCount(); ++i)
+        buttons += dynamic_cast<MButton*>(dialog.SubControls[i]) != nullptr ? 1 : 0;
+    // Only "ok" and "cancel": no Locate button.
+    EXPECT_EQ(buttons, 2);
+    EXPECT_EQ(dialog.Selector->FileList->MinVisibleRows, 16);
+}
+} // namespace MFileDialogTest
