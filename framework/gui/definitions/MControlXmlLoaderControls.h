@@ -30,6 +30,8 @@
 #include "controls/MZoomer.h"
 #include "definitions/MControlXmlLoader.h"
 #include "files/MDirectoryTreeControl.h"
+#include "files/MFileListBox.h"
+#include "files/MFileSelector.h"
 #include "lists/MListBox.h"
 #include "lists/MTreeControl.h"
 #include "menus/MMenuBar.h"
@@ -52,6 +54,21 @@ inline MDirectoryTreeControl* MControlXmlLoader::Control<MDirectoryTreeControl>:
                                                                                            MStringT<60> const& id)
 {
     return new MDirectoryTreeControl(parent, id, MStringT<60>("/"), 0, 1);
+}
+
+// "filelistbox": files only, with icons.
+template <>
+inline MFileListBox* MControlXmlLoader::Control<MFileListBox>::Construct(MControl& parent, MStringT<60> const& id)
+{
+    return new MFileListBox(parent, id, 0, 1);
+}
+
+// "fileselector": the whole disk, every file, the default options; the
+// control's name is the definition's to give.
+template <>
+inline MFileSelector* MControlXmlLoader::Control<MFileSelector>::Construct(MControl& parent, MStringT<60> const&)
+{
+    return new MFileSelector(parent, MStringT<60>(), MStringT<60>("/"), nullptr, MFileSelector::DefaultOptions);
 }
 
 // "panel": with background.

@@ -64,8 +64,8 @@ MControlXmlLoader::Registration const MControlXmlLoader::Table[TableSize] = {
     {"directorytree", Kind::Control, &MControlXmlLoader::RegisterControl<MDirectoryTreeControl>},
     {"coloreditor", Kind::Control, &MControlXmlLoader::RegisterControl<MColorEditor>},
     {"colorselectbutton", Kind::Control, &MControlXmlLoader::RegisterControl<MColorSelectButton>},
-    {"filelistbox", Kind::Control, nullptr},           // MFileListBox (parent, id, 0, 1)
-    {"fileselector", Kind::Control, nullptr},          // MFileSelector (parent, id, "/", no filter, 62)
+    {"filelistbox", Kind::Control, &MControlXmlLoader::RegisterControl<MFileListBox>},
+    {"fileselector", Kind::Control, &MControlXmlLoader::RegisterControl<MFileSelector>},
     {"grapheditor", Kind::Control, nullptr},           // MEnvelopeEditorControlEnabled: see its class
     {"signalgeneratoreditor", Kind::Control, nullptr}, // MOscillatorEditor
     {"vector2deditor", Kind::Control, &MControlXmlLoader::RegisterControl<MVector2DEditor>},

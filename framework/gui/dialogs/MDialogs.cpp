@@ -22,7 +22,7 @@
 
 void (*MDialogHooks::ShowInfo)(MControl*, MContent&, MStringT<60> const&) = nullptr;
 void (*MDialogHooks::ShowError)(MControl*, MContent&, MStringT<60> const&) = nullptr;
-MStringT<60> (*MFileDialog::Run)(MControl&, char, MStringT<60> const&, MFileFilter*) = nullptr;
+MStringT<60> (*MFileDialog::Run)(MControl&, char, MStringT<60> const&, MFileFilter*) = &MFileDialog::RunBuiltIn;
 
 namespace MDialogsDetail
 {
@@ -274,14 +274,6 @@ void MShowMessageBox(MStringT<60> const& text)
 void MShowFatalError(MStringT<60> const& text)
 {
     MDialogsDetail::ShowBox("error", text, MStringT<60>("Error"));
-}
-
-MStringT<60> MFileDialog::ShowSystemFileDialog(MControl& control, char save, MStringT<60> const& title,
-                                               MFileFilter* filter)
-{
-    if (Run == nullptr)
-        return MStringT<60>();
-    return Run(control, save, title, filter);
 }
 
 namespace MDialogsHooks

@@ -3,6 +3,7 @@
 #include "text/MString.h"
 #include "content/MContent.h"
 #include "core/MWindow.h"
+#include "files/MFileDialog.h"
 
 class MButton;
 class MControl;
@@ -80,18 +81,5 @@ void MShowError(MControl* control, MStringT<60> const& message, MStringT<60> con
 void MShowMessageBox(MStringT<60> const& text);
 void MShowFatalError(MStringT<60> const& text);
 
-// The file panels. There is no system panel on this platform that a
-// plug-in inside a host may start, so the "system" panel is the framework's
-// own file dialog, shown modally over the requesting control through Run.
-class MFileDialog
-{
-public:
-    // The open panel (save false: one file, never a folder) or the save
-    // panel, titled title; the chosen path, or the empty text for a cancel
-    // or any other ending (also while Run is unset).
-    static MStringT<60> ShowSystemFileDialog(MControl& control, char save, MStringT<60> const& title,
-                                             MFileFilter* filter);
-    // Set by the file dialog: runs it modally and answers the path or the
-    // empty text.
-    static MStringT<60> (*Run)(MControl& control, char save, MStringT<60> const& title, MFileFilter* filter);
-};
+// The file panels (MFileDialog::ShowSystemFileDialog) are declared with the
+// framework's file window.

@@ -345,6 +345,17 @@ void MListBoxCore::SetSelected(int index, char notify)
         OnSelectionChange.Execute(&MEventProcessor::Global, MOnNotifyParams(&MEventProcessor::Global, this));
 }
 
+void MListBoxCore::SetSelectedOnly(int index, char notify)
+{
+    if (Has(Option::MultiSelect) && index >= 0 && HasItemList() && index < GetItemCount())
+    {
+        ClearMarks();
+        GetListItem(index)->Selected = true;
+        InvalidateRow(index);
+    }
+    SetSelected(index, notify);
+}
+
 void MListBoxCore::SetSelected(int index, char select, char notify)
 {
     if (!Has(Option::MultiSelect) || index < 0 || !HasItemList() || index >= GetItemCount())

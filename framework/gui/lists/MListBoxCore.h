@@ -99,6 +99,9 @@ public:
     // Single selection: current = anchor = index, then OnSelectionChange
     // when notify; ignored for an index outside the rows or the current.
     void SetSelected(int index, char notify);
+    // SetSelected; a multiple-selection list first clears every mark and
+    // marks only that row.
+    void SetSelectedOnly(int index, char notify);
     // Multiple selection: the item's mark becomes select.
     void SetSelected(int index, char select, char notify);
     void SelectAll(char select, char notify);

@@ -14,6 +14,8 @@
 #include "core/MControlType.h"
 #include "definitions/MControlXmlLoaderControls.h"
 #include "files/MDirectoryTreeControl.h"
+#include "files/MFileListBox.h"
+#include "files/MFileSelector.h"
 #include "layouts/MLayoutClient.h"
 #include "layouts/MLayoutGrid.h"
 #include "runtime/MException.h"
@@ -342,6 +344,30 @@ std::vector<Row> const Rows = {
          EXPECT_EQ(v.GetVector().y, 0.0);
          EXPECT_EQ(v.ControlType, T::Display);
          EXPECT_TRUE(v.Has(CF::TabStop));
+     }},
+    {"filelistbox",
+     [](MControl& c)
+     {
+         MFileListBox& f = As<MFileListBox>(c);
+         EXPECT_EQ(f.ShowFolders, 0);
+         EXPECT_EQ(f.ShowIcons, 1);
+         EXPECT_EQ(f.ItemHeightSetting, 18);
+         EXPECT_TRUE(f.Has(MListBoxCore::Option::ComputeColumnCount));
+         EXPECT_TRUE(f.Has(MListBoxCore::Option::OwnsItems));
+         ASSERT_NE(f.Items, nullptr);
+         EXPECT_EQ(f.Items->GetCount(), 0);
+     }},
+    {"fileselector",
+     [](MControl& c)
+     {
+         MFileSelector& f = As<MFileSelector>(c);
+         EXPECT_EQ(f.Options, 62);
+         EXPECT_EQ(f.Filter, nullptr);
+         EXPECT_EQ(f.WholeFileSystem, 1);
+         EXPECT_EQ(f.DirectoryTree->GetRootPath(), MStringT<60>("/"));
+         EXPECT_EQ(f.DirectoryTree->Icons, 1);
+         // With no filter the files get their icons.
+         EXPECT_EQ(f.FileList->ShowIcons, 1);
      }},
 };
 

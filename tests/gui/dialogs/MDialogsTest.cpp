@@ -1,5 +1,5 @@
-// The dialogs' entry points before the dialogs exist: the file panel
-// answers a cancel until the file dialog sets its runner, and an error
+// The dialogs' entry points: the file panel goes through its runner (the
+// built-in file window unless replaced; a cancel without one), and an error
 // without an error window goes to the plug-in's message path.
 #include "dialogs/MDialogs.h"
 #include "support/gui/MTestText.h"
@@ -30,18 +30,21 @@ void CaptureMessage(MStringT<60> const& text)
 }
 } // namespace MDialogsTest
 
-TEST(Dialogs, TheFilePanelAnswersACancelUntilTheFileDialogRunsIt)
+TEST(Dialogs, TheFilePanelGoesThroughItsRunner)
 {
     std::vector<std::string> log;
     MDialogsTest::Log = &log;
     MControl root;
     MControl window(root, MStringT<60>("W"));
+    auto const builtIn = MFileDialog::Run;
+    EXPECT_EQ(builtIn, &MFileDialog::RunBuiltIn);
+    MFileDialog::Run = nullptr;
     EXPECT_TRUE(MFileDialog::ShowSystemFileDialog(window, 1, MStringT<60>("Save screenshot"), nullptr).IsEmpty());
     MFileDialog::Run = &MDialogsTest::RunPanel;
     EXPECT_EQ(MDialogsTest::Str(MFileDialog::ShowSystemFileDialog(window, 1, MStringT<60>("Save"), nullptr)),
               "/tmp/picture.png");
     EXPECT_TRUE(MFileDialog::ShowSystemFileDialog(window, 0, MStringT<60>("Open"), nullptr).IsEmpty());
-    MFileDialog::Run = nullptr;
+    MFileDialog::Run = builtIn;
     EXPECT_EQ(log, (std::vector<std::string>{"W 1 Save no filter", "W 0 Open no filter"}));
     MDialogsTest::Log = nullptr;
 }
