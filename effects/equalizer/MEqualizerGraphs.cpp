@@ -5,6 +5,7 @@
 #include <complex>
 
 #include "drawer/MDrawer.h"
+#include "equalizer/MDynamicEqProcessor.h"
 #include "equalizer/MEqualizerCore.h"
 #include "equalizer/MEqualizerProcessor.h"
 #include "events/MSystemEventParams.h"
@@ -104,43 +105,75 @@ void MEqualizerGraphs::EqShapeGraph::Paint(MGraphEditor&, MDrawer&)
 void MEqualizerGraphs::EqShapeGraph::TakeSnapshot()
 {
     using namespace MEqualizerGraphsDetail;
-    if (owner == nullptr)
+    MEqualizerCore* const core =
+        owner != nullptr ? static_cast<MEqualizerCore*>(owner) : static_cast<MEqualizerCore*>(dynamicOwner);
+    if (core == nullptr)
         return;
-    sampleRate = owner->GetSampleRate();
+    sampleRate = core->GetSampleRate();
     if (!(sampleRate >= 1.0))
         return;
     try
     {
-        MLockerT<1> locker(owner->GetSynchronizer());
-        if (owner->IsChanged())
-            owner->Initialize();
+        MLockerT<1> locker(core->GetSynchronizer());
+        if (core->IsChanged())
+            core->Initialize();
         nyquistLog = std::log10(sampleRate * 0.5);
-        int const n = owner->GetFilterCount();
-        if (int(sections.size()) < n)
-            sections.resize(std::size_t(n));
-        for (int k = 0; k < n; ++k)
+        MEqualizerCore::CutFilters const* cuts = nullptr;
+        if (owner != nullptr)
         {
-            MEqualizerProcessorFilter::Filter const& f = owner->GetFilter(k);
-            sections[std::size_t(k)] = Copy(f, f.left, f.right);
+            int const n = owner->GetFilterCount();
+            if (int(sections.size()) < n)
+                sections.resize(std::size_t(n));
+            for (int k = 0; k < n; ++k)
+            {
+                MEqualizerProcessorFilter::Filter const& f = owner->GetFilter(k);
+                sections[std::size_t(k)] = Copy(f, f.left, f.right);
+            }
+            sectionCount = n;
+            parallelAllowed = owner->parallelAllowed;
+            if (parallelAllowed)
+                mode = owner->parallelMode;
+            cuts = &owner->GetCutFilters();
         }
-        sectionCount = n;
-        parallelAllowed = owner->parallelAllowed;
-        if (parallelAllowed)
-            mode = owner->parallelMode;
-        MEqualizerCore::CutFilters const& cuts = owner->GetCutFilters();
-        highPassOn = cuts.highPassOn;
+        else
+        {
+            int used = 0;
+            parallelAllowed = 0;
+            mode = 0;
+            int const c = channel & 1;
+            if (MDynamicEqProcessor::FilterList const* list = dynamicOwner->GetLatestList())
+            {
+                for (int j = 0; j < list->GetCount(); ++j)
+                {
+                    MDynamicEqProcessorFilters::Filter const& f = list->GetFilter(j);
+                    if (f.banks.GetCount() == 0)
+                        continue;
+                    MFilterBank const& bank = f.perChannelBanks && f.banks.GetCount() > c ? f.banks[c] : f.banks[0];
+                    char const on = f.channelEnables[c] ? 1 : 0;
+                    for (int k = 0; k < bank.GetCount(); ++k)
+                    {
+                        if (int(sections.size()) <= used)
+                            sections.resize(std::size_t(used) + 1);
+                        sections[std::size_t(used++)] = Copy(bank.filters[k], on, on);
+                    }
+                }
+                cuts = &list->cuts;
+            }
+            sectionCount = used;
+        }
+        highPassOn = cuts != nullptr ? cuts->highPassOn : 0;
         if (highPassOn)
         {
-            highPassCount = std::clamp(cuts.highPass.count, 0, 10);
+            highPassCount = std::clamp(cuts->highPass.count, 0, 10);
             for (int j = 0; j < highPassCount; ++j)
-                highPassFilters[j] = Copy(cuts.highPass.sections[j], 1, 1);
+                highPassFilters[j] = Copy(cuts->highPass.sections[j], 1, 1);
         }
-        lowPassOn = cuts.lowPassOn;
+        lowPassOn = cuts != nullptr ? cuts->lowPassOn : 0;
         if (lowPassOn)
         {
-            lowPassCount = std::clamp(cuts.lowPass.count, 0, 10);
+            lowPassCount = std::clamp(cuts->lowPass.count, 0, 10);
             for (int j = 0; j < lowPassCount; ++j)
-                lowPassFilters[j] = Copy(cuts.lowPass.sections[j], 1, 1);
+                lowPassFilters[j] = Copy(cuts->lowPass.sections[j], 1, 1);
         }
         cascadesOn = char(highPassOn || lowPassOn);
     }
@@ -393,7 +426,22 @@ MEqualizerGraphs::MEqualizerGraphs()
 void MEqualizerGraphs::Bind(Equalizer& equalizer, std::uint16_t* bandGraphFlags)
 {
     for (ShapeGraph& graph : shapeGraphs)
+    {
         graph.owner = &equalizer;
+        graph.dynamicOwner = nullptr;
+    }
+    areasGraph.owner = &equalizer;
+    autoListenGraph.owner = &equalizer;
+    autoListenGraph.bandGraphFlags = bandGraphFlags;
+}
+
+void MEqualizerGraphs::Bind(MDynamicEqProcessor& equalizer, std::uint16_t* bandGraphFlags)
+{
+    for (ShapeGraph& graph : shapeGraphs)
+    {
+        graph.owner = nullptr;
+        graph.dynamicOwner = &equalizer;
+    }
     areasGraph.owner = &equalizer;
     autoListenGraph.owner = &equalizer;
     autoListenGraph.bandGraphFlags = bandGraphFlags;

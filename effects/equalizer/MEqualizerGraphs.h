@@ -8,12 +8,15 @@
 #include "graphs/MGraphWithRanges.h"
 
 class MDrawer;
+class MDynamicEqProcessor;
+class MEqualizerCore;
 class MGraphEditor;
 class MSystemEventParams;
 template <char Variant>
 class MEqualizerProcessor;
 
-// The static equalizer's graphs besides its band editor, shown together in
+// An equalizer's graphs besides its band editor (the static or the dynamic
+// instance), shown together in
 // one graph editor (X log10 Hz from MINEQFREQUENCYLOG to MAXEQFREQUENCYLOG,
 // Y the gain in dB): one response curve per channel (shapeGraphs), the
 // named frequency areas behind them (areasGraph) and the audition
@@ -29,7 +32,11 @@ public:
     // The response of one channel, from a private copy of the equalizer's
     // sections that Paint takes under the equalizer's synchronizer (so the
     // curve never reads sections a rebuild is writing); GetValue reads only
-    // the copy. Drawn by MFunctionGraphT.
+    // the copy. The dynamic instance's band filters are copied as the
+    // sections of the bank that filters this channel (bank c of a
+    // per-channel band, else bank 0), each switched by the band's enable for
+    // the channel; its bands always combine in series. Drawn by
+    // MFunctionGraphT.
     class EqShapeGraph : public MGraphWithRangesBase
     {
     public:
@@ -59,7 +66,9 @@ public:
         // first one), 0 for no section and no cut.
         double GetValue(double x) const;
 
+        // One of the two is set.
         Equalizer* owner = nullptr;
+        MDynamicEqProcessor* dynamicOwner = nullptr;
         int channel = 0;
         double const* gainRange = nullptr;
         double sampleRate = 0.0;
@@ -86,7 +95,7 @@ public:
     public:
         void Paint(MGraphEditor& editor, MDrawer& drawer) override;
 
-        Equalizer* owner = nullptr;
+        MEqualizerCore* owner = nullptr;
     };
 
     // A press on the field while auto-listen is on, or with Shift, starts
@@ -101,7 +110,7 @@ public:
         void Paint(MGraphEditor& editor, MDrawer& drawer) override;
         int Event(MGraphEditor& editor, MSystemEventParams const& event) override;
 
-        Equalizer* owner = nullptr;
+        MEqualizerCore* owner = nullptr;
         // The band editor's point options: its rubber band (0x4000) is on
         // only while auto-listen is off, so that a press on empty space
         // has one meaning. Null: none.
@@ -116,6 +125,7 @@ public:
     // Shows equalizer; the band editor's options for the audition (may be
     // null).
     void Bind(Equalizer& equalizer, std::uint16_t* bandGraphFlags);
+    void Bind(MDynamicEqProcessor& equalizer, std::uint16_t* bandGraphFlags);
 
     ShapeGraph shapeGraphs[2];
     MAreasGraph areasGraph;

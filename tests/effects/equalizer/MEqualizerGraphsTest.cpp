@@ -6,6 +6,7 @@
 // the areas' rows with MaximizeRows; the audition's events as a table.
 #include "equalizer/MEqualizerGraphs.h"
 
+#include "equalizer/MDynamicEqProcessor.h"
 #include "equalizer/MEqualizerProcessor.h"
 #include "events/MSystemEventParams.h"
 #include "files/MPathFormat.h"
@@ -335,6 +336,46 @@ TEST(EqualizerShapeGraph, FollowsTheChannelSwitchesAndTheCuts)
     EXPECT_NEAR(graph.GetValue(3.0), -10.0 * std::log10(2.0), 1e-6);
     EXPECT_LT(graph.GetValue(2.0), -30.0);
     EXPECT_NEAR(graph.GetValue(4.0), 0.0, 0.01);
+}
+
+TEST(EqualizerShapeGraph, DrawsTheDynamicInstancesBandsPerChannel)
+{
+    MModule module;
+    MDynamicEqProcessor eq;
+    eq.Create(module, 2, 0);
+    eq.Setup(2, 48000.0);
+    using Type = MDynamicEqProcessorFilters::FilterType;
+    struct Band
+    {
+        int type;
+        double hz, gain;
+        bool left, right;
+    } const bands[] = {{Type::Peak, 1000.0, 6.0, true, true}, {Type::Peak, 5000.0, -9.0, false, true}};
+    for (int i = 0; i < 2; ++i)
+    {
+        MEqualizerBandPoint& b = eq.GetBandPoint(i);
+        b.Enabled = true;
+        b.type = bands[i].type;
+        b.X = std::log10(bands[i].hz);
+        b.Y = bands[i].gain;
+        b.left = bands[i].left;
+        b.right = bands[i].right;
+    }
+    eq.TakeProcessingCopies();
+    eq.RequestInitialize();
+    MEqualizerGraphs graphs;
+    std::uint16_t flags = 0;
+    graphs.Bind(eq, &flags);
+    for (auto& graph : graphs.shapeGraphs)
+        graph.TakeSnapshot();
+    // A peak reaches its gain at its centre; the other band's share there
+    // is the same on both channels only when it is on both.
+    double const left = graphs.shapeGraphs[0].GetValue(std::log10(5000.0));
+    double const right = graphs.shapeGraphs[1].GetValue(std::log10(5000.0));
+    EXPECT_NEAR(right - left, -9.0, 1e-6) << "the second band is on the right channel only";
+    EXPECT_NEAR(graphs.shapeGraphs[0].GetValue(3.0), 6.0, 1e-6) << "the left channel has the peak alone";
+    EXPECT_EQ(graphs.shapeGraphs[0].GetValue(std::log10(24000.0)), -200.0);
+    EXPECT_GT(graphs.shapeGraphs[0].sectionCount, 0);
 }
 
 struct Listen
