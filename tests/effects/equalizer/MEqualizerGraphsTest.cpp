@@ -8,6 +8,8 @@
 
 #include "equalizer/MDynamicEqProcessor.h"
 #include "equalizer/MEqualizerProcessor.h"
+#include "bitmap/MBitmap.h"
+#include "drawer/MDrawerToMBitmap.h"
 #include "events/MSystemEventParams.h"
 #include "files/MPathFormat.h"
 #include "geometry/MPolygon.h"
@@ -21,6 +23,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -268,6 +271,91 @@ TEST(EqualizerShapeGraph, PaintsTheExpectedRowsInSeriesAndInParallel)
         EXPECT_EQ(drawer.fillColour.A, int(0.4f * colour.A));
         s.editor->graphs.Clear(true);
         graph.editor = nullptr;
+    }
+}
+
+// What the software drawer makes of colour blended over background.
+MColor Blend(MColor background, MColor color)
+{
+    MBitmap bitmap(V{1, 1});
+    MDrawerToMBitmap drawer(&bitmap);
+    drawer.FillRectangle({0, 0, 0, 0}, background, MColorOp::Copy);
+    drawer.FillRectangle({0, 0, 0, 0}, color, MColorOp::AlphaBlend);
+    return MColor(bitmap.Pixels[0], bitmap.Pixels[1], bitmap.Pixels[2], bitmap.Pixels[3]);
+}
+
+TEST(EqualizerShapeGraph, PaintsTheFillBetweenTheExpectedCurveAndTheZeroRow)
+{
+    // Probes of the software picture, placed by the expected rows: inside
+    // the fill (three pixels clear of the curve and of the 0 dB row) the
+    // picture is the fill blended over the empty field; five pixels beyond
+    // the curve it is the empty field.
+    for (const GraphCase& c : {GraphCases[0], GraphCases[1]})
+    {
+        SCOPED_TRACE(c.name);
+        Scene s(GraphColumns, GraphRows);
+        s.rig.Clear = MColor(0, 0, 0, 255);
+        s.rig.Paint();
+        MRectT<int> const f = s.editor->field;
+        V const origin{s.editor->WindowPosition.x + f.x1, s.editor->WindowPosition.y + f.y1};
+        std::vector<MColor> empty;
+        for (int y = 0; y < GraphRows; ++y)
+            for (int x = 0; x < GraphColumns; ++x)
+                empty.push_back(s.rig.Pixel(origin.x + x, origin.y + y));
+        Equalizer e(c.bandCount, c.rate, c.mode != 0 ? 1 : 0);
+        e.eq.parallelMode = c.mode;
+        for (int i = 0; i < c.bandCount; ++i)
+            SetBand(e.eq, i, c.bands[i].type, c.bands[i].hz, c.bands[i].gain, c.bands[i].q);
+        e.eq.TakeProcessingCopies();
+        e.eq.RequestInitialize();
+        MEqualizerGraphs::ShapeGraph& graph = e.graphs.shapeGraphs[0];
+        s.editor->AddGraph(graph, 1);
+        s.editor->ActualiseState();
+        s.rig.Paint();
+        Recorder colours = s.Drawer();
+        MColor fill = graph.GetColorValue(*s.editor, colours);
+        fill.A = std::uint8_t(0.4f * fill.A);
+        double const zero = (GraphRows - 1) / 2;
+        int inside = 0, outside = 0;
+        for (int i = 1; i + 1 < GraphColumns; ++i)
+        {
+            double const lo = std::min({c.rows[i - 1], c.rows[i], c.rows[i + 1]});
+            double const hi = std::max({c.rows[i - 1], c.rows[i], c.rows[i + 1]});
+            auto pixel = [&](int y)
+            {
+                return s.rig.Pixel(origin.x + i, origin.y + y);
+            };
+            auto before = [&](int y)
+            {
+                return empty[std::size_t(y * GraphColumns + i)];
+            };
+            if (hi + 3 <= zero - 3)
+            {
+                int const y = int(std::ceil(hi + 3));
+                EXPECT_EQ(pixel(y), Blend(before(y), fill)) << i << " " << y;
+                ++inside;
+                int const above = int(std::floor(lo - 5));
+                if (above >= 0)
+                {
+                    EXPECT_EQ(pixel(above), before(above)) << i << " " << above;
+                    ++outside;
+                }
+            }
+            else if (lo - 3 >= zero + 3)
+            {
+                int const y = int(std::floor(lo - 3));
+                EXPECT_EQ(pixel(y), Blend(before(y), fill)) << i << " " << y;
+                ++inside;
+                int const below = int(std::ceil(hi + 5));
+                if (below < GraphRows)
+                {
+                    EXPECT_EQ(pixel(below), before(below)) << i << " " << below;
+                    ++outside;
+                }
+            }
+        }
+        EXPECT_GT(inside, 40);
+        EXPECT_GT(outside, 20);
     }
 }
 
