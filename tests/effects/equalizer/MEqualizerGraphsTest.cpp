@@ -586,9 +586,22 @@ TEST(EqualizerAreasGraph, FillsTheFieldWithTheOccupiedRows)
     // A fill alpha below 128 outlines in the shape colour.
     MColor const shape = drawer.GetColor(MStdColor::Shape);
     EXPECT_EQ(outlines[0].colour, MColor(shape.R, shape.G, shape.B, std::uint8_t(((shape.A + 1) * 255) / 256)));
+    // A name whose first word fits is drawn whole inside its box; a
+    // one-word name always goes into the widened box.
     std::vector<MRecordedCall> const texts = drawer.Of("text");
     ASSERT_FALSE(texts.empty());
-    EXPECT_EQ(texts.back().text, "Air") << "a one-word name goes into the widened box";
+    bool whole = false;
+    for (MRecordedCall const& t : texts)
+        if (t.text == "Low end")
+        {
+            whole = true;
+            EXPECT_EQ(t.dest.x1, f.x1 + 1);
+            EXPECT_EQ(t.dest.x2, f.x1 + 49);
+        }
+    EXPECT_TRUE(whole);
+    EXPECT_EQ(texts.back().text, "Air");
+    EXPECT_EQ(texts.back().dest.x1, f.x1 + 50 - 999);
+    EXPECT_EQ(texts.back().dest.x2, f.x2 + 999);
 
     // The disabled row does not change the pitch; an area of no height
     // keeps the plain pitch instead of dividing by nothing.
