@@ -11,6 +11,7 @@
 #include "dynamics/MDynamicsModuleHelpers.h"
 #include "dynamics/MModuleParameter.h"
 #include "dynamics/MPluginBasic.h"
+#include "dynamics/MSaturatorGraphs.h"
 #include "events/MRealTimeScope.h"
 #include "kernels/MArrayKernels.h"
 #include "parameters/MParameterDoubleImpl.h"

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 
 #include "containers/MList.h"
@@ -20,6 +21,8 @@
 #include "values/MValueRatio.h"
 #include "values/MValueScalePower.h"
 #include "values/MValueTimeMS.h"
+
+class MGraphEditor;
 
 // The compander's ratio: a compression ratio on a fourth-power knob, 20
 // reading "Infinity". Compiled with the saturator.
@@ -207,6 +210,21 @@ public:
     // Records the compander took at a block boundary (tests).
     int GetCompanderRecordsTaken() const noexcept { return recordsTaken; }
 
+    // ---- the transfer-curve display (MSaturatorGraphs.h; main thread) ----
+    // The shaper's curve for input levels 0..1 as a graph.
+    class GraphType;
+    // The curve, the input-level line and the level axis's renderer, which
+    // an editor adds to the graph editor that shows them.
+    struct Graphs;
+    // Made on first use.
+    Graphs& GetGraphs();
+    // The editor that shows the graphs (null: none); ProcessUpdate repaints
+    // the level line in it.
+    void SetGraphEditor(MGraphEditor* editor) noexcept { graphEditor = editor; }
+    MGraphEditor* GetGraphEditor() const noexcept { return graphEditor; }
+    // The framework's step, then the level line follows the input level.
+    void ProcessUpdate() override;
+
     MVoice builtInVoice;
     MDynamicsProcessor compander;
 
@@ -265,6 +283,8 @@ private:
     // The block ramps that the voices of one block share.
     Ramps voiceRamps;
     std::atomic<double> inputLevel{0.0};
+    MGraphEditor* graphEditor = nullptr;
+    std::unique_ptr<Graphs> graphs;
     // Records are built on one thread at a time.
     std::mutex recordLock;
     MEvent<MOnNotifyParams> companderEvent;

@@ -227,7 +227,10 @@ public:
 
     // ---- settings, read by the rebuilds (write them under the synchronizer
     // and call RequestInitialize) ----------------------------------------
-    char parallelAllowed = 0;     // the third argument of Create; without effect
+    char parallelAllowed = 0; // the third argument of Create; without effect
+    // With parallelAllowed, how the response graphs combine the sections: 0
+    // in series, 1 in parallel averaged, 2 in parallel summed.
+    int parallelMode = 0;
     char autoListenEnabled = 0;   // "AutoListenEnabled": solo the listened band
     char autoListenHeld = 0;      // a band is held for listening in the band editor
     int autoListenBand = -1;      // the listened band, -1 for none

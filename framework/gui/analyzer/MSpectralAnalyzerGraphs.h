@@ -30,6 +30,11 @@ public:
     // the analyzer's post-processing; returns the largest value.
     virtual float ProcessSource();
 
+    // The function the function-graph painter draws (nothing here), and
+    // its preparation before a paint (nothing here either).
+    virtual double GetValue(double) { return 0.0; }
+    void Paint(MGraphEditor&, MDrawer&) override {}
+
     // The display floor in dB: the analyzer's, -80 without one. A floor
     // at or above 0 dB would leave no range: it counts as -1 dB.
     double GetFloor() const;
@@ -73,7 +78,7 @@ public:
     // Normalisation, display ratios, the reader, peak labels and colour
     // values, then the curve or bars.
     void Paint(MGraphEditor& editor, MDrawer& drawer) override;
-    double GetFunctionValue(double x) override { return interpolator.GetValue(x); }
+    double GetValue(double x) override { return interpolator.GetValue(x); }
 
     // The points 2 .. 1021 that make peaks of ratios (above 0.1 of the
     // largest and above their two neighbours on each side), strongest
