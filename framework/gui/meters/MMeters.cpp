@@ -11,13 +11,33 @@
 #include "layouts/MLayoutSwitch.h"
 #include "meters/MMeterBase.h"
 #include "meters/MMeterSources.h"
+#include "pitch/MPitchDetectorFFT.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
 
+MMeters::MMeters()
+{
+    for (int i = 0; i < 4; ++i)
+        guideLines[i].value = &guides[i];
+}
+
 MMeters::~MMeters()
 {
+    // The editor may outlive the panel: it must not paint with our axes.
+    if (graphEditor != nullptr)
+    {
+        if (graphEditor->yAxis == &levelAxes[0])
+            graphEditor->yAxis = nullptr;
+        if (graphEditor->y2Axis == &levelAxes[1])
+            graphEditor->y2Axis = nullptr;
+    }
     while (!owned.empty())
         owned.pop_back();
+}
+
+void MMeters::OnGraphEditorDestroyed(MOnNotifyParams&)
+{
+    graphEditor = nullptr;
 }
 
 void MMeters::Initialize(int channelCount, double rate)
@@ -46,7 +66,62 @@ void MMeters::Initialize(double rate)
             if (each != nullptr)
                 each->Initialize(channels, sampleRate);
     }
+    InitializePitchDetector();
     InvalidateRefreshControls();
+}
+
+int MMeters::PitchFFTSize(double rate)
+{
+    double const points = std::nearbyint(0.08533333333333333 * rate);
+    if (!(points >= 1.0))
+        return 1;
+    int const n = static_cast<int>(std::min(points, double(1 << 24)));
+    int m = n;
+    if (n > 2)
+    {
+        m = 1;
+        while (m < n)
+            m <<= 1;
+    }
+    return std::abs(m - n) < std::abs(m / 2 - n) ? m : m / 2;
+}
+
+void MMeters::InitializePitchDetector()
+{
+    if ((featureFlags & 1) == 0 || pitchDetector == nullptr)
+        return;
+    MPitchDetectorFFT& reader = *pitchDetector;
+    MPitchFFTBase& pitch = reader.pitch;
+    pitch.gate = 0.001;
+    if (std::abs(pitch.stabilizationTime - 0.001) >= 1e-10)
+    {
+        pitch.stabilizationTime = 0.001;
+        pitch.UpdateStabilization();
+    }
+    constexpr double overlap = 0.8;
+    if (reader.overlap != overlap)
+    {
+        reader.overlap = overlap;
+        if (reader.frameSize > 0)
+            reader.Actualise();
+    }
+    if (pitch.speed != 0.75)
+    {
+        pitch.speed = 0.75;
+        pitch.UpdateSpeed();
+    }
+    pitch.lowestFrequency = 20.0;
+    if (sampleRate < 1.0)
+        return;
+    pitch.sampleRate = sampleRate;
+    int const size = PitchFFTSize(sampleRate);
+    if (size != reader.frameSize)
+    {
+        reader.frameSize = size;
+        reader.Actualise();
+    }
+    pitch.InitializePitchDetector(overlap, sampleRate, size);
+    reader.Reset();
 }
 
 bool MMeters::IsMeterVisible(MMeter const& meter) const noexcept
@@ -168,8 +243,20 @@ void MMeters::UpdateMode()
         for (MControl* each : enableControls)
             if (each != nullptr)
                 each->SetEnabled(enabled);
+        if (panelControl != nullptr)
+            graphModeControls.SetEnabled(enabled != 0 && mode != 0 ? 1 : 0);
+        ReinitializeStripWindow();
     }
     InvalidateRefreshControls();
+}
+
+void MMeters::ReinitializeStripWindow()
+{
+    if (meterStrip == nullptr || meterStrip->Window == nullptr)
+        return;
+    MControl& window = *meterStrip->Window;
+    window.Set(MControl::ControlFlag::MinimalSizeDetected, false);
+    window.Initialize();
 }
 
 void MMeters::InvalidateRefreshControls()
@@ -204,6 +291,12 @@ void MMeters::Update()
 void MMeters::LoadUpdateGUI()
 {
     UpdateMode();
+    if (graphEditor != nullptr)
+    {
+        levelAxes[0].UpdateEditor(*graphEditor, 0);
+        levelAxes[1].UpdateEditor(*graphEditor, 1);
+        graphEditor->Initialize();
+    }
     double const perPixel = std::nearbyint(secondsPerPixel * sampleRate);
     samplesPerPixel = perPixel >= 1.0 ? static_cast<int>(std::min(perPixel, 1e6)) : 1;
     if (displayCreated == 0)
@@ -214,6 +307,7 @@ void MMeters::LoadUpdateGUI()
     for (MTimeGraph* each : timeGraphs)
         if (each != nullptr)
             each->InitializeGUI();
+    ReinitializeStripWindow();
 }
 
 MStringT<60> MMeters::ChildName(MStringT<60> const& name, char const* suffix)

@@ -4,13 +4,17 @@
 #include <memory>
 #include <vector>
 
+#include "core/MControlList.h"
 #include "events/MEvent.h"
+#include "graphs/MAxisRendererLevelGeneralized.h"
+#include "graphs/MLineGraphHorizontal.h"
 #include "xml/MXmlItem.h"
 
 class MControl;
 class MGraphEditor;
 class MLayoutSwitch;
 class MLock;
+class MPitchDetectorFFT;
 class MXmlStore;
 
 // A panel of meter views that a module keeps up to date for its editor (the
@@ -23,7 +27,8 @@ class MXmlStore;
 class MMeters : public MEventTarget
 {
 public:
-    MMeters() = default;
+    // Binds each guide line to its guide value.
+    MMeters();
     // Deletes the objects it adopted, the last adopted first.
     ~MMeters() override;
     MMeters(MMeters const&) = delete;
@@ -81,8 +86,14 @@ public:
     // channel kept inside the owner's channels; then Initialize(rate).
     void Initialize(int channels, double sampleRate);
     // Works out the samples per time-graph pixel and, from 1 Hz up,
-    // initialises every source, meter and time graph.
+    // initialises every source, meter and time graph; then the pitch
+    // detector.
     void Initialize(double sampleRate);
+    // With pitch detection available and a detector: its settings and, from
+    // 1 Hz up, the FFT size nearest 85.3 ms at the sample rate. Set-up.
+    void InitializePitchDetector();
+    // The power of two nearest round(85.3 ms x rate), the smaller on a tie.
+    static int PitchFFTSize(double sampleRate);
     // Whether a view should feed its meter or its time graph: a few flag
     // reads, safe on the audio thread.
     bool IsMeterVisible(MMeter const& meter) const noexcept;
@@ -96,8 +107,10 @@ public:
     // Builds the panel's display under parent: a panel control switching
     // between a disabled placeholder, the meter strip (with the controls of
     // the meters added so far) and the graph editor with every time graph
-    // and the write-position marker; then applies the settings loaded
-    // while there was no display. Once. Returns the panel control.
+    // and the write-position marker, its level axes applied; then applies
+    // the settings loaded while there was no display. Once. Returns the
+    // panel control. The owner connects its enable and graph-mode controls
+    // (enableControls, graphModeControls); UpdateMode sets their state.
     MControl& CreateDisplay(MControl& parent);
     // Takes ownership of an object its view created.
     void Adopt(std::shared_ptr<void> object) { owned.push_back(std::move(object)); }
@@ -105,7 +118,8 @@ public:
     // audio thread may be feeding them: the reset is posted and applied by
     // the feeding side at the start of its next block.
     void Reset();
-    // Applies enabled and mode to the display.
+    // Applies enabled and mode to the display: the page shown, the enable
+    // and graph-mode controls, the meter strip's window sized again.
     void UpdateMode();
     // Feeding side, at the start of a block: applies the resets and time
     // realignments that the GUI posted. Wait-free, allocates nothing; one
@@ -117,7 +131,8 @@ public:
     }
     // Editor-side refresh; nothing while the panel has no view or is hidden.
     void Update();
-    // Applies the meters' settings to their view controls.
+    // Applies the settings to the display: mode, the graph editor's level
+    // axes, the meters' and graphs' controls, the meter strip's window.
     void LoadUpdateGUI();
     // Saves or loads the meters' display settings.
     void Store(MXmlStore& store);
@@ -167,7 +182,14 @@ public:
     MControl* meterStrip = nullptr;
     MGraphEditor* graphEditor = nullptr;
     MLayoutSwitch* layoutSwitch = nullptr;
+    // Enabled exactly while the panel is enabled.
     MControl* enableControls[2] = {nullptr, nullptr};
+    // Enabled exactly while the panel is enabled and shows the graph editor.
+    MControlList graphModeControls;
+    // The graph editor's two vertical level scales (type 0: no axis).
+    MAxisRendererLevelGeneralized levelAxes[2];
+    // Optional; configured by InitializePitchDetector.
+    std::unique_ptr<MPitchDetectorFFT> pitchDetector;
     // While set nothing is fed or refreshed.
     char frozen = 0;
     // While set the panel feeds and refreshes as if it were shown.
@@ -197,6 +219,8 @@ public:
     int tempoSyncValue = 0;
     // The values of the graph editor's four horizontal guide lines.
     double guides[4] = {1.0, 1.0, 1.0, 1.0};
+    // Horizontal lines bound to the guide values.
+    MLineGraphHorizontal guideLines[4];
     // The stored element while no display exists, and whether one was
     // loaded into it.
     MXmlItem keptSettings{MStringT<60>("Meters")};
@@ -208,6 +232,9 @@ public:
 
 private:
     void InvalidateRefreshControls();
+    // Default and minimal sizes of the meter strip's window worked out again.
+    void ReinitializeStripWindow();
+    void OnGraphEditorDestroyed(MOnNotifyParams& params);
     void PlaceMeter(MMeter& meter);
     // Before the graph editor paints: the graphs' data from their sources,
     // and the marker at the static write position.

@@ -44,6 +44,9 @@ MControl& MMeters::CreateDisplay(MControl& parent)
     positionMarker = std::make_shared<TimeGraphPosGraphType>();
     editor->AddGraph(*positionMarker, 0);
     editor->OnPaint.Add(this, &MMeters::OnPaintTimeGraphs);
+    editor->OnDestroy.Add(this, &MMeters::OnGraphEditorDestroyed);
+    levelAxes[0].UpdateEditor(*editor, 0);
+    levelAxes[1].UpdateEditor(*editor, 1);
 
     if (settingsPending != 0)
     {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -165,6 +166,8 @@ public:
             return MColor(100, 150, 200, 255);
         if (color == MStdColor::Red)
             return MColor(250, 20, 10, 255);
+        if (color == MStdColor::Green)
+            return MColor(30, 200, 40, 255);
         return MColor(1, 2, 3, 255);
     }
     int ConvertStandardY(int y) override { return y; }
@@ -208,6 +211,77 @@ TEST_F(ClassicMeter, PaintsShapeToTheThresholdAndRedAbove)
     std::vector<MRectT<int>> const redTop = paint(red);
     ASSERT_EQ(redTop.size(), 1u);
     EXPECT_EQ(redTop[0], MRectT<int>(0, 89 - 85, 9, 89 - 85));
+}
+
+// Three colours: "shape" below the lower threshold, "green" up to the upper
+// one, "red" above; the top marker one segment in its band's colour. A
+// 91-pixel bar has 90 steps, so value v ends at row 90 - round(90 v).
+TEST_F(ClassicMeter, ThreeColourRanges)
+{
+    MColor const shape(100, 150, 200, 255), green(30, 200, 40, 255), red(250, 20, 10, 255);
+    FedLevel source(1, 0.5f);
+    meters.push_back(std::make_unique<MMeters::MMeterClassic>(MStringT<60>("Peak")));
+    MMeters::MMeterClassic& meter = *meters.back();
+    meter.panel = &panel;
+    meter.source = &source;
+    meter.useTwoColors = 0;
+    meter.useThreeColors = 1;
+    meter.Initialize(1, 48000.0);
+    meter.CreateMeter(window);
+    ASSERT_EQ(meter.barMeters.size(), 1u);
+    MBarMeter& bar = *meter.barMeters[0];
+    ASSERT_EQ(bar.Ranges.size(), 2u);
+    EXPECT_EQ(bar.Ranges[0], &meter.levelRanges3[0]);
+    EXPECT_EQ(bar.Ranges[1], &meter.topRanges3[0]);
+    for (MBarMeter::Range3Colors const* range : {&meter.levelRanges3[0], &meter.topRanges3[0]})
+    {
+        EXPECT_EQ(range->ColorIndex[0], MStdColor::Shape);
+        EXPECT_EQ(range->ColorIndex[1], MStdColor::Green);
+        EXPECT_EQ(range->ColorIndex[2], MStdColor::Red);
+        EXPECT_EQ(range->OverrideColor[1].A, 0);
+        EXPECT_EQ(range->OverrideColor[2].A, 0);
+    }
+    EXPECT_TRUE(meter.levelRanges2.size() == 1u && meter.topRanges2.size() == 1u) << "sized, not lent";
+
+    bar.ClientRect = MRectT<int>(0, 0, 9, 90);
+    auto paint = [&](MColor colour)
+    {
+        Drawer drawer(style, &bar);
+        bar.Paint(drawer);
+        std::vector<MRectT<int>> rects;
+        for (MRecordedCall const& call : drawer.calls)
+            if (call.kind == "fill" && SameRgb(call.colour, colour))
+                rects.push_back(call.dest);
+        return rects;
+    };
+    struct Case
+    {
+        double level;
+        double top;
+        std::vector<MRectT<int>> shapeRects, greenRects, redRects;
+    };
+    // Painted: the faint background (in "shape"), then the level range,
+    // then the top marker.
+    std::vector<Case> const cases = {
+        {0.96, 0.96, {{0, 90 - 45, 9, 90}}, {{0, 90 - 80, 9, 90 - 45}}, {{0, 90 - 86, 9, 90 - 80}, {0, 4, 9, 4}}},
+        {0.7, 0.7, {{0, 90 - 45, 9, 90}}, {{0, 90 - 63, 9, 90 - 45}, {0, 27, 9, 27}}, {}},
+        {0.3, 0.4, {{0, 90 - 27, 9, 90}, {0, 54, 9, 54}}, {}, {}},
+    };
+    for (Case const& c : cases)
+    {
+        meter.UpdateMeter(0, c.level, c.top);
+        EXPECT_DOUBLE_EQ(meter.levelRanges3[0].Threshold1, 0.5);
+        EXPECT_DOUBLE_EQ(meter.topRanges3[0].Threshold2, 8.0 / 9.0);
+        EXPECT_DOUBLE_EQ(meter.levelRanges3[0].Value, c.level);
+        EXPECT_DOUBLE_EQ(meter.topRanges3[0].Start, c.top);
+        EXPECT_DOUBLE_EQ(meter.topRanges3[0].Value, c.top + 1e-5);
+        std::vector<MRectT<int>> shapes = paint(shape);
+        ASSERT_FALSE(shapes.empty());
+        shapes.erase(shapes.begin()); // the background
+        EXPECT_EQ(shapes, c.shapeRects) << c.level;
+        EXPECT_EQ(paint(green), c.greenRects) << c.level;
+        EXPECT_EQ(paint(red), c.redRects) << c.level;
+    }
 }
 
 } // namespace MMeterClassicTest

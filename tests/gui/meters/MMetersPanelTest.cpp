@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "core/MControl.h"
+#include "core/MControlList.h"
+#include "graphs/MGraphEditor.h"
 #include "layouts/MLayoutSwitch.h"
+#include "pitch/MPitchDetectorFFT.h"
 #include "threads/MLock.h"
 
 #include "data/MVariant.h"
@@ -357,6 +361,134 @@ TEST(MMetersPanel, DisplayBuilderAppliesPendingSettings)
     ASSERT_NE(panel.graphEditor, nullptr);
     EXPECT_EQ(graph.graph.list, &graph.timeData);
     EXPECT_EQ(&panel.CreateDisplay(window), &area) << "built once";
+}
+
+} // namespace MMetersPanelTest
+
+namespace MMetersPanelTest
+{
+
+// The power of two nearest 85.3 ms of samples, and the detector's fixed
+// settings; nothing without pitch detection available.
+TEST(MMetersPanel, PitchDetectorSettings)
+{
+    struct Case
+    {
+        double rate;
+        int size;
+    };
+    Case const cases[] = {{44100.0, 4096}, {48000.0, 4096}, {96000.0, 8192}, {22050.0, 2048}};
+    for (Case const& c : cases)
+    {
+        EXPECT_EQ(MMeters::PitchFFTSize(c.rate), c.size) << c.rate;
+        MMeters panel;
+        panel.featureFlags = 1;
+        panel.pitchDetector = std::make_unique<MPitchDetectorFFT>();
+        panel.Initialize(2, c.rate);
+        MPitchDetectorFFT const& reader = *panel.pitchDetector;
+        EXPECT_EQ(reader.frameSize, c.size) << c.rate;
+        EXPECT_EQ(reader.pitch.frameSize, c.size) << c.rate;
+        EXPECT_DOUBLE_EQ(reader.overlap, 0.8);
+        EXPECT_DOUBLE_EQ(reader.pitch.sampleRate, c.rate);
+        EXPECT_DOUBLE_EQ(reader.pitch.gate, 0.001);
+        EXPECT_DOUBLE_EQ(reader.pitch.stabilizationTime, 0.001);
+        EXPECT_DOUBLE_EQ(reader.pitch.speed, 0.75);
+        EXPECT_DOUBLE_EQ(reader.pitch.lowestFrequency, 20.0);
+        EXPECT_EQ(reader.fillPosition, 0);
+    }
+    // Ties go to the smaller power: 3 lies as far from 2 as from 4.
+    EXPECT_EQ(MMeters::PitchFFTSize(3.0 / 0.08533333333333333), 2);
+    EXPECT_EQ(MMeters::PitchFFTSize(6.0 / 0.08533333333333333), 4);
+    MMeters panel;
+    panel.pitchDetector = std::make_unique<MPitchDetectorFFT>();
+    panel.Initialize(2, 48000.0);
+    EXPECT_EQ(panel.pitchDetector->frameSize, 0) << "pitch detection not available";
+}
+
+// The enable controls follow enabled; the graph-mode controls need enabled
+// and the graph editor's mode.
+TEST(MMetersPanel, EnableAndGraphModeControls)
+{
+    struct Case
+    {
+        char enabled;
+        char mode;
+        bool enableControls;
+        bool graphControls;
+    };
+    Case const cases[] = {{1, 0, true, false}, {1, 1, true, true}, {0, 1, false, false}, {0, 0, false, false}};
+    MMeters panel;
+    MControl root;
+    MControl window(root, MStringT<60>("Window"));
+    panel.CreateDisplay(window);
+    MControl modeButton(window, MStringT<60>("ModeButton"));
+    MControl speed(window, MStringT<60>("Speed"));
+    MControl range(window, MStringT<60>("Range"));
+    panel.enableControls[0] = &modeButton;
+    panel.graphModeControls.Add(speed);
+    panel.graphModeControls.Add(range);
+    for (Case const& c : cases)
+    {
+        panel.enabled = c.enabled;
+        panel.mode = c.mode;
+        panel.UpdateMode();
+        EXPECT_EQ(modeButton.IsEnabled(), c.enableControls) << int(c.enabled) << int(c.mode);
+        EXPECT_EQ(speed.IsEnabled(), c.graphControls) << int(c.enabled) << int(c.mode);
+        EXPECT_EQ(range.IsEnabled(), c.graphControls) << int(c.enabled) << int(c.mode);
+    }
+    panel.enableControls[0] = nullptr;
+    panel.graphModeControls.Clear();
+}
+
+// Each level axis with a type gives the editor's matching Y axis its
+// renderer, range and read-out; type 0 turns the axis off.
+TEST(MMetersPanel, LevelAxesOnTheGraphEditor)
+{
+    MMeters panel;
+    MControl root;
+    MControl window(root, MStringT<60>("Window"));
+    panel.CreateDisplay(window);
+    MGraphEditor& editor = *panel.graphEditor;
+    panel.levelAxes[0].type = 4;
+    panel.levelAxes[1].type = 6;
+    panel.LoadUpdateGUI();
+    EXPECT_TRUE(editor.HasFlag(MGraphEditor::AxisY));
+    EXPECT_TRUE(editor.HasFlag(MGraphEditor::AxisY2));
+    EXPECT_EQ(editor.yAxis, &panel.levelAxes[0]);
+    EXPECT_EQ(editor.y2Axis, &panel.levelAxes[1]);
+    EXPECT_DOUBLE_EQ(editor.rangeMinY, -48.0);
+    EXPECT_DOUBLE_EQ(editor.rangeMaxY, 48.0);
+    EXPECT_DOUBLE_EQ(editor.range2MinY, -40.0);
+    EXPECT_DOUBLE_EQ(editor.range2MaxY, 0.0);
+    panel.levelAxes[1].type = 0;
+    panel.LoadUpdateGUI();
+    EXPECT_TRUE(editor.HasFlag(MGraphEditor::AxisY));
+    EXPECT_FALSE(editor.HasFlag(MGraphEditor::AxisY2));
+}
+
+// Applying the settings makes the meter strip's window work out its default
+// and minimal sizes again (new meters may have changed them).
+TEST(MMetersPanel, LoadUpdateGuiSizesTheStripWindowAgain)
+{
+    MMeters panel;
+    MControl root;
+    MControl window(root, MStringT<60>("Window"));
+    panel.CreateDisplay(window);
+    ASSERT_EQ(panel.meterStrip->Window, &window);
+    window.Set(MControl::ControlFlag::MinimalSizeDetected, true);
+    panel.LoadUpdateGUI();
+    EXPECT_FALSE(window.Has(MControl::ControlFlag::MinimalSizeDetected));
+    window.Set(MControl::ControlFlag::MinimalSizeDetected, true);
+    panel.UpdateMode();
+    EXPECT_FALSE(window.Has(MControl::ControlFlag::MinimalSizeDetected));
+}
+
+// The four guide lines are bound to the guide values.
+TEST(MMetersPanel, GuideLinesBoundToGuides)
+{
+    MMeters panel;
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(panel.guideLines[i].value, &panel.guides[i]) << i;
 }
 
 } // namespace MMetersPanelTest
