@@ -163,23 +163,6 @@ MStringT<60> TrimmedDirectoryName(MStringT<60> name)
     return name;
 }
 
-// A name as plain text inside an STML message.
-MStringT<60> EscapedForDirectoryQuestion(MStringT<60> const& text)
-{
-    MStringT<60> escaped;
-    for (int i = 0; i < text.GetLength(); ++i)
-    {
-        MChar const u = text[i];
-        if (u == u'<')
-            escaped << MStringT<60>("&lt;");
-        else if (u == u'&')
-            escaped << MStringT<60>("&amp;");
-        else
-            escaped << u;
-    }
-    return escaped;
-}
-
 MStringT<60> ComparablePath(MStringT<60> const& path)
 {
     MStringT<60> corrected = MPathFormat<0>::GetCorrectPath(path);
@@ -229,7 +212,7 @@ MStringT<60> MDirectoryTreeControl::DeleteQuestion(MStringT<60> const& name)
     return MStringFormatter(
                MStringT<60>("Are you sure you want to delete directory<p><p singleline=1><cred>{0}</cred><p><p>and "
                             "all subdirectories?"))
-        .arg(EscapedForDirectoryQuestion(name))
+        .arg(MSTML::Escape(name))
         .GetString();
 }
 

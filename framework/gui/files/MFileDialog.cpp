@@ -44,23 +44,6 @@ MStringAndHashT<24> Key(char const* name)
     return MStringAndHashT<24>(MStringT<60>(name));
 }
 
-// A name as plain text inside an STML message.
-MStringT<60> Escaped(MStringT<60> const& text)
-{
-    MStringT<60> escaped;
-    for (int i = 0; i < text.GetLength(); ++i)
-    {
-        MChar const u = text[i];
-        if (u == u'<')
-            escaped << MStringT<60>("&lt;");
-        else if (u == u'&')
-            escaped << MStringT<60>("&amp;");
-        else
-            escaped << u;
-    }
-    return escaped;
-}
-
 bool EndsWithExtension(MStringT<60> const& name, MStringT<60> const& extension)
 {
     int const n = extension.GetLength();
@@ -403,7 +386,7 @@ MStringT<60> MFileDialog::OverwriteQuestion(MStringT<60> const& path, bool sever
         return MStringT<60>("Are you sure you want to rewrite selected files?");
     return MStringFormatter(
                MStringT<60>("Are you sure you want to rewrite the file?<p><p singleline=1><cred>{0}</cred>"))
-        .arg(MFileDialogDetail::Escaped(path))
+        .arg(MSTML::Escape(path))
         .GetString();
 }
 

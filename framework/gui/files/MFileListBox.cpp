@@ -22,23 +22,6 @@ template class MListBoxT<MList<MFileListBoxItem, 0>>;
 
 namespace MFileListBoxDetail
 {
-// A name as plain text inside an STML message.
-MStringT<60> EscapedForFileQuestion(MStringT<60> const& text)
-{
-    MStringT<60> escaped;
-    for (int i = 0; i < text.GetLength(); ++i)
-    {
-        MChar const u = text[i];
-        if (u == u'<')
-            escaped << MStringT<60>("&lt;");
-        else if (u == u'&')
-            escaped << MStringT<60>("&amp;");
-        else
-            escaped << u;
-    }
-    return escaped;
-}
-
 int CompareFileNames(MStringT<60> const& a, MStringT<60> const& b)
 {
     return MStringCompare::CompareStringsAlphaNum(a, 0, b, 0, MStringCompare::MaximumCount);
@@ -204,7 +187,7 @@ MStringT<60> MFileListBox::DeleteFileQuestion(MStringT<60> const& name)
 {
     return MStringFormatter(
                MStringT<60>("Are you sure you want to delete the file?<p><p singleline=1><cred>{0}</cred>"))
-        .arg(MFileListBoxDetail::EscapedForFileQuestion(name))
+        .arg(MSTML::Escape(name))
         .GetString();
 }
 
@@ -213,7 +196,7 @@ MStringT<60> MFileListBox::DeleteDirectoryQuestion(MStringT<60> const& name)
     return MStringFormatter(
                MStringT<60>("Are you sure you want to delete directory<p><p singleline=1><cred>{0}</cred><p><p>and "
                             "all subdirectories?"))
-        .arg(MFileListBoxDetail::EscapedForFileQuestion(name))
+        .arg(MSTML::Escape(name))
         .GetString();
 }
 
