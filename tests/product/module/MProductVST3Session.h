@@ -39,6 +39,9 @@ public:
     // The plug-in state as the host receives it from getState.
     std::vector<char> GetState();
     // The latency the processor reports (getLatencySamples).
+    // The controller face, for what a host does beside the blocks (the
+    // editor, its component handler); null when not open.
+    Steinberg::Vst::IEditController* Controller() { return controller; }
     int GetLatencySamples() { return processor != nullptr ? static_cast<int>(processor->getLatencySamples()) : -1; }
 
 private:
