@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -471,11 +472,31 @@ public:
         handler.calls.clear();
     }
     double HostValue(int id) override { return controller.getParamNormalized(ParamID(id)); }
-    void Automate(int id, double value) override { controller.setParamNormalized(ParamID(id), value); }
+    // As automation playback does: the controller is told the value, and
+    // the next block carries it to the processor.
+    void Automate(int id, double value) override
+    {
+        controller.setParamNormalized(ParamID(id), value);
+        std::lock_guard<std::mutex> lock(automatedLock);
+        automated.push_back({ParamID(id), value});
+    }
+    // On the audio thread, before a block: the values automation handed
+    // over since the last block.
+    void TakeAutomation(MProductVST3Session& session)
+    {
+        std::lock_guard<std::mutex> lock(automatedLock);
+        for (auto const& [id, value] : automated)
+            session.SetParameter(id, value);
+        automated.clear();
+    }
 
     IEditController& controller;
     MVST3PollFrame frame{true};
     MVST3RecordingHandler handler;
+
+private:
+    std::mutex automatedLock;
+    std::vector<std::pair<ParamID, double>> automated;
 };
 
 class VST3Fixture : public ::testing::Test
@@ -496,7 +517,12 @@ protected:
         session.Controller()->setComponentHandler(&face->handler);
         // A host's audio thread runs blocks while its main thread shows the
         // editor.
-        audio = std::make_unique<AudioThread>([this] { session.Process(); });
+        audio = std::make_unique<AudioThread>(
+            [this]
+            {
+                face->TakeAutomation(session);
+                session.Process();
+            });
     }
     void TearDown() override
     {
