@@ -4,7 +4,9 @@
 // window shows is read back from the server and compared with the reviewed
 // picture and with the editor painted headless by the software drawer in
 // this process; XTest drags and clicks must reach the host as edit
-// gestures, and the host's automation must reach the picture.
+// gestures, and the host's automation must reach the picture. With
+// DRIFT_DUMP_DIR set, failed picture comparisons leave their pictures there
+// (DumpPictures).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -180,6 +182,15 @@ Picture Headless(std::vector<std::pair<int, double>> const& values, bool bare = 
     return FromBitmap(render.Bitmap);
 }
 
+// Two pixels within the tolerance in every channel.
+bool Near(std::uint32_t p, std::uint32_t q)
+{
+    for (int shift = 0; shift <= 16; shift += 8)
+        if (std::abs(int((p >> shift) & 255) - int((q >> shift) & 255)) > Tolerance)
+            return false;
+    return true;
+}
+
 std::string Hex(std::uint32_t word)
 {
     char text[16];
@@ -198,6 +209,29 @@ std::string FirstDifference(Picture const& a, Picture const& b, Rect r)
                        Hex(b.At(x, y));
     return "sizes " + std::to_string(a.width) + "x" + std::to_string(a.height) + " and " + std::to_string(b.width) +
            "x" + std::to_string(b.height);
+}
+
+// With DRIFT_DUMP_DIR set to a folder, a comparison that fails writes the
+// capture and its reference there as binary PPM files (N.ppm, N+1.ppm,
+// numbered on through the run), to be looked at side by side.
+void DumpPictures(char const* dir, Picture const& capture, Picture const& reference)
+{
+    static int next = 0;
+    for (Picture const* picture : {&capture, &reference})
+    {
+        std::string const path = std::string(dir) + "/" + std::to_string(next++) + ".ppm";
+        FILE* const file = std::fopen(path.c_str(), "wb");
+        if (file == nullptr)
+            continue;
+        std::fprintf(file, "P6 %d %d 255\n", picture->width, picture->height);
+        for (std::uint32_t word : picture->pixels)
+        {
+            unsigned char const rgb[3] = {static_cast<unsigned char>(word >> 16), static_cast<unsigned char>(word >> 8),
+                                          static_cast<unsigned char>(word)};
+            std::fwrite(rgb, 1, 3, file);
+        }
+        std::fclose(file);
+    }
 }
 
 // What both hosts give the checks: their loop round, the editor's window
@@ -268,21 +302,7 @@ public:
         if (settled)
             return ::testing::AssertionSuccess();
         if (char const* dir = std::getenv("DRIFT_DUMP_DIR"))
-        {
-            static int n = 0;
-            for (Picture const* q : std::initializer_list<Picture const*>{&last, &reference})
-            {
-                std::string const path = std::string(dir) + "/" + std::to_string(n++) + ".ppm";
-                FILE* f = std::fopen(path.c_str(), "wb");
-                std::fprintf(f, "P6 %d %d 255\n", q->width, q->height);
-                for (std::uint32_t w : q->pixels)
-                {
-                    unsigned char rgb[3] = {(unsigned char)(w >> 16), (unsigned char)(w >> 8), (unsigned char)w};
-                    std::fwrite(rgb, 1, 3, f);
-                }
-                std::fclose(f);
-            }
-        }
+            DumpPictures(dir, last, reference);
         return ::testing::AssertionFailure() << "the window's pixels differ by " << Difference(last, reference, r)
                                              << ", first " << FirstDifference(last, reference, r);
     }
@@ -366,11 +386,6 @@ public:
         GestureEnds(TimeId);
         double edited = -1;
         std::string const gestures = host.Gestures(TimeId, &edited);
-        if (std::getenv("DRIFT_DUMP_DIR") != nullptr)
-            (void)Shows(Picture{}, Whole());
-        if (std::getenv("DRIFT_DUMP_DIR") != nullptr)
-            for (int id = 0; id < 30; ++id)
-                std::fprintf(stderr, "id %d: %s %f\n", id, host.Gestures(id, nullptr).c_str(), host.HostValue(id));
         ASSERT_GE(gestures.size(), 3u) << gestures;
         EXPECT_EQ(gestures.front(), 'b') << gestures;
         EXPECT_EQ(gestures.back(), 'e') << gestures;
@@ -400,11 +415,6 @@ public:
         {
             SCOPED_TRACE(value);
             host.Automate(TimeId, value);
-            if (std::getenv("DRIFT_DUMP_DIR") != nullptr)
-            {
-                host.Rounds(50);
-                std::fprintf(stderr, "after %f host reads %f\n", value, host.HostValue(TimeId));
-            }
             EXPECT_TRUE(Shows(Headless({{TimeMulti, value}}), knob));
         }
     }
@@ -709,6 +719,8 @@ using X11ProductEditorHostsTestFile::EditorHeight;
 using X11ProductEditorHostsTestFile::EditorWidth;
 using X11ProductEditorHostsTestFile::Element;
 using X11ProductEditorHostsTestFile::Golden;
+using X11ProductEditorHostsTestFile::Hex;
+using X11ProductEditorHostsTestFile::Near;
 using X11ProductEditorHostsTestFile::Picture;
 using X11ProductEditorHostsTestFile::Tolerance;
 using namespace Steinberg;
@@ -822,4 +834,86 @@ TEST_F(X11ProductEditorVST2Host, OpensAndClosesTenTimesWhileBlocksRun)
         Close();
     }
     EXPECT_GT(audio->blocks.load(), 0);
+}
+
+// The shipped default, painting through OpenGL, against the reviewed
+// picture of the software drawer. Two differences are the drawers' own:
+// - a knob's arc is a triangle fan in OpenGL and a per-pixel direction test
+//   in software, so pixels along the sectors' edges differ (a few of the
+//   knobs' pixels);
+// - the OpenGL drawer's scissor box reaches one pixel beyond the clip's
+//   right and bottom edges (without scaling), so what a control draws up to
+//   its clip continues for one pixel there: the XY pad's lines, which end
+//   at its edges, in the column right of it and the row below it; the
+//   slider's highlight, clipped to its bar, one column past the bar's end
+//   (the column shows what the reference has just left of it).
+// Everything else equals the reference within the tolerance.
+TEST_F(X11ProductEditorVST3HostOpenGL, OpensAsReviewedButForTheDrawersOwnEdges)
+{
+    parent = display->CreateHostParent(1200, 900);
+    IPlugView* view = nullptr;
+    xcb_window_t const child = Attach(view);
+    ASSERT_NE(child, 0u);
+    EditorChecks checks(*display, *face, child);
+    Picture const golden = Golden();
+    ASSERT_EQ(golden.pixels.size(), std::size_t(EditorWidth) * EditorHeight);
+    auto inside = [](X11ProductEditorHostsTestFile::Rect r, int x, int y)
+    {
+        return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+    };
+    int knobPixels = 0;
+    for (Element const& e : layout)
+        if (e.kind == "knob")
+            knobPixels += e.rect.w * e.rect.h;
+    int onKnobs = 0, elsewhere = 0;
+    std::string first;
+    Picture shown;
+    auto count = [&]
+    {
+        shown = checks.Capture();
+        onKnobs = elsewhere = 0;
+        first.clear();
+        if (shown.pixels.size() != golden.pixels.size())
+        {
+            elsewhere = 1;
+            return;
+        }
+        for (int y = 0; y < EditorHeight; ++y)
+            for (int x = 0; x < EditorWidth; ++x)
+            {
+                if (Difference(shown, golden, {x, y, 1, 1}) <= Tolerance)
+                    continue;
+                bool knob = false, beyondClip = false;
+                for (Element const& e : layout)
+                {
+                    knob = knob || (e.kind == "knob" && inside(e.rect, x, y));
+                    X11ProductEditorHostsTestFile::Rect const r = e.rect;
+                    // The pad's lines end at its edges: the column right of
+                    // it and the row below it.
+                    if (e.kind == "xypad")
+                        beyondClip = beyondClip || (x == r.x + r.w && y >= r.y && y <= r.y + r.h) ||
+                                     (y == r.y + r.h && x >= r.x && x <= r.x + r.w);
+                    // The highlight's clip ends inside the slider: one
+                    // column more of what is left of it.
+                    if (e.kind == "slider")
+                        beyondClip =
+                            beyondClip || (inside(r, x, y) && x > 0 && Near(shown.At(x, y), golden.At(x - 1, y)));
+                }
+                if (knob)
+                    ++onKnobs;
+                else if (!beyondClip && elsewhere++ == 0)
+                    first = "at " + std::to_string(x) + "," + std::to_string(y) + ": " + Hex(shown.At(x, y)) +
+                            " against " + Hex(golden.At(x, y));
+            }
+    };
+    face->RoundsUntil(
+        [&]
+        {
+            count();
+            return elsewhere == 0 && onKnobs * 50 <= knobPixels;
+        });
+    EXPECT_EQ(elsewhere, 0) << first;
+    EXPECT_LE(onKnobs * 50, knobPixels) << onKnobs << " of the knobs' " << knobPixels << " pixels differ";
+    Detach(view);
+    display->Destroy(parent);
 }
