@@ -136,12 +136,13 @@ void ProbeWithTheEditorDragged(bool vst3)
 }
 } // namespace
 
-// Not run by default yet: with the editor dragged the audio thread waits on
-// the plug-in's automation lock (futex waits under MSpinLock::LockSlow in
-// ScheduleAutomationEvent, from the host's automation in the block, and in
-// Full_Process), tens of times in five seconds, while the main thread's
-// edits hold it. Run with --gtest_also_run_disabled_tests to see the
-// report; enabled again once the audio thread no longer waits there.
+// Not run by default yet: on a busy machine a run still counts a few
+// futex waits in Full_Process on the automation lock. The editor's edits
+// wait on the main thread for a running block to end; one that waits over
+// a millisecond counts as starving, the block's release hands the lock to
+// it, and a block that comes before that waiter has woken and let go finds
+// the word handed on, which only a sleeper may take: it sleeps too. Run
+// with --gtest_also_run_disabled_tests to see the report.
 TEST(X11RealTimeProbe, DISABLED_TheVST3AudioThreadCountsNothingWhileTheEditorIsDragged)
 {
     ProbeWithTheEditorDragged(true);
