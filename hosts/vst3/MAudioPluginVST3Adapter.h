@@ -150,7 +150,7 @@ public:
     bool ChangeEditorSize(MVector2DT<int> size) override;
     // The host's context menu for a parameter on a middle press, or on a
     // right press with the modifiers RightClickDefault asks for; a press
-    // alone begins no gesture.
+    // alone begins no gesture, a left release ends the parameter's open one.
     void TouchAutomation(int index, MSystemEventParams& event) override;
 
     // The identifiers hosts see beside the plug-in's own parameters.

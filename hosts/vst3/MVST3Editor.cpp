@@ -377,6 +377,15 @@ void MAudioPluginVST3Adapter::TouchAutomation(int index, MSystemEventParams& eve
                       return;
                   if (index < 0 || index >= ReadParameterCount())
                       return;
+                  // A press begins no gesture (the first value sent does),
+                  // but the release ends the one the values began, as the
+                  // user lets go: without it the host would hear the end
+                  // only when the idle timer gives the gesture up.
+                  if (event.type == MSystemEventParams::LeftRelease)
+                  {
+                      RemoveAutomationParameter(index);
+                      return;
+                  }
                   auto* const view = dynamic_cast<MEditor*>(currentView);
                   if (componentHandler == nullptr || view == nullptr)
                       return;

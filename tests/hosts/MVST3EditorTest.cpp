@@ -200,9 +200,21 @@ public:
 class Handler : public IComponentHandler, public IComponentHandler3
 {
 public:
-    tresult PLUGIN_API beginEdit(ParamID) override { return kResultOk; }
-    tresult PLUGIN_API performEdit(ParamID, ParamValue) override { return kResultOk; }
-    tresult PLUGIN_API endEdit(ParamID) override { return kResultOk; }
+    tresult PLUGIN_API beginEdit(ParamID id) override
+    {
+        edits += "b" + std::to_string(id);
+        return kResultOk;
+    }
+    tresult PLUGIN_API performEdit(ParamID id, ParamValue) override
+    {
+        edits += "p" + std::to_string(id);
+        return kResultOk;
+    }
+    tresult PLUGIN_API endEdit(ParamID id) override
+    {
+        edits += "e" + std::to_string(id);
+        return kResultOk;
+    }
     tresult PLUGIN_API restartComponent(int32) override { return kResultOk; }
     IContextMenu* PLUGIN_API createContextMenu(IPlugView* view, ParamID const* id) override
     {
@@ -229,6 +241,8 @@ public:
     uint32 PLUGIN_API addRef() override { return 2; }
     uint32 PLUGIN_API release() override { return 1; }
 
+    // The edit calls in order: "b", "p" or "e" and the parameter's id.
+    std::string edits;
     std::vector<int> asked;
     std::vector<IPlugView*> views;
     std::vector<std::unique_ptr<Menu>> menus;
@@ -478,6 +492,40 @@ TEST_F(VST3Editor, PressesOpenTheHostsMenuForTheParameter)
     view->removed();
     view->release();
     handler.menus.clear();
+}
+
+// A press on a parameter's control begins no gesture, the first value sent
+// does, and the left release ends it at once; a release with no gesture
+// open, or for an index beyond the parameters, sends nothing.
+TEST_F(VST3Editor, ALeftReleaseEndsTheGestureTheFirstValueBegan)
+{
+    Handler handler;
+    adapter->setComponentHandler(&handler);
+    MAudioPluginVST3Adapter::MEditor* const view = MakeView();
+    ASSERT_EQ(view->attached(&hostWindow, kPlatformTypeX11EmbedWindowID), kResultOk);
+    int const index = plugin->GetParameterIndex(plugin->mix);
+    ASSERT_GE(index, 0);
+    std::string const id = std::to_string(index);
+    MSystemEventParams press;
+    press.type = MSystemEventParams::LeftPress;
+    MSystemEventParams release;
+    release.type = MSystemEventParams::LeftRelease;
+
+    adapter->TouchAutomation(index, press);
+    EXPECT_EQ(handler.edits, "");
+    adapter->SendAutomation(index, 0.25);
+    adapter->SendAutomation(index, 0.5);
+    EXPECT_EQ(handler.edits, "b" + id + "p" + id + "p" + id);
+    adapter->TouchAutomation(index + 1, release);
+    EXPECT_EQ(adapter->GetOpenAutomationCount(), 1) << "a release beyond the parameters";
+    adapter->TouchAutomation(index, release);
+    EXPECT_EQ(handler.edits, "b" + id + "p" + id + "p" + id + "e" + id);
+    EXPECT_EQ(adapter->GetOpenAutomationCount(), 0);
+    adapter->TouchAutomation(index, release);
+    EXPECT_EQ(handler.edits, "b" + id + "p" + id + "p" + id + "e" + id) << "nothing open";
+
+    view->removed();
+    view->release();
 }
 
 // A host's loop on poll(2), with a frame that offers it.

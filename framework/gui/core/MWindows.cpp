@@ -3,6 +3,7 @@
 #include "MIpp.h"
 #include "core/MControl.h"
 #include "core/MControlPrivate.h"
+#include "events/MDeferredNotification.h"
 #include "runtime/MException.h"
 #include "runtime/MGlobals.h"
 #include "styles/MStyle.h"
@@ -101,6 +102,9 @@ void MWindows::OnTimer()
                   ippSetDenormAreZeros(1);
                   ippSetFlushToZero(1, nullptr);
                   MTimer::OnTimer();
+                  // What real-time threads queued (a host value's change
+                  // to its controls, a meter's) joins the deferred events.
+                  MDeferredNotification::ServicePending();
                   MEventProcessor::Global.ExecuteEvents();
                   MListT<MControl*, MItemType::Value, 1, 0> queued;
                   {

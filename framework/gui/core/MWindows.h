@@ -28,7 +28,9 @@ class MXmlStore;
 // (or, without one, from PumpIfDue), under the globals' timer lock: the
 // thread's denormals are treated as zero and flushed (the thread's own
 // setting is restored afterwards), the timer listeners run, then the
-// deferred events of MEventProcessor::Global, then Invalidate of the
+// notifications real-time threads handed off (MDeferredNotification) join
+// the deferred events of MEventProcessor::Global, which run, then
+// Invalidate of the
 // controls on the invalidate queue, then PerformInvalidate of every
 // registered window. It paints nothing: the window system asks the windows
 // to paint when it redraws them.

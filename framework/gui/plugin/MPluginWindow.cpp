@@ -9,6 +9,7 @@ MAudioPlugin::MPluginWindow::MPluginWindow(MControl& parent, MStringT<60> const&
 {
     // The type a control that becomes a window takes.
     ControlType = MControlType::Window;
+    Set(ControlFlag::PluginWindow, true);
     if (plugin.hostInterface != nullptr && IsKeyboardTakingHost(plugin.hostInterface->hostApplicationName))
         MWindows::EnablePluginKeyboardInput = false;
     if (MWindows::Instance != nullptr)

@@ -297,6 +297,10 @@ MColor MBaseStyle::ComputeBarMeterColor(MColor shape)
 
 MVector2DT<int> MBaseStyle::GetFrame(MControl& control)
 {
+    // A plug-in's editor is embedded in the host's window, which frames it:
+    // its controls lie where its definition puts them over its background.
+    if (control.IsTopLevel() && control.Has(MControl::ControlFlag::PluginWindow))
+        return {0, 0};
     if (control.IsTopLevel())
         return {Metrics[MStyleMetrics::WindowBorderSizeX], Metrics[MStyleMetrics::WindowBorderSizeY]};
     return GetBorderSize(static_cast<MControlType::Enum>(control.ControlType), 0);
@@ -386,10 +390,9 @@ MControl* MBaseStyle::GetCaptionButtonControl(MControl&, MCaptionButton&)
 
 MVector2DT<int> MBaseStyle::ClientAreaSizeToSize(MControl& control, MVector2DT<int> client, int variant)
 {
-    MVector2DT<int> const f =
-        control.IsTopLevel()
-            ? MVector2DT<int>(Metrics[MStyleMetrics::WindowBorderSizeX], Metrics[MStyleMetrics::WindowBorderSizeY])
-            : GetBorderSize(static_cast<MControlType::Enum>(control.ControlType), static_cast<char>(variant));
+    MVector2DT<int> const f = control.IsTopLevel() ? GetFrame(control)
+                                                   : GetBorderSize(static_cast<MControlType::Enum>(control.ControlType),
+                                                                   static_cast<char>(variant));
     if (control.CaptionType != MCaptionType::None)
         return {client.x + 2 * f.x, client.y + f.y + CaptionHeightOf(control, control.IsTopLevel())};
     return {client.x + 2 * f.x, client.y + 2 * f.y};

@@ -142,6 +142,15 @@ void MAudioPluginBase::ProcessHostAutomationRequest(int offset, int index, doubl
             KeepPendingHostValue(index, value);
             return;
         }
+        // The editor's edits hold the automation lock on the main thread
+        // beside the blocks: a host value that finds it taken is applied by
+        // the next block (which holds it) instead of waiting for them.
+        MTryLocker automationHeld(GetAutomationLock());
+        if (!automationHeld.IsHolding())
+        {
+            KeepPendingHostValue(index, value);
+            return;
+        }
         if (hostInterface != nullptr && (index < 0 || index >= GetParameterCount()))
             return;
         if (index < 0 || index >= automation.GetCount())

@@ -24,11 +24,16 @@
 #include "modulators/MArp.h"
 #include "modulators/MLFO.h"
 #include "runtime/MException.h"
+#include "threads/MSpinLock.h"
 
 namespace
 {
 constexpr int MaxSlots = MAudioPluginInterface::MaxPointerSlots;
 constexpr double Complete = 0.9999999999;
+// The tries, 16 pauses apart (some tens of microseconds in all), of a block
+// that finds a main-thread edit holding the automation lock, before it
+// waits for the lock.
+constexpr int AutomationLockSpinRounds = 128;
 
 int Smaller(int a, int b)
 {
@@ -279,13 +284,24 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
                 LockExit const processingHeld{processingLock};
                 // Only main-thread edits hold the automation lock without the
                 // processing lock, and only for a few list operations; count
-                // the times this block had to wait for one.
-                // The try's hold serves the block; only a failed try waits.
+                // the times this block found one holding it.
+                // The try's hold serves the block; a failed try spins for
+                // the length of such an edit (the lock's waiters sleep at
+                // once, and a sleep on the audio thread lasts as long as the
+                // scheduler likes) and only then waits.
                 MLock& automationLock = GetAutomationLock();
                 if (!automationLock.EnterInLine(false))
                 {
                     audioLockWaits.fetch_add(1, std::memory_order_relaxed);
-                    automationLock.EnterInLine(true);
+                    bool taken = false;
+                    for (int round = 0; round < AutomationLockSpinRounds && !taken; ++round)
+                    {
+                        for (int i = 0; i < 16; ++i)
+                            MPrivate::MPause();
+                        taken = automationLock.EnterInLine(false);
+                    }
+                    if (!taken)
+                        automationLock.EnterInLine(true);
                 }
                 LockExit const automationHeld{automationLock};
                 // Asked in line first: the usual block has no value waiting.

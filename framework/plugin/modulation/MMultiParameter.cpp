@@ -363,7 +363,12 @@ MStringT<60> MAudioPlugin::MMultiParameter::GetGroupWithoutTabs() const
 void MAudioPlugin::MMultiParameter::UpdateIncrements()
 {
     parameter.value.SetIncrements(fineControl != 0);
-    parameter.value.availableValueCount = stepCount.GetInt();
+    // A step count of 1 (the least, and every new multiparameter's) means
+    // no steps: the host value stays continuous, as a floating value is, so
+    // that the editor's controls move it at every fine step instead of one
+    // step per thousand.
+    int const steps = stepCount.GetInt();
+    parameter.value.availableValueCount = steps >= 2 ? steps : 0;
 }
 
 void MAudioPlugin::MMultiParameter::Initialize()

@@ -123,13 +123,14 @@ public:
         void CustomizeTextEditor(MEditTextDialog& dialog) override;
         MStringT<60> GetRatioText(double ratio) const override;
         double ParseRatioText(MStringT<60> const& text) const override;
-        // The step count the multiparameter was last initialised with.
+        // The step count the multiparameter was last initialised with; 0
+        // (continuous) for a step count of 1.
         int GetAvailableValueCount() override { return availableValueCount; }
         // The increments from the range: 2.5e-4 of it, or 2.5e-5 when fine.
         void SetIncrements(bool fine);
 
         MMultiParameter* owner = nullptr;
-        int availableValueCount = 1;
+        int availableValueCount = 0;
     };
 
     // The macro value the host automates.

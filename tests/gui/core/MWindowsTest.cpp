@@ -12,6 +12,8 @@
 #include "MPlatformClock.h"
 #include "core/MControl.h"
 #include "core/MWindowsModule.h"
+#include "events/MDeferredNotification.h"
+#include "events/MRealTimeScope.h"
 #include "runtime/MException.h"
 #include "support/gui/MTestGui.h"
 #include "support/gui/MTestStyle.h"
@@ -131,6 +133,29 @@ TEST_F(WindowsRegistry, ATickRunsListenersDeferredEventsQueueThenHandsOverDirtyW
     log.clear();
     gui.Tick();
     EXPECT_EQ(log, (std::vector<std::string>{"listener", "Invalidate B 1,1,7,7"}));
+}
+
+// What a real-time thread queues (a host value set on the audio thread,
+// which its knob must show) runs on the next tick, once however often it
+// was asked, and again after a later request.
+TEST_F(WindowsRegistry, ATickRunsWhatARealTimeThreadQueued)
+{
+    Listener changed(log, "changed");
+    MEvent<MOnNotifyParams> event;
+    event.Add(&changed, &Listener::OnNotify);
+    MDeferredNotification notification(event, MOnNotifyParams(nullptr, nullptr));
+    for (int round = 1; round <= 2; ++round)
+    {
+        {
+            MRealTimeScope realTime;
+            notification.QueueOnce();
+            notification.QueueOnce();
+        }
+        EXPECT_TRUE(notification.IsHandedOff());
+        gui.Tick();
+        EXPECT_FALSE(notification.IsHandedOff());
+        EXPECT_EQ(log, std::vector<std::string>(std::size_t(round), "changed")) << round;
+    }
 }
 
 // A failing listener does not stop the others; an exception elsewhere ends

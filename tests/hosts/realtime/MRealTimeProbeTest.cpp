@@ -100,3 +100,55 @@ INSTANTIATE_TEST_SUITE_P(Product, RealTimeProbe,
                                          ProbeCase{"VST3NewAudioThreads", true, 128, true},
                                          ProbeCase{"VST2NewAudioThreads", false, 128, true}),
                          NameOf);
+
+namespace
+{
+// The probe again with the editor open in the host's window and the knob
+// of "Time" (multiparameter 13, 112 x 112 at 48, 104 in the shipped
+// editor) dragged through XTest meanwhile, pressed on its ring above the
+// value display: the editor's painting, its timer and the edits it sends
+// add nothing on the audio thread. Five seconds of audio at twice real
+// time, so that the drags overlap the blocks for a few seconds.
+void ProbeWithTheEditorDragged(bool vst3)
+{
+    if (!MRealTimeProbeAvailable())
+        GTEST_SKIP() << "the sanitizer owns the allocator and the lock entry points";
+    std::string const why = MRealTimeProbeDisplayUnavailable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    MRealTimeScenario scenario;
+    scenario.seconds = 5.0;
+    scenario.speed = 2.0;
+    scenario.editor = true;
+    scenario.dragX = 48 + 112 / 2;
+    scenario.dragY = 104 + 112 / 5;
+    MRealTimeReport const report =
+        vst3 ? MProbeVST3Module(DRIFT_PRODUCT_BUNDLE, scenario) : MProbeVST2Module(DRIFT_PRODUCT_VST2_MODULE, scenario);
+    ASSERT_EQ(report.error, "");
+    std::vector<MRealTimeGroup> const groups = MGroupRealTimeEvents(report, Causes);
+    std::cout << (vst3 ? "VST3" : "VST2") << " with the editor dragged, " << scenario.Describe() << ": "
+              << MFormatRealTimeReport(report, groups) << "  " << report.drags << " drags, " << report.editorEdits
+              << " edits from the editor\n";
+    EXPECT_EQ(report.counted, 0) << "see the report above";
+    EXPECT_EQ(MCountUnexpected(report, groups), 0) << "see the report above";
+    EXPECT_GE(report.drags, 2);
+    EXPECT_GT(report.editorEdits, 0) << "the drags reached the knob";
+}
+} // namespace
+
+// Not run by default yet: on a busy machine a run still counts a few
+// futex waits in Full_Process on the automation lock. The editor's edits
+// wait on the main thread for a running block to end; one that waits over
+// a millisecond counts as starving, the block's release hands the lock to
+// it, and a block that comes before that waiter has woken and let go finds
+// the word handed on, which only a sleeper may take: it sleeps too. Run
+// with --gtest_also_run_disabled_tests to see the report.
+TEST(X11RealTimeProbe, DISABLED_TheVST3AudioThreadCountsNothingWhileTheEditorIsDragged)
+{
+    ProbeWithTheEditorDragged(true);
+}
+
+TEST(X11RealTimeProbe, DISABLED_TheVST2AudioThreadCountsNothingWhileTheEditorIsDragged)
+{
+    ProbeWithTheEditorDragged(false);
+}

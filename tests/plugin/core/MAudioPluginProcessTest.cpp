@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -629,6 +630,40 @@ TEST_F(PipelineTest, ABlockWaitsOutAHeldAutomationLockAndLeavesBothLocksFree)
     // And the next block runs without waiting.
     adapter->Render(Silence(2, 32), 32);
     EXPECT_EQ(plugin.audioLockWaits.load(), 1);
+}
+
+TEST_F(PipelineTest, AHostValueThatFindsTheAutomationLockHeldGoesToTheNextBlock)
+{
+    // Another thread (an editor's edit) holds the automation lock: the
+    // host's value on the audio thread does not wait for it; the next block
+    // applies it.
+    ProbePlugin& plugin = Bind(ProbePlugin::WriteLevel);
+    plugin.disableOnSilence = 0;
+    adapter->Prepare(48000.0, 2, 2, 64);
+    int const index = plugin.GetParameterIndex(plugin.level);
+    adapter->Render(Silence(2, 32), 32);
+    plugin.ProcessHostAutomationRequest(0, index, 0.2);
+    ASSERT_NEAR(plugin.level.processing, 0.2, 1e-12);
+    std::atomic<int> stage{0};
+    std::thread holder(
+        [&]
+        {
+            {
+                MLockerT<1> lock(plugin.GetAutomationLock());
+                stage.store(1);
+                std::this_thread::sleep_for(std::chrono::milliseconds(200));
+                stage.store(2);
+            }
+        });
+    while (stage.load() == 0)
+        std::this_thread::yield();
+    plugin.ProcessHostAutomationRequest(0, index, 0.6);
+    EXPECT_EQ(stage.load(), 1) << "the request waited for the lock";
+    EXPECT_NEAR(plugin.level.processing, 0.2, 1e-12);
+    holder.join();
+    adapter->Render(Silence(2, 32), 32);
+    EXPECT_NEAR(plugin.level.processing, 0.6, 1e-12);
+    EXPECT_NEAR(plugin.level.GetParameterEdited(), 0.6, 1e-12);
 }
 
 TEST_F(PipelineTest, UnprocessedSlotsAreFilledOnEveryPath)

@@ -26,6 +26,7 @@
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MTestGui.h"
 #include "DriftBuildPaths.h"
+#include "product/custom/MProductEditorRender.h"
 
 namespace MProductEditorLayoutTest
 {
@@ -125,38 +126,31 @@ TEST_F(ProductEditorLayout, TheShippedEditorGivesTheTreeTheDefinitionAndImageLis
     plugin.DestroyPlugin();
 }
 
-// The editor at 1024 x 384 at the defaults, painted headless by the
+// The editor at 1024 x 384 at the defaults as a host shows it (the
+// product's style, a top-level plug-in window), painted headless by the
 // software drawer, against the reviewed picture under golden/ (written
 // again only by update_goldens.sh beside this file when the skin or the
 // layout changes on purpose).
 TEST_F(ProductEditorLayout, TheEditorAtTheDefaultsPaintsAsReviewed)
 {
-    MControlTestRig rig(MVector2DT<int>(1024, 384));
-    rig.Clear = MColor(0, 0, 0, 255);
-    MCustomPlugin plugin{CoreParams()};
-    plugin.InitializePlugin();
-    MControl* const editor = plugin.CreatePluginWindowObject(*rig.Window, MStringT<60>("Editor"));
-    ASSERT_NE(editor, nullptr);
-    rig.Initialize();
-    rig.Window->InitializeAllControls();
-    ASSERT_EQ(editor->Size, MVector2DT<int>(1024, 384));
-    rig.Paint();
+    MProductEditorRender render;
+    ASSERT_NE(render.Editor(), nullptr);
+    ASSERT_EQ(render.Editor()->Size, MVector2DT<int>(1024, 384));
+    render.Paint();
     std::string const golden = std::string(DRIFT_PRODUCT_GOLDENS) + "/ProductEditor.png";
     if (std::getenv("DRIFT_UPDATE_GOLDENS") != nullptr)
-        rig.Bitmap.SavePNG(MStringT<60>(golden.c_str()));
+        render.Bitmap.SavePNG(MStringT<60>(golden.c_str()));
     else
     {
         ASSERT_TRUE(std::filesystem::exists(golden)) << golden;
         MBitmap expected;
         expected.LoadPNG(MStringT<60>(golden.c_str()));
-        ASSERT_EQ(rig.Bitmap.Width, expected.Width);
-        ASSERT_EQ(rig.Bitmap.Height, expected.Height);
+        ASSERT_EQ(render.Bitmap.Width, expected.Width);
+        ASSERT_EQ(render.Bitmap.Height, expected.Height);
         int mismatches = 0;
         for (int y = 0; y < expected.Height; ++y)
             for (int x = 0; x < expected.Width; ++x)
-                mismatches += rig.Bitmap.PixelAt(x, y).GetWord() != expected.PixelAt(x, y).GetWord();
+                mismatches += render.Bitmap.PixelAt(x, y).GetWord() != expected.PixelAt(x, y).GetWord();
         EXPECT_EQ(mismatches, 0) << golden;
     }
-    delete editor;
-    plugin.DestroyPlugin();
 }

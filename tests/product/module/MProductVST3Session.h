@@ -38,6 +38,9 @@ public:
     bool SetState(std::vector<char> const& blob);
     // The plug-in state as the host receives it from getState.
     std::vector<char> GetState();
+    // The controller face, for what a host does beside the blocks (the
+    // editor, its component handler); null when not open.
+    Steinberg::Vst::IEditController* Controller() { return controller; }
     // The latency the processor reports (getLatencySamples).
     int GetLatencySamples() { return processor != nullptr ? static_cast<int>(processor->getLatencySamples()) : -1; }
 

@@ -19,6 +19,7 @@
 
 #include "DriftBuildPaths.h"
 #include "MVST3PollFrame.h"
+#include "X11GlDriverLeaks.h"
 #include "MVST3TestHost.h"
 #include "MVst2TestHost.h"
 #include "pluginterfaces/gui/iplugview.h"
@@ -26,20 +27,6 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 #include "support/gui/MX11TestDisplay.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#define X11_PRODUCT_EDITOR_LEAK_CHECK 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define X11_PRODUCT_EDITOR_LEAK_CHECK 1
-#endif
-#endif
-#ifndef X11_PRODUCT_EDITOR_LEAK_CHECK
-#define X11_PRODUCT_EDITOR_LEAK_CHECK 0
-#endif
-#if X11_PRODUCT_EDITOR_LEAK_CHECK
-#include <sanitizer/lsan_interface.h>
-#endif
 
 namespace X11ProductEditorTestFile
 {
@@ -52,24 +39,6 @@ struct LoopFrame : MVST3PollFrame
     LoopFrame() : MVST3PollFrame(true) {}
 };
 
-// Mesa's GLX driver, which the module loads for its display, keeps a few
-// allocations in globals it never frees and is unloaded with the module, so
-// LeakSanitizer reports them with frames it can no longer name. While the
-// bundle's editor opens and closes here, what is allocated is left out of
-// the leak check; the GUI's tests check its code for leaks in process.
-struct IgnoreGlDriverLeaks
-{
-#if X11_PRODUCT_EDITOR_LEAK_CHECK
-    IgnoreGlDriverLeaks()
-    {
-        __lsan_disable();
-    }
-    ~IgnoreGlDriverLeaks()
-    {
-        __lsan_enable();
-    }
-#endif
-};
 // The shipped bundle loaded by the VST 3 test host, one initialised
 // instance and its controller, on the test's display.
 class X11ProductEditor : public ::testing::Test
@@ -108,7 +77,7 @@ protected:
     }
 
     // Declared first: it outlives everything the bundle allocates.
-    IgnoreGlDriverLeaks ignoreGlDriverLeaks;
+    MIgnoreGlDriverLeaks ignoreGlDriverLeaks;
     std::unique_ptr<MX11TestDisplay> screen;
     MVST3TestModule module;
     HostApplication host;
@@ -244,7 +213,7 @@ TEST(X11ProductEditorVST2, ADragFromTheCornerAsksTheHostOnceThroughSizeWindow)
     std::string const why = MX11TestDisplay::Unavailable();
     if (!why.empty())
         GTEST_SKIP() << why;
-    [[maybe_unused]] IgnoreGlDriverLeaks const ignoreGlDriverLeaks;
+    [[maybe_unused]] MIgnoreGlDriverLeaks const ignoreGlDriverLeaks;
     MX11TestDisplay display;
     MVst2TestHost host;
     ASSERT_TRUE(host.Load(DRIFT_PRODUCT_VST2_MODULE)) << host.GetError();

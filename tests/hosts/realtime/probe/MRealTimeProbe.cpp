@@ -5,15 +5,22 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <thread>
 #include <tuple>
 
+#include <xcb/xcb.h>
+#include <xcb/xtest.h>
+
 #include "MVST3HostObjects.h"
+#include "MVST3PollFrame.h"
 #include "MVST3TestHost.h"
 #include "MVst2TestHost.h"
+#include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstaudioprocessor.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
@@ -200,6 +207,145 @@ void RunAudio(MRealTimeScenario const& s, AudioGate& gate, std::atomic<long>& po
     report.audioThreads = 1 + static_cast<int>(later.size());
 }
 
+// The host's window for the editor on the display of DISPLAY, a client of
+// its own, and the user's drag on the editor through XTest: pressed at the
+// drag point, moved up and down by 60 pixels, released, once a second.
+// Main thread.
+class EditorScreen
+{
+public:
+    EditorScreen()
+    {
+        connection = xcb_connect(nullptr, nullptr);
+        if (xcb_connection_has_error(connection) != 0)
+            return;
+        screen = xcb_setup_roots_iterator(xcb_get_setup(connection)).data;
+        parent = xcb_generate_id(connection);
+        std::uint32_t const values[] = {screen->black_pixel};
+        xcb_create_window(connection, XCB_COPY_FROM_PARENT, parent, screen->root, 10, 10, 1200, 900, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, values);
+        xcb_map_window(connection, parent);
+        Sync();
+    }
+    ~EditorScreen()
+    {
+        if (pressed)
+            Button(false);
+        if (parent != 0)
+            xcb_destroy_window(connection, parent);
+        if (connection != nullptr)
+        {
+            Sync();
+            xcb_disconnect(connection);
+        }
+    }
+    EditorScreen(EditorScreen const&) = delete;
+    EditorScreen& operator=(EditorScreen const&) = delete;
+
+    bool IsOpen() const { return parent != 0; }
+    // The window handle a host gives the editor.
+    xcb_window_t Parent() const { return parent; }
+
+    // Whether the editor's window stands mapped in the host's window; then
+    // its origin on the root window is known.
+    bool EditorShown()
+    {
+        xcb_query_tree_reply_t* const tree =
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, parent), nullptr);
+        xcb_window_t child = 0;
+        if (tree != nullptr && xcb_query_tree_children_length(tree) == 1)
+            child = xcb_query_tree_children(tree)[0];
+        std::free(tree);
+        if (child == 0)
+            return false;
+        xcb_get_window_attributes_reply_t* const attributes =
+            xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, child), nullptr);
+        bool const mapped = attributes != nullptr && attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        std::free(attributes);
+        xcb_translate_coordinates_reply_t* const at = xcb_translate_coordinates_reply(
+            connection, xcb_translate_coordinates(connection, child, screen->root, 0, 0), nullptr);
+        if (at != nullptr)
+            origin = {at->dst_x, at->dst_y};
+        std::free(at);
+        return mapped && at != nullptr;
+    }
+
+    // The drag at this moment (seconds since the blocks began): a press at
+    // the start of every half second, the pointer up and down meanwhile,
+    // the release for the last fifth of it.
+    void Drag(double seconds, int x, int y, int& drags)
+    {
+        double const phase = std::fmod(seconds, 0.5) / 0.5;
+        if (!pressed && phase < 0.8)
+        {
+            Move(x, y);
+            Button(true);
+            ++drags;
+        }
+        else if (pressed && phase >= 0.8)
+            Button(false);
+        else if (pressed)
+        {
+            // Up by 60 pixels and back.
+            double const t = phase / 0.8;
+            Move(x, y - static_cast<int>(std::lround(60.0 * (t < 0.5 ? 2.0 * t : 2.0 - 2.0 * t))));
+        }
+    }
+
+private:
+    void Move(int x, int y)
+    {
+        xcb_test_fake_input(connection, XCB_MOTION_NOTIFY, 0, XCB_CURRENT_TIME, screen->root,
+                            static_cast<std::int16_t>(origin.first + x), static_cast<std::int16_t>(origin.second + y),
+                            0);
+        Sync();
+    }
+    void Button(bool press)
+    {
+        xcb_test_fake_input(connection, press ? XCB_BUTTON_PRESS : XCB_BUTTON_RELEASE, 1, XCB_CURRENT_TIME, XCB_NONE, 0,
+                            0, 0);
+        pressed = press;
+        Sync();
+    }
+    // A round trip: the server has seen everything sent before.
+    void Sync() { std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr)); }
+
+    xcb_connection_t* connection = nullptr;
+    xcb_screen_t* screen = nullptr;
+    xcb_window_t parent = 0;
+    std::pair<int, int> origin{0, 0};
+    bool pressed = false;
+};
+
+// A component handler that counts the editor's edits; the editor calls it
+// on the main thread.
+class CountingHandler : public IComponentHandler
+{
+public:
+    tresult PLUGIN_API beginEdit(ParamID) override { return kResultOk; }
+    tresult PLUGIN_API performEdit(ParamID, ParamValue) override
+    {
+        ++edits;
+        return kResultOk;
+    }
+    tresult PLUGIN_API endEdit(ParamID) override { return kResultOk; }
+    tresult PLUGIN_API restartComponent(int32) override { return kResultOk; }
+    tresult PLUGIN_API queryInterface(TUID const iid, void** obj) override
+    {
+        if (FUnknownPrivate::iidEqual(iid, IComponentHandler::iid) || FUnknownPrivate::iidEqual(iid, FUnknown::iid))
+        {
+            *obj = static_cast<IComponentHandler*>(this);
+            return kResultOk;
+        }
+        *obj = nullptr;
+        return kNoInterface;
+    }
+    uint32 PLUGIN_API addRef() override { return 2; }
+    uint32 PLUGIN_API release() override { return 1; }
+
+    std::atomic<long> edits{0};
+};
+
 // The recorded stacks as module frames.
 void CollectEvents(std::string const& module, MRealTimeReport& report)
 {
@@ -275,6 +421,17 @@ double MRealTimeReport::WorstMicroseconds() const
 bool MRealTimeProbeAvailable()
 {
     return MAllocationTrap::Available() && MWaitProbe::Available();
+}
+
+std::string MRealTimeProbeDisplayUnavailable()
+{
+    char const* const name = std::getenv("DISPLAY");
+    if (name == nullptr || *name == 0)
+        return "DISPLAY is not set: the editor runs need an X server (scripts/test starts Xvfb)";
+    xcb_connection_t* const connection = xcb_connect(nullptr, nullptr);
+    bool const failed = xcb_connection_has_error(connection) != 0;
+    xcb_disconnect(connection);
+    return failed ? std::string("the X display ") + name + " cannot be opened" : std::string();
 }
 
 // ---------------------------------------------------------------------------
@@ -353,13 +510,47 @@ MRealTimeReport MProbeVST3Module(std::string const& bundle, MRealTimeScenario co
     std::atomic<int> mode{kRealtime};
     report.blockMicroseconds.reserve(static_cast<std::size_t>(s.seconds * s.sampleRate) + 16);
 
+    // The editor, open in the host's window before the blocks start.
+    std::unique_ptr<EditorScreen> screen;
+    MVST3PollFrame frame;
+    CountingHandler handler;
+    IPlugView* view = nullptr;
+    if (s.editor)
+    {
+        screen = std::make_unique<EditorScreen>();
+        controller->setComponentHandler(&handler);
+        view = controller->createView(ViewType::kEditor);
+        if (view != nullptr)
+            view->setFrame(&frame);
+        if (!screen->IsOpen() || view == nullptr ||
+            view->attached(reinterpret_cast<void*>(static_cast<std::uintptr_t>(screen->Parent())),
+                           kPlatformTypeX11EmbedWindowID) != kResultOk ||
+            !frame.RunUntil([&] { return screen->EditorShown(); }))
+            report.error = "the editor did not open in the host's window";
+    }
+    auto const closeEditor = [&]
+    {
+        if (view == nullptr)
+            return;
+        view->removed();
+        view->setFrame(nullptr);
+        view->release();
+        view = nullptr;
+        controller->setComponentHandler(nullptr);
+        report.editorEdits = handler.edits.load();
+    };
+
     MRealTimeRecorder::Start();
     AudioGate gate;
     std::atomic<long> position{0};
     bool finite = true;
+    if (!report.error.empty())
+        gate.finished.store(true);
     std::thread audio(
         [&]
         {
+            if (!report.error.empty())
+                return;
             RunAudio(s, gate, position, report,
                      [&](long at, int n, bool& offline)
                      {
@@ -397,6 +588,7 @@ MRealTimeReport MProbeVST3Module(std::string const& bundle, MRealTimeScenario co
     // The host's main thread.
     Schedule schedule(s);
     std::size_t next = 0;
+    auto const began = Clock::now();
     while (!gate.finished.load())
     {
         long const at = position.load();
@@ -435,10 +627,19 @@ MRealTimeReport MProbeVST3Module(std::string const& bundle, MRealTimeScenario co
             controller->getParamStringByValue(id, v, text);
             report.mainThreadCalls += 3;
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (screen != nullptr)
+        {
+            // The host's run loop serves the editor; the user drags.
+            screen->Drag(std::chrono::duration<double>(Clock::now() - began).count(), s.dragX, s.dragY, report.drags);
+            frame.RunOnce();
+        }
+        else
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     audio.join();
     CollectEvents(MVST3TestModule::SharedObjectOf(bundle), report);
+    closeEditor();
+    screen.reset();
     if (!finite)
         report.error = "the output held a sample that is not a finite number";
 
@@ -492,13 +693,41 @@ MRealTimeReport MProbeVST2Module(std::string const& path, MRealTimeScenario cons
         outPointers.push_back(channel.data());
     report.blockMicroseconds.reserve(static_cast<std::size_t>(s.seconds * s.sampleRate) + 16);
 
+    // The editor, open in the host's window before the blocks start; the
+    // idle calls below serve it.
+    std::unique_ptr<EditorScreen> screen;
+    std::atomic<long> edits{0};
+    if (s.editor)
+    {
+        screen = std::make_unique<EditorScreen>();
+        host.onAutomate = [&edits](std::int32_t, float)
+        {
+            ++edits;
+        };
+        bool shown = screen->IsOpen() &&
+                     host.Dispatch(Eff::EditOpen, 0, 0,
+                                   reinterpret_cast<void*>(static_cast<std::uintptr_t>(screen->Parent()))) == 1;
+        for (auto const end = Clock::now() + std::chrono::seconds(3); shown && !screen->EditorShown();)
+        {
+            host.Dispatch(Eff::EditIdle);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            shown = Clock::now() < end;
+        }
+        if (!shown)
+            report.error = "the editor did not open in the host's window";
+    }
+
     MRealTimeRecorder::Start();
     AudioGate gate;
     std::atomic<long> position{0};
     bool finite = true;
+    if (!report.error.empty())
+        gate.finished.store(true);
     std::thread audio(
         [&]
         {
+            if (!report.error.empty())
+                return;
             RunAudio(s, gate, position, report,
                      [&](long at, int n, bool& offline)
                      {
@@ -525,6 +754,7 @@ MRealTimeReport MProbeVST2Module(std::string const& path, MRealTimeScenario cons
     Schedule schedule(s);
     int next = 0;
     auto lastIdle = Clock::now();
+    auto const began = lastIdle;
     while (!gate.finished.load())
     {
         long const at = position.load();
@@ -576,10 +806,19 @@ MRealTimeReport MProbeVST2Module(std::string const& path, MRealTimeScenario cons
             host.Dispatch(Eff::GetParamDisplay, index, 0, text);
             report.mainThreadCalls += 3;
         }
+        if (screen != nullptr)
+            screen->Drag(std::chrono::duration<double>(Clock::now() - began).count(), s.dragX, s.dragY, report.drags);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     audio.join();
     CollectEvents(path, report);
+    if (screen != nullptr)
+    {
+        screen.reset();
+        host.Dispatch(Eff::EditClose);
+        host.onAutomate = nullptr;
+        report.editorEdits = edits.load();
+    }
     if (!finite)
         report.error = "the output held a sample that is not a finite number";
     host.Dispatch(Eff::StopProcess);

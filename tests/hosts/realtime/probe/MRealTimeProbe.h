@@ -31,6 +31,12 @@ struct MRealTimeScenario
     // blocks (the earlier threads live on, parked), so that first blocks on
     // a thread are watched too.
     bool newThreadAfterStop = false;
+    // Whether the editor is open meanwhile, in a host window on the display
+    // of DISPLAY, and dragged: the left button pressed at dragX, dragY
+    // (editor pixels), the pointer moved up and down through XTest and the
+    // button released, once a second for the whole run.
+    bool editor = false;
+    int dragX = 0, dragY = 0;
     // A label for reports ("block 128").
     std::string Describe() const;
 };
@@ -56,6 +62,10 @@ struct MRealTimeReport
     int stops = 0;        // flips that stopped the audio thread between blocks
     int audioThreads = 0; // the threads that ran blocks
     long mainThreadCalls = 0;
+    // With the editor: the edits the host was told of (VST 3 performEdit,
+    // VST 2 audioMasterAutomate) and the drags made.
+    long editorEdits = 0;
+    int drags = 0;
     std::vector<MRealTimeEvent> events;
     // The duration of every watched block, in microseconds.
     std::vector<double> blockMicroseconds;
@@ -75,6 +85,8 @@ struct MRealTimeCause
 
 // Whether the probe can count in this build (not under a sanitizer).
 bool MRealTimeProbeAvailable();
+// Why the editor cannot be shown (no DISPLAY, no server); empty when it can.
+std::string MRealTimeProbeDisplayUnavailable();
 MRealTimeReport MProbeVST3Module(std::string const& bundle, MRealTimeScenario const& scenario);
 MRealTimeReport MProbeVST2Module(std::string const& path, MRealTimeScenario const& scenario);
 

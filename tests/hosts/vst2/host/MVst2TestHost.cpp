@@ -150,10 +150,19 @@ std::intptr_t MVst2TestHost::Callback(Vst2::AEffect* effect, std::int32_t opcode
     return host->Answer(opcode, index, value, ptr, opt);
 }
 
+std::vector<MVst2TestHost::HostCall> MVst2TestHost::CopyCalls() const
+{
+    std::lock_guard<std::mutex> const lock(recordLock);
+    return calls;
+}
+
 std::intptr_t MVst2TestHost::Answer(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr, float opt)
 {
     if (recordCalls)
+    {
+        std::lock_guard<std::mutex> const lock(recordLock);
         calls.push_back(HostCall{opcode, index, value, opt});
+    }
     switch (opcode)
     {
     case Vst2::Host::Version:
@@ -173,7 +182,10 @@ std::intptr_t MVst2TestHost::Answer(std::int32_t opcode, std::int32_t index, std
         return processLevel.load(std::memory_order_acquire);
     case Vst2::Host::GetTime:
         if (recordCalls)
+        {
+            std::lock_guard<std::mutex> const lock(recordLock);
             timeMasks.push_back(static_cast<std::int32_t>(value));
+        }
         return hasTimeInfo ? reinterpret_cast<std::intptr_t>(&timeInfo) : 0;
     case Vst2::Host::Automate:
         if (onAutomate)

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,9 +16,11 @@
 // process entries. Text calls run on guarded buffers: bytes beyond the size
 // a call may write are checked afterwards.
 //
-// One host object per effect; not thread-safe, except that with recordCalls
-// cleared the callback writes nothing, so the effect may call it from the
-// host's audio and main threads at once. The callback finds its host
+// One host object per effect; not thread-safe, except that the effect may
+// call the callback from the host's audio and main threads at once: it
+// records calls and time requests under a lock (read them through
+// CopyCalls meanwhile), and with recordCalls cleared it writes nothing and
+// allocates nothing. The callback finds its host
 // through the effect record's user field (set right after creation) or,
 // during VSTPluginMain, through the host being constructed.
 class MVst2TestHost
@@ -86,6 +89,9 @@ public:
     int guardViolations = 0;
     int lastTextBytesWritten = 0;
 
+    // The recorded calls, copied under the lock the callback records them
+    // under: safe while the effect calls from another thread.
+    std::vector<HostCall> CopyCalls() const;
     // The recorded opcodes, in order, as text ("1,33,13").
     std::string CallOpcodes() const;
     int CountCalls(std::int32_t opcode) const;
@@ -95,6 +101,9 @@ private:
                                   void* ptr, float opt);
     std::intptr_t Answer(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr, float opt);
 
+    // Guards calls and timeMasks, which the callback may append to from
+    // the audio thread and the main thread at once.
+    mutable std::mutex recordLock;
     void* library = nullptr;
     Vst2::AEffect* (*entry)(Vst2::HostCallback) = nullptr;
     Vst2::AEffect* effect = nullptr;
