@@ -8,11 +8,14 @@
 #include "containers/MList.h"
 #include "dynamics/MDynamicsProcessorAdvanced.h"
 #include "envelopes/MEnvelope.h"
+#include "graphs/axes/MAxisRenderer.h"
+#include "graphs/envelope/MEnvelopeGraph.h"
 #include "equalizer/MDynamicEqPluginProcessor.h"
 #include "events/MDeferredNotification.h"
 #include "events/MEvent.h"
 #include "meters/MMeters.h"
 #include "parameters/MParameterRMS.h"
+#include "reverb/MVastcaveDynamicsGraphs.h"
 #include "reverb/MVastcaveEnums.h"
 #include "reverb/MVastcaveParameters.h"
 #include "spectrum/MSpectralAnalyzerAdvanced.h"
@@ -141,8 +144,20 @@ public:
     // The transfer curve's display envelope (square roots of the engine's
     // curve points), guarded by the plug-in's automation lock.
     MEnvelope curve;
+    // The editor's graphs of the section, bound by Declare: the transfer
+    // curve (showing curve), the detector's level line and its axis, and
+    // the thresholds as lines, each shown while its processor is on
+    // (ProcessUpdate).
+    MEnvelopeGraph curveGraph;
+    MVastcaveLevelGraph levelGraph;
+    MAxisRendererVolumedB levelAxis{0};
     // The section's meter panel for the editor.
     MMeters meters;
+    MVastcaveThresholdGraphV gateThresholdGraph;
+    MVastcaveThresholdGraphV compressorThresholdGraph;
+    // The first channel's detector level after the last block, for the
+    // level graph: written by the block, read by the editor.
+    std::atomic<double> detectorLevel{0.0};
     StandIn standIn = nullptr;
 
     // ---- what the last build made (tests and the editor) -------------------

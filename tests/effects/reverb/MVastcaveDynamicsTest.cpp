@@ -9,6 +9,9 @@
 #include <thread>
 
 #include "events/MDeferredNotification.h"
+#include "graphs/MGraph.h"
+#include "graphs/envelope/MEnvelopeGraph.h"
+#include "reverb/MVastcaveDynamicsGraphs.h"
 #include "events/MRealTimeScope.h"
 #include "presets/MPresetManagerPluginGroup.h"
 #include "threads/MLock.h"
@@ -483,3 +486,65 @@ TEST(VastcaveDynamics, ARecordIsTakenByTheNextBlockOrAtOnceUnderTheBlockLock)
 }
 
 } // namespace MVastcaveDynamicsTestFile
+
+// The section's display graphs: the thresholds' mapping and binding, the
+// level line's column and the transfer curve's labels.
+namespace MVastcaveDynamicsGraphsTestFile
+{
+TEST(VastcaveDynamicsGraphs, ThresholdLinesLimitAndEditTheirParameters)
+{
+    double const cases[][2] = {{0.0, 0.01}, {0.005, 0.01}, {0.01, 0.01}, {0.4, 0.4}, {1.0, 1.0}, {1.5, 1.0}};
+    MVastcaveThresholdGraphV line;
+    for (auto const& c : cases)
+    {
+        EXPECT_EQ(line.PutValueInto01(c[0]), c[1]) << c[0];
+        EXPECT_EQ(line.GetValueFrom01(c[0]), c[1]) << c[0];
+    }
+    VastcaveModule module;
+    MVastcaveDynamicsData& d = module.plugin.dynamics;
+    EXPECT_EQ(d.gateThresholdGraph.value, d.gateThreshold.value.GetVariable());
+    EXPECT_EQ(d.compressorThresholdGraph.value, d.compressorThreshold.value.GetVariable());
+    EXPECT_EQ(int(d.gateThresholdGraph.stdColor), 2);
+    EXPECT_EQ(d.gateThresholdGraph.color.A, 0);
+    // A drag writes the value and raises the change: the processing value
+    // follows as after any editor's change.
+    *d.compressorThresholdGraph.value = 0.25;
+    MOnNotifyParams p(nullptr, nullptr);
+    d.compressorThresholdGraph.OnChange.ExecuteImmediately(p);
+    EXPECT_DOUBLE_EQ(d.compressorThreshold.GetProcessingValue(), 0.25);
+    // Shown while their processors are on (the gate on, the compressor
+    // off by default).
+    d.ProcessUpdate();
+    EXPECT_TRUE(d.gateThresholdGraph.Has(MGraph::Visible));
+    EXPECT_FALSE(d.compressorThresholdGraph.Has(MGraph::Visible));
+    EXPECT_EQ(d.levelGraph.owner, &module.plugin);
+    EXPECT_EQ(d.curveGraph.GetEnvelope(), &d.curve);
+    EXPECT_EQ(d.curveGraph.pointNameCallback, &MEnvelopeGraph::PointNameCallbackGainInOut);
+    EXPECT_FALSE(d.curveGraph.Has(MGraph::Editable));
+    EXPECT_EQ(d.levelGraph.flags & 0x7f, 0x73);
+    EXPECT_EQ(int(d.levelGraph.stdColor), 1);
+}
+
+TEST(VastcaveDynamicsGraphs, LevelLineOnlyInsideTheVisibleRange)
+{
+    struct Case
+    {
+        double level, minimum, maximum;
+        bool drawn;
+        double x;
+    } const cases[] = {
+        {0.0, 0.0, 1.0, true, 10.0},    {1.0, 0.0, 1.0, true, 110.0},    {0.5, 0.0, 1.0, true, 60.0},
+        {0.25, 0.25, 0.75, true, 10.0}, {0.75, 0.25, 0.75, true, 110.0}, {0.2, 0.25, 0.75, false, 0.0},
+        {0.8, 0.25, 0.75, false, 0.0},  {1.2, 0.0, 1.0, false, 0.0},
+    };
+    for (Case const& c : cases)
+    {
+        double x = -1;
+        EXPECT_EQ(MVastcaveLevelGraph::Column(c.level, c.minimum, c.maximum, 10, 110, x), c.drawn) << c.level;
+        if (c.drawn)
+        {
+            EXPECT_DOUBLE_EQ(x, c.x) << c.level;
+        }
+    }
+}
+} // namespace MVastcaveDynamicsGraphsTestFile
