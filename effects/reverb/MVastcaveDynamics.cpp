@@ -425,7 +425,7 @@ void MVastcaveDynamicsData::Process(MVastcavePlugin& plugin, float** key, float*
     bool const sideBus = plugin.inputBusCount >= 2 && side != nullptr;
     // The input (and side-chain) views, then the output view: fed only
     // while the meter lock is free; the block never waits for it.
-    FeedMeters();
+    FeedMeters(source, sideBus ? side : nullptr, nullptr, count, channels);
     if (channels < 1 || !engineReady)
     {
         for (int c = 0; c < channels; ++c)
@@ -438,16 +438,24 @@ void MVastcaveDynamicsData::Process(MVastcavePlugin& plugin, float** key, float*
         engine.ProcessChannels(source, destination, detector, count, channels, statePointers.GetData());
         detectorLevel.store(statePointers[0]->level, std::memory_order_relaxed);
     }
-    FeedMeters();
+    FeedMeters(nullptr, nullptr, destination, count, channels);
 }
 
-void MVastcaveDynamicsData::FeedMeters()
+void MVastcaveDynamicsData::FeedMeters(float** input, float** side, float** output, int count, int channels)
 {
     if (meterLock == nullptr)
         return;
     MTryLocker meter(*meterLock);
-    // No view is added to the panel in this product: a free lock is all a
-    // feed finds to do.
-    if (meter.IsHolding())
-        meterFeeds.fetch_add(1, std::memory_order_relaxed);
+    if (!meter.IsHolding())
+        return;
+    // No view is added to the panel in this product: an inactive view takes
+    // nothing, and a free lock is all a feed finds to do.
+    meterFeeds.fetch_add(1, std::memory_order_relaxed);
+    int const metered = std::min(channels, meters.GetChannelCount());
+    if (input != nullptr)
+        inputView.ProcessChannels(input, count, metered);
+    if (side != nullptr)
+        sideChainView.ProcessChannels(side, count, metered);
+    if (output != nullptr)
+        outputView.ProcessChannels(output, count, metered);
 }

@@ -13,7 +13,10 @@
 #include "equalizer/MDynamicEqPluginProcessor.h"
 #include "events/MDeferredNotification.h"
 #include "events/MEvent.h"
+#include "meters/MMeterSqrViews.h"
+#include "meters/MMeterViews.h"
 #include "meters/MMeters.h"
+#include "meters/MViewGainReduction.h"
 #include "parameters/MParameterRMS.h"
 #include "reverb/MVastcaveDynamicsGraphs.h"
 #include "reverb/MVastcaveEnums.h"
@@ -151,8 +154,16 @@ public:
     MEnvelopeGraph curveGraph;
     MVastcaveLevelGraph levelGraph;
     MAxisRendererVolumedB levelAxis{0};
-    // The section's meter panel for the editor.
+    // The section's meter panel for the editor and its views, inert until
+    // an editor adds them to the panel: gain reduction, the detector level
+    // and the input, side-chain and output waveforms.
     MMeters meters;
+    MMeters::MViewGainReduction gainReductionView;
+    MMeters::MViewT<MMeters::MSourceTransformSqr<MMeters::MSourceSingleValueMaximize>, MMeters::MTimeGraphSingle>
+        levelView;
+    MMeters::MViewWaveformAbsSqr inputView;
+    MMeters::MViewWaveformAbsSqr sideChainView;
+    MMeters::MViewWaveformAbsSqr outputView;
     MVastcaveThresholdGraphV gateThresholdGraph;
     MVastcaveThresholdGraphV compressorThresholdGraph;
     // The first channel's detector level after the last block, for the
@@ -175,7 +186,9 @@ public:
 
 private:
     void OnBuildRequest(MOnNotifyParams& params);
-    void FeedMeters();
+    // Under a try of the meter lock: the input (and side-chain) views
+    // before the block, the output view after it.
+    void FeedMeters(float** input, float** side, float** output, int count, int channels);
     // Copies the built curve into the display envelope when its lock is
     // free (wait false) or always (wait true); true when it did.
     bool CopyCurve(bool wait);

@@ -258,7 +258,7 @@ int MVastcaveEarlyPointGraph::Event(MGraphEditor& editor, MSystemEventParams con
     case E::RightRelease:
         if (!inside || rightClickIndex < 0)
             return 0;
-        if (HitTest(e.pos.x, e.pos.y) == rightClickIndex)
+        if (HitTest(e.pos.x, e.pos.y) == rightClickIndex && OnPointRightClick.GetHandlerCount() > 0)
             Queue(OnPointRightClick, editor, rightClickIndex);
         return 1;
     case E::LeftDoubleClick:

@@ -3,6 +3,7 @@
 // sources and meter feeding, and what it does to the reverb.
 #include "VastcaveTestSupport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
@@ -10,6 +11,11 @@
 
 #include "events/MDeferredNotification.h"
 #include "graphs/MGraph.h"
+#include "graphs/MGraphEditor.h"
+#include "support/gui/MControlTestRig.h"
+#include "support/gui/MTestStyle.h"
+#include "drawer/MStyleEnums.h"
+#include "core/MControl.h"
 #include "graphs/envelope/MEnvelopeGraph.h"
 #include "reverb/MVastcaveDynamicsGraphs.h"
 #include "events/MRealTimeScope.h"
@@ -523,6 +529,16 @@ TEST(VastcaveDynamicsGraphs, ThresholdLinesLimitAndEditTheirParameters)
     EXPECT_FALSE(d.curveGraph.Has(MGraph::Editable));
     EXPECT_EQ(d.levelGraph.flags & 0x7f, 0x73);
     EXPECT_EQ(int(d.levelGraph.stdColor), 1);
+    // No editor adds the views: they stay inert while the blocks feed them.
+    for (MMeters::MView* view :
+         {static_cast<MMeters::MView*>(&d.levelView), static_cast<MMeters::MView*>(&d.inputView),
+          static_cast<MMeters::MView*>(&d.sideChainView), static_cast<MMeters::MView*>(&d.outputView)})
+    {
+        view->SetColor(MColor(1, 2, 3, 255));
+        view->ProcessChannels(nullptr, 16, 2);
+    }
+    EXPECT_EQ(d.inputView.created, 0);
+    EXPECT_EQ(d.inputView.timeGraph, nullptr);
 }
 
 TEST(VastcaveDynamicsGraphs, LevelLineOnlyInsideTheVisibleRange)
@@ -546,5 +562,61 @@ TEST(VastcaveDynamicsGraphs, LevelLineOnlyInsideTheVisibleRange)
             EXPECT_DOUBLE_EQ(x, c.x) << c.level;
         }
     }
+}
+TEST(VastcaveDynamicsGraphs, LevelLinePaintedAtTheRangeEdgesOnly)
+{
+    VastcaveModule module;
+    MVastcaveDynamicsData& d = module.plugin.dynamics;
+    MControlTestRig rig(MVector2DT<int>{200, 160});
+    rig.Clear = MColor(0, 0, 0, 255);
+    rig.gui.style.ColorAnswer = [](MStdColor::Enum, MControl*, MControlState::Set)
+    {
+        return MColor(255, 255, 255, 255);
+    };
+    auto* editor = new MGraphEditor(*rig.Window, MStringT<60>("Levels"));
+    editor->Set(MControl::ControlFlag::AutoSize, false);
+    editor->MakePlain();
+    editor->flags &= ~std::uint32_t(MGraphEditor::GridX | MGraphEditor::GridY | MGraphEditor::PositionText |
+                                    MGraphEditor::CursorLineX | MGraphEditor::CursorLineY);
+    editor->Position = {10, 10};
+    editor->Size = {150, 120};
+    rig.Initialize();
+    rig.Window->InitializeAllControls();
+    editor->AddGraph(d.levelGraph, 0);
+    MRectT<int> const f = editor->field;
+    MVector2DT<int> const at = editor->WindowPosition;
+    int const row = at.y + (f.y1 + f.y2) / 2;
+    // The light of the middle row around a column.
+    auto const brightness = [&](int column)
+    {
+        int sum = 0;
+        for (int x = column - 1; x <= column + 1; ++x)
+            sum += rig.Pixel(at.x + x, row).G;
+        return sum;
+    };
+    // Without an owner there is no level to draw.
+    d.levelGraph.owner = nullptr;
+    rig.Paint();
+    d.levelGraph.owner = &module.plugin;
+    int const left = brightness(f.x1), right = brightness(f.x2), middle = brightness((f.x1 + f.x2) / 2);
+    // The square root of the detector level: 0 on the left edge, 1 on the
+    // right one, beyond it nothing.
+    struct Case
+    {
+        double detector;
+        int leftAbove, rightAbove;
+    } const cases[] = {{0.0, 1, 0}, {1.0, 0, 1}, {1.44, 0, 0}, {0.25, 0, 0}};
+    for (Case const& c : cases)
+    {
+        d.detectorLevel.store(c.detector);
+        rig.Paint();
+        EXPECT_EQ(brightness(f.x1) > left, c.leftAbove != 0) << c.detector;
+        EXPECT_EQ(brightness(f.x2) > right, c.rightAbove != 0) << c.detector;
+        if (c.detector == 0.25)
+        {
+            EXPECT_GT(brightness((f.x1 + f.x2) / 2), middle);
+        }
+    }
+    d.detectorLevel.store(0.0);
 }
 } // namespace MVastcaveDynamicsGraphsTestFile
