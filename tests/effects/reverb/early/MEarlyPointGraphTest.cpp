@@ -97,6 +97,17 @@ struct Scene : MEventTarget
     void Changed(MOnItemParams<int>& p) { changed.push_back(p.Item); }
     void Selected(MOnItemParams<int>& p) { selected.push_back(p.Item); }
     void RightClicked(MOnItemParams<int>& p) { rightClicked.push_back(p.Item); }
+    void Pressed(MOnItemParams<int>& p) { pressed.push_back(p.Item); }
+    void DoubleClicked(MOnItemParams<int>& p) { doubleClicked.push_back(p.Item); }
+    void SystemEvent(MOnSystemEventParams& p)
+    {
+        systemEvents.push_back(int(p.Value));
+        EXPECT_NE(p.Event, nullptr);
+        if (p.Event != nullptr)
+        {
+            EXPECT_EQ(p.Event->type, Ev::LeftPress);
+        }
+    }
     std::vector<int> Selection()
     {
         std::vector<int> s;
@@ -109,7 +120,7 @@ struct Scene : MEventTarget
     VastcaveModule module;
     MControlTestRig rig;
     MGraphEditor* editor = nullptr;
-    std::vector<int> changed, selected, rightClicked;
+    std::vector<int> changed, selected, rightClicked, pressed, doubleClicked, systemEvents;
 };
 
 TEST(VastcaveEarlyPointGraph, PointsAreBoundToTheTapsOfTheirChannel)
@@ -307,6 +318,24 @@ TEST(VastcaveEarlyPointGraph, EventsOfPressDragReleaseAndClicks)
     EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), queued + 1);
     MEventProcessor::Global.ExecuteEvents();
     EXPECT_EQ(s.rightClicked, std::vector<int>{1});
+    // With handlers: the press is queued, the system event carries the
+    // tap and the event; a double click on a tap of a selection of two
+    // announces the other one as changed.
+    s.graph().OnPointPress.Add(&s, &Scene::Pressed);
+    s.graph().OnPointSystemEvent.Add(&s, &Scene::SystemEvent);
+    s.graph().OnPointDoubleClick.Add(&s, &Scene::DoubleClicked);
+    EXPECT_EQ(s.Send(Ev::LeftPress, s.At(0.8, 0.0), S::Shift), 1);
+    EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), queued + 1);
+    MEventProcessor::Global.ExecuteEvents();
+    EXPECT_EQ(s.pressed, std::vector<int>{2});
+    EXPECT_EQ(s.systemEvents, std::vector<int>{2});
+    s.Send(Ev::LeftRelease, s.At(0.8, 0.0));
+    EXPECT_EQ(s.Selection(), (std::vector<int>{1, 2}));
+    s.changed.clear();
+    EXPECT_EQ(s.Send(Ev::LeftDoubleClick, s.At(0.8, 0.0)), 1);
+    EXPECT_EQ(s.doubleClicked, std::vector<int>{2});
+    EXPECT_EQ(s.changed, std::vector<int>{1});
+    EXPECT_EQ(s.Send(Ev::LeftDoubleClick, V{s.editor->field.x1, s.editor->field.y1}), 0);
     // Pointers 16 and up have no record: ignored.
     EXPECT_EQ(s.Send(Ev::LeftPress, p, 0, 16), 0);
     EXPECT_EQ(s.Send(Ev::LeftPress, p, 0, -1), 0);
