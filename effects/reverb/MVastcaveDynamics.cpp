@@ -136,6 +136,22 @@ void MVastcaveDynamicsData::Declare(MVastcavePlugin& plugin)
     plugin.reportsGainReduction = true;
     plugin.reportsLevelDetector = true;
     curve.synchronizer = &plugin.GetAutomationLock();
+
+    // The display graphs: dragging a threshold line edits its parameter as
+    // any editor control would.
+    MVastcaveThresholdGraphV* const lines[2] = {&gateThresholdGraph, &compressorThresholdGraph};
+    Volume* const thresholds[2] = {&gateThreshold, &compressorThreshold};
+    for (int i = 0; i < 2; ++i)
+    {
+        lines[i]->value = thresholds[i]->value.GetVariable();
+        lines[i]->OnChange.Add(static_cast<MParameter*>(thresholds[i]), &MParameter::OnParameterChangeHandler);
+        lines[i]->stdColor = MStdColor::Enum(2);
+        lines[i]->color.A = 0;
+    }
+    curveGraph.SetEnvelope(curve, 0);
+    curveGraph.pointNameCallback = &MEnvelopeGraph::PointNameCallbackGainInOut;
+    curveGraph.Set(MGraph::Editable, false);
+    levelGraph.owner = &plugin;
 }
 
 void MVastcaveDynamicsData::Setup(MVastcavePlugin& plugin, double rate, int channels, int maxBlock)
@@ -358,6 +374,10 @@ bool MVastcaveDynamicsData::CopyCurve(bool wait)
 
 void MVastcaveDynamicsData::ProcessUpdate()
 {
+    // The change notification that sets the switches may run in a block:
+    // the lines follow them here, on the editor's thread.
+    gateThresholdGraph.Set(MGraph::Visible, gateOn.load(std::memory_order_relaxed));
+    compressorThresholdGraph.Set(MGraph::Visible, compressorOn.load(std::memory_order_relaxed));
     if (!curvePending.load(std::memory_order_acquire))
         return;
     std::lock_guard<std::mutex> guard(handOver.BuildersLock());
@@ -405,7 +425,7 @@ void MVastcaveDynamicsData::Process(MVastcavePlugin& plugin, float** key, float*
     bool const sideBus = plugin.inputBusCount >= 2 && side != nullptr;
     // The input (and side-chain) views, then the output view: fed only
     // while the meter lock is free; the block never waits for it.
-    FeedMeters();
+    FeedMeters(source, sideBus ? side : nullptr, nullptr, count, channels);
     if (channels < 1 || !engineReady)
     {
         for (int c = 0; c < channels; ++c)
@@ -416,17 +436,26 @@ void MVastcaveDynamicsData::Process(MVastcavePlugin& plugin, float** key, float*
     {
         float** detector = drySideChain.IsOn() ? key : (sideBus ? side : source);
         engine.ProcessChannels(source, destination, detector, count, channels, statePointers.GetData());
+        detectorLevel.store(statePointers[0]->level, std::memory_order_relaxed);
     }
-    FeedMeters();
+    FeedMeters(nullptr, nullptr, destination, count, channels);
 }
 
-void MVastcaveDynamicsData::FeedMeters()
+void MVastcaveDynamicsData::FeedMeters(float** input, float** side, float** output, int count, int channels)
 {
     if (meterLock == nullptr)
         return;
     MTryLocker meter(*meterLock);
-    // No view is added to the panel in this product: a free lock is all a
-    // feed finds to do.
-    if (meter.IsHolding())
-        meterFeeds.fetch_add(1, std::memory_order_relaxed);
+    if (!meter.IsHolding())
+        return;
+    // No view is added to the panel in this product: an inactive view takes
+    // nothing, and a free lock is all a feed finds to do.
+    meterFeeds.fetch_add(1, std::memory_order_relaxed);
+    int const metered = std::min(channels, meters.GetChannelCount());
+    if (input != nullptr)
+        inputView.ProcessChannels(input, count, metered);
+    if (side != nullptr)
+        sideChainView.ProcessChannels(side, count, metered);
+    if (output != nullptr)
+        outputView.ProcessChannels(output, count, metered);
 }

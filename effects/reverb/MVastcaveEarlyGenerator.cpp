@@ -182,5 +182,5 @@ void MVastcaveEarlyGenerator::StoreTaps(MXmlStore& store)
 
 void MVastcaveEarlyGenerator::UpdateGraph()
 {
-    graph.EnableTaps(complexity.GetEditedValue(), monophonic.GetParameterEdited() >= 0.5);
+    graph.list.EnableTaps(complexity.GetEditedValue(), monophonic.GetParameterEdited() >= 0.5);
 }

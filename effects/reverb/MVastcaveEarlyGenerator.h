@@ -70,7 +70,7 @@ public:
     MParameterDoubleT<MValueTimeMS, double> tapTimes[2][TapCount];
     MParameterDoubleT<MValuePercents, double> tapLevels[2][TapCount];
 
-    MEarlyPointGraph graph;
+    MVastcaveEarlyPointGraph graph;
     MEarlyTapRenderer renderer;
 
     // Set by tests in place of the tap algorithms.

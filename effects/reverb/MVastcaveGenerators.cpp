@@ -27,10 +27,6 @@ constexpr std::uint32_t FlagBit01 = 1u << 0;
 constexpr std::uint32_t FlagBit80 = 1u << 7;
 constexpr std::uint32_t FlagBit4000 = 1u << 14;
 
-// The colours of the two tap channels' graph points (R, G, B, A in memory
-// order): dark blue and dark green, opaque.
-constexpr std::uint32_t TapColours[2] = {0xFF800000u, 0xFF008000u};
-
 std::uint32_t PanelColour(std::uint32_t rgb)
 {
     std::uint32_t const r = (rgb >> 16) & 0xFFu;
@@ -221,12 +217,12 @@ void MVastcavePlugin::InitializeER()
         for (int c = 0; c < 2; ++c)
             for (int t = 0; t < EarlyGenerator::TapCount; ++t)
             {
-                generator.graph.points[64 * c + t].colour = TapColours[c];
                 MParameterWithGUI* const declared[2] = {&generator.tapTimes[c][t], &generator.tapLevels[c][t]};
                 MVastcaveDeclare(generator.tapTimes[c][t], this, tapTexts.names[g][c][t][0],
                                  tapTexts.identifiers[g][c][t][0], "", 0.0, 1.0, times[c][t]);
                 MVastcaveDeclare(generator.tapLevels[c][t], this, tapTexts.names[g][c][t][1],
                                  tapTexts.identifiers[g][c][t][1], "", -1.0, 1.0, levels[c][t]);
+                generator.graph.list.Bind(c, t, this, generator.tapTimes[c][t], generator.tapLevels[c][t]);
                 for (MParameterWithGUI* p : declared)
                 {
                     // Stored as tap blocks only, never shown to the host.

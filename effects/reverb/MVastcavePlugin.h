@@ -38,6 +38,9 @@ public:
     using EQData = MVastcaveEQData;
     using ERMode = MVastcaveERMode;
     using EQLocation = MVastcaveEQLocation;
+    using MEarlyPoint = MVastcaveEarlyPoint;
+    using MEarlyPointList = MVastcaveEarlyPointList;
+    using MEarlyPointGraph = MVastcaveEarlyPointGraph;
 
     static constexpr int EarlyCount = 4;
     static constexpr int LateCount = 6;

@@ -8,11 +8,17 @@
 #include "containers/MList.h"
 #include "dynamics/MDynamicsProcessorAdvanced.h"
 #include "envelopes/MEnvelope.h"
+#include "graphs/axes/MAxisRenderer.h"
+#include "graphs/envelope/MEnvelopeGraph.h"
 #include "equalizer/MDynamicEqPluginProcessor.h"
 #include "events/MDeferredNotification.h"
 #include "events/MEvent.h"
+#include "meters/MMeterSqrViews.h"
+#include "meters/MMeterViews.h"
 #include "meters/MMeters.h"
+#include "meters/MViewGainReduction.h"
 #include "parameters/MParameterRMS.h"
+#include "reverb/MVastcaveDynamicsGraphs.h"
 #include "reverb/MVastcaveEnums.h"
 #include "reverb/MVastcaveParameters.h"
 #include "spectrum/MSpectralAnalyzerAdvanced.h"
@@ -141,8 +147,28 @@ public:
     // The transfer curve's display envelope (square roots of the engine's
     // curve points), guarded by the plug-in's automation lock.
     MEnvelope curve;
-    // The section's meter panel for the editor.
+    // The editor's graphs of the section, bound by Declare: the transfer
+    // curve (showing curve), the detector's level line and its axis, and
+    // the thresholds as lines, each shown while its processor is on
+    // (ProcessUpdate).
+    MEnvelopeGraph curveGraph;
+    MVastcaveLevelGraph levelGraph;
+    MAxisRendererVolumedB levelAxis{0};
+    // The section's meter panel for the editor and its views, inert until
+    // an editor adds them to the panel: gain reduction, the detector level
+    // and the input, side-chain and output waveforms.
     MMeters meters;
+    MMeters::MViewGainReduction gainReductionView;
+    MMeters::MViewT<MMeters::MSourceTransformSqr<MMeters::MSourceSingleValueMaximize>, MMeters::MTimeGraphSingle>
+        levelView;
+    MMeters::MViewWaveformAbsSqr inputView;
+    MMeters::MViewWaveformAbsSqr sideChainView;
+    MMeters::MViewWaveformAbsSqr outputView;
+    MVastcaveThresholdGraphV gateThresholdGraph;
+    MVastcaveThresholdGraphV compressorThresholdGraph;
+    // The first channel's detector level after the last block, for the
+    // level graph: written by the block, read by the editor.
+    std::atomic<double> detectorLevel{0.0};
     StandIn standIn = nullptr;
 
     // ---- what the last build made (tests and the editor) -------------------
@@ -160,7 +186,9 @@ public:
 
 private:
     void OnBuildRequest(MOnNotifyParams& params);
-    void FeedMeters();
+    // Under a try of the meter lock: the input (and side-chain) views
+    // before the block, the output view after it.
+    void FeedMeters(float** input, float** side, float** output, int count, int channels);
     // Copies the built curve into the display envelope when its lock is
     // free (wait false) or always (wait true); true when it did.
     bool CopyCurve(bool wait);

@@ -53,6 +53,11 @@ public:
     class MSourceTransformTLogByMeter;
     template <class Base>
     class MSourceTransformLog1;
+    // The square-root sources and view (meters/MMeterSqrViews.h).
+    class MSourceSingleValueMaximize;
+    template <class Base>
+    class MSourceTransformSqr;
+    class MViewWaveformAbsSqr;
 
     // The display objects (meters/MMeterBase.h).
     class MMeterBase;

@@ -3,12 +3,21 @@
 // sources and meter feeding, and what it does to the reverb.
 #include "VastcaveTestSupport.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <memory>
 #include <thread>
 
 #include "events/MDeferredNotification.h"
+#include "graphs/MGraph.h"
+#include "graphs/MGraphEditor.h"
+#include "support/gui/MControlTestRig.h"
+#include "support/gui/MTestStyle.h"
+#include "drawer/MStyleEnums.h"
+#include "core/MControl.h"
+#include "graphs/envelope/MEnvelopeGraph.h"
+#include "reverb/MVastcaveDynamicsGraphs.h"
 #include "events/MRealTimeScope.h"
 #include "presets/MPresetManagerPluginGroup.h"
 #include "threads/MLock.h"
@@ -483,3 +492,131 @@ TEST(VastcaveDynamics, ARecordIsTakenByTheNextBlockOrAtOnceUnderTheBlockLock)
 }
 
 } // namespace MVastcaveDynamicsTestFile
+
+// The section's display graphs: the thresholds' mapping and binding, the
+// level line's column and the transfer curve's labels.
+namespace MVastcaveDynamicsGraphsTestFile
+{
+TEST(VastcaveDynamicsGraphs, ThresholdLinesLimitAndEditTheirParameters)
+{
+    double const cases[][2] = {{0.0, 0.01}, {0.005, 0.01}, {0.01, 0.01}, {0.4, 0.4}, {1.0, 1.0}, {1.5, 1.0}};
+    MVastcaveThresholdGraphV line;
+    for (auto const& c : cases)
+    {
+        EXPECT_EQ(line.PutValueInto01(c[0]), c[1]) << c[0];
+        EXPECT_EQ(line.GetValueFrom01(c[0]), c[1]) << c[0];
+    }
+    VastcaveModule module;
+    MVastcaveDynamicsData& d = module.plugin.dynamics;
+    EXPECT_EQ(d.gateThresholdGraph.value, d.gateThreshold.value.GetVariable());
+    EXPECT_EQ(d.compressorThresholdGraph.value, d.compressorThreshold.value.GetVariable());
+    EXPECT_EQ(int(d.gateThresholdGraph.stdColor), 2);
+    EXPECT_EQ(d.gateThresholdGraph.color.A, 0);
+    // A drag writes the value and raises the change: the processing value
+    // follows as after any editor's change.
+    *d.compressorThresholdGraph.value = 0.25;
+    MOnNotifyParams p(nullptr, nullptr);
+    d.compressorThresholdGraph.OnChange.ExecuteImmediately(p);
+    EXPECT_DOUBLE_EQ(d.compressorThreshold.GetProcessingValue(), 0.25);
+    // Shown while their processors are on (the gate on, the compressor
+    // off by default).
+    d.ProcessUpdate();
+    EXPECT_TRUE(d.gateThresholdGraph.Has(MGraph::Visible));
+    EXPECT_FALSE(d.compressorThresholdGraph.Has(MGraph::Visible));
+    EXPECT_EQ(d.levelGraph.owner, &module.plugin);
+    EXPECT_EQ(d.curveGraph.GetEnvelope(), &d.curve);
+    EXPECT_EQ(d.curveGraph.pointNameCallback, &MEnvelopeGraph::PointNameCallbackGainInOut);
+    EXPECT_FALSE(d.curveGraph.Has(MGraph::Editable));
+    EXPECT_EQ(d.levelGraph.flags & 0x7f, 0x73);
+    EXPECT_EQ(int(d.levelGraph.stdColor), 1);
+    // No editor adds the views: they stay inert while the blocks feed them.
+    for (MMeters::MView* view :
+         {static_cast<MMeters::MView*>(&d.levelView), static_cast<MMeters::MView*>(&d.inputView),
+          static_cast<MMeters::MView*>(&d.sideChainView), static_cast<MMeters::MView*>(&d.outputView)})
+    {
+        view->SetColor(MColor(1, 2, 3, 255));
+        view->ProcessChannels(nullptr, 16, 2);
+    }
+    EXPECT_EQ(d.inputView.created, 0);
+    EXPECT_EQ(d.inputView.timeGraph, nullptr);
+}
+
+TEST(VastcaveDynamicsGraphs, LevelLineOnlyInsideTheVisibleRange)
+{
+    struct Case
+    {
+        double level, minimum, maximum;
+        bool drawn;
+        double x;
+    } const cases[] = {
+        {0.0, 0.0, 1.0, true, 10.0},    {1.0, 0.0, 1.0, true, 110.0},    {0.5, 0.0, 1.0, true, 60.0},
+        {0.25, 0.25, 0.75, true, 10.0}, {0.75, 0.25, 0.75, true, 110.0}, {0.2, 0.25, 0.75, false, 0.0},
+        {0.8, 0.25, 0.75, false, 0.0},  {1.2, 0.0, 1.0, false, 0.0},
+    };
+    for (Case const& c : cases)
+    {
+        double x = -1;
+        EXPECT_EQ(MVastcaveLevelGraph::Column(c.level, c.minimum, c.maximum, 10, 110, x), c.drawn) << c.level;
+        if (c.drawn)
+        {
+            EXPECT_DOUBLE_EQ(x, c.x) << c.level;
+        }
+    }
+}
+TEST(VastcaveDynamicsGraphs, LevelLinePaintedAtTheRangeEdgesOnly)
+{
+    VastcaveModule module;
+    MVastcaveDynamicsData& d = module.plugin.dynamics;
+    MControlTestRig rig(MVector2DT<int>{200, 160});
+    rig.Clear = MColor(0, 0, 0, 255);
+    rig.gui.style.ColorAnswer = [](MStdColor::Enum, MControl*, MControlState::Set)
+    {
+        return MColor(255, 255, 255, 255);
+    };
+    auto* editor = new MGraphEditor(*rig.Window, MStringT<60>("Levels"));
+    editor->Set(MControl::ControlFlag::AutoSize, false);
+    editor->MakePlain();
+    editor->flags &= ~std::uint32_t(MGraphEditor::GridX | MGraphEditor::GridY | MGraphEditor::PositionText |
+                                    MGraphEditor::CursorLineX | MGraphEditor::CursorLineY);
+    editor->Position = {10, 10};
+    editor->Size = {150, 120};
+    rig.Initialize();
+    rig.Window->InitializeAllControls();
+    editor->AddGraph(d.levelGraph, 0);
+    MRectT<int> const f = editor->field;
+    MVector2DT<int> const at = editor->WindowPosition;
+    int const row = at.y + (f.y1 + f.y2) / 2;
+    // The light of the middle row around a column.
+    auto const brightness = [&](int column)
+    {
+        int sum = 0;
+        for (int x = column - 1; x <= column + 1; ++x)
+            sum += rig.Pixel(at.x + x, row).G;
+        return sum;
+    };
+    // Without an owner there is no level to draw.
+    d.levelGraph.owner = nullptr;
+    rig.Paint();
+    d.levelGraph.owner = &module.plugin;
+    int const left = brightness(f.x1), right = brightness(f.x2), middle = brightness((f.x1 + f.x2) / 2);
+    // The square root of the detector level: 0 on the left edge, 1 on the
+    // right one, beyond it nothing.
+    struct Case
+    {
+        double detector;
+        int leftAbove, rightAbove;
+    } const cases[] = {{0.0, 1, 0}, {1.0, 0, 1}, {1.44, 0, 0}, {0.25, 0, 0}};
+    for (Case const& c : cases)
+    {
+        d.detectorLevel.store(c.detector);
+        rig.Paint();
+        EXPECT_EQ(brightness(f.x1) > left, c.leftAbove != 0) << c.detector;
+        EXPECT_EQ(brightness(f.x2) > right, c.rightAbove != 0) << c.detector;
+        if (c.detector == 0.25)
+        {
+            EXPECT_GT(brightness((f.x1 + f.x2) / 2), middle);
+        }
+    }
+    d.detectorLevel.store(0.0);
+}
+} // namespace MVastcaveDynamicsGraphsTestFile

@@ -280,8 +280,9 @@ TEST(VastcaveGenerators, GraphPointsFollowComplexityAndMonophonic)
         module.plugin.UpdateEarlyGraphs();
         for (int t = 0; t < 64; ++t)
         {
-            ASSERT_EQ(e.graph.points[t].enabled, t < c.perChannel) << c.complexity << " " << t;
-            ASSERT_EQ(e.graph.points[64 + t].enabled, t < c.perChannel && !c.mono) << c.complexity << " " << t;
+            ASSERT_EQ(e.graph.list.points[t].Enabled != 0, t < c.perChannel) << c.complexity << " " << t;
+            ASSERT_EQ(e.graph.list.points[64 + t].Enabled != 0, t < c.perChannel && !c.mono)
+                << c.complexity << " " << t;
         }
     }
 }
