@@ -488,3 +488,29 @@ TEST_F(StyleSettingsWindow, CancelRestoresTheStyleOfTheWindowsCreation)
                             "InvertColors", "EnableUpperCase"})
         EXPECT_EQ(TextOf(saved, key), TextOf(now, key)) << key;
 }
+
+// A loaded scheme is applied as the style now holds it, and the buttons
+// then show it; the record keeps the style and size in force.
+TEST_F(StyleSettingsWindow, ALoadedSchemeIsAppliedAndShown)
+{
+    using namespace MTexturedStyleConfigurationTest;
+    Styles({"Beta"});
+    Open(1.0);
+    MXmlItem scheme;
+    scheme.SetAttribute(Key(ColorKeys[0]), MVariant(MColor(250, 1, 2, 255).GetString()));
+    scheme.SetAttribute(Key("InvertColors"), MVariant(1));
+    MBaseStylePresetManagerBase& owner = window->PresetManager;
+    ASSERT_TRUE(owner.LoadPreset(scheme, window.get()));
+    MOnNotifyParams loaded(nullptr, window.get());
+    window->PresetManager.onPresetLoaded.ExecuteImmediately(loaded);
+    MXmlItem& record = style.ConfigurationCopy;
+    EXPECT_EQ("Beta", TextOf(record, "Style"));
+    EXPECT_EQ("FA0102FF", TextOf(record, "MainColor0"));
+    EXPECT_EQ("7F7F7FFF", TextOf(record, "MainColor3"));
+    EXPECT_EQ("1", TextOf(record, "InvertColors"));
+    EXPECT_EQ("1", TextOf(record, "EnableUpperCase"));
+    EXPECT_EQ("<absent>", TextOf(record, "SetDefaultColors"));
+    EXPECT_EQ(MColor(250, 1, 2, 255).GetWord(), window->MainColors[0].GetWord());
+    EXPECT_EQ(1, window->InvertColors);
+    EXPECT_EQ(1, window->UpperCase);
+}
