@@ -165,6 +165,12 @@ public:
     MColor ComputeValueButtonColor(MColor shape, int colorize, int alpha, MColor colorizeColor);
     MColor ComputeSelectorColor(MColor shape, int colorize, int alpha, MColor colorizeColor);
     MColor ComputeBarMeterColor(MColor shape);
+    // Those rules on the control's own "shape" colour (MControl::GetColor)
+    // and colorize colour. A value control has no amounts of its own, so
+    // both come from the metrics; a selector brings its selection amounts.
+    MColor GetValueButtonColor(MControlValue& control) override;
+    MColor GetSelectorColor(MSelector& selector) override;
+    MColor GetBarMeterColor(MBarMeter& meter) override;
 
     // --- Geometry -------------------------------------------------------------
     // The frame is the window frame (metrics WindowBorderSizeX/Y) for a

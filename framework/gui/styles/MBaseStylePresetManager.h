@@ -15,6 +15,20 @@ class MBaseStylePresetManagerBase : public MPresetBase
 public:
     // A scheme's swatch is made from the scheme's data.
     bool IsPresetContentNeedData() override;
+    // The scheme's swatch: five SwatchSize squares of its main colours 0 to
+    // 4 from left to right (absent keys: LoadMainColors' defaults), copied
+    // without blending; the content owns the bitmap. True.
+    bool GetPresetContent(MXmlItem& preset, MContent& content, MControl& control) override;
+    // The style's configured main colours as colour texts and its two
+    // flags, replacing what the preset had under those keys; nothing is
+    // asked. True; false, nothing written, without a style.
+    bool SavePreset(MXmlItem& preset, int number, MControl& control, char silent, MStringT<60> const& name) override;
+    // The scheme's colours become the style's configured and effective main
+    // colours, "InvertColors" (absent: off) and "EnableUpperCase" (absent:
+    // on) its flags. The style is not initialised again: whoever listens to
+    // the manager's change does that. True; false, nothing taken, without a
+    // style.
+    bool LoadPreset(MXmlItem& preset, MControl* control) override;
 
     MBaseStyle* Style = nullptr;
     MVector2DT<int> SwatchSize{24, 24};

@@ -3,7 +3,10 @@
 // geometry of a control's frame, caption band and client area.
 #include "styles/MBaseStyle.h"
 
+#include "controls/MControlValue.h"
+#include "controls/MSelector.h"
 #include "core/MControl.h"
+#include "meters/MBarMeter.h"
 #include "runtime/MException.h"
 #include "streams/MCompressionStream.h"
 #include "streams/MMemoryStream.h"
@@ -291,6 +294,22 @@ MColor MBaseStyle::ComputeBarMeterColor(MColor shape)
     t.A = static_cast<std::uint8_t>((c * (t.A + 1)) / 256);
     MBaseStyleQueries::Tint(r, t);
     return r;
+}
+
+MColor MBaseStyle::GetValueButtonColor(MControlValue& control)
+{
+    return ComputeValueButtonColor(control.GetColor(MStdColor::Shape), -1, -1, control.GetColorizeValue());
+}
+
+MColor MBaseStyle::GetSelectorColor(MSelector& selector)
+{
+    return ComputeSelectorColor(selector.GetColor(MStdColor::Shape), selector.SelectionColorize,
+                                selector.SelectionAlpha, selector.GetColorizeValue());
+}
+
+MColor MBaseStyle::GetBarMeterColor(MBarMeter& meter)
+{
+    return ComputeBarMeterColor(meter.GetColor(MStdColor::Shape));
 }
 
 // ---- Geometry -------------------------------------------------------------------

@@ -684,6 +684,10 @@ public:
     void Initialize(MWindowsModule& module) override;
     // Every window was re-initialised: the retired derived styles go.
     void StyleUpdated() override;
+    // A new settings window (MTexturedStyleConfiguration) for parent and
+    // this style, not closed when another window becomes active; the caller
+    // runs it modally and deletes it.
+    MControl* ShowConfiguration(MControl& parent) override;
 
     // --- Control set-up and background painting ---------------------------
     // Inverted exclusive-or the painting inversion, and for a clicked state

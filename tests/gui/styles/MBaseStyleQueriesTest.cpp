@@ -4,7 +4,10 @@
 // with their capitals, and the icons and cursors loaded on first use.
 #include "styles/MBaseStyle.h"
 
+#include "controls/MControlValue.h"
+#include "controls/MSelector.h"
 #include "core/MControl.h"
+#include "meters/MBarMeter.h"
 #include "support/gui/MTestBaseStyle.h"
 
 #include <gtest/gtest.h>
@@ -201,6 +204,40 @@ TEST_F(Colours, BarMeterColoursAreTintedByMainColourZeroOnlyWithTheMetric)
     EXPECT_EQ(80, lifted.R);
     EXPECT_LT(lifted.G, 80);
     EXPECT_EQ(lifted.G, lifted.B);
+}
+
+// The product's styles derive from the base style: the colours the value
+// controls, selectors and bar meters ask for are the rules above on their
+// own shape colour and amounts, not the plain style's transparent black.
+TEST(BaseStyleQueries, ValueSelectorAndBarMeterControlsGetTheirColoursByTheRules)
+{
+    MTestBaseStyle style;
+    style.Colors[MStdColor::Shape] = MColor(90, 60, 30, 255);
+    style.Metrics[MStyleMetrics::ValueButtonColorize] = 0;
+    style.Metrics[MStyleMetrics::ValueButtonAlpha] = 50;
+    style.Metrics[MStyleMetrics::BarMeterColorize] = 0;
+    MControl root;
+    MControl window(root, MStringT<60>("Window"));
+    window.SetStyle(&style);
+    MControlValue value(window, MStringT<60>("Value"), nullptr, 0);
+    MSelector selector(window, MStringT<60>("Selector"), nullptr, 0, 0);
+    MBarMeter meter(window, MStringT<60>("Meter"));
+    // (255 + 1) x 50 / 256 = 50 of the metric for both.
+    EXPECT_EQ(MColor(90, 60, 30, 50), style.GetValueButtonColor(value));
+    EXPECT_EQ(MColor(90, 60, 30, 50), style.GetSelectorColor(selector));
+    // The selector's own amounts hold over the metrics, an alpha 0 included.
+    selector.SelectionAlpha = 100;
+    EXPECT_EQ(MColor(90, 60, 30, 100), style.GetSelectorColor(selector));
+    selector.SelectionAlpha = 0;
+    EXPECT_EQ(MColor(90, 60, 30, 0), style.GetSelectorColor(selector));
+    // Without the metric a meter's bars are its shape colour; with it they
+    // take main colour 0's hue.
+    EXPECT_EQ(MColor(90, 60, 30, 255), style.GetBarMeterColor(meter));
+    style.Metrics[MStyleMetrics::BarMeterColorize] = 255;
+    style.Metrics[MStyleMetrics::BarMeterMinLightness] = 80;
+    style.MainColors[0] = MColor(255, 0, 0, 255);
+    style.Colors[MStdColor::Shape] = Grey(20);
+    EXPECT_EQ(MColor(80, 0, 0, 255), style.GetBarMeterColor(meter));
 }
 
 // ---- Geometry -------------------------------------------------------------------
