@@ -5,6 +5,7 @@
 #include "graphs/MGraphEditor.h"
 
 #include "support/gui/MControlTestRig.h"
+#include "support/gui/MX11GraphEditorWindow.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -30,17 +31,6 @@ public:
     }
     std::vector<Ev> events;
 };
-
-V OnScreen(MX11TestDisplay& display, xcb_window_t window)
-{
-    xcb_translate_coordinates_reply_t* const at = xcb_translate_coordinates_reply(
-        display.Get(), xcb_translate_coordinates(display.Get(), window, display.Root(), 0, 0), nullptr);
-    if (at == nullptr)
-        return {0, 0};
-    V const origin(at->dst_x, at->dst_y);
-    std::free(at);
-    return origin;
-}
 
 // Lets keys and buttons go however the test ends.
 struct Held
@@ -78,29 +68,12 @@ TEST(X11GraphEditor, XTestGesturesZoomScrollAndReachTheGraph)
     MX11TestDisplay display;
     MX11TestGui gui;
     {
-        MControl window(gui.root, MStringT<60>("W"));
-        window.Set(MControl::ControlFlag::AutoSize, false);
-        window.Size = {320, 300};
-        auto& editor = *new MGraphEditor(window, MStringT<60>("Graph"));
-        editor.Set(MControl::ControlFlag::AutoSize, false);
-        editor.Position = {10, 10};
-        editor.Size = {240, 240};
         Recording graph;
-        editor.AddGraph(graph, 1);
-        window.MakeWindow(nullptr, MStringT<60>("Graph"), 0, {40, 40}, {320, 300}, 0);
-        window.Show();
-        gui.Settle();
-        // A field of 101 x 101 pixels: one pixel is 0.01 of the view.
-        editor.Size.x += 101 - (editor.field.x2 - editor.field.x1 + 1);
-        editor.Size.y += 101 - (editor.field.y2 - editor.field.y1 + 1);
-        window.InitializeAllControls();
-        ASSERT_EQ(editor.field.x2 - editor.field.x1, 100);
-        ASSERT_EQ(editor.field.y2 - editor.field.y1, 100);
-        gui.Tick();
-        MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
-        ASSERT_NE(d, nullptr);
-        ASSERT_TRUE(gui.WaitFor([&] { return display.IsMapped(d->View); }));
-        V const origin = OnScreen(display, d->View);
+        MX11GraphEditorWindow shown(gui, display, graph, "Graph");
+        ASSERT_TRUE(shown.Ready()) << "a field of 101 x 101 pixels, mapped";
+        MControl& window = shown.window;
+        MGraphEditor& editor = shown.editor;
+        V const origin = shown.origin;
         // The screen position of the field point at pixel offsets (i, j)
         // from its bottom-left corner.
         auto at = [&](int i, int j)

@@ -5,6 +5,7 @@
 #include "events/MSystemEventParams.h"
 #include "graphs/MGraphEditor.h"
 #include "support/gui/MControlTestRig.h"
+#include "support/gui/MX11GraphEditorWindow.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -16,17 +17,6 @@ namespace X11LineGraphTestFile
 {
 using V = MVector2DT<int>;
 using Ev = MSystemEventParams;
-
-V OnScreen(MX11TestDisplay& display, xcb_window_t window)
-{
-    xcb_translate_coordinates_reply_t* const at = xcb_translate_coordinates_reply(
-        display.Get(), xcb_translate_coordinates(display.Get(), window, display.Root(), 0, 0), nullptr);
-    if (at == nullptr)
-        return {0, 0};
-    V const origin(at->dst_x, at->dst_y);
-    std::free(at);
-    return origin;
-}
 
 // Press 3 pixels right of the line at 0.4, move 30 pixels right, release.
 constexpr int PressOffset = 3, Moved = 30;
@@ -63,29 +53,14 @@ TEST(X11LineGraph, ARealDragWritesWhatTheInjectedDragWrites)
     MX11TestDisplay display;
     MX11TestGui gui;
     {
-        MControl window(gui.root, MStringT<60>("W"));
-        window.Set(MControl::ControlFlag::AutoSize, false);
-        window.Size = {320, 300};
-        auto& editor = *new MGraphEditor(window, MStringT<60>("Graph"));
-        editor.Set(MControl::ControlFlag::AutoSize, false);
-        editor.Position = {10, 10};
-        editor.Size = {240, 240};
         double value = 0.4;
         MLineGraphVertical line;
         line.value = &value;
-        editor.AddGraph(line, 1);
-        window.MakeWindow(nullptr, MStringT<60>("Line"), 0, {40, 40}, {320, 300}, 0);
-        window.Show();
-        gui.Settle();
-        editor.Size.x += 101 - (editor.field.x2 - editor.field.x1 + 1);
-        editor.Size.y += 101 - (editor.field.y2 - editor.field.y1 + 1);
-        window.InitializeAllControls();
-        ASSERT_EQ(editor.field.x2 - editor.field.x1, 100);
-        gui.Tick();
-        MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
-        ASSERT_NE(d, nullptr);
-        ASSERT_TRUE(gui.WaitFor([&] { return display.IsMapped(d->View); }));
-        V const origin = OnScreen(display, d->View);
+        MX11GraphEditorWindow shown(gui, display, line, "Line");
+        ASSERT_TRUE(shown.Ready()) << "a field of 101 x 101 pixels, mapped";
+        MControl& window = shown.window;
+        MGraphEditor& editor = shown.editor;
+        V const origin = shown.origin;
         V const press(origin.x + editor.WindowPosition.x + editor.field.x1 + 40 + PressOffset,
                       origin.y + editor.WindowPosition.y + 50);
         display.WarpPointer(press.x, press.y);

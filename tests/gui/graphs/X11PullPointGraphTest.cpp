@@ -6,6 +6,7 @@
 
 #include "graphs/MGraphEditor.h"
 #include "support/gui/MControlTestRig.h"
+#include "support/gui/MX11GraphEditorWindow.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 #include "xml/MXmlStore.h"
@@ -46,17 +47,6 @@ public:
     void SetWidth(Band& b, double w) override { b.width = w; }
 };
 
-V OnScreen(MX11TestDisplay& display, xcb_window_t window)
-{
-    xcb_translate_coordinates_reply_t* const at = xcb_translate_coordinates_reply(
-        display.Get(), xcb_translate_coordinates(display.Get(), window, display.Root(), 0, 0), nullptr);
-    if (at == nullptr)
-        return {0, 0};
-    V const origin(at->dst_x, at->dst_y);
-    std::free(at);
-    return origin;
-}
-
 TEST(X11PullPointGraph, XTestDragMovesTheBandByTheMappedDistance)
 {
     std::string const why = MX11TestDisplay::Unavailable();
@@ -65,30 +55,15 @@ TEST(X11PullPointGraph, XTestDragMovesTheBandByTheMappedDistance)
     MX11TestDisplay display;
     MX11TestGui gui;
     {
-        MControl window(gui.root, MStringT<60>("W"));
-        window.Set(MControl::ControlFlag::AutoSize, false);
-        window.Size = {320, 300};
-        auto& editor = *new MGraphEditor(window, MStringT<60>("Graph"));
-        editor.Set(MControl::ControlFlag::AutoSize, false);
-        editor.Position = {10, 10};
-        editor.Size = {240, 240};
         Bands bands;
         bands.items = {Band{false, 50, 0, 1, 0.5}};
         Graph graph;
         graph.points = &bands;
-        editor.AddGraph(graph, 1);
-        window.MakeWindow(nullptr, MStringT<60>("Graph"), 0, {40, 40}, {320, 300}, 0);
-        window.Show();
-        gui.Settle();
-        editor.Size.x += 101 - (editor.field.x2 - editor.field.x1 + 1);
-        editor.Size.y += 101 - (editor.field.y2 - editor.field.y1 + 1);
-        window.InitializeAllControls();
-        ASSERT_EQ(editor.field.x2 - editor.field.x1, 100);
-        gui.Tick();
-        MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
-        ASSERT_NE(d, nullptr);
-        ASSERT_TRUE(gui.WaitFor([&] { return display.IsMapped(d->View); }));
-        V const origin = OnScreen(display, d->View);
+        MX11GraphEditorWindow shown(gui, display, graph, "Graph");
+        ASSERT_TRUE(shown.Ready()) << "a field of 101 x 101 pixels, mapped";
+        MControl& window = shown.window;
+        MGraphEditor& editor = shown.editor;
+        V const origin = shown.origin;
         auto screen = [&](V p)
         {
             return V(origin.x + editor.WindowPosition.x + p.x, origin.y + editor.WindowPosition.y + p.y);

@@ -207,25 +207,7 @@ protected:
     // connection and on child's output up to five seconds.
     bool Await(std::function<bool()> const& done, Child* child = nullptr)
     {
-        auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        for (;;)
-        {
-            gui->system.Pump();
-            if (child != nullptr)
-                child->Drain();
-            if (done())
-                return true;
-            auto const left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
-            if (left <= 0)
-                return false;
-            pollfd fds[3] = {{gui->system.GetConnection()->GetFd(), POLLIN, 0}, {-1, POLLIN, 0}, {-1, POLLIN, 0}};
-            if (child != nullptr && !child->ended)
-                fds[1].fd = child->out;
-            if (child != nullptr && !child->exited)
-                fds[2].fd = child->exitFd;
-            ::poll(fds, 3, int(left));
-        }
+        return MAwaitWithChild([this] { gui->system.Pump(); }, gui->system.GetConnection()->GetFd(), done, child, 5);
     }
 
     // The clipboard's text as xclip reads it, in a file of its own.

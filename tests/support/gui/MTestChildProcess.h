@@ -7,6 +7,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <poll.h>
+
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -88,3 +92,30 @@ public:
     bool exited = false;
     int status = 0;
 };
+
+// Runs pump() until done() holds, waiting on the descriptor fd (a
+// display's connection) and, with a child, on its output and its end, at
+// most seconds; false when the time ran out.
+inline bool MAwaitWithChild(std::function<void()> const& pump, int fd, std::function<bool()> const& done,
+                            MTestChildProcess* child, int seconds = 5)
+{
+    auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;)
+    {
+        pump();
+        if (child != nullptr)
+            child->Drain();
+        if (done())
+            return true;
+        auto const left =
+            std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+        if (left <= 0)
+            return false;
+        pollfd fds[3] = {{fd, POLLIN, 0}, {-1, POLLIN, 0}, {-1, POLLIN, 0}};
+        if (child != nullptr && !child->ended)
+            fds[1].fd = child->out;
+        if (child != nullptr && !child->exited)
+            fds[2].fd = child->exitFd;
+        ::poll(fds, 3, int(left));
+    }
+}
