@@ -4,6 +4,7 @@
 #include "controls/MSelector.h"
 #include "definitions/MControlXmlLoaderControls.h"
 #include "definitions/MControlXmlLoaderValues.h"
+#include "graphs/envelope/MEnvelopeEditorControl.h"
 #include "layouts/MLayoutClient.h"
 #include "layouts/MLayoutCorner.h"
 #include "layouts/MLayoutGrid.h"
@@ -64,9 +65,9 @@ MControlXmlLoader::Registration const MControlXmlLoader::Table[TableSize] = {
     {"directorytree", Kind::Control, &MControlXmlLoader::RegisterControl<MDirectoryTreeControl>},
     {"coloreditor", Kind::Control, &MControlXmlLoader::RegisterControl<MColorEditor>},
     {"colorselectbutton", Kind::Control, &MControlXmlLoader::RegisterControl<MColorSelectButton>},
-    {"filelistbox", Kind::Control, nullptr},           // MFileListBox (parent, id, 0, 1)
-    {"fileselector", Kind::Control, nullptr},          // MFileSelector (parent, id, "/", no filter, 62)
-    {"grapheditor", Kind::Control, nullptr},           // MEnvelopeEditorControlEnabled: see its class
+    {"filelistbox", Kind::Control, nullptr},  // MFileListBox (parent, id, 0, 1)
+    {"fileselector", Kind::Control, nullptr}, // MFileSelector (parent, id, "/", no filter, 62)
+    {"grapheditor", Kind::Control, &MControlXmlLoader::RegisterControl<MEnvelopeEditorControlEnabled>},
     {"signalgeneratoreditor", Kind::Control, nullptr}, // MOscillatorEditor
     {"vector2deditor", Kind::Control, &MControlXmlLoader::RegisterControl<MVector2DEditor>},
     // Value types.

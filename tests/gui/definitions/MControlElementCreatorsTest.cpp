@@ -13,7 +13,9 @@
 #include "controls/MVector2DEditor.h"
 #include "core/MControlType.h"
 #include "definitions/MControlXmlLoaderControls.h"
+#include "envelopes/MEnvelope.h"
 #include "files/MDirectoryTreeControl.h"
+#include "graphs/envelope/MEnvelopeEditorControl.h"
 #include "layouts/MLayoutClient.h"
 #include "layouts/MLayoutGrid.h"
 #include "runtime/MException.h"
@@ -342,6 +344,19 @@ std::vector<Row> const Rows = {
          EXPECT_EQ(v.GetVector().y, 0.0);
          EXPECT_EQ(v.ControlType, T::Display);
          EXPECT_TRUE(v.Has(CF::TabStop));
+     }},
+    {"grapheditor",
+     [](MControl& c)
+     {
+         MEnvelopeEditorControlEnabled& e = As<MEnvelopeEditorControlEnabled>(c);
+         EXPECT_TRUE(e.IsEnabled());
+         EXPECT_EQ(e.ControlType, T::Display);
+         MEnvelope const& line = *e.GetGraph().GetEnvelope();
+         ASSERT_EQ(line.items.GetCount(), 2);
+         EXPECT_EQ(line.items.Point(0).x, 0.0);
+         EXPECT_EQ(line.items.Point(0).y, 0.0);
+         EXPECT_EQ(line.items.Point(1).x, 1.0);
+         EXPECT_EQ(line.items.Point(1).y, 1.0);
      }},
 };
 

@@ -6,6 +6,7 @@
 #include "controls/MSelector.h"
 #include "controls/MVector2DEditor.h"
 #include "definitions/MControlXmlLoaderValues.h"
+#include "graphs/envelope/MEnvelopeEditorControl.h"
 #include "layouts/MLayoutClient.h"
 #include "layouts/MLayoutCorner.h"
 #include "layouts/MLayoutGrid.h"
@@ -206,6 +207,7 @@ std::vector<Built> const BuiltClasses = {
     ControlClass<MColorEditor>("coloreditor"),
     ControlClass<MColorSelectButton>("colorselectbutton"),
     ControlClass<MVector2DEditor>("vector2deditor"),
+    ControlClass<MEnvelopeEditorControlEnabled>("grapheditor"),
     {"int", IsValue<MValueNumber<int, int, 1, 0>>()},
     {"int32", IsValue<MValueNumber<int, int, 1, 0>>()},
     {"int64", IsValue<MValueNumber<long long, long long, 1, 0>>()},
