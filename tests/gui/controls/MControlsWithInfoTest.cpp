@@ -88,9 +88,6 @@ MContent Stml(char const* markup)
     content.Edit().Alignment = MAlignment::ParseString(Owned("left,center"));
     return content;
 }
-} // namespace MControlsWithInfoTest
-
-using namespace MControlsWithInfoTest;
 
 TEST(ControlsWithInfo, TheirTextIsThePatternsMarkUpAlignedLeftAndCentred)
 {
@@ -177,3 +174,4 @@ TEST(ControlsWithInfo, CaptionsStayAsWrittenAndTheirMarkUpIsRendered)
     EXPECT_GT(literal, bold);
     EXPECT_EQ(check->GetCheck(), 1) << "the check box keeps its state storage";
 }
+} // namespace MControlsWithInfoTest

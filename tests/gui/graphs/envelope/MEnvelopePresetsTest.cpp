@@ -136,9 +136,6 @@ std::vector<std::string> DataFiles(MTestDataHome const& home)
     std::sort(names.begin(), names.end());
     return names;
 }
-} // namespace MEnvelopePresetsTest
-
-using namespace MEnvelopePresetsTest;
 
 TEST(EnvelopePresets, SavingWritesTheFourRangesBesideTheEnvelopesOwn)
 {
@@ -473,3 +470,4 @@ TEST(EnvelopeEditor, EditorWindowsShareOneDatabaseAndCustomShapesKeepTheirOwn)
     EXPECT_NE(dynamic_cast<MAxisRendererPercents*>(fast.GetGraphEditor()->xAxis), nullptr);
     EXPECT_EQ(fast.GetGraphEditor()->rangeMaxX, 1.0);
 }
+} // namespace MEnvelopePresetsTest
