@@ -1,7 +1,7 @@
 // The envelope graph as a preset owner on the headless rig: saving writes
 // the four ranges, loading maps the points into the receiving envelope's
 // ranges and reports once, the preset picture (frame and curve rows against
-// a numpy reference), the pictures of drawers too small and of ranges
+// a numpy reference and a reviewed golden), the pictures of drawers too small and of ranges
 // without height; the editor control without and with an envelope (enabled
 // state, axes, change relay, repaint handlers), the editor windows' Cancel
 // and Ok, the databases the windows use, and the custom-shape window's
@@ -37,6 +37,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -259,6 +260,26 @@ TEST(EnvelopePresets, ThePictureShowsTheCurveAsLoadingWouldMapItInAFaintFrame)
         }
         EXPECT_GT(marked, 0) << "column " << x;
     }
+
+    // The whole picture against the reviewed golden/EnvelopePresetPicture.png
+    // (written again with DRIFT_UPDATE_GOLDENS set).
+    std::string const golden = std::string(DRIFT_GRAPH_GOLDENS) + "/EnvelopePresetPicture.png";
+    MBitmap copy(*picture);
+    if (std::getenv("DRIFT_UPDATE_GOLDENS") != nullptr)
+    {
+        copy.SavePNG(MStringT<60>(golden.c_str()));
+        return;
+    }
+    ASSERT_TRUE(std::filesystem::exists(golden)) << golden;
+    MBitmap expected;
+    expected.LoadPNG(MStringT<60>(golden.c_str()));
+    ASSERT_EQ(expected.Width, width);
+    ASSERT_EQ(expected.Height, height);
+    int mismatches = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            mismatches += copy.PixelAt(x, y) != expected.PixelAt(x, y);
+    EXPECT_EQ(mismatches, 0) << golden;
 }
 
 TEST(EnvelopePresets, SmallDrawersAndFlatRangesGetNoCurve)
