@@ -36,26 +36,31 @@ MStringAndHashT<24> Key(char const* name)
 void MEnvelopePresetBase_Imp::GetGraphImage(MEnvelope& envelope, MDrawer& drawer, MColorOp::Enum op)
 {
     int const width = drawer.GetWidth();
-    int const height = drawer.GetHeight();
-    if (width < 3 || height < 3)
+    int const pixelsHigh = drawer.GetHeight();
+    if (width < 3 || pixelsHigh < 3)
         return;
-    // A range without width maps nothing (and would divide by zero).
-    if (!MEnvelopeGraph::HasUsableRange(envelope))
+    // A Y range without height maps no value onto a row (and would divide
+    // by zero); a range that is not a number maps nothing either.
+    double const span = envelope.maxY - envelope.minY;
+    if (span == 0 || !std::isfinite(span) || !std::isfinite(envelope.maxX - envelope.minX))
         return;
     MLineParams params;
     params.Color = drawer.GetColor(MStdColor::Shape);
     params.Width = 1;
     params.Op = op;
 
+    // A fresh evaluator compiles unless the envelope's lock is held
+    // elsewhere; it then has no curve to draw.
     MEnvelopeComputer computer;
-    computer.Initialize(envelope, 1, 1);
+    if (!computer.Initialize(envelope, 1, 1))
+        return;
     int const count = width - 2;
     double const step = (envelope.maxX - envelope.minX) / count;
     std::vector<double> values(static_cast<std::size_t>(count));
     computer.GetIncreasing(values.data(), envelope.minX, step, count);
 
-    double const rows = height - 2;
-    double const scale = rows / (envelope.maxY - envelope.minY);
+    double const rows = pixelsHigh - 2;
+    double const scale = rows / span;
     for (int k = 0; k < count; ++k)
     {
         double const y = rows + (envelope.minY - values[static_cast<std::size_t>(k)]) * scale;

@@ -44,8 +44,8 @@ public:
 
     // The curve of envelope across the whole drawer: one point per column
     // from 1 to W - 2, MinY on row H - 2 and MaxY on row 0, one pixel wide in
-    // the "shape" colour with op. Nothing below 3 x 3 pixels or for a range
-    // without width.
+    // the "shape" colour with op. Nothing below 3 x 3 pixels or for a Y
+    // range without height.
     static void GetGraphImage(MEnvelope& envelope, MDrawer& drawer, MColorOp::Enum op);
 };
 
