@@ -103,5 +103,7 @@ void MEnvelopeEditor::OnCancel(MOnNotifyParams&)
 
 void MEnvelopeEditor::OnEnvelopeChanged(MOnNotifyParams&)
 {
-    ExecuteOnChangeImmediately();
+    // Queued: the graph is still inside its edit when it reports, and an
+    // owner may destroy the window from its handler.
+    ExecuteOnChange();
 }

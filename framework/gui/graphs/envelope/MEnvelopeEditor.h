@@ -14,7 +14,7 @@ class MGraphEditor;
 // editor "EnvelopeEditorGraph" with percent axes, "Ok" and "Cancel", and
 // the preset caption buttons with the preset's name, Random, Previous,
 // Next, Copy and Paste. Every edit is live and reaches the owner through
-// the window's OnChange; Cancel puts back the curve the window opened with
+// the window's OnChange (queued; Cancel's at once); Cancel puts back the curve the window opened with
 // (a loaded preset included), Ok keeps the edits. The envelope outlives the
 // window. Main thread.
 class MEnvelopeEditor : public MWindow
@@ -31,7 +31,7 @@ public:
     // The curve as it was when the window opened, repaired, the change
     // counter advanced and OnChange run at once.
     void OnCancel(MOnNotifyParams& params);
-    // The relay of the envelope's change event to OnChange.
+    // The relay of the envelope's change event to OnChange (queued).
     void OnEnvelopeChanged(MOnNotifyParams& params);
 
     MGraphEditor* GetGraphEditor() const { return graphEditor; }

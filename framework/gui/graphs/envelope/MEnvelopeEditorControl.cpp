@@ -82,7 +82,9 @@ void MEnvelopeEditorControl::SetEnvelope(MEnvelope* envelope)
 
 void MEnvelopeEditorControl::OnEnvelopeChanged(MOnNotifyParams&)
 {
-    ExecuteOnChangeImmediately();
+    // Queued: the graph is still inside its edit when it reports, and an
+    // owner may destroy the control from its handler.
+    ExecuteOnChange();
 }
 
 MEnvelopeEditorControlEnabled::MEnvelopeEditorControlEnabled(MControl& parent, MStringT<60> const& id)

@@ -13,9 +13,9 @@ class MGraphEditor;
 // ("EnvelopeEditorGraph", filling the control) with percent axes and the
 // preset caption buttons of the shared envelope database. Its owner learns
 // of every edit and loaded preset through the control's OnChange, which the
-// edited envelope's change event runs at once. Without an envelope the
-// control edits one of its own, is disabled and keeps the graph editor's
-// own axes. Main thread.
+// edited envelope's change event queues (MEventProcessor::Global). Without
+// an envelope the control edits one of its own, is disabled and keeps the
+// graph editor's own axes. Main thread.
 class MEnvelopeEditorControl : public MControl
 {
 public:
@@ -32,7 +32,7 @@ public:
     // Nothing when envelope is the one edited already.
     void SetEnvelope(MEnvelope* envelope);
 
-    // The relay of the edited envelope's change event to OnChange.
+    // The relay of the edited envelope's change event to OnChange (queued).
     void OnEnvelopeChanged(MOnNotifyParams& params);
 
     MGraphEditor* GetGraphEditor() const { return graphEditor; }

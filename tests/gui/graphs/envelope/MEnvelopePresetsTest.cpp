@@ -97,13 +97,16 @@ public:
 };
 
 // An edit as the graph reports it: the points changed, the counter
-// advanced and the change event fired with the whole envelope.
+// advanced and the change event fired with the whole envelope; then what
+// waits on the queue runs.
 void Edit(MEnvelope& envelope, std::vector<std::pair<double, double>> const& points)
 {
     Straight(envelope, points);
     envelope.AdvanceChangeCounter();
     MOnItemParams<int> record(nullptr, nullptr, -1, -1);
     envelope.onPointChanged.ExecuteImmediately(record);
+    // The editors pass it on through the queue.
+    MEventProcessor::Global.ExecuteEvents();
 }
 
 void Click(MButton& button)
@@ -426,6 +429,8 @@ TEST(EnvelopeEditor, CancelRestoresTheOpeningCurveAndReportsOnceOkKeepsTheEdits)
         }
         item.SetPresetMark(true);
         window.GetGraph().LoadPreset(item, nullptr);
+        EXPECT_EQ(listener.count, 1) << "queued";
+        MEventProcessor::Global.ExecuteEvents();
         EXPECT_EQ(Points(envelope), Points(preset));
         EXPECT_EQ(listener.count, 2);
         std::vector<double> const edited = Points(envelope);

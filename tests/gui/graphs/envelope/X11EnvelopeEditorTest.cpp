@@ -128,6 +128,7 @@ TEST(X11EnvelopeEditor, CancelUndoesDragsAndPresetsOkKeepsThemAndShapesReadMusic
             path.push_back(V(from.x, from.y - k * rise / 5));
         Drag(display, gui, origin, path);
         ASSERT_TRUE(gui.WaitFor([&] { return !graph.contacts[0].Holds(); }));
+        MEventProcessor::Global.ExecuteEvents();
         ASSERT_EQ(envelope.items.GetCount(), 3);
         EXPECT_GT(envelope.items.Point(1).y, 0.6) << "dragged up";
         EXPECT_GE(listener.count, 1) << "the edit reached the window";
@@ -142,6 +143,7 @@ TEST(X11EnvelopeEditor, CancelUndoesDragsAndPresetsOkKeepsThemAndShapesReadMusic
         }
         item.SetPresetMark(true);
         graph.LoadPreset(item, nullptr);
+        MEventProcessor::Global.ExecuteEvents();
         std::vector<double> const edited = Points(envelope);
         EXPECT_EQ(edited, Points(preset));
         int const before = listener.count;
