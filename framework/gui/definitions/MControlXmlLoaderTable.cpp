@@ -4,6 +4,7 @@
 #include "controls/MSelector.h"
 #include "definitions/MControlXmlLoaderControls.h"
 #include "definitions/MControlXmlLoaderValues.h"
+#include "graphs/envelope/MEnvelopeEditorControl.h"
 #include "layouts/MLayoutClient.h"
 #include "layouts/MLayoutCorner.h"
 #include "layouts/MLayoutGrid.h"
@@ -66,7 +67,7 @@ MControlXmlLoader::Registration const MControlXmlLoader::Table[TableSize] = {
     {"colorselectbutton", Kind::Control, &MControlXmlLoader::RegisterControl<MColorSelectButton>},
     {"filelistbox", Kind::Control, &MControlXmlLoader::RegisterControl<MFileListBox>},
     {"fileselector", Kind::Control, &MControlXmlLoader::RegisterControl<MFileSelector>},
-    {"grapheditor", Kind::Control, nullptr},           // MEnvelopeEditorControlEnabled: see its class
+    {"grapheditor", Kind::Control, &MControlXmlLoader::RegisterControl<MEnvelopeEditorControlEnabled>},
     {"signalgeneratoreditor", Kind::Control, nullptr}, // MOscillatorEditor
     {"vector2deditor", Kind::Control, &MControlXmlLoader::RegisterControl<MVector2DEditor>},
     // Value types.

@@ -13,9 +13,11 @@
 #include "controls/MVector2DEditor.h"
 #include "core/MControlType.h"
 #include "definitions/MControlXmlLoaderControls.h"
+#include "envelopes/MEnvelope.h"
 #include "files/MDirectoryTreeControl.h"
 #include "files/MFileListBox.h"
 #include "files/MFileSelector.h"
+#include "graphs/envelope/MEnvelopeEditorControl.h"
 #include "layouts/MLayoutClient.h"
 #include "layouts/MLayoutGrid.h"
 #include "runtime/MException.h"
@@ -368,6 +370,19 @@ std::vector<Row> const Rows = {
          EXPECT_EQ(f.DirectoryTree->Icons, 1);
          // With no filter the files get their icons.
          EXPECT_EQ(f.FileList->ShowIcons, 1);
+     }},
+    {"grapheditor",
+     [](MControl& c)
+     {
+         MEnvelopeEditorControlEnabled& e = As<MEnvelopeEditorControlEnabled>(c);
+         EXPECT_TRUE(e.IsEnabled());
+         EXPECT_EQ(e.ControlType, T::Display);
+         MEnvelope const& line = *e.GetGraph().GetEnvelope();
+         ASSERT_EQ(line.items.GetCount(), 2);
+         EXPECT_EQ(line.items.Point(0).x, 0.0);
+         EXPECT_EQ(line.items.Point(0).y, 0.0);
+         EXPECT_EQ(line.items.Point(1).x, 1.0);
+         EXPECT_EQ(line.items.Point(1).y, 1.0);
      }},
 };
 

@@ -8,6 +8,7 @@
 #include "definitions/MControlXmlLoaderValues.h"
 #include "files/MFileListBox.h"
 #include "files/MFileSelector.h"
+#include "graphs/envelope/MEnvelopeEditorControl.h"
 #include "layouts/MLayoutClient.h"
 #include "layouts/MLayoutCorner.h"
 #include "layouts/MLayoutGrid.h"
@@ -210,6 +211,7 @@ std::vector<Built> const BuiltClasses = {
     ControlClass<MVector2DEditor>("vector2deditor"),
     ControlClass<MFileListBox>("filelistbox"),
     ControlClass<MFileSelector>("fileselector"),
+    ControlClass<MEnvelopeEditorControlEnabled>("grapheditor"),
     {"int", IsValue<MValueNumber<int, int, 1, 0>>()},
     {"int32", IsValue<MValueNumber<int, int, 1, 0>>()},
     {"int64", IsValue<MValueNumber<long long, long long, 1, 0>>()},

@@ -1,7 +1,8 @@
 #!/bin/sh
-# Writes the graph editor's and the name tags' reference pictures (golden/*.png) again from a
-# Release build tree (default build/): review every changed picture before
-# it is committed.
+# Writes the graph editor's, the name tags' and the envelope preset
+# picture's reference pictures (golden/*.png) again from a Release build
+# tree (default build/): review every changed picture before it is
+# committed.
 set -e
 tree=${1:-build}
-DRIFT_UPDATE_GOLDENS=1 "$tree/tests/gui/gui_tests" --gtest_filter='GraphEditorGolden.*:LineGraphTag.*:EnvelopeGraphGolden.*'
+DRIFT_UPDATE_GOLDENS=1 "$tree/tests/gui/gui_tests" --gtest_filter='GraphEditorGolden.*:LineGraphTag.*:EnvelopeGraphGolden.*:EnvelopePresets.ThePicture*'

@@ -139,6 +139,23 @@ void MEnvelopeGraph::SetEnvelope(MEnvelope& other, char owned)
     ownsEnvelope = owned;
 }
 
+MEnvelope* MEnvelopeGraph::GetPresetEnvelope()
+{
+    return envelope;
+}
+
+MSynchronizer* MEnvelopeGraph::GetPresetEnvelopeLock()
+{
+    return envelope != nullptr ? envelope->synchronizer : nullptr;
+}
+
+void MEnvelopeGraph::PresetEnvelopeLoaded()
+{
+    if (envelope == nullptr)
+        return;
+    Report(-1);
+}
+
 void MEnvelopeGraph::GetRange(double& minimumX, double& maximumX, double& minimumY, double& maximumY)
 {
     minimumX = envelope->minX;

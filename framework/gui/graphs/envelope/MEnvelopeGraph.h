@@ -9,6 +9,7 @@
 #include "geometry/MPolygon.h"
 #include "graphs/axes/MAxisRenderer.h"
 #include "graphs/envelope/MEnvelopeGraphBase.h"
+#include "graphs/envelope/MEnvelopePresetBase.h"
 #include "text/MString.h"
 #include "threads/MLock.h"
 
@@ -77,6 +78,13 @@ public:
     // envelope lives in the module's own state.
     char SaveState(MXmlItem& item) override;
     void LoadState(MXmlItem& item) override;
+
+    // The preset owner's envelope: the one edited, its synchronizer (null
+    // without one), and after a load the change counter advanced and the
+    // change event fired with item -1 (nothing without an envelope).
+    MEnvelope* GetPresetEnvelope() override;
+    MSynchronizer* GetPresetEnvelopeLock() override;
+    void PresetEnvelopeLoaded() override;
 
     // Installs or removes the editor's unit grid overrides.
     void UpdateUnits(MGraphEditor& editor);

@@ -11,10 +11,3 @@ class MEnvelopeGraphBase : public MGraphWithRangesBase
 public:
     MEnvelope* envelope = nullptr;
 };
-
-// The preset layer of the envelope editors over a graph base; passes
-// everything through to the base until the editors take presets.
-template <class Base>
-class MEnvelopePresetBaseT : public Base
-{
-};
