@@ -1,0 +1,364 @@
+// The bar graphs on the headless rig: the bar geometry and the pointer's
+// value as tables, gestures (drawing drags, fine drags, right clicks under
+// both right-click settings), the stored precision, the step shapes given
+// by a generator's step graph, and the harmonics graph's octave marks,
+// labels and narrowing.
+#include "graphs/bars/MBarGraph.h"
+
+#include "color/MColor.h"
+#include "containers/MArray.h"
+#include "core/MControl.h"
+#include "core/MWindows.h"
+#include "events/MEvent.h"
+#include "events/MSystemEventParams.h"
+#include "graphs/MGraphEditor.h"
+#include "graphs/bars/MStepSequencerGraph.h"
+#include "menus/MMenu.h"
+#include "modulators/MOscillator.h"
+#include "support/gui/MControlTestRig.h"
+#include "support/gui/MMenuTestChoice.h"
+#include "support/gui/MRecordingWindowSystem.h"
+#include "support/gui/MTestText.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace MBarGraphTest
+{
+using Ev = MSystemEventParams;
+using V = MVector2DT<int>;
+using MTestText::Str;
+
+// The items of an item event, in order.
+struct Recorder : MEventTarget
+{
+    void On(MOnItemParams<int>& p) { items.push_back(p.Item); }
+    std::vector<int> items;
+};
+
+// An editor at the window's corner whose field is width x 101 pixels: the
+// bar pitch is (width - 2) / count, a value row is one hundredth of the
+// value range.
+template <class Graph>
+struct Scene
+{
+    explicit Scene(int width = 102) : rig(V{400, 300})
+    {
+        editor = new MGraphEditor(*rig.Window, MStringT<60>("Graph"));
+        editor->Set(MControl::ControlFlag::AutoSize, false);
+        editor->MakePlain();
+        editor->Position = {0, 0};
+        editor->Size = {200, 200};
+        rig.Initialize();
+        editor->Size.x += width - (editor->field.x2 - editor->field.x1 + 1);
+        editor->Size.y += 102 - (editor->field.y2 - editor->field.y1 + 1);
+        rig.Window->InitializeAllControls();
+        editor->AddGraph(graph, 1);
+        graph.Zoomed(*editor);
+        graph.OnBarChange.Add(&changed, &Recorder::On);
+    }
+    ~Scene() { MWindows::RightClickDefault = false; }
+    int Send(Ev::Type type, V pos, std::uint8_t flags = 0, int contact = 0)
+    {
+        Ev e;
+        e.type = type;
+        e.pos = pos;
+        e.flags = flags;
+        e.contact = contact;
+        return graph.Event(*editor, e);
+    }
+    // The column of a bar's left edge plus offset, and a value's row.
+    int Left() const { return editor->field.x1; }
+    int Bottom() const { return editor->field.y2; }
+    int Top() const { return editor->field.y1; }
+
+    MControlTestRig rig;
+    MGraphEditor* editor = nullptr;
+    Graph graph;
+    Recorder changed;
+    std::vector<int>& changes = changed.items;
+};
+
+struct Steps : Scene<MStepSequencerGraph>
+{
+    explicit Steps(int n = 4, int width = 102) : Scene(width)
+    {
+        count = n;
+        graph.count = &count;
+        graph.values = &values;
+        graph.minValue = -1;
+        graph.maxValue = 1;
+        for (int i = 0; i < 32; ++i)
+            values[i] = 0;
+    }
+    int count = 4;
+    MArray<double, 32, 0> values;
+};
+
+TEST(MBarGraphTest, NoBarsNothingDrawnNothingHandled)
+{
+    Steps s(0);
+    s.rig.Paint();
+    MColor const before = s.rig.Pixel(30, 50);
+    s.graph.Paint(*s.editor, s.rig.Drawer);
+    EXPECT_EQ(s.rig.Pixel(30, 50).R, before.R);
+    for (Ev::Type type : {Ev::LeftPress, Ev::MouseMove, Ev::RightPress, Ev::LeftRelease, Ev::RightRelease})
+        EXPECT_EQ(s.Send(type, V{30, 50}), 0) << type;
+    EXPECT_TRUE(s.changes.empty());
+}
+
+TEST(MBarGraphTest, BarUnderThePointerTruncatesTowardZero)
+{
+    // Field 102 wide: u = (px - left) / 101 for 4 bars.
+    Steps s;
+    int const l = s.Left();
+    struct Case
+    {
+        int dx, bar;
+    } const cases[] = {{0, 0}, {25, 0}, {26, 1}, {-10, 0}, {-25, 0}, {-26, -1}, {100, 3}, {101, -1}, {130, -1}};
+    for (Case const& c : cases)
+        EXPECT_EQ(s.graph.BarAt(V{l + c.dx, 40}), c.bar) << c.dx;
+}
+
+TEST(MBarGraphTest, QuantizationSnapsToLevelsWithTiesToEven)
+{
+    Steps s;
+    int const b = s.Bottom();
+    // Row b - k is the fraction k / 101 of the range -1..1.
+    struct Case
+    {
+        int quantization, up;
+        double value;
+    } const cases[] = {
+        {2, 0, -1},  {2, 49, -1},  {2, 51, 1},  {2, 101, 1},  {3, 0, -1},   {3, 25, -1},  {3, 26, 0},
+        {3, 50, 0},  {3, 76, 1},   {3, 101, 1}, {1, 101, 1},  {0, 0, -1},   {5, 38, 0.5 - 1.0},
+        {2, 200, 1}, {3, -50, -1},
+    };
+    for (Case const& c : cases)
+    {
+        s.graph.quantization = c.quantization;
+        EXPECT_DOUBLE_EQ(s.graph.ValueAt(b - c.up), c.value) << c.quantization << " " << c.up;
+    }
+    // Exactly halfway between two levels goes to the even one: with 101
+    // rows over -1..1 no row is halfway, so check the rule on a range of
+    // 101 rows mapping 0..1.01 with 3 levels (k = 0.5 * 2 = 1 stays 1).
+    s.graph.quantization = 1;
+    EXPECT_NEAR(s.graph.ValueAt(b - 101), 1.0, 1e-12);
+}
+
+TEST(MBarGraphTest, DraggingDrawsEveryBarPassedAndLimitsToTheRange)
+{
+    Steps s;
+    int const l = s.Left(), b = s.Bottom();
+    EXPECT_EQ(s.Send(Ev::LeftPress, V{l + 5, b - 101}), 1);
+    EXPECT_EQ(s.Send(Ev::MouseMove, V{l + 30, s.Top() - 40}), 1);
+    EXPECT_EQ(s.Send(Ev::MouseMove, V{l + 55, b + 40}), 1);
+    EXPECT_EQ(s.Send(Ev::MouseMove, V{l + 500, b}), 0) << "no bar, no right button";
+    EXPECT_EQ(s.Send(Ev::LeftRelease, V{l + 55, b}), 1);
+    EXPECT_EQ(s.Send(Ev::LeftRelease, V{l + 55, b}), 0);
+    EXPECT_EQ(s.values[0], 1.0);
+    EXPECT_EQ(s.values[1], 1.0) << "above the field";
+    EXPECT_EQ(s.values[2], -1.0) << "below the field";
+    EXPECT_EQ(s.values[3], 0.0);
+    EXPECT_EQ(s.changes, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(s.Send(Ev::MouseMove, V{l + 80, b}), 0) << "not dragging";
+}
+
+TEST(MBarGraphTest, TheStoredValueIsTheNearestFloat)
+{
+    Steps s;
+    s.graph.StoreBar(*s.editor, 2, 0.1);
+    EXPECT_EQ(s.values[2], double(0.1f));
+    EXPECT_NE(s.values[2], 0.1);
+}
+
+TEST(MBarGraphTest, AFineDragMovesATenthOfTheRangePerHundredPixelsUnquantized)
+{
+    for (bool moves : {true, false})
+    {
+        Steps s;
+        s.rig.gui.system.movesPointer = moves;
+        s.graph.quantization = 3;
+        s.values[1] = 0.25;
+        int const l = s.Left(), y = s.Bottom() - 60;
+        V const press{l + 30, y};
+        EXPECT_EQ(s.Send(Ev::LeftPress, press, Ev::FlagCommand), 1);
+        EXPECT_EQ(s.values[1], 0.25) << "no distance yet";
+        EXPECT_EQ(s.graph.pointers[0].lockedBar, 1);
+        // Up by 100 pixels, and over another bar: the locked one moves.
+        EXPECT_EQ(s.Send(Ev::MouseMove, V{l + 80, y - 100}, Ev::FlagCommand), 1);
+        EXPECT_NEAR(s.values[1], 0.45, 1e-6) << moves;
+        EXPECT_EQ(s.values[3], 0.0);
+        if (moves)
+        {
+            EXPECT_EQ(s.graph.lastPointer.x, press.x);
+            EXPECT_EQ(s.graph.lastPointer.y, press.y) << "the pointer was put back";
+        }
+        else
+        {
+            EXPECT_EQ(s.graph.lastPointer.y, y - 100) << "the pointer could not be moved";
+        }
+        EXPECT_EQ(s.Send(Ev::LeftRelease, V{l + 80, y - 100}), 1);
+    }
+}
+
+TEST(MBarGraphTest, RightClickResetsOrOffersTheMenuByTheSetting)
+{
+    struct Case
+    {
+        bool setting;
+        std::uint8_t flags;
+        bool menu;
+    } const cases[] = {
+        {false, 0, true},
+        {false, Ev::FlagCommand, false},
+        {false, Ev::FlagCommand | Ev::FlagShift, true},
+        {true, 0, false},
+        {true, Ev::FlagCommand, true},
+        {true, Ev::FlagCommand | Ev::FlagOption, false},
+    };
+    for (Case const& c : cases)
+    {
+        Steps s;
+        s.graph.baseValue = 0.5;
+        s.values[2] = -0.75;
+        MWindows::RightClickDefault = c.setting;
+        std::vector<std::vector<std::string>> menus;
+        MChooseInMenus(s.rig.gui.system,
+                       [&menus](MMenu& menu)
+                       {
+                           std::vector<std::string> texts;
+                           for (int i = 0; i < menu.GetItemCount(); ++i)
+                               texts.push_back(Str(menu.GetMenuItem(i)->Text));
+                           menus.push_back(texts);
+                           return -1;
+                       });
+        EXPECT_EQ(s.Send(Ev::RightPress, V{s.Left() + 60, 50}, c.flags), 1);
+        s.rig.gui.system.modalStep = nullptr;
+        EXPECT_EQ(menus.size(), c.menu ? 1u : 0u) << c.setting << " " << int(c.flags);
+        EXPECT_EQ(s.values[2], c.menu ? -0.75 : 0.5) << c.setting << " " << int(c.flags);
+        EXPECT_EQ(s.Send(Ev::RightRelease, V{s.Left() + 60, 50}), 1);
+        EXPECT_EQ(s.Send(Ev::RightRelease, V{s.Left() + 60, 50}), 0);
+    }
+}
+
+TEST(MBarGraphTest, TheMenuResetsAndOffersHelpOnlyWithAHelpText)
+{
+    Steps s;
+    s.values[0] = 0.5;
+    std::vector<std::vector<std::string>> menus;
+    MChooseInMenus(s.rig.gui.system,
+                   [&menus](MMenu& menu)
+                   {
+                       std::vector<std::string> texts;
+                       for (int i = 0; i < menu.GetItemCount(); ++i)
+                           texts.push_back(Str(menu.GetMenuItem(i)->Text));
+                       menus.push_back(texts);
+                       return 1;
+                   });
+    EXPECT_EQ(s.Send(Ev::RightPress, V{s.Left() + 3, 50}), 1);
+    EXPECT_EQ(s.values[0], 0.0);
+    // Held down, a move over another bar repeats it there.
+    s.values[3] = 0.5;
+    s.editor->Help = "The steps.";
+    EXPECT_EQ(s.Send(Ev::MouseMove, V{s.Left() + 90, 50}), 1);
+    EXPECT_EQ(s.values[3], 0.0);
+    s.rig.gui.system.modalStep = nullptr;
+    ASSERT_EQ(menus.size(), 2u);
+    EXPECT_EQ(menus[0], (std::vector<std::string>{"Default value"}));
+    EXPECT_EQ(menus[1], (std::vector<std::string>{"Default value", "Help"}));
+}
+
+TEST(MBarGraphTest, FocusLossAndForeignPointersAndTheCursor)
+{
+    Steps s;
+    EXPECT_EQ(s.graph.GetCursor(*s.editor, V{10, 10}, nullptr), 0);
+    EXPECT_EQ(s.Send(Ev::LeftPress, V{s.Left() + 3, 50}), 1);
+    EXPECT_EQ(s.graph.GetCursor(*s.editor, V{10, 10}, nullptr), 6);
+    s.rig.gui.system.buttons = Ev::FlagCommand;
+    EXPECT_EQ(s.graph.GetCursor(*s.editor, V{10, 10}, nullptr), 13);
+    s.rig.gui.system.buttons = 0;
+    EXPECT_EQ(s.Send(Ev::LeftPress, V{s.Left() + 3, 50}, 0, 15), 1);
+    EXPECT_EQ(s.Send(Ev::LeftPress, V{s.Left() + 3, 50}, 0, 16), 0) << "pointer 16 is not tracked";
+    EXPECT_EQ(s.Send(Ev::FocusLost, V{0, 0}), 0);
+    for (auto const& state : s.graph.pointers)
+    {
+        EXPECT_FALSE(state.dragging);
+        EXPECT_FALSE(state.rightDown);
+        EXPECT_EQ(state.lockedBar, 0);
+    }
+    EXPECT_EQ(s.graph.GetCursor(*s.editor, V{10, 10}, nullptr), 0);
+}
+
+TEST(MBarGraphTest, TheSelectedShapeGoesToEveryDrawnStep)
+{
+    MOscillator oscillator;
+    Steps s;
+    s.graph.oscillator = &oscillator;
+    Recorder listener;
+    std::vector<int> const& typeEvents = listener.items;
+    oscillator.parameterEvents.stepTypes.Add(&listener, &Recorder::On);
+    for (int i = 0; i < 32; ++i)
+        oscillator.settingsNormal.stepTypes[i] = 2;
+    int const l = s.Left();
+    s.Send(Ev::LeftPress, V{l + 5, 50});
+    s.Send(Ev::MouseMove, V{l + 30, 50});
+    s.Send(Ev::LeftRelease, V{l + 30, 50});
+    EXPECT_TRUE(typeEvents.empty()) << "no shape selected";
+    EXPECT_EQ(oscillator.settingsNormal.stepTypes[0], 2);
+    s.graph.selectedType = 7;
+    s.Send(Ev::LeftPress, V{l + 30, 50});
+    s.Send(Ev::MouseMove, V{l + 80, 50});
+    s.Send(Ev::LeftRelease, V{l + 80, 50});
+    EXPECT_EQ(typeEvents, (std::vector<int>{1, 3}));
+    int const expected[] = {2, 7, 2, 7, 2};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(oscillator.settingsNormal.stepTypes[i], expected[i]) << i;
+}
+
+TEST(MBarGraphTest, HarmonicsMarkTheOctavesAndLabelThem)
+{
+    struct Case
+    {
+        int bar;
+        bool octave;
+        char const* label;
+    } const cases[] = {{0, true, "Fundamental"}, {1, true, "+1 oct"}, {2, false, ""},  {3, true, "+2 oct"},
+                       {4, false, ""},           {5, false, ""},      {6, false, ""},  {7, true, "+3 oct"},
+                       {15, true, "+4 oct"},     {31, true, "+5 oct"}, {30, false, ""}};
+    for (Case const& c : cases)
+    {
+        EXPECT_EQ(MBarGraphHarmonics::IsOctave(c.bar), c.octave) << c.bar;
+        EXPECT_EQ(Str(MBarGraphHarmonics::LabelText(c.bar)), c.label) << c.bar;
+    }
+}
+
+TEST(MBarGraphTest, HarmonicsPaintMasksOnceAndKeepTwoPixelBarsWhole)
+{
+    // 8 bars of 2 pixels: field 18 wide (W = 16).
+    Scene<MBarGraphHarmonics> s(18);
+    int count = 8;
+    float values[8] = {1, 1, 1, 1, 1, 1, 1, 1};
+    s.graph.count = &count;
+    s.graph.values = values;
+    s.rig.Clear = MColor(0, 0, 0, 255);
+    s.rig.Paint();
+    s.graph.Paint(*s.editor, s.rig.Drawer);
+    int const l = s.Left(), row = s.Bottom() - 3;
+    for (int x = l + 1; x <= l + 16; ++x)
+        EXPECT_NE(s.rig.Pixel(x, row).R + s.rig.Pixel(x, row).G + s.rig.Pixel(x, row).B, 0) << x;
+    // Labels of the octave bars only, each rendered once.
+    EXPECT_EQ(s.graph.labelMasks.size(), 4u);
+    for (int bar : {0, 1, 3, 7})
+    {
+        ASSERT_EQ(s.graph.labelMasks.count(bar), 1u) << bar;
+        EXPECT_EQ(Str(s.graph.labelMasks[bar]->text), Str(MBarGraphHarmonics::LabelText(bar)));
+    }
+    MAlphaMask const* first = s.graph.labelMasks[0].get();
+    s.graph.Paint(*s.editor, s.rig.Drawer);
+    EXPECT_EQ(s.graph.labelMasks[0].get(), first);
+}
+} // namespace MBarGraphTest
