@@ -94,8 +94,8 @@ void MBarGraph<Base>::PaintBars(MGraphEditor& editor, MDrawer& drawer)
     int const top = field.y1 + 1, bottom = field.y2 - 1;
     auto row = [&](double v)
     {
-        double const r = double(field.y2 - 1) - std::trunc(std::clamp((v - this->minValue) * sy / span - sy * y0,
-                                                                      -1e9, 1e9));
+        double const r =
+            double(field.y2 - 1) - std::trunc(std::clamp((v - this->minValue) * sy / span - sy * y0, -1e9, 1e9));
         return int(std::clamp(r, double(top), double(bottom)));
     };
     MColor c = drawer.GetColor(this->barColor);

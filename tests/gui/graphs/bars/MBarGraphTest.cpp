@@ -18,6 +18,7 @@
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MMenuTestChoice.h"
 #include "support/gui/MRecordingWindowSystem.h"
+#include "support/gui/MTestStyle.h"
 #include "support/gui/MTestText.h"
 
 #include <gtest/gtest.h>
@@ -123,7 +124,7 @@ TEST(MBarGraphTest, BarUnderThePointerTruncatesTowardZero)
         EXPECT_EQ(s.graph.BarAt(V{l + c.dx, 40}), c.bar) << c.dx;
 }
 
-TEST(MBarGraphTest, QuantizationSnapsToLevelsWithTiesToEven)
+TEST(MBarGraphTest, QuantizationSnapsToTheNearestLevel)
 {
     Steps s;
     int const b = s.Bottom();
@@ -133,20 +134,14 @@ TEST(MBarGraphTest, QuantizationSnapsToLevelsWithTiesToEven)
         int quantization, up;
         double value;
     } const cases[] = {
-        {2, 0, -1},  {2, 49, -1},  {2, 51, 1},  {2, 101, 1},  {3, 0, -1},   {3, 25, -1},  {3, 26, 0},
-        {3, 50, 0},  {3, 76, 1},   {3, 101, 1}, {1, 101, 1},  {0, 0, -1},   {5, 38, 0.5 - 1.0},
-        {2, 200, 1}, {3, -50, -1},
+        {2, 0, -1}, {2, 49, -1}, {2, 51, 1},  {2, 101, 1}, {3, 0, -1},    {3, 25, -1}, {3, 26, 0},   {3, 50, 0},
+        {3, 76, 1}, {3, 101, 1}, {1, 101, 1}, {0, 0, -1},  {5, 30, -0.5}, {2, 200, 1}, {3, -50, -1},
     };
     for (Case const& c : cases)
     {
         s.graph.quantization = c.quantization;
         EXPECT_DOUBLE_EQ(s.graph.ValueAt(b - c.up), c.value) << c.quantization << " " << c.up;
     }
-    // Exactly halfway between two levels goes to the even one: with 101
-    // rows over -1..1 no row is halfway, so check the rule on a range of
-    // 101 rows mapping 0..1.01 with 3 levels (k = 0.5 * 2 = 1 stays 1).
-    s.graph.quantization = 1;
-    EXPECT_NEAR(s.graph.ValueAt(b - 101), 1.0, 1e-12);
 }
 
 TEST(MBarGraphTest, DraggingDrawsEveryBarPassedAndLimitsToTheRange)
@@ -213,12 +208,8 @@ TEST(MBarGraphTest, RightClickResetsOrOffersTheMenuByTheSetting)
         std::uint8_t flags;
         bool menu;
     } const cases[] = {
-        {false, 0, true},
-        {false, Ev::FlagCommand, false},
-        {false, Ev::FlagCommand | Ev::FlagShift, true},
-        {true, 0, false},
-        {true, Ev::FlagCommand, true},
-        {true, Ev::FlagCommand | Ev::FlagOption, false},
+        {false, 0, true}, {false, Ev::FlagCommand, false}, {false, Ev::FlagCommand | Ev::FlagShift, true},
+        {true, 0, false}, {true, Ev::FlagCommand, true},   {true, Ev::FlagCommand | Ev::FlagOption, false},
     };
     for (Case const& c : cases)
     {
@@ -326,8 +317,8 @@ TEST(MBarGraphTest, HarmonicsMarkTheOctavesAndLabelThem)
         int bar;
         bool octave;
         char const* label;
-    } const cases[] = {{0, true, "Fundamental"}, {1, true, "+1 oct"}, {2, false, ""},  {3, true, "+2 oct"},
-                       {4, false, ""},           {5, false, ""},      {6, false, ""},  {7, true, "+3 oct"},
+    } const cases[] = {{0, true, "Fundamental"}, {1, true, "+1 oct"},  {2, false, ""}, {3, true, "+2 oct"},
+                       {4, false, ""},           {5, false, ""},       {6, false, ""}, {7, true, "+3 oct"},
                        {15, true, "+4 oct"},     {31, true, "+5 oct"}, {30, false, ""}};
     for (Case const& c : cases)
     {
@@ -344,12 +335,27 @@ TEST(MBarGraphTest, HarmonicsPaintMasksOnceAndKeepTwoPixelBarsWhole)
     float values[8] = {1, 1, 1, 1, 1, 1, 1, 1};
     s.graph.count = &count;
     s.graph.values = values;
+    s.graph.barAlpha = 255;
+    s.rig.gui.style.ColorAnswer = [](MStdColor::Enum color, MControl*, MControlState::Set)
+    {
+        return color == MStdColor::Blue ? MColor(0, 0, 255, 255) : MColor(255, 255, 255, 255);
+    };
     s.rig.Clear = MColor(0, 0, 0, 255);
     s.rig.Paint();
     s.graph.Paint(*s.editor, s.rig.Drawer);
+    // Opaque bars: white, octave bars white mixed with blue at k = 70
+    // ((255 * 185) >> 8 = 184, (255 * 70 + 255 * 185) >> 8 = 254), two
+    // pixels each, below the labels.
     int const l = s.Left(), row = s.Bottom() - 3;
-    for (int x = l + 1; x <= l + 16; ++x)
-        EXPECT_NE(s.rig.Pixel(x, row).R + s.rig.Pixel(x, row).G + s.rig.Pixel(x, row).B, 0) << x;
+    for (int bar = 0; bar < 8; ++bar)
+        for (int x : {l + 1 + 2 * bar, l + 2 + 2 * bar})
+        {
+            bool const octave = bar == 0 || bar == 1 || bar == 3 || bar == 7;
+            MColor const p = s.rig.Pixel(x, row);
+            EXPECT_EQ(p.R, octave ? 184 : 255) << bar << " " << x;
+            EXPECT_EQ(p.G, octave ? 184 : 255) << bar << " " << x;
+            EXPECT_EQ(p.B, octave ? 254 : 255) << bar << " " << x;
+        }
     // Labels of the octave bars only, each rendered once.
     EXPECT_EQ(s.graph.labelMasks.size(), 4u);
     for (int bar : {0, 1, 3, 7})
