@@ -5,6 +5,7 @@
 // labels and narrowing.
 #include "graphs/bars/MBarGraph.h"
 
+#include "DriftBuildPaths.h"
 #include "color/MColor.h"
 #include "containers/MArray.h"
 #include "core/MControl.h"
@@ -24,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -46,7 +48,7 @@ struct Recorder : MEventTarget
 template <class Graph>
 struct Scene
 {
-    explicit Scene(int width = 102) : rig(V{400, 300})
+    explicit Scene(int width = 102, int height = 102) : rig(V{400, 300})
     {
         editor = new MGraphEditor(*rig.Window, MStringT<60>("Graph"));
         editor->Set(MControl::ControlFlag::AutoSize, false);
@@ -55,7 +57,7 @@ struct Scene
         editor->Size = {200, 200};
         rig.Initialize();
         editor->Size.x += width - (editor->field.x2 - editor->field.x1 + 1);
-        editor->Size.y += 102 - (editor->field.y2 - editor->field.y1 + 1);
+        editor->Size.y += height - (editor->field.y2 - editor->field.y1 + 1);
         rig.Window->InitializeAllControls();
         editor->AddGraph(graph, 1);
         graph.Zoomed(*editor);
@@ -366,5 +368,40 @@ TEST(MBarGraphTest, HarmonicsPaintMasksOnceAndKeepTwoPixelBarsWhole)
     MAlphaMask const* first = s.graph.labelMasks[0].get();
     s.graph.Paint(*s.editor, s.rig.Drawer);
     EXPECT_EQ(s.graph.labelMasks[0].get(), first);
+}
+TEST(MBarGraphTest, TheGeneratorCurveTakesTheColumnMaxima)
+{
+    std::ifstream reference(DRIFT_STEP_PAINT_REFERENCE);
+    ASSERT_TRUE(reference.good()) << DRIFT_STEP_PAINT_REFERENCE;
+    MOscillator oscillator;
+    oscillator.settingsNormal.stepCount = 16;
+    for (int i = 0; i < 32; ++i)
+    {
+        oscillator.settingsNormal.stepTypes[i] = 0;
+        oscillator.editedNormal.stepValues[i] = double(float(((7 * i) % 16) / 7.5 - 1.0));
+    }
+    // 101 columns, 101 rows (bottom - top = 100).
+    Scene<MStepSequencerGraph> s(101, 101);
+    s.graph.count = &oscillator.settingsNormal.stepCount;
+    s.graph.values = &oscillator.editedNormal.stepValues;
+    s.graph.oscillator = &oscillator;
+    s.rig.Paint();
+    s.graph.Paint(*s.editor, s.rig.Drawer);
+    std::string word;
+    int zero = 0;
+    reference >> word >> zero;
+    ASSERT_EQ(word, "zero");
+    ASSERT_EQ(s.graph.points.GetCount(), 101);
+    int x = 0;
+    double y = 0;
+    int columns = 0;
+    while (reference >> x >> y)
+    {
+        ASSERT_LT(x, s.graph.points.GetCount());
+        EXPECT_EQ(s.graph.points[x].x, s.Left() + x);
+        EXPECT_NEAR(s.graph.points[x].y, s.Bottom() + y, 1e-9) << x;
+        ++columns;
+    }
+    EXPECT_EQ(columns, 101);
 }
 } // namespace MBarGraphTest
