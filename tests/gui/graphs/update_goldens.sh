@@ -1,7 +1,7 @@
 #!/bin/sh
-# Writes the graph editor's and the name tags' reference pictures (golden/*.png) again from a
+# Writes the graph editor's and the name tags' and the bar graphs' reference pictures (golden/*.png) again from a
 # Release build tree (default build/): review every changed picture before
 # it is committed.
 set -e
 tree=${1:-build}
-DRIFT_UPDATE_GOLDENS=1 "$tree/tests/gui/gui_tests" --gtest_filter='GraphEditorGolden.*:LineGraphTag.*:EnvelopeGraphGolden.*'
+DRIFT_UPDATE_GOLDENS=1 "$tree/tests/gui/gui_tests" --gtest_filter='GraphEditorGolden.*:LineGraphTag.*:EnvelopeGraphGolden.*:BarGraphGolden.*'
