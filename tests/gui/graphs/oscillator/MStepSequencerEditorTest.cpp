@@ -8,10 +8,12 @@
 #include "common/MRand.h"
 #include "containers/MArray.h"
 #include "content/MContent.h"
+#include "controls/MButton.h"
 #include "core/MCaptionButton.h"
 #include "core/MControl.h"
 #include "events/MEvent.h"
 #include "graphs/MGraphEditor.h"
+#include "layouts/MLayoutGrid.h"
 #include "modulators/MOscillator.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MDialogScript.h"
@@ -82,6 +84,15 @@ std::vector<std::string> Labels(MAxisRendererList& axis, bool majorOnly = false)
     return texts;
 }
 
+// The column count of the window's own knob grid, 0 without one.
+int KnobGridColumns(MControl& window)
+{
+    for (int i = 0; i < window.Layouts.GetCount(); ++i)
+        if (auto* const grid = dynamic_cast<MLayoutGrid*>(&*window.Layouts[i]))
+            return grid->columns;
+    return 0;
+}
+
 TEST(MStepSequencerEditorTest, TheCountIsLimitedAtOpening)
 {
     MControlTestRig rig(MVector2DT<int>{200, 200});
@@ -113,6 +124,7 @@ TEST(MStepSequencerEditorTest, APlainWindowHasNoGeneratorControls)
     for (int i = 0; i < window.UserCaptionButtons.GetCount(); ++i)
         EXPECT_NE(Str(window.UserCaptionButtons[i]->Name), "StepBaseLowest");
     EXPECT_EQ(window.GetQuantization(), 1);
+    EXPECT_EQ(KnobGridColumns(window), 2);
     EXPECT_EQ(window.graphEditor->subdivisionsX, 0);
     EXPECT_FALSE(window.graphEditor->HasFlag(MGraphEditor::ZoomerXOn));
     EXPECT_FALSE(window.graphEditor->HasFlag(MGraphEditor::ZoomerYOn));
@@ -139,6 +151,21 @@ TEST(MStepSequencerEditorTest, TheGeneratorWindowHasItsShapePanelAndKnobs)
     for (int i = 0; i < window->UserCaptionButtons.GetCount(); ++i)
         toggle = toggle || Str(window->UserCaptionButtons[i]->Name) == "StepBaseLowest";
     EXPECT_TRUE(toggle);
+    EXPECT_EQ(KnobGridColumns(*window), 4);
+    // The shape buttons are one radio group on the graph's selected shape
+    // that may have no button on.
+    auto* const three = dynamic_cast<MButton*>(MDialogScript::Find(*window, "Type3"));
+    auto* const five = dynamic_cast<MButton*>(MDialogScript::Find(*window, "Type5"));
+    ASSERT_NE(three, nullptr);
+    ASSERT_NE(five, nullptr);
+    EXPECT_EQ(window->graph.selectedType, -1);
+    three->SwitchStep();
+    EXPECT_EQ(window->graph.selectedType, 3);
+    five->SwitchStep();
+    EXPECT_EQ(window->graph.selectedType, 5);
+    EXPECT_FALSE(three->IsOn());
+    five->SwitchStep();
+    EXPECT_EQ(window->graph.selectedType, -1);
 }
 
 TEST(MStepSequencerEditorTest, CancelRestoresCountValuesAndShapesButNotTheQuantization)
