@@ -94,8 +94,9 @@ void MBarGraph<Base>::PaintBars(MGraphEditor& editor, MDrawer& drawer)
     int const top = field.y1 + 1, bottom = field.y2 - 1;
     auto row = [&](double v)
     {
-        double const r =
-            double(field.y2 - 1) - std::trunc(std::clamp((v - this->minValue) * sy / span - sy * y0, -1e9, 1e9));
+        // An empty range or a value that is not a number lies on the bottom.
+        double const offset = (v - this->minValue) * sy / span - sy * y0;
+        double const r = double(field.y2 - 1) - std::trunc(std::isfinite(offset) ? std::clamp(offset, -1e9, 1e9) : 0.0);
         return int(std::clamp(r, double(top), double(bottom)));
     };
     MColor c = drawer.GetColor(this->barColor);
@@ -180,6 +181,8 @@ double MBarGraph<Base>::ValueAt(int y) const
     double const r = (y - this->originY) * this->invScaleY - this->offsetY;
     double const span = this->maxValue - this->minValue;
     double v = std::clamp(this->minValue + r * span, this->minValue, this->maxValue);
+    if (std::isnan(v))
+        v = this->minValue;
     int const q = this->quantization;
     if (q > 1 && span != 0.0)
     {

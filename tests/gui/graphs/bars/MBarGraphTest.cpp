@@ -164,6 +164,25 @@ TEST(MBarGraphTest, DraggingDrawsEveryBarPassedAndLimitsToTheRange)
     EXPECT_EQ(s.Send(Ev::MouseMove, V{l + 80, b}), 0) << "not dragging";
 }
 
+TEST(MBarGraphTest, AValueThatIsNotANumberPaintsNoBar)
+{
+    // Preset values are not limited; a NaN must not reach a pixel row.
+    Steps s;
+    s.graph.barAlpha = 255;
+    s.rig.gui.style.ColorAnswer = [](MStdColor::Enum, MControl*, MControlState::Set)
+    {
+        return MColor(255, 255, 255, 255);
+    };
+    s.values[1] = std::nan("");
+    s.values[2] = 1.0;
+    s.rig.Clear = MColor(0, 0, 0, 255);
+    s.rig.Paint();
+    s.graph.Paint(*s.editor, s.rig.Drawer);
+    int const middle = s.Top() + 20;
+    EXPECT_EQ(s.rig.Pixel(s.Left() + 38, middle).R, 0) << "bar 1";
+    EXPECT_EQ(s.rig.Pixel(s.Left() + 63, middle).R, 255) << "bar 2";
+}
+
 TEST(MBarGraphTest, TheStoredValueIsTheNearestFloat)
 {
     Steps s;
