@@ -190,6 +190,24 @@ void MOscillator::SetDefault()
 
 void MOscillator::InitializeByEdited()
 {
+    // An LFO may be rendering from the processing copy on the audio thread
+    // (it only tries this lock), so the copy waits for it.
+    struct Hold
+    {
+        explicit Hold(MSynchronizer* held) : lock(held)
+        {
+            if (lock != nullptr)
+                lock->Enter(true, 1, false);
+        }
+        ~Hold()
+        {
+            if (lock != nullptr)
+                lock->Exit(1);
+        }
+        Hold(Hold const&) = delete;
+        Hold& operator=(Hold const&) = delete;
+        MSynchronizer* lock;
+    } const hold(synchronizer);
     processingNormal = editedNormal;
     processingHarmonics = editedHarmonics;
 }

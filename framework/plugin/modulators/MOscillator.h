@@ -177,7 +177,8 @@ public:
     // Every shape setting back to its default, then InitializeByEdited and
     // Initialize. Normalize, Invert, the switches and the sample path stay.
     void SetDefault();
-    // The processing settings := the edited ones. No lock.
+    // The processing settings := the edited ones, under the render lock
+    // (waiting for it).
     virtual void InitializeByEdited();
     // Changed; the harmonics stay. Queues the changed event once (any
     // thread, the audio thread included).
