@@ -206,9 +206,16 @@ void MAudioPlugin::MCustomEditor::Load(MXmlItem* definition)
     }
 
     UpdateTitleEnableButtonAssociations(plugin.multiParameters);
+    analyzerViewCount = 0;
     for (MXmlItem* element = gui->GetFirstSubItem(); element != nullptr; element = element->GetNext())
         if (CustomEditorTextIs(element->GetName(), "control"))
             LoadElement(*element);
+    // Analyzers and tuner views are prepared for the rate once they exist.
+    if (analyzerViewCount > 0)
+    {
+        plugin.InitializeCustomAnalyzers(1);
+        data.analyzersActive = 1;
+    }
     SortBySortIndex();
     if (first)
         SetInitialSize();
@@ -224,8 +231,12 @@ void MAudioPlugin::MCustomEditor::LoadElement(MXmlItem& element)
     try
     {
         MVector2DT<int> const position = CustomEditorPair(element, "pos");
-        // Analyzers, tuner views and note buttons take any target; no class
-        // of this build makes the first two yet.
+        // Analyzers, tuner views and note buttons take any target.
+        if (CustomEditorTextIs(type, "tuner"))
+        {
+            LoadTunerElement(element, position, CustomEditorPair(element, "size"));
+            return;
+        }
         if (CustomEditorTextIs(type, "analyzer") || CustomEditorTextIs(type, "tuner"))
             return;
         if (CustomEditorTextIs(type, "generatenote"))
@@ -425,7 +436,7 @@ void MAudioPlugin::MCustomEditor::OnSwitchGUIPerform(MOnNotifyParams&)
         for (int i = 0; i < MCustomPluginData::AnalyzerCount; ++i)
         {
             delete data.analyzers[i].Detach();
-            delete data.tunerViews[i].Detach();
+            data.tunerViews[i].Clear();
         }
     }
     DestroyControls(0);
