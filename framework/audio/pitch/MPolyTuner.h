@@ -46,6 +46,9 @@ public:
     void UpdateDeviation(int s, double semitones);
     // A consistent copy of the last published results (GUI thread).
     void GetResults(Results& results) const;
+    // Publishes stringDetected and deviationShown as they are (the analysis
+    // does so after each frame; the one writer at a time).
+    void Publish();
 
     double sampleRate = 0;
     int stringPitches[StringCount] = {-1, 40, 45, 50, 55, 59, 64, -1};
@@ -72,7 +75,6 @@ private:
     // Tries candidate a as harmonic k; on success fills match (H entries)
     // and the sums.
     bool TryAnchor(int a, int k, int* match, double& error, double& weight) const;
-    void Publish();
 
     std::array<Candidate, MaxCandidates> candidates{};
     int candidateCount = 0;

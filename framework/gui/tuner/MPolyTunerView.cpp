@@ -11,7 +11,6 @@
 #include "pitch/MPolyTuner.h"
 #include "pitch/MTuner.h"
 #include "runtime/MException.h"
-#include "styles/MStyle.h"
 #include "text/MLocale.h"
 #include "text/MRenderingDrawer.h"
 
@@ -94,12 +93,6 @@ void MPolyTunerView::LoadOwnFont(MFont& font, double height, double width, doubl
     }
 }
 
-MFont& MPolyTunerView::StyleFont(MStdFont::Enum font)
-{
-    MStyle* const style = GetWindowStyle();
-    return style->GetFont(font, this, GetControlState());
-}
-
 bool MPolyTunerView::IsStringView() const
 {
     if (polyTuner == nullptr || IsFlag(NoteViewOnly))
@@ -117,12 +110,10 @@ bool MPolyTunerView::IsStringView() const
 
 void MPolyTunerView::Paint(MDrawer& drawer)
 {
-    if (GetWindowStyle() == nullptr)
-        return;
     if (!IsOn())
     {
         MColor const shape = TunerViewWithAlpha(drawer.GetColor(MStdColor::Shape), 80);
-        drawer.AlignedTextOut(StyleFont(MStdFont::Normal), ClientRect, MStringT<60>("Disabled"),
+        drawer.AlignedTextOut(drawer.GetFont(MStdFont::Normal), ClientRect, MStringT<60>("Disabled"),
                               MSet<char>(TunerViewCentred), shape, MColorOp::AlphaBlend);
         return;
     }
@@ -145,7 +136,7 @@ void MPolyTunerView::PaintStrings(MDrawer& drawer)
     if (n == 0 || W <= 0 || H <= 0)
         return;
     bool const columns = IsFlag(Columns);
-    MFont* font = &StyleFont(Font);
+    MFont* font = &drawer.GetFont(Font);
     if (IsFlag(OwnFonts))
     {
         if (columns)
@@ -248,8 +239,8 @@ void MPolyTunerView::PaintNote(MDrawer& drawer)
         return;
     MRectT<int> const r = ClientRect;
     int const W = r.x2 - r.x1 + 1;
-    MFont* big = &StyleFont(MStdFont::Large4);
-    MFont* small = &StyleFont(MStdFont::Large3);
+    MFont* big = &drawer.GetFont(MStdFont::Large4);
+    MFont* small = &drawer.GetFont(MStdFont::Large3);
     if (IsFlag(OwnFonts))
     {
         LoadOwnFont(noteFont, 0, -double(W / 4), noteFontSize);

@@ -56,7 +56,6 @@ private:
     void PaintNote(MDrawer& drawer);
     // Loads font as "Roboto" of (height, width) unless it already is.
     static void LoadOwnFont(MFont& font, double height, double width, double (&loaded)[2]);
-    MFont& StyleFont(MStdFont::Enum font);
 
     double noteFontSize[2] = {0, 0};
     double valueFontSize[2] = {0, 0};
