@@ -134,6 +134,7 @@ MAudioPlugin::MCustomEditor::~MCustomEditor()
     for (int i = 0; i < multiParameters.GetCount(); ++i)
         multiParameters[i]->DestroyActiveControlsCustom();
     items.Clear();
+    ReleaseTunerViews();
     background.Clear();
 }
 

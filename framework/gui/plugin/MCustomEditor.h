@@ -138,6 +138,10 @@ private:
     // strings from "notes", the note view alone with "polytuner" 0; its
     // item carries no scale pair. Throws MException.
     void LoadTunerElement(MXmlItem& element, MVector2DT<int> position, MVector2DT<int> size);
+    // Deletes, under the custom data's lock, the slots' tuner views that are
+    // this editor's children, so that they go once, before the editor's
+    // other controls.
+    void ReleaseTunerViews();
     // The analyzers and tuner views the current load made.
     std::int32_t analyzerViewCount = 0;
 

@@ -81,3 +81,15 @@ void MAudioPlugin::MCustomEditor::LoadTunerElement(MXmlItem& element, MVector2DT
     item.topLeft = position;
     item.bottomRight = {position.x + size.x - 1, position.y + size.y - 1};
 }
+
+void MAudioPlugin::MCustomEditor::ReleaseTunerViews()
+{
+    MCustomPluginData* const data = GetPlugin().customPluginData;
+    if (data == nullptr)
+        return;
+    MLockerT<1> lock(data->analyzerLock);
+    for (int i = 0; i < MCustomPluginData::AnalyzerCount; ++i)
+        if (MPolyTunerViewWithProcessors* const view = data->tunerViews[i].Get();
+            view != nullptr && view->Parent == this)
+            data->tunerViews[i].Clear();
+}
