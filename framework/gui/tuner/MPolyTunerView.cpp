@@ -65,8 +65,8 @@ int MPolyTunerView::Event(MSystemEventParams const& event)
     if (IsFlag(ClickToggles) &&
         (event.type == MSystemEventParams::LeftPress || event.type == MSystemEventParams::LeftDoubleClick))
     {
+        // The editor's periodic invalidation repaints it.
         flags.fetch_xor(TunerOn, std::memory_order_relaxed);
-        Invalidate();
         return 1;
     }
     return MControl::Event(event);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cmath>
 #include <memory>
 #include <string>
 #include <thread>
@@ -153,6 +154,26 @@ TEST_F(TunerElement, ASecondElementOnASourceReplacesTheViewAndItsItem)
     EXPECT_EQ(editor->items[0].control, view);
     EXPECT_EQ(editor->items[0].topLeft.x, 50);
     EXPECT_EQ(editor->SubControls.GetCount(), 1);
+}
+
+TEST_F(TunerElement, TheCustomAnalyzersPrepareTheViewsForTheRate)
+{
+    // The load prepares what it made for the plug-in's rate.
+    plugin.sampleRate = 96000;
+    ASSERT_EQ(Load("<control type='tuner' source='7' size='30,20'/>"), "");
+    View* view = Slot(7);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->tuner.frameSize, 8192);
+    EXPECT_EQ(view->polyTunerProcessor.frameSize, 32768);
+    // The view's reference goes into both tuners.
+    view->referenceFrequency = 442;
+    plugin.sampleRate = 44100;
+    plugin.InitializeCustomAnalyzers(0);
+    EXPECT_EQ(view->tuner.referenceFrequency, 442);
+    EXPECT_EQ(view->polyTunerProcessor.referenceFrequency, 442);
+    EXPECT_NEAR(view->polyTunerProcessor.stringFrequencies[6], 442 * std::exp2(-5 / 12.0), 1e-9);
+    EXPECT_EQ(view->tuner.frameSize, 4096);
+    EXPECT_EQ(view->polyTunerProcessor.frameSize, 16384);
 }
 
 TEST_F(TunerElement, AGuiSwitchWhileTheAudioSideFeedsTheViews)
