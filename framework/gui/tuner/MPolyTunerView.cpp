@@ -74,8 +74,12 @@ int MPolyTunerView::Event(MSystemEventParams const& event)
 
 void MPolyTunerView::LoadOwnFont(MFont& font, double height, double width, double (&loaded)[2])
 {
-    if (font.Processor != nullptr && loaded[0] == height && loaded[1] == width)
+    // Each size is asked for once: a face that cannot be had leaves the
+    // font empty (the style's font is used) until the size changes.
+    if (loaded[0] == height && loaded[1] == width)
         return;
+    loaded[0] = height;
+    loaded[1] = width;
     MFontStyle style;
     style.Name = MStringT<60>("Roboto");
     style.AnyStyle = 1;
@@ -84,8 +88,6 @@ void MPolyTunerView::LoadOwnFont(MFont& font, double height, double width, doubl
     try
     {
         font.Load(style);
-        loaded[0] = height;
-        loaded[1] = width;
     }
     catch (MException const&)
     {

@@ -250,4 +250,23 @@ TEST_F(TunerView, AStringBarStartsAtACentAndFillsItsCellAtAQuarterTone)
     EXPECT_TRUE(Same(faint->colour, MColor(100, 150, 200, (255 * 30 + 30) >> 8)));
 }
 
+TEST_F(TunerView, OwnFontsAreSizedToTheViewOrLeaveTheStyleFonts)
+{
+    view.SetFlag(MPolyTunerView::OwnFonts, true);
+    Detect(440);
+    MRecordedCall const* note = Find(Paint(), "text", "A4");
+    ASSERT_NE(note, nullptr);
+    // A system without the face keeps the style's font.
+    EXPECT_EQ(note->font, view.noteFont.Processor != nullptr ? &view.noteFont : &font);
+    Strings(6, 0.0);
+    view.SetFlag(MPolyTunerView::Columns, false);
+    MRecordedCall const* name = Find(Paint(), "text", "E2");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->font, view.stringFont.Processor != nullptr ? &view.stringFont : &font);
+    // Rows from the bottom: the first string's cell is the lowest, 100 / 6
+    // = 16 pixels high less 2 at each end.
+    EXPECT_EQ(name->dest.y2, 99 - 2);
+    EXPECT_EQ(name->dest.y1, 99 - 16 + 1 + 2);
+}
+
 } // namespace MPolyTunerViewTest
