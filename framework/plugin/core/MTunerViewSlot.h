@@ -16,15 +16,15 @@ class MPolyTunerViewWithProcessors;
 struct MTunerViewHooks
 {
     // Deletes a view (main thread).
-    static void (*Destroy)(MPolyTunerViewWithProcessors* view);
+    static inline void (*Destroy)(MPolyTunerViewWithProcessors* view) = nullptr;
     // Copies the view's reference frequency into both tuners and prepares
     // them for the rate (set-up; allocates).
-    static void (*Initialize)(MPolyTunerViewWithProcessors& view, double sampleRate);
+    static inline void (*Initialize)(MPolyTunerViewWithProcessors& view, double sampleRate) = nullptr;
     // Feeds one block of the view's first channel while its tuner is on
     // (audio thread: allocates nothing and never waits).
-    static void (*Feed)(MPolyTunerViewWithProcessors& view, float* samples, int count);
+    static inline void (*Feed)(MPolyTunerViewWithProcessors& view, float* samples, int count) = nullptr;
     // Asks the view to repaint (main thread).
-    static void (*Invalidate)(MPolyTunerViewWithProcessors& view);
+    static inline void (*Invalidate)(MPolyTunerViewWithProcessors& view) = nullptr;
 };
 
 // One owning tuner-view slot of the custom data: the view is deleted through

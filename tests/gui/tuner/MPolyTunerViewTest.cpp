@@ -245,7 +245,8 @@ TEST_F(TunerView, AStringBarStartsAtACentAndFillsItsCellAtAQuarterTone)
     // A string that does not sound shows its name faintly.
     Strings(5, 0.0);
     view.SetFlag(MPolyTunerView::AutomaticView, false);
-    MRecordedCall const* faint = Find(Paint(), "text", "E4");
+    std::vector<MRecordedCall> const quiet = Paint();
+    MRecordedCall const* faint = Find(quiet, "text", "E4");
     ASSERT_NE(faint, nullptr);
     EXPECT_TRUE(Same(faint->colour, MColor(100, 150, 200, (255 * 30 + 30) >> 8)));
 }
@@ -254,13 +255,15 @@ TEST_F(TunerView, OwnFontsAreSizedToTheViewOrLeaveTheStyleFonts)
 {
     view.SetFlag(MPolyTunerView::OwnFonts, true);
     Detect(440);
-    MRecordedCall const* note = Find(Paint(), "text", "A4");
+    std::vector<MRecordedCall> const noteCalls = Paint();
+    MRecordedCall const* note = Find(noteCalls, "text", "A4");
     ASSERT_NE(note, nullptr);
     // A system without the face keeps the style's font.
     EXPECT_EQ(note->font, view.noteFont.Processor != nullptr ? &view.noteFont : &font);
     Strings(6, 0.0);
     view.SetFlag(MPolyTunerView::Columns, false);
-    MRecordedCall const* name = Find(Paint(), "text", "E2");
+    std::vector<MRecordedCall> const stringCalls = Paint();
+    MRecordedCall const* name = Find(stringCalls, "text", "E2");
     ASSERT_NE(name, nullptr);
     EXPECT_EQ(name->font, view.stringFont.Processor != nullptr ? &view.stringFont : &font);
     // Rows from the bottom: the first string's cell is the lowest, 100 / 6
