@@ -134,6 +134,7 @@ MAudioPlugin::MCustomEditor::~MCustomEditor()
     for (int i = 0; i < multiParameters.GetCount(); ++i)
         multiParameters[i]->DestroyActiveControlsCustom();
     items.Clear();
+    ReleaseTunerViews();
     background.Clear();
 }
 
@@ -206,11 +207,12 @@ void MAudioPlugin::MCustomEditor::Load(MXmlItem* definition)
     }
 
     UpdateTitleEnableButtonAssociations(plugin.multiParameters);
-    analyzersLoaded = 0;
+    analyzerViewCount = 0;
     for (MXmlItem* element = gui->GetFirstSubItem(); element != nullptr; element = element->GetNext())
         if (CustomEditorTextIs(element->GetName(), "control"))
             LoadElement(*element);
-    if (analyzersLoaded > 0)
+    // Analyzers and tuner views are prepared for the rate once they exist.
+    if (analyzerViewCount > 0)
     {
         plugin.InitializeCustomAnalyzers(1);
         data.analyzersActive = 1;
@@ -230,15 +232,17 @@ void MAudioPlugin::MCustomEditor::LoadElement(MXmlItem& element)
     try
     {
         MVector2DT<int> const position = CustomEditorPair(element, "pos");
-        // Analyzers, tuner views and note buttons take any target; no class
-        // of this build makes tuner views yet.
+        // Analyzers, tuner views and note buttons take any target.
         if (CustomEditorTextIs(type, "analyzer"))
         {
             LoadAnalyzerElement(element, position);
             return;
         }
         if (CustomEditorTextIs(type, "tuner"))
+        {
+            LoadTunerElement(element, position, CustomEditorPair(element, "size"));
             return;
+        }
         if (CustomEditorTextIs(type, "generatenote"))
         {
             LoadNoteElement(element, target, position);
@@ -436,7 +440,7 @@ void MAudioPlugin::MCustomEditor::OnSwitchGUIPerform(MOnNotifyParams&)
         for (int i = 0; i < MCustomPluginData::AnalyzerCount; ++i)
         {
             delete data.analyzers[i].Detach();
-            delete data.tunerViews[i].Detach();
+            data.tunerViews[i].Clear();
         }
     }
     DestroyControls(0);

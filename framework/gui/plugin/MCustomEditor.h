@@ -133,6 +133,17 @@ private:
     // the next element's); nothing for a kind that has no such control.
     void LoadBoundElement(MXmlItem& element, MStringT<60> const& type, MStringT<60> const& target,
                           MVector2DT<int> position, MCustomControlWithFollow* previous);
+    // A "tuner" element: a tuner view with its own tuners in the custom
+    // data's slot "source" - 1 (replacing the view there and its item), its
+    // strings from "notes", the note view alone with "polytuner" 0; its
+    // item carries no scale pair. Throws MException.
+    void LoadTunerElement(MXmlItem& element, MVector2DT<int> position, MVector2DT<int> size);
+    // Deletes, under the custom data's lock, the slots' tuner views that are
+    // this editor's children, so that they go once, before the editor's
+    // other controls.
+    void ReleaseTunerViews();
+    // The analyzers and tuner views the current load made.
+    std::int32_t analyzerViewCount = 0;
 
     // The button of a keyword target, whatever "type" says: the action
     // the keyword names on its click or change event; a keyword without an
@@ -149,8 +160,6 @@ private:
     // its plain display, transparent to the mouse. An analyzer already in
     // the slot goes with its views and their items.
     void LoadAnalyzerElement(MXmlItem& element, MVector2DT<int> position);
-    // Analyzers made by the current load.
-    int analyzersLoaded = 0;
 
     // The knob or slider the element before made, which a knob with
     // "followprevctrl" follows; null after any other element.

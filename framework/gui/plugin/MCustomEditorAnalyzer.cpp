@@ -86,5 +86,5 @@ void MAudioPlugin::MCustomEditor::LoadAnalyzerElement(MXmlItem& element, MVector
             delete control;
         }
     }
-    ++analyzersLoaded;
+    ++analyzerViewCount;
 }

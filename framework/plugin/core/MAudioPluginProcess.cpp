@@ -1331,6 +1331,10 @@ void MAudioPlugin::InitializeCustomAnalyzers(char force)
             analyzer->synchronizer = &GetAutomationLock();
             analyzer->Initialize(sampleRate, 1);
         }
+    if (MTunerViewHooks::Initialize != nullptr)
+        for (int i = 0; i < MCustomPluginData::AnalyzerCount; ++i)
+            if (MPolyTunerViewWithProcessors* tuner = data.tunerViews[i].Get())
+                MTunerViewHooks::Initialize(*tuner, sampleRate);
 }
 
 void MAudioPlugin::ProcessCustomAnalyzers()
@@ -1350,7 +1354,8 @@ void MAudioPlugin::ProcessCustomAnalyzers()
     for (int i = 0; i < MCustomPluginData::AnalyzerCount; ++i)
     {
         MSpectralAnalyzerAdvancedT<float, 1024>* analyzer = data.analyzers[i].Get();
-        if (analyzer == nullptr)
+        MPolyTunerViewWithProcessors* tuner = MTunerViewHooks::Feed != nullptr ? data.tunerViews[i].Get() : nullptr;
+        if (analyzer == nullptr && tuner == nullptr)
             continue;
         MPluginShared::Capture& capture = captures[i];
         int const count = capture.captured;
@@ -1360,7 +1365,11 @@ void MAudioPlugin::ProcessCustomAnalyzers()
             int const n = channels < MaxCaptureChannels ? channels : MaxCaptureChannels;
             for (int c = 0; c < n; ++c)
                 set[c] = capture.channels[c];
-            analyzer->Process(set, set, set, count, n);
+            if (analyzer != nullptr)
+                analyzer->Process(set, set, set, count, n);
+            // The view feeds only while its tuner is on.
+            if (tuner != nullptr && set[0] != nullptr)
+                MTunerViewHooks::Feed(*tuner, set[0], count);
         }
         capture.captured = 0;
         capture.counter = 0;
@@ -1385,6 +1394,10 @@ void MAudioPlugin::UpdateCustomAnalyzers()
             if (MControl* display = analyzer->GetDisplay(d))
                 MPluginHooks::InvalidateControl(*display);
     }
+    if (MTunerViewHooks::Invalidate != nullptr)
+        for (int i = 0; i < MCustomPluginData::AnalyzerCount; ++i)
+            if (MPolyTunerViewWithProcessors* tuner = data.tunerViews[i].Get())
+                MTunerViewHooks::Invalidate(*tuner);
 }
 
 void MAudioPlugin::ProcessUpdate()

@@ -6,7 +6,7 @@
 #include "containers/MList.h"
 #include "containers/MPtr.h"
 #include "core/MAudioPlugin.h"
-#include "pitch/MPolyTunerViewWithProcessors.h"
+#include "core/MTunerViewSlot.h"
 #include "spectrum/MSpectralAnalyzerAdvanced.h"
 #include "text/MString.h"
 #include "text/MStringList.h"
@@ -96,5 +96,5 @@ public:
     std::uint8_t analyzersActive = 0;
     MLock analyzerLock;
     MArray<MPtrAutoRelease<MSpectralAnalyzerAdvancedT<float, 1024>, false>, AnalyzerCount> analyzers;
-    MArray<MPtrAutoRelease<MPolyTunerViewWithProcessors, false>, AnalyzerCount> tunerViews;
+    MArray<MTunerViewSlot, AnalyzerCount> tunerViews;
 };

@@ -11,6 +11,7 @@
 #include "plugin/MEditorWindowHooks.h"
 #include "runtime/MException.h"
 #include "support/gui/MTestGui.h"
+#include "tuner/MPolyTunerViewWithProcessors.h"
 
 #include <gtest/gtest.h>
 
@@ -73,7 +74,10 @@ public:
 class ProbeTuner : public MPolyTunerViewWithProcessors
 {
 public:
-    ProbeTuner(MAudioPlugin& plugin, int slot) : plugin(plugin), slot(slot) {}
+    ProbeTuner(MControl& parent, MAudioPlugin& plugin, int slot)
+        : MPolyTunerViewWithProcessors(parent, MStringT<60>("")), plugin(plugin), slot(slot)
+    {
+    }
     ~ProbeTuner() override
     {
         MAudioPlugin::MCustomPluginData& data = *plugin.customPluginData;
@@ -343,7 +347,7 @@ TEST_F(PluginEditor, DestroyingContentsEmptiesSlotsUnderBothLocks)
     for (int slot : {3, 15})
     {
         data.analyzers[slot].Set(new MSpectralAnalyzerAdvancedT<float, 1024>());
-        data.tunerViews[slot].Set(new ProbeTuner(plugin, slot));
+        data.tunerViews[slot].Set(new ProbeTuner(gui.root, plugin, slot));
     }
     data.analyzersActive = 1;
     plugin.customPresetWindow = new EditorWindow(gui.root, MStringT<60>("Presets"), EditorWindow::Throw::None);

@@ -33,6 +33,7 @@
 #include "custom/MCustomUnitDisplay.h"
 #include "custom/MCustomXYPad.h"
 #include "custom/MNeedle.h"
+#include "tuner/MPolyTunerViewWithProcessors.h"
 #include "files/MFile.h"
 #include "meters/MBarMeter.h"
 #include "modulation/MMultiParameter.h"
@@ -76,6 +77,7 @@ void Register(char const* name, int width, int height, int frames)
 int tunersDeleted = 0;
 struct CountingTuner : MPolyTunerViewWithProcessors
 {
+    explicit CountingTuner(MControl& parent) : MPolyTunerViewWithProcessors(parent, MStringT<60>("")) {}
     ~CountingTuner() override { ++tunersDeleted; }
 };
 
@@ -375,7 +377,7 @@ TEST_F(Binding, TheGuiSwitchGoesRoundTheDefinitionsGuis)
     MAudioPlugin::MCustomPluginData& data = *plugin.customPluginData;
     data.analyzersActive = 1;
     data.analyzers[3].Set(new MSpectralAnalyzerAdvancedT<float, 1024>());
-    data.tunerViews[15].Set(new CountingTuner);
+    data.tunerViews[15].Set(new CountingTuner(*editor));
     tunersDeleted = 0;
     MOnNotifyParams note(nullptr, editor);
     std::vector<int> counts;

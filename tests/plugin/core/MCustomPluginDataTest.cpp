@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/MCustomPluginData.h"
+#include "core/MTunerViewSlot.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "runtime/MException.h"
 
@@ -14,10 +15,22 @@ using Data = MAudioPlugin::MCustomPluginData;
 // Counts the editor objects a custom data destroys.
 int destroyedTuners = 0;
 
-struct CountingTuner : MPolyTunerViewWithProcessors
+// The plug-in core holds the views by a declaration only; the GUI library
+// deletes them through the hook, which the test sets.
+struct CountingTuner
 {
-    ~CountingTuner() override { ++destroyedTuners; }
 };
+
+void DestroyCountingTuner(MPolyTunerViewWithProcessors* view)
+{
+    ++destroyedTuners;
+    delete reinterpret_cast<CountingTuner*>(view);
+}
+
+MPolyTunerViewWithProcessors* NewCountingTuner()
+{
+    return reinterpret_cast<MPolyTunerViewWithProcessors*>(new CountingTuner);
+}
 
 void Set(Data& data, char const* name, char const* value)
 {
@@ -135,14 +148,20 @@ TEST(CustomPluginData, PublishedMultiParametersNeverExceedTheMultiParameters)
 TEST(CustomPluginData, DestructionReleasesTheEditorObjects)
 {
     destroyedTuners = 0;
+    auto* const installed = MTunerViewHooks::Destroy;
+    MTunerViewHooks::Destroy = &DestroyCountingTuner;
     {
         Data data;
-        data.tunerViews[0].Set(new CountingTuner);
-        data.tunerViews[15].Set(new CountingTuner);
+        data.tunerViews[0].Set(NewCountingTuner());
+        data.tunerViews[15].Set(NewCountingTuner());
+        // Replacing a view deletes the one before.
+        data.tunerViews[15].Set(NewCountingTuner());
+        EXPECT_EQ(destroyedTuners, 1);
         data.analyzers[3].Set(new MSpectralAnalyzerAdvancedT<float, 1024>);
         data.AddSubItem(MStringT<60>("menu"));
     }
-    EXPECT_EQ(destroyedTuners, 2);
+    EXPECT_EQ(destroyedTuners, 3);
+    MTunerViewHooks::Destroy = installed;
     // Deleted through the plug-in core's pointer type, from the heap.
     Data* owned = new Data;
     owned->AddPresetID(MStringT<60>("x"));
