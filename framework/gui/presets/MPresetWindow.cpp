@@ -784,8 +784,8 @@ int MPresetManager::MPresetWindow::NameBucket(MStringT<60> const& name)
     return static_cast<int>(MTextHash(name) & 31u);
 }
 
-template <class Taken>
-MStringT<60> MPresetManager::MPresetWindow::RepairName(MStringT<60> name, Taken&& taken)
+MStringT<60> MPresetManager::MPresetWindow::RepairName(MStringT<60> name,
+                                                       std::function<bool(MStringT<60> const&)> const& taken)
 {
     for (int i = 0; i < PresetWindowParts::MaxRepairs; ++i)
     {

@@ -11,6 +11,7 @@
 #include "xml/MXmlItem.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class MButton;
@@ -113,8 +114,7 @@ public:
     // The repair of a taken name: "" -> "X"; a last unit from A to Y -> the
     // next letter; otherwise " A" appended; until free, at most 100 times.
     // taken answers whether a name is in use.
-    template <class Taken>
-    static MStringT<60> RepairName(MStringT<60> name, Taken&& taken);
+    static MStringT<60> RepairName(MStringT<60> name, std::function<bool(MStringT<60> const&)> const& taken);
     // The bucket of the listing's name set (0 to 31).
     static int NameBucket(MStringT<60> const& name);
 
