@@ -230,10 +230,12 @@ MPresetManager::MPresetTreeControl::~MPresetTreeControl() = default;
 class MPresetManager::MPresetWindow::CommandUI : public MPresetCommandUI
 {
 public:
-    explicit CommandUI(MPresetWindow& window) : window(window) {}
+    CommandUI(MPresetWindow& window, std::shared_ptr<bool> alive) : window(window), alive(std::move(alive)) {}
 
     bool ChooseFile(FileRequest const& request, MStringT<60>& path, MStringT<60>& info) override
     {
+        if (!*alive)
+            return false;
         MFileFilter filter;
         filter.Add(request.typeName, request.typeExtension);
         auto dialog = std::make_unique<MFileDialog>(window, request.windowName, request.save ? 1 : 0, request.caption,
@@ -247,7 +249,7 @@ public:
             field->LayoutRatio.y = 100;
             (new MLayoutBottom(*dialog))->Add(*field);
         }
-        bool const ok = dialog->DoModal() == MModalValue::Ok;
+        bool const ok = dialog->DoModal() == MModalValue::Ok && *alive;
         if (ok)
         {
             path = dialog->GetFilePath();
@@ -259,24 +261,33 @@ public:
     bool ChooseFolder(MStringT<60> const& windowName, MStringT<60> const& caption, MStringT<60> const& root,
                       MStringT<60>& path) override
     {
+        if (!*alive)
+            return false;
         auto dialog = std::make_unique<MDirectoryDialog>(window, windowName, caption, root, 1);
-        bool const ok = dialog->DoModal() == MModalValue::Ok;
+        bool const ok = dialog->DoModal() == MModalValue::Ok && *alive;
         if (ok)
             path = dialog->GetPath();
         return ok;
     }
     bool AskYesNo(MStringT<60> const& text, bool yesIsDefault) override
     {
-        return MShowYesNo(window, MContent(text, MSet<char>(PresetWindowParts::TextFlags)), yesIsDefault ? 1 : 0,
-                          MStringT<60>()) != 0;
+        if (!*alive)
+            return false;
+        bool const yes = MShowYesNo(window, MContent(text, MSet<char>(PresetWindowParts::TextFlags)),
+                                    yesIsDefault ? 1 : 0, MStringT<60>()) != 0;
+        return yes && *alive;
     }
     AddOrReplace AskAddOrReplace(MStringT<60> const& text, MStringT<60> const& first, MStringT<60> const& second,
                                  MStringT<60> const& third, int defaultButton) override
     {
+        if (!*alive)
+            return AddOrReplace::Closed;
         MSet<char> const flags(PresetWindowParts::TextFlags);
         int clicked = -1;
         MShowWindowWith3Buttons(window, MContent(text, flags), MContent(first, flags), MContent(second, flags),
                                 MContent(third, flags), defaultButton, MStringT<60>(), clicked);
+        if (!*alive)
+            return AddOrReplace::Closed;
         switch (clicked)
         {
         case 0:
@@ -291,11 +302,13 @@ public:
     }
     void ShowInfo(MStringT<60> const& text) override
     {
-        MShowInfo(window, MContent(text, MSet<char>(PresetWindowParts::TextFlags)), MStringT<60>());
+        if (*alive)
+            MShowInfo(window, MContent(text, MSet<char>(PresetWindowParts::TextFlags)), MStringT<60>());
     }
     void ShowError(MStringT<60> const& text) override
     {
-        MShowError(window, MContent(text, MSet<char>(PresetWindowParts::TextFlags)), MStringT<60>());
+        if (*alive)
+            MShowError(window, MContent(text, MSet<char>(PresetWindowParts::TextFlags)), MStringT<60>());
     }
     void SetBusy(bool busy) override
     {
@@ -310,14 +323,21 @@ public:
     }
     MXmlItem* GetSelectedFolder() override
     {
+        if (!*alive)
+            return nullptr;
         MPresetTree* const node = window.Tree != nullptr ? window.Tree->GetSelectedItem() : nullptr;
         return node != nullptr ? node->Element : nullptr;
     }
-    bool HasSelectedPreset() override { return window.GetSelectedPresetElement() != nullptr; }
-    void ReloadTree() override { window.ReloadTree(); }
+    bool HasSelectedPreset() override { return *alive && window.GetSelectedPresetElement() != nullptr; }
+    void ReloadTree() override
+    {
+        if (*alive)
+            window.ReloadTree();
+    }
 
 private:
     MPresetWindow& window;
+    std::shared_ptr<bool> alive;
 };
 
 // ---------------------------------------------------------------------------
@@ -325,7 +345,7 @@ private:
 
 MPresetManager::MPresetWindow::MPresetWindow(MPresetManager& theManager, MControl& control)
     : MWindow(PresetWindowParts::RootOf(control), PresetWindowParts::WindowName(theManager)), manager(theManager),
-      commandUI(std::make_unique<CommandUI>(*this))
+      commandUI(std::make_shared<CommandUI>(*this, alive))
 {
     namespace P = PresetWindowParts;
     // 1-2
@@ -567,11 +587,12 @@ MPresetManager::MPresetWindow::MPresetWindow(MPresetManager& theManager, MContro
 
 MPresetManager::MPresetWindow::~MPresetWindow()
 {
+    *alive = false;
     if (manager.GetPresetWindow() == this)
         manager.SetPresetWindow(nullptr);
 }
 
-void MPresetManager::MPresetWindow::SetCommandUI(std::unique_ptr<MPresetCommandUI> ui)
+void MPresetManager::MPresetWindow::SetCommandUI(std::shared_ptr<MPresetCommandUI> ui)
 {
     commandUI = std::move(ui);
 }
@@ -1000,9 +1021,25 @@ void MPresetManager::MPresetWindow::RunCommand(void (*command)(MPresetManager&, 
         Actualise();
         return;
     }
-    command(manager, *commandUI);
-    // The window may have gone during a modal question; the command keeps
-    // no reference to it, and neither does this.
+    // Both kept for the command's length: the window may go during one of
+    // its modal calls.
+    std::shared_ptr<bool> const living = alive;
+    std::shared_ptr<MPresetCommandUI> const ui = commandUI;
+    MPresetManager& theManager = manager;
+    try
+    {
+        command(theManager, *ui);
+    }
+    catch (MException const& e)
+    {
+        if (!*living)
+            return;
+        MShowError(*this, MContent(e.GetMessage(), MSet<char>(PresetWindowParts::TextFlags)), MStringT<60>("Error"));
+        if (!*living)
+            return;
+        theManager.LoadXMLForced();
+        ReloadTree();
+    }
 }
 
 void MPresetManager::MPresetWindow::OnBackup(MOnNotifyParams&)

@@ -136,7 +136,7 @@ public:
     MPresetManager& GetManager() const { return manager; }
     // The command interface the window's commands run against (tests may
     // replace it).
-    void SetCommandUI(std::unique_ptr<MPresetCommandUI> ui);
+    void SetCommandUI(std::shared_ptr<MPresetCommandUI> ui);
     MPresetCommandUI& GetCommandUI() { return *commandUI; }
 
     // Read by tests and by the list's commands.
@@ -175,7 +175,9 @@ private:
     // Builds a new root from the document into the tree control.
     void RebuildNodes();
     // Runs a command against the window's command interface; a database
-    // re-read meanwhile rebuilds the tree.
+    // re-read meanwhile only rebuilds the tree. An MException is shown
+    // ("Error"), the file read again and the tree rebuilt, unless the
+    // window went during the command.
     void RunCommand(void (*command)(MPresetManager&, MPresetCommandUI&));
     void OnLoadClick(MOnClickParams& params) { OnListBoxDoubleClick(params); }
     void OnClearClick(MOnClickParams& params) { OnClearSearch(params); }
@@ -191,7 +193,10 @@ private:
     void OnSwitchClick(MOnItemParams<MCaptionButton*>& params) { OnTreeSelect(params); }
 
     MPresetManager& manager;
-    std::unique_ptr<MPresetCommandUI> commandUI;
+    // False once the window is gone: a command that was running when a
+    // modal question let the window be destroyed stops touching it.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    std::shared_ptr<MPresetCommandUI> commandUI;
     bool refreshing = false;
 };
 

@@ -6,6 +6,7 @@
 #include "presets/MPresetWindow.h"
 
 #include "core/MControl.h"
+#include "core/MModalValue.h"
 #include "core/MPresetBase.h"
 #include "core/MWindows.h"
 #include "lists/MListBox.h"
@@ -394,4 +395,50 @@ TEST_F(PresetWindow, ShowPresetWindowTwiceOpensAndCloses)
     EXPECT_TRUE(shown->IsShowing());
     manager.ShowPresetWindow(*rig.Window, 0);
     EXPECT_EQ(manager.GetPresetWindow(), nullptr);
+}
+
+TEST_F(PresetWindow, AWindowDestroyedDuringACommandsQuestionIsNotTouched)
+{
+    Database("<preset name=\"p\"/>");
+    Open();
+    int steps = 0;
+    rig.gui.system.modalStep = [this, &steps](MControl& dialog)
+    {
+        // The host closes the editor while the file window runs; then the
+        // file window is cancelled.
+        if (steps++ == 0)
+        {
+            manager.DestroyPresetWindow();
+            window = nullptr;
+        }
+        dialog.EndModal(MModalValue::Cancel);
+    };
+    MOnNotifyParams params(nullptr, nullptr);
+    Window* const open = manager.GetPresetWindow();
+    open->OnImportDirectory(params);
+    rig.gui.system.modalStep = nullptr;
+    EXPECT_EQ(manager.GetPresetWindow(), nullptr);
+    EXPECT_GE(steps, 1);
+}
+
+TEST_F(PresetWindow, AStoredSearchTextFiltersTheFirstListing)
+{
+    Database("<preset name=\"Bass\"/><preset name=\"Lead\"/>");
+    Window& w = Open();
+    MXmlItem state(MStringT<60>("state"));
+    MXmlItem* const search = state.AddSubItem(MStringT<60>("Search"));
+    search->SetAttribute(MStringT<60>("text"), MVariant(MStringT<60>("lead")));
+    w.LoadState(state);
+    EXPECT_EQ(Str(w.SearchField->GetText()), "lead");
+    EXPECT_EQ(Rows(w), (Strings{"Lead"}));
+}
+
+TEST_F(PresetWindow, TheCurrentPresetInAHiddenFolderSelectsNoFolder)
+{
+    Database("<preset name=\"p\"/><Directory Name=\"Randomizer\"><preset name=\"r\"/></Directory>");
+    manager.GetCurrentPreset().currentPresetID = MStringT<60>("Randomizer~r");
+    Window& w = Open();
+    EXPECT_EQ(w.CurrentFolder, w.RootFolder);
+    EXPECT_EQ(Rows(w), (Strings{"p"}));
+    EXPECT_TRUE(w.HasPendingPreset);
 }
