@@ -832,6 +832,20 @@ void MPresetManager::MPresetWindow::GetFolderCountSearch(MXmlItem& folder, MKeyw
                               : total;
 }
 
+MStringT<60> MPresetManager::MPresetWindow::FolderLabel(MStringT<60> const& name, int found, int total, bool filtered)
+{
+    if (filtered)
+        return MStringFormatter(MStringT<60>("<p singleline=1>{0} <alpha value=120><i>({1} of {2})"))
+            .arg(PresetWindowParts::Escaped(name))
+            .arg(found)
+            .arg(total)
+            .GetString();
+    return MStringFormatter(MStringT<60>("<p singleline=1>{0} <alpha value=120><i>({1})"))
+        .arg(PresetWindowParts::Escaped(name))
+        .arg(total)
+        .GetString();
+}
+
 void MPresetManager::MPresetWindow::SetFolderContent(MPresetTree& node, MKeywordFilter* filter)
 {
     MStringT<60> const name = node.Parent == nullptr ? MStringT<60>("Root") : node.Name;
@@ -852,18 +866,7 @@ void MPresetManager::MPresetWindow::SetFolderContent(MPresetTree& node, MKeyword
                     found -= f;
                 }
     }
-    MStringT<60> label;
-    if (filter != nullptr)
-        label = MStringFormatter(MStringT<60>("<p singleline=1>{0} <alpha value=120><i>({1} of {2})"))
-                    .arg(PresetWindowParts::Escaped(name))
-                    .arg(found)
-                    .arg(total)
-                    .GetString();
-    else
-        label = MStringFormatter(MStringT<60>("<p singleline=1>{0} <alpha value=120><i>({1})"))
-                    .arg(PresetWindowParts::Escaped(name))
-                    .arg(total)
-                    .GetString();
+    MStringT<60> const label = FolderLabel(name, found, total, filter != nullptr);
     MContent content;
     content.Edit().SetSTML(label);
     node.Content = content;

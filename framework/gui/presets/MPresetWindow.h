@@ -110,6 +110,9 @@ public:
     template <class Iterator>
     int FillPresetList(Iterator& iterator, MKeywordFilter* filter);
     void SetFolderContent(MPresetTree& node, MKeywordFilter* filter);
+    // A folder's label as STML: its name ("<" and "&" escaped), then the
+    // found and total counts with a filter, else the total.
+    static MStringT<60> FolderLabel(MStringT<60> const& name, int found, int total, bool filtered);
     static void GetFolderCountSearch(MXmlItem& folder, MKeywordFilter* filter, int& total, int& found);
     // The repair of a taken name: "" -> "X"; a last unit from A to Y -> the
     // next letter; otherwise " A" appended; until free, at most 100 times.

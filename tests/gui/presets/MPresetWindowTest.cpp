@@ -442,3 +442,13 @@ TEST_F(PresetWindow, TheCurrentPresetInAHiddenFolderSelectsNoFolder)
     EXPECT_EQ(Rows(w), (Strings{"p"}));
     EXPECT_TRUE(w.HasPendingPreset);
 }
+
+TEST_F(PresetWindow, FolderLabelsAreExactAndEscapeTheName)
+{
+    EXPECT_EQ(Str(Window::FolderLabel(MStringT<60>("Root"), 2, 5, true)),
+              "<p singleline=1>Root <alpha value=120><i>(2 of 5)");
+    EXPECT_EQ(Str(Window::FolderLabel(MStringT<60>("Bass"), 2, 5, false)),
+              "<p singleline=1>Bass <alpha value=120><i>(5)");
+    EXPECT_EQ(Str(Window::FolderLabel(MStringT<60>("a<b & c"), 0, 1, false)),
+              "<p singleline=1>a&lt;b &amp; c <alpha value=120><i>(1)");
+}
