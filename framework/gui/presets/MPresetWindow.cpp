@@ -224,6 +224,11 @@ MPresetManager::MPresetTreeControl::MPresetTreeControl(MControl& parent, MPreset
 
 MPresetManager::MPresetTreeControl::~MPresetTreeControl() = default;
 
+MStringT<60> MPresetManager::MPresetTreeControl::GetItemText(void* item)
+{
+    return static_cast<MPresetTree*>(item)->Name;
+}
+
 // ---------------------------------------------------------------------------
 // The window's command interface
 
@@ -846,26 +851,34 @@ MStringT<60> MPresetManager::MPresetWindow::FolderLabel(MStringT<60> const& name
         .GetString();
 }
 
+void MPresetManager::MPresetWindow::GetNodeCounts(MPresetTree const& node, MKeywordFilter* filter, int& total,
+                                                  int& found)
+{
+    total = 0;
+    found = 0;
+    if (node.Element == nullptr)
+        return;
+    GetFolderCountSearch(*node.Element, filter, total, found);
+    if (node.Element->GetParent() != nullptr)
+        return;
+    for (char const* randomizer : {"Randomizer", "Randomizer Multi"})
+        if (MXmlItem* const folder = node.Element->GetExistingSubItem(MStringT<60>("Directory"), MStringT<60>("Name"),
+                                                                      MVariant(MStringT<60>(randomizer))))
+        {
+            int t = 0;
+            int f = 0;
+            GetFolderCountSearch(*folder, filter, t, f);
+            total -= t;
+            found -= f;
+        }
+}
+
 void MPresetManager::MPresetWindow::SetFolderContent(MPresetTree& node, MKeywordFilter* filter)
 {
     MStringT<60> const name = node.Parent == nullptr ? MStringT<60>("Root") : node.Name;
     int total = 0;
     int found = 0;
-    if (node.Element != nullptr)
-    {
-        GetFolderCountSearch(*node.Element, filter, total, found);
-        if (node.Element->GetParent() == nullptr)
-            for (char const* randomizer : {"Randomizer", "Randomizer Multi"})
-                if (MXmlItem* const folder = node.Element->GetExistingSubItem(
-                        MStringT<60>("Directory"), MStringT<60>("Name"), MVariant(MStringT<60>(randomizer))))
-                {
-                    int t = 0;
-                    int f = 0;
-                    GetFolderCountSearch(*folder, filter, t, f);
-                    total -= t;
-                    found -= f;
-                }
-    }
+    GetNodeCounts(node, filter, total, found);
     MStringT<60> const label = FolderLabel(name, found, total, filter != nullptr);
     MContent content;
     content.Edit().SetSTML(label);

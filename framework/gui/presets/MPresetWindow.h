@@ -69,6 +69,10 @@ public:
     MPresetTreeControl(MControl& parent, MPresetWindow& window);
     ~MPresetTreeControl() override;
 
+    // A folder is known by its name in the saved tree state (its label is
+    // mark-up with counts).
+    MStringT<60> GetItemText(void* item) override;
+
     MPresetWindow* Window = nullptr;
 };
 
@@ -114,6 +118,9 @@ public:
     // found and total counts with a filter, else the total.
     static MStringT<60> FolderLabel(MStringT<60> const& name, int found, int total, bool filtered);
     static void GetFolderCountSearch(MXmlItem& folder, MKeywordFilter* filter, int& total, int& found);
+    // The counts a node's label shows: the root's without its direct
+    // "Randomizer" and "Randomizer Multi" folders.
+    static void GetNodeCounts(MPresetTree const& node, MKeywordFilter* filter, int& total, int& found);
     // The repair of a taken name: "" -> "X"; a last unit from A to Y -> the
     // next letter; otherwise " A" appended; until free, at most 100 times.
     // taken answers whether a name is in use.

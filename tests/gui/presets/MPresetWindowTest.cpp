@@ -452,3 +452,58 @@ TEST_F(PresetWindow, FolderLabelsAreExactAndEscapeTheName)
     EXPECT_EQ(Str(Window::FolderLabel(MStringT<60>("a<b & c"), 0, 1, false)),
               "<p singleline=1>a&lt;b &amp; c <alpha value=120><i>(1)");
 }
+
+TEST_F(PresetWindow, ShowPresetWindowIsModalByTheArgumentOrTheAskingWindow)
+{
+    Database("<preset name=\"p\"/>");
+    struct Case
+    {
+        char modal;
+        bool askingModal;
+        bool expected;
+    };
+    for (Case const c : {Case{0, false, false}, Case{1, false, true}, Case{0, true, true}})
+    {
+        rig.Window->Set(MControl::ControlFlag::Modal, c.askingModal);
+        manager.ShowPresetWindow(*rig.Window, c.modal);
+        ASSERT_NE(manager.GetPresetWindow(), nullptr);
+        EXPECT_EQ(manager.GetPresetWindow()->Has(MControl::ControlFlag::Modal), c.expected);
+        manager.DestroyPresetWindow();
+    }
+    rig.Window->Set(MControl::ControlFlag::Modal, false);
+}
+
+TEST_F(PresetWindow, ARebuildWithAutoOpenClosesTheTopLevel)
+{
+    Database(MPresetWindowTest::Folders(20) + "<preset name=\"A\"/>");
+    Window& w = Open();
+    for (int i = 0; i < w.RootFolder->Children.GetCount(); ++i)
+        w.RootFolder->Children[i]->Flags |= 16;
+    w.ReloadTree();
+    int open = 0;
+    for (int i = 0; i < w.RootFolder->Children.GetCount(); ++i)
+        open += (w.RootFolder->Children[i]->Flags & 16) != 0 ? 1 : 0;
+    EXPECT_EQ(open, 0);
+    EXPECT_EQ(w.CurrentFolder, w.RootFolder);
+}
+
+TEST_F(PresetWindow, TheRootLabelCountsWithoutItsRandomizerFolders)
+{
+    Database("<preset name=\"a\"/><Directory Name=\"Randomizer\"><preset name=\"r\"/></Directory>"
+             "<Directory Name=\"Bass\"><preset name=\"b lead\"/><Directory Name=\"Randomizer Multi\"><preset "
+             "name=\"m\"/></Directory></Directory>");
+    Window& w = Open();
+    auto counts = [](MPresetManager::MPresetTree const& node, MKeywordFilter* filter)
+    {
+        int total = -1;
+        int found = -1;
+        Window::GetNodeCounts(node, filter, total, found);
+        return std::to_string(found) + " of " + std::to_string(total);
+    };
+    EXPECT_EQ(counts(*w.RootFolder, nullptr), "3 of 3");
+    EXPECT_EQ(counts(*w.RootFolder->Children[0], nullptr), "2 of 2");
+    MKeywordFilter filter(MStringT<60>("lead"));
+    EXPECT_EQ(counts(*w.RootFolder, &filter), "1 of 3");
+    // The tree's state knows folders by name.
+    EXPECT_EQ(Str(w.Tree->GetItemText(w.RootFolder->Children[0])), "Bass");
+}
