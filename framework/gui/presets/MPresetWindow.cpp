@@ -115,6 +115,15 @@ MCaptionButton* CaptionButton(MControl& owner, char const* id, MContent const& c
     return button;
 }
 
+// What records a preset as the current one, taken while its element is
+// valid.
+MPresetManager::MPresetWindow::PresetMark MarkOf(MPresetManager& manager, MXmlItem& preset)
+{
+    MPointerList<MXmlItem, 0> list;
+    MPresetManager::GetPresetList(manager.GetDocument(), list, 1);
+    return {MPresetManager::GetPresetID(preset, list), Attribute(preset, "name"), manager.GetGeneration()};
+}
+
 // Escapes what STML would read as mark-up in a name.
 MStringT<60> Escaped(MStringT<60> const& name)
 {
@@ -943,24 +952,25 @@ void MPresetManager::MPresetWindow::SelectPreset(MXmlItem& preset)
 
 void MPresetManager::MPresetWindow::MarkSelectedPreset(MXmlItem& preset)
 {
-    MXmlItem& document = manager.GetDocument();
-    MPointerList<MXmlItem, 0> list;
-    MPresetManager::GetPresetList(document, list, 1);
-    MStringT<60> const id = MPresetManager::GetPresetID(preset, list);
-    MStringT<60> name = PresetWindowParts::Attribute(preset, "name");
+    MarkPreset(manager, PresetWindowParts::MarkOf(manager, preset));
+}
+
+void MPresetManager::MPresetWindow::MarkPreset(MPresetManager& manager, PresetMark const& mark)
+{
+    MStringT<60> name = mark.name;
     unsigned long long const before = manager.GetGeneration();
     manager.LoadXML();
-    if (manager.GetGeneration() != before)
+    if (manager.GetGeneration() != before || before != mark.generation)
     {
         // The element went with the old document: find the preset again.
         MPointerList<MXmlItem, 0> fresh;
         MPresetManager::GetPresetList(manager.GetDocument(), fresh, 1);
-        int const index = MPresetManager::GetPresetIndexByID(manager.GetDocument(), fresh, id);
+        int const index = MPresetManager::GetPresetIndexByID(manager.GetDocument(), fresh, mark.id);
         if (index < 0 || index >= fresh.GetCount())
             return;
         name = PresetWindowParts::Attribute(*fresh[index], "name");
     }
-    manager.GetCurrentPreset().currentPresetID = id;
+    manager.GetCurrentPreset().currentPresetID = mark.id;
     manager.GetCurrentPreset().currentPresetName = name;
     manager.UpdatePresetName();
 }
@@ -975,18 +985,22 @@ void MPresetManager::MPresetWindow::OnListBoxDoubleClick(MOnNotifyParams&)
     MXmlItem* const preset = GetSelectedPresetElement();
     if (preset == nullptr)
         return;
+    // The owner's load may re-initialise its editor and with it destroy
+    // this window: what the marking needs is taken first.
+    PresetMark const mark = PresetWindowParts::MarkOf(manager, *preset);
+    std::shared_ptr<bool> const living = alive;
+    MPresetManager& theManager = manager;
     try
     {
-        manager.LoadPreset(*preset, this);
+        theManager.LoadPreset(*preset, this);
     }
     catch (MException const& e)
     {
-        MShowError(*this, MContent(e.GetMessage(), MSet<char>(PresetWindowParts::TextFlags)), MStringT<60>());
+        if (*living)
+            MShowError(*this, MContent(e.GetMessage(), MSet<char>(PresetWindowParts::TextFlags)), MStringT<60>());
         return;
     }
-    if (manager.GetGeneration() != ShownGeneration)
-        return;
-    MarkSelectedPreset(*preset);
+    MarkPreset(theManager, mark);
 }
 
 void MPresetManager::MPresetWindow::OnListBoxSelect(MOnNotifyParams&)

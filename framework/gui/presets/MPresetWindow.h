@@ -108,6 +108,17 @@ public:
     // before the database is brought up to date, and found again in a
     // re-read document; not found, the current preset stays).
     void MarkSelectedPreset(MXmlItem& preset);
+    // A preset to record as current: its identifier and name, and the
+    // generation of the document they were read from.
+    struct PresetMark
+    {
+        MStringT<60> id;
+        MStringT<60> name;
+        unsigned long long generation = 0;
+    };
+    // Records the preset named by mark (found again by identifier when the
+    // document was replaced since; not found, the current preset stays).
+    static void MarkPreset(MPresetManager& manager, PresetMark const& mark);
 
     // The rows for the presets the iterator yields (the list emptied by the
     // caller); the number of presets renamed to be unique.

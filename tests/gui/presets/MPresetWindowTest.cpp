@@ -507,3 +507,53 @@ TEST_F(PresetWindow, TheRootLabelCountsWithoutItsRandomizerFolders)
     // The tree's state knows folders by name.
     EXPECT_EQ(Str(w.Tree->GetItemText(w.RootFolder->Children[0])), "Bass");
 }
+
+TEST_F(PresetWindow, AnOwnerWhoseLoadClosesTheWindowStillGetsItsPresetMarked)
+{
+    Database("<preset name=\"p\"/><preset name=\"q\"/>");
+    Window& w = Open();
+    struct Closing : MPresetWindowTest::CountingOwner
+    {
+        MPresetManager* manager = nullptr;
+        bool LoadPreset(MXmlItem& preset, MControl* control) override
+        {
+            manager->DestroyPresetWindow();
+            return CountingOwner::LoadPreset(preset, control);
+        }
+    } closing;
+    closing.manager = &manager;
+    manager.Initialize(closing, MStringT<60>("pw"), rig.Window.get(), MStringT<60>());
+    w.PresetList->SetSelected(1, 0);
+    MOnNotifyParams params(nullptr, nullptr);
+    w.OnListBoxDoubleClick(params);
+    window = nullptr;
+    EXPECT_EQ(manager.GetPresetWindow(), nullptr);
+    EXPECT_EQ(closing.loaded, (Strings{"q"}));
+    EXPECT_EQ(Str(manager.GetCurrentPreset().currentPresetID), "q");
+}
+
+TEST_F(PresetWindow, AStaleRepairNeverOverwritesAnotherInstancesPresets)
+{
+    Database("<preset name=\"Pad\"/>");
+    Window& w = Open();
+    // Another instance adds two presets of one name; this window's document
+    // is the old one until it reads the file again.
+    {
+        MPresetManager other;
+        MPresetWindowTest::CountingOwner otherOwner;
+        other.Initialize(otherOwner, MStringT<60>("pw"), rig.Window.get(), MStringT<60>());
+        other.LoadXML();
+        other.AddNamedPreset(*rig.Window, MStringT<60>("Lead"));
+    }
+    // The window's own document gets a duplicate that wants a repair.
+    manager.GetDocument()
+        .AddSubItem(MStringT<60>("preset"))
+        ->SetAttribute(MStringT<60>("name"), MVariant(MStringT<60>("Pad")));
+    w.Actualise();
+    EXPECT_EQ(Rows(w), (Strings{"Pad", "Lead"}));
+    MPresetManager reader;
+    MPresetWindowTest::CountingOwner readerOwner;
+    reader.Initialize(readerOwner, MStringT<60>("pw"), rig.Window.get(), MStringT<60>());
+    reader.LoadXML();
+    EXPECT_EQ(reader.GetDocument().GetSubItemCountRecursive(MStringT<60>("preset")), 2);
+}
