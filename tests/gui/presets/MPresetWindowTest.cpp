@@ -557,3 +557,11 @@ TEST_F(PresetWindow, AStaleRepairNeverOverwritesAnotherInstancesPresets)
     reader.LoadXML();
     EXPECT_EQ(reader.GetDocument().GetSubItemCountRecursive(MStringT<60>("preset")), 2);
 }
+
+TEST_F(PresetWindow, TheHiddenSwitchShowsTheRandomizerFolders)
+{
+    MWindows::EnableSecretFeatures = true;
+    Database("<Directory Name=\"randomizer multi\" Order=\"1\"/><Directory Name=\"RANDOMIZER\" Order=\"2\"/>");
+    Window& w = Open();
+    EXPECT_EQ(MPresetWindowTest::Folders(*w.RootFolder), (Strings{"RANDOMIZER@2", "randomizer multi@1"}));
+}
