@@ -12,6 +12,7 @@
 #include "lists/MMenuItem.h"
 #include "menus/MMenu.h"
 #include "presets/MPresetManager.h"
+#include "presets/MPresetWindow.h"
 #include "runtime/MException.h"
 #include "text/MStringCompare.h"
 
@@ -312,6 +313,7 @@ void MPresetGuiHooks::Install()
     MPresetManagerHooks::GetButtons = &MPresetGuiHooks::GetButtons;
     MPresetManagerHooks::SetClipboardText = &MPresetGuiHooks::SetClipboardText;
     MPresetManagerHooks::GetClipboardText = &MPresetGuiHooks::GetClipboardText;
+    MPresetWindowHooks::Install();
 }
 
 namespace

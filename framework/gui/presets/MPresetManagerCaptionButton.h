@@ -32,13 +32,12 @@ private:
 
 // What the GUI library does for a preset manager (MPresetManagerHooks), set
 // from the library's static initialisation wherever the preset caption
-// buttons are linked in. The preset window's hooks stay unset: there is no
-// preset window yet, so "Presets" and the root menu's "Presets" open none.
+// buttons are linked in, with the preset window's (MPresetWindowHooks).
 struct MPresetGuiHooks
 {
     // Sets UpdatePresetName, ShowRootMenu, GetButtons, SetClipboardText and
-    // GetClipboardText to the entries below (tests put them back after
-    // replacing them).
+    // GetClipboardText to the entries below and the preset window's hooks
+    // (tests put them back after replacing them).
     static void Install();
 
     // Refreshes the "Presets" button: nothing without the button or when it

@@ -58,6 +58,8 @@ public:
     // Defined by the GUI library.
     class MPresetManagerCaptionButton;
     class MPresetWindow;
+    class MPresetTree;
+    class MPresetTreeControl;
 
     // What a change of the database came to.
     enum class ChangeResult : char

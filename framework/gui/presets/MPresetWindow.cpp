@@ -1,0 +1,1155 @@
+// The preset window: its construction, the refresh with the folder labels,
+// the list of presets and the search, the folder tree and its rebuild, and
+// the commands that move presets between the database and files.
+#include "presets/MPresetWindow.h"
+
+#include "controls/MButton.h"
+#include "controls/MStatic.h"
+#include "core/MCaptionButton.h"
+#include "core/MMeasuringDrawer.h"
+#include "core/MModalValue.h"
+#include "core/MWindows.h"
+#include "core/MWindowsModule.h"
+#include "core/MPresetBase.h"
+#include "dialogs/MDialogs.h"
+#include "files/MDirectoryDialog.h"
+#include "files/MFileDialog.h"
+#include "files/MFileFilter.h"
+#include "layouts/MLayoutSide.h"
+#include "lists/MListBox.h"
+#include "presets/MPresetCommands.h"
+#include "runtime/MException.h"
+#include "streams/MMemoryStream.h"
+#include "text/MEdit.h"
+#include "text/MKeywordFilter.h"
+#include "text/MStringCompare.h"
+#include "text/MStringFormatter.h"
+#include "controls/MSplitter.h"
+
+#include <algorithm>
+#include <vector>
+
+template class MTreeControlT<MPresetManager::MPresetTree>;
+
+namespace
+{
+namespace PresetWindowParts
+{
+constexpr char TextFlags = 0x18;
+// Caption button flags: a switch, a spacer after it.
+constexpr std::uint32_t SwitchFlag = 0x20;
+constexpr std::uint32_t SpacerFlag = 0x400;
+constexpr int MaxRepairs = 100;
+// The open bit of a tree node's state.
+constexpr std::uint8_t OpenFlag = 16;
+constexpr int NameBuckets = 32;
+
+char const* const WindowHelp = "<name>Preset management window</name> provides management for your presets.";
+char const* const TreeHelp =
+    "<name>Folders tree</name> lets you organize your presets into any number of folders. Use the buttons at the "
+    "bottom of the window to create, rename or delete sub-folders. Note that these are not actual files & folders on "
+    "disk, but are records in the preset database.";
+char const* const ListHelp =
+    "<name>Presets list</name> contains all presets available in the selected folder. <control>Double-click</control> "
+    "on a preset or use <control>Load</control> button to load a preset. Use the buttons at the bottom of the list to "
+    "perform additional changes. Please note that these are not actual files & folders on disk, but are records in "
+    "the preset database.";
+
+bool Same(MStringT<60> const& a, char const* b)
+{
+    return MStringCompare::CompareStrings(a, 0, MStringT<60>(b), 0, MStringCompare::MaximumCount) == 0;
+}
+
+int Compare(MStringT<60> const& a, MStringT<60> const& b)
+{
+    return MStringCompare::CompareStrings(a, 0, b, 0, MStringCompare::MaximumCount);
+}
+
+MStringT<60> Attribute(MXmlItem const& item, char const* name)
+{
+    return item.GetAttribute(MStringT<60>(name), MStringT<60>());
+}
+
+MContent Text(char const* text)
+{
+    return MContent(text, MSet<char>(TextFlags));
+}
+
+MStringT<60> WindowName(MPresetManager const& manager)
+{
+    MStringT<60> name("Presets_");
+    name << manager.GetName();
+    return name;
+}
+
+MControl& RootOf(MControl& control)
+{
+    MWindowsModule* const module = control.Module;
+    return module != nullptr && module->RootControl != nullptr ? *module->RootControl : control;
+}
+
+// A push button with its help, out of the tab order unless asked.
+MButton* Button(MControl& parent, MLayout& row, char const* id, MContent const& content, char const* help,
+                bool tabStop = false)
+{
+    auto* const button = new MButton(parent, MStringT<60>(id), content);
+    button->Set(MControl::ControlFlag::TabStop, tabStop);
+    if (help != nullptr)
+        button->Help = MStringT<60>(help);
+    row.Add(*button);
+    return button;
+}
+
+MCaptionButton* CaptionButton(MControl& owner, char const* id, MContent const& content, char const* help,
+                              char* switched = nullptr)
+{
+    MCaptionButton* const button = switched != nullptr
+                                       ? new MCaptionButton(MStringT<60>(id), 1, MTypeStorage<char, char>(switched))
+                                       : new MCaptionButton(MStringT<60>(id), 0);
+    button->Content = content;
+    if (switched != nullptr)
+        button->Flags |= SwitchFlag;
+    if (help != nullptr)
+        button->Help = MStringT<60>(help);
+    owner.AddUserCaptionButton(button);
+    return button;
+}
+
+// What records a preset as the current one, taken while its element is
+// valid.
+MPresetManager::MPresetWindow::PresetMark MarkOf(MPresetManager& manager, MXmlItem& preset)
+{
+    MPointerList<MXmlItem, 0> list;
+    MPresetManager::GetPresetList(manager.GetDocument(), list, 1);
+    return {MPresetManager::GetPresetID(preset, list), Attribute(preset, "name"), manager.GetGeneration()};
+}
+
+// Escapes what STML would read as mark-up in a name.
+MStringT<60> Escaped(MStringT<60> const& name)
+{
+    MStringT<60> out;
+    for (int i = 0; i < name.GetLength(); ++i)
+    {
+        MChar const unit = name[i];
+        if (unit == u'<')
+            out << "&lt;";
+        else if (unit == u'&')
+            out << "&amp;";
+        else
+            out << unit;
+    }
+    return out;
+}
+
+void Enable(MButton* button, bool on)
+{
+    if (button != nullptr)
+        button->SetEnabled(on ? 1 : 0);
+}
+
+void Sort(std::vector<MPresetManager::MPresetTree*>& nodes)
+{
+    std::stable_sort(nodes.begin(), nodes.end(),
+                     [](auto const* a, auto const* b) { return Compare(a->Name, b->Name) < 0; });
+}
+
+// The listing's name set: names sorted inside 32 buckets.
+class NameSet
+{
+public:
+    bool Has(MStringT<60> const& name) const
+    {
+        auto const& bucket = buckets[std::size_t(MPresetManager::MPresetWindow::NameBucket(name))];
+        auto const at =
+            std::lower_bound(bucket.begin(), bucket.end(), name,
+                             [](MStringT<60> const& a, MStringT<60> const& b) { return Compare(a, b) < 0; });
+        return at != bucket.end() && Compare(*at, name) == 0;
+    }
+    void Add(MStringT<60> const& name)
+    {
+        auto& bucket = buckets[std::size_t(MPresetManager::MPresetWindow::NameBucket(name))];
+        auto const at =
+            std::lower_bound(bucket.begin(), bucket.end(), name,
+                             [](MStringT<60> const& a, MStringT<60> const& b) { return Compare(a, b) < 0; });
+        bucket.insert(at, name);
+    }
+
+private:
+    std::vector<MStringT<60>> buckets[NameBuckets];
+};
+} // namespace PresetWindowParts
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The folder tree
+
+void MPresetManager::MPresetTree::Load(MXmlItem& element)
+{
+    namespace P = PresetWindowParts;
+    Element = &element;
+    std::vector<MPresetTree*> made;
+    MXmlItem::IteratorName folders;
+    folders.Reset(element, MStringT<60>("Directory"));
+    while (++folders)
+    {
+        MStringT<60> const name = P::Attribute(*folders, "Name");
+        if (!MWindows::EnableSecretFeatures && (P::Same(name, "Randomizer") || P::Same(name, "Randomizer Multi")))
+            continue;
+        auto node = std::make_unique<MPresetTree>();
+        node->Parent = this;
+        node->Level = Level + 1;
+        node->Name = name;
+        node->Load(*folders);
+        made.push_back(node.release());
+    }
+    P::Sort(made);
+    MPresetTree* previous = nullptr;
+    for (MPresetTree* node : made)
+    {
+        node->Previous = previous;
+        if (previous != nullptr)
+            previous->Next = node;
+        Children.Add(node);
+        previous = node;
+    }
+}
+
+MPresetManager::MPresetTree* MPresetManager::MPresetTree::Search(MXmlItem* const& element)
+{
+    if (Element == element)
+        return this;
+    for (int i = 0; i < Children.GetCount(); ++i)
+        if (MPresetTree* const found = Children[i]->Search(element))
+            return found;
+    return nullptr;
+}
+
+MPresetManager::MPresetTreeControl::MPresetTreeControl(MControl& parent, MPresetWindow& window)
+    : MTreeControlT<MPresetTree>(parent, MStringT<60>("tree")), Window(&window)
+{
+    SetTreeFlag(TreeFlag::ShowRoot, true);
+    SetTreeFlag(TreeFlag::OwnsRoot, true);
+}
+
+MPresetManager::MPresetTreeControl::~MPresetTreeControl() = default;
+
+MStringT<60> MPresetManager::MPresetTreeControl::GetItemText(void* item)
+{
+    return static_cast<MPresetTree*>(item)->Name;
+}
+
+// ---------------------------------------------------------------------------
+// The window's command interface
+
+class MPresetManager::MPresetWindow::CommandUI : public MPresetCommandUI
+{
+public:
+    CommandUI(MPresetWindow& window, std::shared_ptr<bool> alive) : window(window), alive(std::move(alive)) {}
+
+    bool ChooseFile(FileRequest const& request, MStringT<60>& path, MStringT<60>& info) override
+    {
+        if (!*alive)
+            return false;
+        MFileFilter filter;
+        filter.Add(request.typeName, request.typeExtension);
+        auto dialog = std::make_unique<MFileDialog>(window, request.windowName, request.save ? 1 : 0, request.caption,
+                                                    filter, request.root, std::uint16_t(request.options));
+        MEditMultiLine* field = nullptr;
+        if (request.infoField)
+        {
+            field = new MEditMultiLine(*dialog, MStringT<60>("Info"));
+            field->SetCaption(MStringT<60>("Add text to information"), MCaptionType::Small);
+            field->MinimalClientSize.y = 100;
+            field->LayoutRatio.y = 100;
+            (new MLayoutBottom(*dialog))->Add(*field);
+        }
+        bool const ok = dialog->DoModal() == MModalValue::Ok && *alive;
+        if (ok)
+        {
+            path = dialog->GetFilePath();
+            if (field != nullptr)
+                info = field->GetText();
+        }
+        return ok;
+    }
+    bool ChooseFolder(MStringT<60> const& windowName, MStringT<60> const& caption, MStringT<60> const& root,
+                      MStringT<60>& path) override
+    {
+        if (!*alive)
+            return false;
+        auto dialog = std::make_unique<MDirectoryDialog>(window, windowName, caption, root, 1);
+        bool const ok = dialog->DoModal() == MModalValue::Ok && *alive;
+        if (ok)
+            path = dialog->GetPath();
+        return ok;
+    }
+    bool AskYesNo(MStringT<60> const& text, bool yesIsDefault) override
+    {
+        if (!*alive)
+            return false;
+        bool const yes = MShowYesNo(window, MContent(text, MSet<char>(PresetWindowParts::TextFlags)),
+                                    yesIsDefault ? 1 : 0, MStringT<60>()) != 0;
+        return yes && *alive;
+    }
+    AddOrReplace AskAddOrReplace(MStringT<60> const& text, MStringT<60> const& first, MStringT<60> const& second,
+                                 MStringT<60> const& third, int defaultButton) override
+    {
+        if (!*alive)
+            return AddOrReplace::Closed;
+        MSet<char> const flags(PresetWindowParts::TextFlags);
+        int clicked = -1;
+        MShowWindowWith3Buttons(window, MContent(text, flags), MContent(first, flags), MContent(second, flags),
+                                MContent(third, flags), defaultButton, MStringT<60>(), clicked);
+        if (!*alive)
+            return AddOrReplace::Closed;
+        switch (clicked)
+        {
+        case 0:
+            return AddOrReplace::Add;
+        case 1:
+            return AddOrReplace::Replace;
+        case 2:
+            return AddOrReplace::Cancel;
+        default:
+            return AddOrReplace::Closed;
+        }
+    }
+    void ShowInfo(MStringT<60> const& text) override
+    {
+        if (*alive)
+            MShowInfo(window, MContent(text, MSet<char>(PresetWindowParts::TextFlags)), MStringT<60>());
+    }
+    void ShowError(MStringT<60> const& text) override
+    {
+        if (*alive)
+            MShowError(window, MContent(text, MSet<char>(PresetWindowParts::TextFlags)), MStringT<60>());
+    }
+    void SetBusy(bool busy) override
+    {
+        if (busy)
+            MWaitCursor::SetWait();
+        else
+            MWaitCursor::SetNormal();
+    }
+    bool SetClipboardText(MStringT<60> const& text) override
+    {
+        return MPresetManagerHooks::SetClipboardText != nullptr && MPresetManagerHooks::SetClipboardText(text);
+    }
+    MXmlItem* GetSelectedFolder() override
+    {
+        if (!*alive)
+            return nullptr;
+        MPresetTree* const node = window.Tree != nullptr ? window.Tree->GetSelectedItem() : nullptr;
+        return node != nullptr ? node->Element : nullptr;
+    }
+    bool HasSelectedPreset() override { return *alive && window.GetSelectedPresetElement() != nullptr; }
+    void ReloadTree() override
+    {
+        if (*alive)
+            window.ReloadTree();
+    }
+
+private:
+    MPresetWindow& window;
+    std::shared_ptr<bool> alive;
+};
+
+// ---------------------------------------------------------------------------
+// Construction
+
+MPresetManager::MPresetWindow::MPresetWindow(MPresetManager& theManager, MControl& control)
+    : MWindow(PresetWindowParts::RootOf(control), PresetWindowParts::WindowName(theManager)), manager(theManager),
+      commandUI(std::make_shared<CommandUI>(*this, alive))
+{
+    namespace P = PresetWindowParts;
+    // 1-2
+    MControl* const owner = control.Has(ControlFlag::Root) ? nullptr : control.Window;
+    MakeWindow(owner, manager.GetCaptionText(), 1, {0, 0}, {0, 0}, 0);
+    Set(WindowFlag::SaveSubControlState, true);
+    // 3-4
+    manager.LoadXML();
+    ShownGeneration = manager.GetGeneration();
+    Help = MStringT<60>(P::WindowHelp);
+    // 5
+    MCaptionButton* const backup = P::CaptionButton(
+        *this, "Backup", P::Text("Backup"),
+        "<name>Backup</name> button lets you backup presets for all Quillford software into a single file, so you can "
+        "transfer it to a different machine and restore the presets there for example.");
+    backup->OnClick.Add(this, &MPresetWindow::OnBackupClick);
+    MCaptionButton* const restore = P::CaptionButton(
+        *this, "Backup", P::Text("Restore from backup"),
+        "<name>Restore from backup</name> button lets you restore presets for all Quillford software from a single "
+        "file created by the <reference>Backup</reference> button.");
+    restore->OnClick.Add(this, &MPresetWindow::OnRestoreClick);
+    // 6
+    MXmlItem& document = manager.GetDocument();
+    auto root = std::make_unique<MPresetTree>();
+    root->Load(document);
+    // 7-8
+    {
+        MXmlItem::IteratorRecursive walk;
+        walk.Reset(document);
+        while (++walk)
+            if (P::Same(walk->GetName(), "preset"))
+            {
+                NamedPresets = walk->HasAttribute(MStringT<60>("name")) ? 1 : 0;
+                break;
+            }
+    }
+    AutoOpenSwitch = document.GetSubItemCountRecursive(MStringT<60>("Directory")) > 19 ? 1 : 0;
+    // 9
+    auto* const splitter = new MSplitter(*this, MStringT<60>("splitter"), 0);
+    splitter->SetCount({2, 1});
+    SetClientLayout(splitter);
+    // 10
+    Tree = new MPresetTreeControl(*splitter, *this);
+    Tree->SetCaption(MStringT<60>("Folders"), MCaptionType::Small);
+    Tree->OnSelectionChange.Add(this, &MPresetWindow::OnTreeSelect);
+    Tree->LayoutRatio.x = 1;
+    Tree->SetTreeFlag(MTreeControlCore::TreeFlag::AutoOpen, AutoOpenSwitch != 0);
+    Tree->Set(WindowFlag::EnableSaveState, true);
+    Tree->Help = MStringT<60>(P::TreeHelp);
+    RootFolder = root.release();
+    Tree->SetRoot(RootFolder);
+    if (AutoOpenSwitch != 0)
+    {
+        for (int i = 0; i < RootFolder->Children.GetCount(); ++i)
+            RootFolder->Children[i]->Flags &= std::uint8_t(~PresetWindowParts::OpenFlag);
+        Tree->Actualise();
+    }
+    // 11
+    P::CaptionButton(*Tree, "AutoOpen", P::Text("Auto-open"),
+                     "<name>Auto-open</name> switch makes the tree automatically open selected items, so that all "
+                     "sub-folders are visible, whenever you select one. This makes it easier to browse through large "
+                     "structures containing many folders. The switch also makes the browser show all presets available "
+                     "in the selected folder including all sub-folders (except when you select the root folder).",
+                     &AutoOpenSwitch);
+    P::CaptionButton(*Tree, "OpenAll", P::Text("Open all"),
+                     "<name>Open all</name> button expands the whole tree, so you can see all of the folders. This may "
+                     "be handy when editing large preset structures.");
+    P::CaptionButton(*Tree, "CloseAll", P::Text("Close all"),
+                     "<name>Close all</name> button collapses the whole tree except for the root folder. This may be "
+                     "handy when editing large preset structures.");
+    // 12
+    auto* const treeRow1 = new MLayoutBottom(*Tree);
+    auto* const treeRow2 = new MLayoutBottom(*Tree);
+    FolderAdd = P::Button(*Tree, *treeRow2, "add", P::Text("Add"),
+                          "<name>Add</name> button creates a new folder in "
+                          "the tree");
+    FolderRename = P::Button(*Tree, *treeRow2, "rename", P::Text("Rename"),
+                             "<name>Rename</name> button lets you rename the selected folder.");
+    FolderDelete =
+        P::Button(*Tree, *treeRow2, "delete", P::Text("Delete"),
+                  "<name>Delete</name> button deletes the folder including all the presets and subfolders in it.");
+    P::Button(*Tree, *treeRow1, "export", P::Text("Export"),
+              "<name><img icon=export> Export</name> button lets you export the selected folder including all presets "
+              "and sub-folders into a file, which you can then transfer to any computer. Or just use as a back-up.")
+        ->OnClick.Add(this, &MPresetWindow::OnExportClick);
+    ImportButton = P::Button(
+        *Tree, *treeRow1, "import", P::Text("Import"),
+        "<name><img icon=import> Import</name> button lets you import a file containing presets and sub-folders and "
+        "add it to the selected folder. The importer will ask you whether to destroy the original contents, so that "
+        "the new presets replace previous ones, or to keep both.");
+    ImportButton->OnClick.Add(this, &MPresetWindow::OnImportClick);
+    if (MWindows::EnableSecretFeatures)
+    {
+        P::Button(*Tree, *treeRow1, "importall", P::Text("Import all"),
+                  "<name><img icon=import> Import all</name> button lets you import all files from the specified "
+                  "directory and add them to the selected folder.")
+            ->OnClick.Add(this, &MPresetWindow::OnImportAllClick);
+        P::Button(*Tree, *treeRow1, "importall", P::Text("Authors"),
+                  "<name><img icon=analyse> Authors</name> displays a report of the authors creating the presets.")
+            ->OnClick.Add(this, &MPresetWindow::OnAuthorsClick);
+    }
+    // 13
+    PresetList = new MListBox(*splitter, MStringT<60>("listbox"));
+    PresetList->SetCaption(MStringT<60>("Presets"), MCaptionType::Small);
+    if (PresetList->Items == nullptr)
+    {
+        PresetList->Items = new MListBox::List;
+        PresetList->SetOption(MListBoxCore::Option::OwnsItems, true);
+    }
+    PresetList->MinimalClientSize = {150, 300};
+    PresetList->OnSelectionChange.Add(this, &MPresetWindow::OnListBoxSelect);
+    PresetList->OnDblClick.Add(this, &MPresetWindow::OnLoadClick);
+    PresetList->OnExecute.Add(this, &MPresetWindow::OnListBoxDoubleClick);
+    PresetList->SetFocus();
+    PresetList->Set(WindowFlag::EnableSaveState, true);
+    PresetList->Help = MStringT<60>(P::ListHelp);
+    // 14
+    if (NamedPresets != 0)
+    {
+        P::CaptionButton(*PresetList, "Favourite", MContent(MStdIcon::Enum(109), MSet<unsigned char>()),
+                         "<name><img icon=heartfull> Favourite</name> button toggles the 'favourite' indicator for "
+                         "the selected preset.");
+        MCaptionButton* const show = P::CaptionButton(
+            *PresetList, "ShowFavourite", MContent("Show", MStdIcon::Enum(109), MSide::Left),
+            "<name><img icon=heartfull> Show</name> button shows only the favourite presets and hides the others.",
+            &FavouritesSwitch);
+        show->Flags |= P::SpacerFlag;
+        show->OnClick.Add(this, &MPresetWindow::OnSwitchClick);
+        MCaptionButton* const sort = P::CaptionButton(
+            *PresetList, "Sort", P::Text("Sort"),
+            "<name><img icon=rotate> Sort</name> button shows the presets sorted alphabetically.", &SortSwitch);
+        sort->Flags |= P::SpacerFlag;
+        sort->OnClick.Add(this, &MPresetWindow::OnSwitchClick);
+    }
+    P::CaptionButton(*PresetList, "RandomPreset", MContent(MStdIcon::Randomize, MSet<unsigned char>()),
+                     "<name><img icon=randomize> Random</name> button selects and loads a random preset from the "
+                     "current folder. This way you can quickly browse the presets in the folder in a completely "
+                     "random order.");
+    P::CaptionButton(
+        *PresetList, "Previous", MContent(MStdIcon::LeftTriangle, MSet<unsigned char>()),
+        "<name><img icon=lefttriangle> Previous</name> button selects and loads the previous preset from the current "
+        "folder.");
+    P::CaptionButton(
+        *PresetList, "Next", MContent(MStdIcon::RightTriangle, MSet<unsigned char>()),
+        "<name><img icon=righttriangle> Next</name> button selects and loads the next preset from the current folder.");
+    // 15
+    auto* const listRow1 = new MLayoutBottom(*PresetList);
+    SubmitButton = P::Button(
+        *PresetList, *listRow1, "OnlinePresetExchange", P::Text("Submit preset"),
+        "<name><img icon=network> Submit preset</name> button submits the selected preset to the online exchange "
+        "servers and retrieves all the presets currently in the database. This feature serves as an online database "
+        "of presets available for all the user community. Please do not submit garbage presets.");
+    SubmitButton->OnClick.Add(this, &MPresetWindow::OnSubmitClick);
+    P::Button(*PresetList, *listRow1, "OnlinePresetExchange", P::Text("Download presets"),
+              "<name><img icon=network> Download presets</name> button retrieves all the presets currently in the "
+              "database. This feature serves as an online database of presets available for all the user community. "
+              "Please consider participating by submitting your presets as well.")
+        ->OnClick.Add(this, &MPresetWindow::OnDownloadClick);
+    auto* const listRow2 = new MLayoutBottom(*PresetList);
+    LoadButton = P::Button(*PresetList, *listRow2, "load", P::Text("Load"),
+                           "<name>Load</name> button loads the specified preset. Please note that you can do the same "
+                           "thing by double-clicking the preset itself or pressing the Enter key.");
+    LoadButton->OnClick.Add(this, &MPresetWindow::OnLoadClick);
+    P::Button(*PresetList, *listRow2, "add", P::Text("Add"),
+              "<name>Add</name> button creates a new preset using the current settings.");
+    if (MWindows::EnableSecretFeatures)
+    {
+        P::Button(*PresetList, *listRow2, "add", MContent("Random", MStdIcon::Add, MSide::Left),
+                  "<name><img icon=add> Add</name> button saves a new preset with a random name.", true);
+        if (NamedPresets != 0)
+            P::Button(*PresetList, *listRow2, "randomrename", MContent("Random", MStdIcon::Pencil, MSide::Left),
+                      "<name><img icon=pencil> Random rename</name> button changes the name of the preset to a random "
+                      "name.",
+                      true);
+    }
+    if (NamedPresets != 0)
+        PresetRename = P::Button(*PresetList, *listRow2, "rename", P::Text("Rename"),
+                                 "<name>Rename</name> button lets you rename the selected preset.");
+    ReplaceButton =
+        P::Button(*PresetList, *listRow2, "replace", P::Text("Replace"),
+                  "<name><img icon=replace> Replace</name> button replaces the selected preset by one with current "
+                  "settings.");
+    PresetDelete = P::Button(*PresetList, *listRow2, "delete", P::Text("Delete"),
+                             "<name>Delete</name> button deletes the selected preset.");
+    if (MWindows::EnableSecretFeatures && NamedPresets != 0)
+        SortButton = P::Button(*PresetList, *listRow2, "sort", P::Text("Sort"),
+                               "<name><img icon=rotate> Sort</name> button sorts the presets by name. Please note "
+                               "that this change is permanent.");
+    // 16
+    splitter->SetCell({0, 0}, Tree);
+    splitter->SetCell({1, 0}, PresetList);
+    // 17
+    {
+        MPointerList<MXmlItem, 0> list;
+        MPresetManager::GetPresetList(document, list, 0);
+        int const index =
+            MPresetManager::GetPresetIndexByID(document, list, manager.GetCurrentPreset().currentPresetID);
+        if (index >= 0 && index < list.GetCount())
+        {
+            PendingPreset = MPresetManager::GetPresetID(*list[index], list);
+            HasPendingPreset = true;
+            SelectPreset(*list[index]);
+        }
+    }
+    // 18
+    CreateCloseButton(MContent());
+    // 19
+    if (NamedPresets != 0)
+    {
+        auto* const row1 = new MLayoutBottom(*this);
+        SearchField = new MEdit(*this, MStringT<60>("Search"), MStringT<60>(), 1);
+        SearchField->LayoutBorder.y = 8;
+        SearchField->Colorize = static_cast<std::int32_t>(MColor(0x7f, 0x00, 0x00, 0xff).GetWord());
+        SearchField->Colour = MStdColor::Enum(2);
+        SearchField->Help = MStringT<60>("<name>Search</name> filters the list of available presets to those "
+                                         "containing the keywords in name or information.");
+        SearchField->OnChange.Add(this, &MPresetWindow::OnSearchChange);
+        MLabel* const label = CreateLabelForControl<MLabel>(P::Text("Search"), *SearchField);
+        (void)label;
+        row1->Add(*SearchField);
+        MButton* const clear = P::Button(*this, *row1, "Clear", P::Text("Clear"),
+                                         "<name>Clear</name> button deletes all text in the search field.", true);
+        clear->LayoutRatio.x = 0;
+        clear->OnClick.Add(this, &MPresetWindow::OnClearClick);
+        auto* const row2 = new MLayoutBottom(*this);
+        InfoField = new MEditMultiLine(*this, MStringT<60>("info"));
+        InfoField->LayoutRatio.y = 100;
+        InfoField->MinimalClientSize.y = 80;
+        InfoField->SetCaption(MStringT<60>("Preset information"), MCaptionType::Small);
+        InfoField->Set(ControlFlag::Collapsable, true);
+        InfoField->SetCollapsed(MTypeStorage<char, char>(char(1)));
+        InfoField->SetReadOnly(1);
+        InfoField->Help = MStringT<60>("<name>Preset information</name> field contains optional information about "
+                                       "the preset, which you can edit when creating or renaming the preset.");
+        row2->Add(*InfoField);
+        P::CaptionButton(*InfoField, "Edit", P::Text("Edit"), nullptr);
+    }
+}
+
+MPresetManager::MPresetWindow::~MPresetWindow()
+{
+    *alive = false;
+    if (manager.GetPresetWindow() == this)
+        manager.SetPresetWindow(nullptr);
+}
+
+void MPresetManager::MPresetWindow::SetCommandUI(std::shared_ptr<MPresetCommandUI> ui)
+{
+    commandUI = std::move(ui);
+}
+
+void MPresetManager::MPresetWindow::InitializeControl()
+{
+    MWindow::InitializeControl();
+    Actualise();
+}
+
+// ---------------------------------------------------------------------------
+// The refresh
+
+bool MPresetManager::MPresetWindow::RebuildIfReplaced()
+{
+    if (manager.GetGeneration() == ShownGeneration)
+        return false;
+    RebuildNodes();
+    return true;
+}
+
+void MPresetManager::MPresetWindow::RebuildNodes()
+{
+    // The rows borrow elements as the nodes do: both go first.
+    if (PresetList != nullptr && PresetList->Items != nullptr)
+        PresetList->Items->Clear();
+    CurrentFolder = nullptr;
+    ShownGeneration = manager.GetGeneration();
+    auto root = std::make_unique<MPresetTree>();
+    root->Load(manager.GetDocument());
+    if (AutoOpenSwitch != 0)
+        for (int i = 0; i < root->Children.GetCount(); ++i)
+            root->Children[i]->Flags &= std::uint8_t(~PresetWindowParts::OpenFlag);
+    RootFolder = root.release();
+    Tree->SetRoot(RootFolder);
+}
+
+void MPresetManager::MPresetWindow::ReloadTree()
+{
+    if (Tree->GetRoot() != nullptr)
+        Tree->SetSelectedItem(Tree->GetRoot(), 0);
+    RebuildNodes();
+    Tree->Actualise();
+    Actualise();
+}
+
+void MPresetManager::MPresetWindow::Actualise()
+{
+    if (refreshing)
+        return;
+    struct Guard
+    {
+        bool& flag;
+        ~Guard() { flag = false; }
+    } const guard{refreshing = true};
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        RebuildIfReplaced();
+        // 1
+        Invalidate();
+        PresetList->Items->Clear();
+        // 2
+        MPresetTree* folder = Tree->GetSelectedItem();
+        if (folder == nullptr)
+        {
+            folder = Tree->GetRoot() != nullptr ? Tree->GetRoot() : RootFolder;
+            Tree->SetSelectedItem(folder, 0);
+        }
+        CurrentFolder = folder;
+        // 3
+        MStringT<60> search;
+        if (SearchField != nullptr)
+        {
+            search = SearchField->GetText();
+            for (int i = 0; i < search.GetLength(); ++i)
+                if (search[i] == u' ')
+                    search.SetAt(i, MChar(u'&'));
+        }
+        MKeywordFilter filter(search);
+        MKeywordFilter* const used = search.IsEmpty() ? nullptr : &filter;
+        // 4
+        SetFolderContent(*RootFolder, used);
+        // 5
+        bool subFolders = false;
+        int renamed = 0;
+        if ((AutoOpenSwitch != 0 && CurrentFolder != RootFolder) || !search.IsEmpty())
+        {
+            MXmlItem::IteratorRecursive walk;
+            walk.Reset(*CurrentFolder->Element);
+            renamed = FillPresetList(walk, used);
+            subFolders = CurrentFolder->Element->GetExistingSubItem(MStringT<60>("Directory")) != nullptr;
+        }
+        else
+        {
+            MXmlItem::IteratorName walk;
+            walk.Reset(*CurrentFolder->Element, MStringT<60>("preset"));
+            renamed = FillPresetList(walk, nullptr);
+        }
+        // 6: the repair is saved only onto the file this window showed.
+        if (renamed > 0 && manager.IsBound())
+        {
+            if (manager.ChangeShown([](MXmlItem&) { return true; }) == ChangeResult::Stale)
+            {
+                manager.LoadXMLForced();
+                continue;
+            }
+        }
+        // 7-8
+        PresetList->SetOption(MListBoxCore::Option::ComputeColumnCount, true);
+        PresetList->SetOption(MListBoxCore::Option::ItemMovable, !subFolders);
+        PresetList->Actualise();
+        // 9
+        int const rows = PresetList->Items->GetCount();
+        bool const inFolder = CurrentFolder != nullptr && CurrentFolder != RootFolder;
+        bool const exchange = inFolder && PresetWindowParts::Same(CurrentFolder->Name, "ONLINE EXCHANGE");
+        PresetWindowParts::Enable(FolderAdd, !exchange);
+        PresetWindowParts::Enable(ImportButton, !exchange);
+        PresetWindowParts::Enable(FolderRename, inFolder);
+        PresetWindowParts::Enable(FolderDelete, inFolder);
+        for (MButton* button : {LoadButton, PresetRename, ReplaceButton, PresetDelete, SubmitButton})
+            PresetWindowParts::Enable(button, rows > 0);
+        PresetWindowParts::Enable(SortButton, rows > 0 && !subFolders);
+        // 10
+        ActualiseInfo();
+        break;
+    }
+}
+
+template <class Iterator>
+int MPresetManager::MPresetWindow::FillPresetList(Iterator& iterator, MKeywordFilter* filter)
+{
+    namespace P = PresetWindowParts;
+    MPresetBase* const owner = manager.GetOwner();
+    bool const needData = owner != nullptr && owner->IsPresetContentNeedData();
+    P::NameSet names;
+    int renamed = 0;
+    int widest = 0;
+    std::vector<std::unique_ptr<MListBoxItem>> rows;
+    while (++iterator)
+    {
+        MXmlItem& preset = *iterator;
+        if (!P::Same(preset.GetName(), "preset"))
+            continue;
+        if (FavouritesSwitch != 0 && !preset.HasAttribute(MStringT<60>("Favourite")))
+            continue;
+        if (NamedPresets != 0)
+        {
+            MStringT<60> name = P::Attribute(preset, "name");
+            if (filter != nullptr)
+            {
+                MStringT<60> text = name;
+                text << " " << P::Attribute(preset, "info");
+                if (!filter->Is(text))
+                    continue;
+            }
+            else if (AutoOpenSwitch == 0)
+            {
+                if (names.Has(name))
+                {
+                    name = RepairName(name, [&names](MStringT<60> const& n) { return names.Has(n); });
+                    preset.SetAttribute(MStringT<60>("name"), MVariant(name));
+                    ++renamed;
+                }
+                names.Add(name);
+            }
+        }
+        if (owner == nullptr)
+            continue;
+        MContent content;
+        bool shown = false;
+        if (needData && preset.HasAttribute(MStringT<60>("compressed")))
+        {
+            MMemoryStream stream;
+            preset.GetValue(stream, 0);
+            MXmlItem decoded;
+            decoded.Load(stream);
+            shown = owner->GetPresetContent(decoded, content, *this);
+        }
+        else
+            shown = owner->GetPresetContent(preset, content, *this);
+        if (!shown)
+            continue;
+        if (NamedPresets != 0 && preset.HasAttribute(MStringT<60>("Favourite")))
+            content.Edit().Set(MStdIcon::Enum(109));
+        int width = 0;
+        int height = 0;
+        MMeasureWithDrawer(*this, MWithoutStyle::Skip,
+                           [&](MDrawer& drawer) { content.GetSize(drawer, width, height); });
+        widest = std::max(widest, width);
+        auto row = std::make_unique<MListBoxItem>();
+        row->Content = content;
+        row->UserData = &preset;
+        rows.push_back(std::move(row));
+    }
+    PresetList->ColumnWidth = widest + 10;
+    if (SortSwitch != 0)
+        std::stable_sort(rows.begin(), rows.end(),
+                         [](auto const& a, auto const& b)
+                         { return P::Compare(a->Content.GetText(), b->Content.GetText()) < 0; });
+    for (auto& row : rows)
+        PresetList->Items->Add(row.release());
+    return renamed;
+}
+
+template int MPresetManager::MPresetWindow::FillPresetList(MXmlItem::IteratorRecursive&, MKeywordFilter*);
+template int MPresetManager::MPresetWindow::FillPresetList(MXmlItem::IteratorName&, MKeywordFilter*);
+
+int MPresetManager::MPresetWindow::NameBucket(MStringT<60> const& name)
+{
+    return static_cast<int>(MTextHash(name) & 31u);
+}
+
+MStringT<60> MPresetManager::MPresetWindow::RepairName(MStringT<60> name,
+                                                       std::function<bool(MStringT<60> const&)> const& taken)
+{
+    for (int i = 0; i < PresetWindowParts::MaxRepairs; ++i)
+    {
+        int const length = name.GetLength();
+        if (length == 0)
+            name = MStringT<60>("X");
+        else if (name[length - 1] >= u'A' && name[length - 1] < u'Z')
+            name.SetAt(length - 1, MChar(char16_t(name[length - 1] + 1)));
+        else
+            name << " A";
+        if (!taken(name))
+            break;
+    }
+    return name;
+}
+
+void MPresetManager::MPresetWindow::GetFolderCountSearch(MXmlItem& folder, MKeywordFilter* filter, int& total,
+                                                         int& found)
+{
+    total = folder.GetSubItemCountRecursive(MStringT<60>("preset"));
+    found = filter != nullptr ? folder.GetSubItemCountRecursiveSearch(MStringT<60>("preset"), MStringT<60>("name"),
+                                                                      MStringT<60>("info"), *filter)
+                              : total;
+}
+
+MStringT<60> MPresetManager::MPresetWindow::FolderLabel(MStringT<60> const& name, int found, int total, bool filtered)
+{
+    if (filtered)
+        return MStringFormatter(MStringT<60>("<p singleline=1>{0} <alpha value=120><i>({1} of {2})"))
+            .arg(PresetWindowParts::Escaped(name))
+            .arg(found)
+            .arg(total)
+            .GetString();
+    return MStringFormatter(MStringT<60>("<p singleline=1>{0} <alpha value=120><i>({1})"))
+        .arg(PresetWindowParts::Escaped(name))
+        .arg(total)
+        .GetString();
+}
+
+void MPresetManager::MPresetWindow::GetNodeCounts(MPresetTree const& node, MKeywordFilter* filter, int& total,
+                                                  int& found)
+{
+    total = 0;
+    found = 0;
+    if (node.Element == nullptr)
+        return;
+    GetFolderCountSearch(*node.Element, filter, total, found);
+    if (node.Element->GetParent() != nullptr)
+        return;
+    for (char const* randomizer : {"Randomizer", "Randomizer Multi"})
+        if (MXmlItem* const folder = node.Element->GetExistingSubItem(MStringT<60>("Directory"), MStringT<60>("Name"),
+                                                                      MVariant(MStringT<60>(randomizer))))
+        {
+            int t = 0;
+            int f = 0;
+            GetFolderCountSearch(*folder, filter, t, f);
+            total -= t;
+            found -= f;
+        }
+}
+
+void MPresetManager::MPresetWindow::SetFolderContent(MPresetTree& node, MKeywordFilter* filter)
+{
+    MStringT<60> const name = node.Parent == nullptr ? MStringT<60>("Root") : node.Name;
+    int total = 0;
+    int found = 0;
+    GetNodeCounts(node, filter, total, found);
+    MStringT<60> const label = FolderLabel(name, found, total, filter != nullptr);
+    MContent content;
+    content.Edit().SetSTML(label);
+    node.Content = content;
+    for (int i = 0; i < node.Children.GetCount(); ++i)
+        SetFolderContent(*node.Children[i], filter);
+}
+
+// ---------------------------------------------------------------------------
+// Selection, information, loading
+
+MXmlItem* MPresetManager::MPresetWindow::GetSelectedPresetElement() const
+{
+    if (PresetList == nullptr || PresetList->Items == nullptr || manager.GetGeneration() != ShownGeneration)
+        return nullptr;
+    int const index = PresetList->Current;
+    if (index < 0 || index >= PresetList->Items->GetCount())
+        return nullptr;
+    return static_cast<MXmlItem*>((*PresetList->Items)[index]->UserData);
+}
+
+void MPresetManager::MPresetWindow::ActualiseInfo()
+{
+    if (InfoField == nullptr)
+        return;
+    MXmlItem* const preset = GetSelectedPresetElement();
+    if (preset == nullptr)
+        return;
+    try
+    {
+        InfoField->SetText(PresetWindowParts::Attribute(*preset, "info"));
+    }
+    catch (MException const& e)
+    {
+        MShowError(*this, MContent(e.GetMessage(), MSet<char>(PresetWindowParts::TextFlags)), MStringT<60>());
+    }
+}
+
+void MPresetManager::MPresetWindow::SelectPreset(MXmlItem& preset)
+{
+    MXmlItem* folder = &preset;
+    while (folder->GetParent() != nullptr && !PresetWindowParts::Same(folder->GetName(), "Directory"))
+        folder = folder->GetParent();
+    if (MPresetTree* const node = RootFolder->Search(folder))
+    {
+        Tree->SetSelectedItem(node, 0);
+        Tree->EnsureVisible(node);
+    }
+    Actualise();
+    for (int i = 0; i < PresetList->Items->GetCount(); ++i)
+        if ((*PresetList->Items)[i]->UserData == &preset)
+        {
+            if (i != PresetList->Current)
+            {
+                PresetList->SetSelected(i, 0);
+                PresetList->Invalidate();
+                PresetList->EnsureVisible(i);
+            }
+            break;
+        }
+}
+
+void MPresetManager::MPresetWindow::MarkSelectedPreset(MXmlItem& preset)
+{
+    MarkPreset(manager, PresetWindowParts::MarkOf(manager, preset));
+}
+
+void MPresetManager::MPresetWindow::MarkPreset(MPresetManager& manager, PresetMark const& mark)
+{
+    MStringT<60> name = mark.name;
+    unsigned long long const before = manager.GetGeneration();
+    manager.LoadXML();
+    if (manager.GetGeneration() != before || before != mark.generation)
+    {
+        // The element went with the old document: find the preset again.
+        MPointerList<MXmlItem, 0> fresh;
+        MPresetManager::GetPresetList(manager.GetDocument(), fresh, 1);
+        int const index = MPresetManager::GetPresetIndexByID(manager.GetDocument(), fresh, mark.id);
+        if (index < 0 || index >= fresh.GetCount())
+            return;
+        name = PresetWindowParts::Attribute(*fresh[index], "name");
+    }
+    manager.GetCurrentPreset().currentPresetID = mark.id;
+    manager.GetCurrentPreset().currentPresetName = name;
+    manager.UpdatePresetName();
+}
+
+void MPresetManager::MPresetWindow::OnListBoxDoubleClick(MOnNotifyParams&)
+{
+    if (RebuildIfReplaced())
+    {
+        Actualise();
+        return;
+    }
+    MXmlItem* const preset = GetSelectedPresetElement();
+    if (preset == nullptr)
+        return;
+    // The owner's load may re-initialise its editor and with it destroy
+    // this window: what the marking needs is taken first.
+    PresetMark const mark = PresetWindowParts::MarkOf(manager, *preset);
+    std::shared_ptr<bool> const living = alive;
+    MPresetManager& theManager = manager;
+    try
+    {
+        theManager.LoadPreset(*preset, this);
+    }
+    catch (MException const& e)
+    {
+        if (*living)
+            MShowError(*this, MContent(e.GetMessage(), MSet<char>(PresetWindowParts::TextFlags)), MStringT<60>());
+        return;
+    }
+    MarkPreset(theManager, mark);
+}
+
+void MPresetManager::MPresetWindow::OnListBoxSelect(MOnNotifyParams&)
+{
+    ActualiseInfo();
+}
+
+void MPresetManager::MPresetWindow::OnTreeSelect(MOnNotifyParams&)
+{
+    Actualise();
+}
+
+void MPresetManager::MPresetWindow::OnClearSearch(MOnNotifyParams&)
+{
+    if (SearchField != nullptr)
+        SearchField->SetText(MStringT<60>());
+    Actualise();
+}
+
+void MPresetManager::MPresetWindow::LoadState(MXmlItem& state)
+{
+    PresetList->Set(WindowFlag::EnableSaveState, false);
+    MWindow::LoadState(state);
+    PresetList->Set(WindowFlag::EnableSaveState, true);
+    Actualise();
+    Tree->Set(WindowFlag::EnableSaveState, false);
+    MWindow::LoadState(state);
+    Tree->Set(WindowFlag::EnableSaveState, true);
+    if (HasPendingPreset)
+    {
+        HasPendingPreset = false;
+        MPointerList<MXmlItem, 0> list;
+        MPresetManager::GetPresetList(manager.GetDocument(), list, 0);
+        int const index = MPresetManager::GetPresetIndexByID(manager.GetDocument(), list, PendingPreset);
+        PendingPreset = MStringT<60>();
+        if (index >= 0 && index < list.GetCount())
+            SelectPreset(*list[index]);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The file commands
+
+void MPresetManager::MPresetWindow::RunCommand(void (*command)(MPresetManager&, MPresetCommandUI&))
+{
+    if (RebuildIfReplaced())
+    {
+        Actualise();
+        return;
+    }
+    // Both kept for the command's length: the window may go during one of
+    // its modal calls.
+    std::shared_ptr<bool> const living = alive;
+    std::shared_ptr<MPresetCommandUI> const ui = commandUI;
+    MPresetManager& theManager = manager;
+    try
+    {
+        command(theManager, *ui);
+    }
+    catch (MException const& e)
+    {
+        if (!*living)
+            return;
+        MShowError(*this, MContent(e.GetMessage(), MSet<char>(PresetWindowParts::TextFlags)), MStringT<60>("Error"));
+        if (!*living)
+            return;
+        theManager.LoadXMLForced();
+        ReloadTree();
+    }
+}
+
+void MPresetManager::MPresetWindow::OnBackup(MOnNotifyParams&)
+{
+    RunCommand(&MPresetCommands::Backup);
+}
+void MPresetManager::MPresetWindow::OnBackupRestore(MOnNotifyParams&)
+{
+    RunCommand(&MPresetCommands::BackupRestore);
+}
+void MPresetManager::MPresetWindow::OnExportDirectory(MOnNotifyParams&)
+{
+    RunCommand(&MPresetCommands::ExportDirectory);
+}
+void MPresetManager::MPresetWindow::OnImportDirectory(MOnNotifyParams&)
+{
+    RunCommand(&MPresetCommands::ImportDirectory);
+}
+void MPresetManager::MPresetWindow::OnImportDirectoryAll(MOnNotifyParams&)
+{
+    RunCommand(&MPresetCommands::ImportDirectoryAll);
+}
+void MPresetManager::MPresetWindow::OnAuthorReport(MOnNotifyParams&)
+{
+    RunCommand(&MPresetCommands::AuthorReport);
+}
+void MPresetManager::MPresetWindow::OnOnlinePresetExchange(MOnNotifyParams&)
+{
+    RunCommand(&MPresetCommands::OnlinePresetExchange);
+}
+void MPresetManager::MPresetWindow::OnOnlinePresetExchangeDownload(MOnNotifyParams&)
+{
+    RunCommand(&MPresetCommands::OnlinePresetExchangeDownload);
+}
+
+// ---------------------------------------------------------------------------
+// The hooks
+
+void MPresetWindowHooks::ShowPresetWindow(MPresetManager& manager, MControl& control, char modal)
+{
+    MPresetManager::MPresetWindow* const held = manager.GetPresetWindow();
+    if (held != nullptr && held->IsShowing())
+    {
+        DestroyPresetWindow(held);
+        return;
+    }
+    auto* const window = new MPresetManager::MPresetWindow(manager, control);
+    if (held != nullptr)
+        DestroyPresetWindow(held);
+    manager.SetPresetWindow(window);
+    MControl* const asking = control.Window;
+    if (modal != 0 || (asking != nullptr && asking->Has(MControl::ControlFlag::Modal)))
+        window->ShowModal();
+    else
+        window->Show();
+}
+
+void MPresetWindowHooks::DestroyPresetWindow(MPresetManager::MPresetWindow* window)
+{
+    if (window == nullptr)
+        return;
+    MPresetManager& manager = window->GetManager();
+    if (manager.GetPresetWindow() == window)
+        manager.SetPresetWindow(nullptr);
+    delete window;
+}
+
+void MPresetWindowHooks::Install()
+{
+    MPresetManagerHooks::ShowPresetWindow = &MPresetWindowHooks::ShowPresetWindow;
+    MPresetManagerHooks::DestroyPresetWindow = &MPresetWindowHooks::DestroyPresetWindow;
+}
+
+namespace
+{
+namespace PresetWindowParts
+{
+struct HookInstaller
+{
+    HookInstaller() { MPresetWindowHooks::Install(); }
+} const WindowHooksInstaller;
+} // namespace PresetWindowParts
+} // namespace

@@ -1,0 +1,234 @@
+#pragma once
+
+#include "containers/MList.h"
+#include "content/MContent.h"
+#include "core/MWindow.h"
+#include "events/MEvent.h"
+#include "lists/MTreeControlT.h"
+#include "presets/MPresetCommandUI.h"
+#include "presets/MPresetManager.h"
+#include "text/MString.h"
+#include "xml/MXmlItem.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class MButton;
+class MEdit;
+class MEditMultiLine;
+class MKeywordFilter;
+class MListBox;
+
+// One folder of the preset tree: a "Directory" element of the database (the
+// root node shows the database's root element). The node borrows its
+// element: it is valid until the manager's generation changes, and the
+// window rebuilds its tree before using nodes of an older generation.
+// Children are owned, in display order (sorted by name when loaded).
+class MPresetManager::MPresetTree
+{
+public:
+    MPresetTree() = default;
+    MPresetTree(MPresetTree const&) = delete;
+    MPresetTree& operator=(MPresetTree const&) = delete;
+    ~MPresetTree() = default;
+
+    // Shows element and builds the sub-tree from its "Directory" children:
+    // "Randomizer" and "Randomizer Multi" (case and diacritics ignored) are
+    // left out unless the hidden switch is on; a missing "Name" counts as
+    // the empty name; the children are sorted by name (stable), the
+    // document is not reordered.
+    void Load(MXmlItem& element);
+    // The node showing element: this node first, then each child's
+    // sub-tree in order; null for none.
+    MPresetTree* Search(MXmlItem* const& element);
+    MList<MPresetTree, 0>& GetChildren() { return Children; }
+
+    // The tree links (MTreeControlLinksOf). A new node is enabled, open
+    // and has the check-box bit (0x34).
+    std::uint8_t Flags = 0x34;
+    MPresetTree* Parent = nullptr;
+    MPresetTree* Next = nullptr;
+    MPresetTree* Previous = nullptr;
+    std::int32_t Level = 0;
+    MList<MPresetTree, 0> Children;
+
+    MStringT<60> Name;
+    MXmlItem* Element = nullptr;
+    MContent Content;
+};
+
+extern template class MTreeControlT<MPresetManager::MPresetTree>;
+
+// The folder tree of the preset window: the root shown, owned, the
+// selection reported to the window. The drops of presets come with the
+// list's commands.
+class MPresetManager::MPresetTreeControl : public MTreeControlT<MPresetManager::MPresetTree>
+{
+public:
+    MPresetTreeControl(MControl& parent, MPresetWindow& window);
+    ~MPresetTreeControl() override;
+
+    // A folder is known by its name in the saved tree state (its label is
+    // mark-up with counts).
+    MStringT<60> GetItemText(void* item) override;
+
+    MPresetWindow* Window = nullptr;
+};
+
+// The preset management window of one preset manager: the folder tree on
+// the left, the presets of the current folder on the right, the search and
+// information fields below for databases of named presets. The rows, the
+// nodes and the pending preset refer to elements of the manager's
+// document; whenever the manager's generation differs from the one the
+// window was built for, the tree and the rows are rebuilt before anything
+// else reads them, and a command that finds the database changed refuses
+// (it only rebuilds). Main thread.
+class MPresetManager::MPresetWindow : public MWindow
+{
+public:
+    MPresetWindow(MPresetManager& manager, MControl& control);
+    ~MPresetWindow() override;
+
+    void InitializeControl() override;
+    // The refresh: folder labels, the rows of the current folder (filtered
+    // by the search text), the enabling and the information field.
+    void Actualise() override;
+    // The tree first, the list filled for it, then the list's own state,
+    // then the owner's current preset selected.
+    void LoadState(MXmlItem& state) override;
+
+    void ActualiseInfo();
+    // Selects the folder holding preset (its node made visible), refreshes
+    // and selects the preset's row.
+    void SelectPreset(MXmlItem& preset);
+    // Rebuilds the tree from the document and refreshes.
+    void ReloadTree();
+    // Records preset as the manager's current preset (its identifier taken
+    // before the database is brought up to date, and found again in a
+    // re-read document; not found, the current preset stays).
+    void MarkSelectedPreset(MXmlItem& preset);
+    // A preset to record as current: its identifier and name, and the
+    // generation of the document they were read from.
+    struct PresetMark
+    {
+        MStringT<60> id;
+        MStringT<60> name;
+        unsigned long long generation = 0;
+    };
+    // Records the preset named by mark (found again by identifier when the
+    // document was replaced since; not found, the current preset stays).
+    static void MarkPreset(MPresetManager& manager, PresetMark const& mark);
+
+    // The rows for the presets the iterator yields (the list emptied by the
+    // caller); the number of presets renamed to be unique.
+    template <class Iterator>
+    int FillPresetList(Iterator& iterator, MKeywordFilter* filter);
+    void SetFolderContent(MPresetTree& node, MKeywordFilter* filter);
+    // A folder's label as STML: its name ("<" and "&" escaped), then the
+    // found and total counts with a filter, else the total.
+    static MStringT<60> FolderLabel(MStringT<60> const& name, int found, int total, bool filtered);
+    static void GetFolderCountSearch(MXmlItem& folder, MKeywordFilter* filter, int& total, int& found);
+    // The counts a node's label shows: the root's without its direct
+    // "Randomizer" and "Randomizer Multi" folders.
+    static void GetNodeCounts(MPresetTree const& node, MKeywordFilter* filter, int& total, int& found);
+    // The repair of a taken name: "" -> "X"; a last unit from A to Y -> the
+    // next letter; otherwise " A" appended; until free, at most 100 times.
+    // taken answers whether a name is in use.
+    static MStringT<60> RepairName(MStringT<60> name, std::function<bool(MStringT<60> const&)> const& taken);
+    // The bucket of the listing's name set (0 to 31).
+    static int NameBucket(MStringT<60> const& name);
+
+    void OnTreeSelect(MOnNotifyParams& params);
+    void OnListBoxSelect(MOnNotifyParams& params);
+    void OnListBoxDoubleClick(MOnNotifyParams& params);
+    void OnClearSearch(MOnNotifyParams& params);
+    void OnBackup(MOnNotifyParams& params);
+    void OnBackupRestore(MOnNotifyParams& params);
+    void OnExportDirectory(MOnNotifyParams& params);
+    void OnImportDirectory(MOnNotifyParams& params);
+    void OnImportDirectoryAll(MOnNotifyParams& params);
+    void OnAuthorReport(MOnNotifyParams& params);
+    void OnOnlinePresetExchange(MOnNotifyParams& params);
+    void OnOnlinePresetExchangeDownload(MOnNotifyParams& params);
+
+    // The preset element of the list's selected row, or null.
+    MXmlItem* GetSelectedPresetElement() const;
+    MPresetManager& GetManager() const { return manager; }
+    // The command interface the window's commands run against (tests may
+    // replace it).
+    void SetCommandUI(std::shared_ptr<MPresetCommandUI> ui);
+    MPresetCommandUI& GetCommandUI() { return *commandUI; }
+
+    // Read by tests and by the list's commands.
+    char NamedPresets = 0;
+    char AutoOpenSwitch = 0;
+    char FavouritesSwitch = 0;
+    char SortSwitch = 0;
+    MPresetTree* RootFolder = nullptr;
+    MPresetTreeControl* Tree = nullptr;
+    MPresetTree* CurrentFolder = nullptr;
+    MButton* FolderAdd = nullptr;
+    MButton* FolderRename = nullptr;
+    MButton* FolderDelete = nullptr;
+    MButton* ImportButton = nullptr;
+    MButton* LoadButton = nullptr;
+    MButton* PresetRename = nullptr;
+    MButton* ReplaceButton = nullptr;
+    MButton* PresetDelete = nullptr;
+    MButton* SubmitButton = nullptr;
+    MButton* SortButton = nullptr;
+    MListBox* PresetList = nullptr;
+    MEditMultiLine* InfoField = nullptr;
+    MEdit* SearchField = nullptr;
+    // The owner's current preset found at construction, by identifier.
+    MStringT<60> PendingPreset;
+    bool HasPendingPreset = false;
+    // The manager's generation the tree and rows were built from.
+    unsigned long long ShownGeneration = 0;
+
+private:
+    class CommandUI;
+
+    // Rebuilds the tree when the document was replaced since it was built;
+    // true when it had to.
+    bool RebuildIfReplaced();
+    // Builds a new root from the document into the tree control.
+    void RebuildNodes();
+    // Runs a command against the window's command interface; a database
+    // re-read meanwhile only rebuilds the tree. An MException is shown
+    // ("Error"), the file read again and the tree rebuilt, unless the
+    // window went during the command.
+    void RunCommand(void (*command)(MPresetManager&, MPresetCommandUI&));
+    void OnLoadClick(MOnClickParams& params) { OnListBoxDoubleClick(params); }
+    void OnClearClick(MOnClickParams& params) { OnClearSearch(params); }
+    void OnImportClick(MOnClickParams& params) { OnImportDirectory(params); }
+    void OnExportClick(MOnClickParams& params) { OnExportDirectory(params); }
+    void OnImportAllClick(MOnClickParams& params) { OnImportDirectoryAll(params); }
+    void OnAuthorsClick(MOnClickParams& params) { OnAuthorReport(params); }
+    void OnSubmitClick(MOnClickParams& params) { OnOnlinePresetExchange(params); }
+    void OnDownloadClick(MOnClickParams& params) { OnOnlinePresetExchangeDownload(params); }
+    void OnSearchChange(MOnNotifyParams& params) { OnTreeSelect(params); }
+    void OnBackupClick(MOnItemParams<MCaptionButton*>& params) { OnBackup(params); }
+    void OnRestoreClick(MOnItemParams<MCaptionButton*>& params) { OnBackupRestore(params); }
+    void OnSwitchClick(MOnItemParams<MCaptionButton*>& params) { OnTreeSelect(params); }
+
+    MPresetManager& manager;
+    // False once the window is gone: a command that was running when a
+    // modal question let the window be destroyed stops touching it.
+    std::shared_ptr<bool> alive = std::make_shared<bool>(true);
+    std::shared_ptr<MPresetCommandUI> commandUI;
+    bool refreshing = false;
+};
+
+// The preset window's hooks of MPresetManagerHooks, set with the other
+// preset hooks.
+struct MPresetWindowHooks
+{
+    // Destroys a shown window; otherwise makes a new one over control
+    // (destroying any held one), holds it and shows it, modally when modal
+    // is set or control's window runs modally.
+    static void ShowPresetWindow(MPresetManager& manager, MControl& control, char modal);
+    static void DestroyPresetWindow(MPresetManager::MPresetWindow* window);
+    static void Install();
+};
