@@ -1,7 +1,10 @@
 #include "styles/MBaseStyleConfiguration.h"
 
+#include <algorithm>
+
 #include "core/MWindows.h"
 #include "core/MWindowsModule.h"
+#include "presets/MPresetWindow.h"
 #include "styles/MBaseStyle.h"
 
 namespace MBaseStyleConfigurationParts
@@ -12,6 +15,17 @@ MControl& RootOf(MControl& control)
 {
     MWindowsModule* const module = control.Module;
     return module != nullptr && module->RootControl != nullptr ? *module->RootControl : control;
+}
+
+// A window's current extent (collapsed: the width it keeps and its
+// collapsed height) while it is shown; (0, 0) otherwise.
+MVector2DT<int> ShownExtent(MControl* window)
+{
+    if (window == nullptr || !window->IsVisibleButMayBeEmpty())
+        return {0, 0};
+    if (window->IsCollapsed())
+        return {std::max(window->Size.x, window->CollapsedSize.x), window->CollapsedSize.y};
+    return window->Size;
 }
 } // namespace MBaseStyleConfigurationParts
 
@@ -49,14 +63,25 @@ void MBaseStyleConfiguration::UpdateChange(char prepare)
         PrepareModuleStyle();
     if (style == nullptr)
         return;
-    // The preset window, which would keep at least its size across the
-    // change and take the activation, is not made by this library yet.
+    // The colour schemes' preset window keeps at least its size across the
+    // change and takes the activation while it is shown.
+    MControl* const presets = PresetManager.GetPresetWindow();
+    MVector2DT<int> const before = MBaseStyleConfigurationParts::ShownExtent(presets);
     MWindowsModule* const module = style->GetModule() != nullptr ? style->GetModule() : Module;
     if (module != nullptr)
         style->Initialize(*module);
     Changed = 1;
     if (MWindows::Instance != nullptr)
         MWindows::Instance->UpdateStyle(*style);
+    MControl* const shown = PresetManager.GetPresetWindow();
+    MVector2DT<int> const after = MBaseStyleConfigurationParts::ShownExtent(shown);
+    if (shown != nullptr && after.x > 0 && after.y > 0)
+    {
+        if (shown == presets)
+            shown->SetSize({std::max(after.x, before.x), std::max(after.y, before.y)});
+        shown->Activate();
+        return;
+    }
     Activate();
 }
 

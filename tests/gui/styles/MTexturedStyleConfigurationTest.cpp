@@ -514,3 +514,30 @@ TEST_F(StyleSettingsWindow, ALoadedSchemeIsAppliedAndShown)
     EXPECT_EQ(1, window->InvertColors);
     EXPECT_EQ(1, window->UpperCase);
 }
+
+// While the colour schemes' preset window is shown, a change keeps at least
+// its size and activates it instead of the settings window.
+TEST_F(StyleSettingsWindow, AChangeKeepsTheSchemesWindowsSizeAndActivatesIt)
+{
+    using namespace MTexturedStyleConfigurationTest;
+    Styles({"Beta"});
+    Open(1.0);
+    window->Show();
+    window->PresetManager.ShowPresetWindow(*window, 0);
+    MControl* const presets = window->PresetManager.GetPresetWindow();
+    ASSERT_NE(presets, nullptr);
+    ASSERT_TRUE(presets->IsVisibleButMayBeEmpty());
+    MVector2DT<int> const grown{presets->Size.x + 120, presets->Size.y + 80};
+    presets->SetSize(grown);
+    presets->Set(MControl::ControlFlag::Active, false);
+    window->Set(MControl::ControlFlag::Active, false);
+    window->UpdateChange(0);
+    EXPECT_GE(presets->Size.x, grown.x);
+    EXPECT_GE(presets->Size.y, grown.y);
+    EXPECT_TRUE(presets->Has(MControl::ControlFlag::Active));
+    EXPECT_FALSE(window->Has(MControl::ControlFlag::Active));
+
+    window->PresetManager.DestroyPresetWindow();
+    window->UpdateChange(0);
+    EXPECT_TRUE(window->Has(MControl::ControlFlag::Active)) << "without it the settings window";
+}
