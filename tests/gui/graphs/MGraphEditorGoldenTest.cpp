@@ -9,6 +9,7 @@
 
 #include "DriftBuildPaths.h"
 #include "graphs/axes/MAxisRenderer.h"
+#include "support/gui/MGoldenPicture.h"
 #include "support/gui/MControlTestRig.h"
 
 #include <gtest/gtest.h>
@@ -68,21 +69,7 @@ void Check(char const* name, MColor shape, std::function<void(MControlTestRig&, 
     configure(rig, editor);
     rig.Paint();
     std::string const golden = GoldenPath(std::string(name) + ".png");
-    if (std::getenv("DRIFT_UPDATE_GOLDENS") != nullptr)
-    {
-        rig.Bitmap.SavePNG(MStringT<60>(golden.c_str()));
-        return;
-    }
-    ASSERT_TRUE(std::filesystem::exists(golden)) << golden;
-    MBitmap expected;
-    expected.LoadPNG(MStringT<60>(golden.c_str()));
-    ASSERT_EQ(rig.Bitmap.Width, expected.Width) << golden;
-    ASSERT_EQ(rig.Bitmap.Height, expected.Height) << golden;
-    int mismatches = 0;
-    for (int y = 0; y < expected.Height; ++y)
-        for (int x = 0; x < expected.Width; ++x)
-            mismatches += rig.Bitmap.PixelAt(x, y).GetWord() != expected.PixelAt(x, y).GetWord();
-    EXPECT_EQ(mismatches, 0) << golden;
+    EXPECT_TRUE(MMatchesGoldenPicture(rig.Bitmap, golden));
 }
 
 TEST(GraphEditorGolden, ScenesPaintAsReviewed)

@@ -23,6 +23,7 @@
 #include "plugin/MCustomEditor.h"
 #include "plugin/core/CoreTestSupport.h"
 #include "runtime/MException.h"
+#include "support/gui/MGoldenPicture.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MTestGui.h"
 #include "DriftBuildPaths.h"
@@ -138,19 +139,5 @@ TEST_F(ProductEditorLayout, TheEditorAtTheDefaultsPaintsAsReviewed)
     ASSERT_EQ(render.Editor()->Size, MVector2DT<int>(1024, 384));
     render.Paint();
     std::string const golden = std::string(DRIFT_PRODUCT_GOLDENS) + "/ProductEditor.png";
-    if (std::getenv("DRIFT_UPDATE_GOLDENS") != nullptr)
-        render.Bitmap.SavePNG(MStringT<60>(golden.c_str()));
-    else
-    {
-        ASSERT_TRUE(std::filesystem::exists(golden)) << golden;
-        MBitmap expected;
-        expected.LoadPNG(MStringT<60>(golden.c_str()));
-        ASSERT_EQ(render.Bitmap.Width, expected.Width);
-        ASSERT_EQ(render.Bitmap.Height, expected.Height);
-        int mismatches = 0;
-        for (int y = 0; y < expected.Height; ++y)
-            for (int x = 0; x < expected.Width; ++x)
-                mismatches += render.Bitmap.PixelAt(x, y).GetWord() != expected.PixelAt(x, y).GetWord();
-        EXPECT_EQ(mismatches, 0) << golden;
-    }
+    EXPECT_TRUE(MMatchesGoldenPicture(render.Bitmap, golden));
 }

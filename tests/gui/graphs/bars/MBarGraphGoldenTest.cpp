@@ -10,6 +10,7 @@
 #include "graphs/bars/MStepSequencerGraph.h"
 #include "modulators/MOscillator.h"
 #include "styles/MStyleEnums.h"
+#include "support/gui/MGoldenPicture.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MTestStyle.h"
 
@@ -56,21 +57,7 @@ void Check(char const* name, MGraph& graph)
     graph.Zoomed(*editor);
     rig.Paint();
     std::string const golden = GoldenPath(std::string(name) + ".png");
-    if (std::getenv("DRIFT_UPDATE_GOLDENS") != nullptr)
-    {
-        rig.Bitmap.SavePNG(MStringT<60>(golden.c_str()));
-        return;
-    }
-    ASSERT_TRUE(std::filesystem::exists(golden)) << golden;
-    MBitmap expected;
-    expected.LoadPNG(MStringT<60>(golden.c_str()));
-    ASSERT_EQ(rig.Bitmap.Width, expected.Width) << golden;
-    ASSERT_EQ(rig.Bitmap.Height, expected.Height) << golden;
-    int mismatches = 0;
-    for (int y = 0; y < expected.Height; ++y)
-        for (int x = 0; x < expected.Width; ++x)
-            mismatches += rig.Bitmap.PixelAt(x, y).GetWord() != expected.PixelAt(x, y).GetWord();
-    EXPECT_EQ(mismatches, 0) << golden;
+    EXPECT_TRUE(MMatchesGoldenPicture(rig.Bitmap, golden));
 }
 
 TEST(BarGraphGolden, HarmonicsWithLabels)

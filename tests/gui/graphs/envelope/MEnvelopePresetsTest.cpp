@@ -27,6 +27,7 @@
 #include "modulators/MOscillator.h"
 #include "styles/MDrawerUsingStyle.h"
 #include "styles/MStyleEnums.h"
+#include "support/gui/MGoldenPicture.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MTestDataHome.h"
 #include "support/gui/MTestText.h"
@@ -267,22 +268,7 @@ TEST(EnvelopePresets, ThePictureShowsTheCurveAsLoadingWouldMapItInAFaintFrame)
     // The whole picture against the reviewed golden/EnvelopePresetPicture.png
     // (written again with DRIFT_UPDATE_GOLDENS set).
     std::string const golden = std::string(DRIFT_GRAPH_GOLDENS) + "/EnvelopePresetPicture.png";
-    MBitmap copy(*picture);
-    if (std::getenv("DRIFT_UPDATE_GOLDENS") != nullptr)
-    {
-        copy.SavePNG(MStringT<60>(golden.c_str()));
-        return;
-    }
-    ASSERT_TRUE(std::filesystem::exists(golden)) << golden;
-    MBitmap expected;
-    expected.LoadPNG(MStringT<60>(golden.c_str()));
-    ASSERT_EQ(expected.Width, width);
-    ASSERT_EQ(expected.Height, height);
-    int mismatches = 0;
-    for (int y = 0; y < height; ++y)
-        for (int x = 0; x < width; ++x)
-            mismatches += copy.PixelAt(x, y) != expected.PixelAt(x, y);
-    EXPECT_EQ(mismatches, 0) << golden;
+    EXPECT_TRUE(MMatchesGoldenPicture(*picture, golden));
 }
 
 TEST(EnvelopePresets, SmallDrawersAndFlatRangesGetNoCurve)
