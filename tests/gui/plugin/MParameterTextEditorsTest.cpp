@@ -17,6 +17,7 @@
 #include "runtime/MModule.h"
 #include "text/MEdit.h"
 #include "text/MStringList.h"
+#include "xml/MXmlItem.h"
 
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MMenuTestChoice.h"
@@ -423,6 +424,15 @@ TEST(ParameterTextEditors, FolderAndPlainEditorsShowTheValue)
     folder.SetText(MStringT<60>("/"));
     field->InitializeControl();
     EXPECT_EQ(Str(field->Field->GetText()), "");
+    {
+        // Restoring the state tells of it at once.
+        Recorder restored;
+        restored.parameter = &folder;
+        field->OnStateRestored.Add(&restored, &Recorder::OnChange);
+        MXmlItem state(MStringT<60>("state"));
+        field->LoadState(state);
+        EXPECT_EQ(restored.texts.size(), 1u);
+    }
 
     for (bool multiLine : {false, true})
     {
