@@ -1,5 +1,6 @@
 #include "core/MCaptionButton.h"
 
+#include "core/MControl.h"
 #include "xml/MXmlItem.h"
 
 MCaptionButton::MCaptionButton(MStringT<60> const& name, char keepState, MTypeStorage<char, char> switched,
@@ -12,7 +13,23 @@ MCaptionButton::MCaptionButton(MStringT<60> const& name, char keepState, MTypeSt
         OwnSwitched = switched.GetValue();
 }
 
+MCaptionButton::MCaptionButton(MStringT<60> const& name, MContent const& content, char isSwitch,
+                               MTypeStorage<char, char> state)
+    : MCaptionButton(name, isSwitch, state)
+{
+    Content = content;
+    if (isSwitch != 0)
+        Flags |= 0x0020;
+}
+
 MCaptionButton::~MCaptionButton() = default;
+
+bool MCaptionButton::IsEnabled() const
+{
+    if ((Flags & 0x0002) == 0)
+        return false;
+    return (Flags & 0x0010) == 0 || Owner == nullptr || Owner->AreContentsEnabled();
+}
 
 void MCaptionButton::InitializeControl() {}
 

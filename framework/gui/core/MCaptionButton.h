@@ -35,6 +35,10 @@ public:
     explicit MCaptionButton(MStringT<60> const& name = MStringT<60>(), char keepState = 0,
                             MTypeStorage<char, char> switched = MTypeStorage<char, char>(char(0)),
                             MColor color = MColor(0, 0, 0, 0));
+    // A button showing content; isSwitch makes it a switch (flag 0x0020)
+    // whose state is kept under name in the window state and lives in
+    // state (its own value, or an outside char it is bound to).
+    MCaptionButton(MStringT<60> const& name, MContent const& content, char isSwitch, MTypeStorage<char, char> state);
     MCaptionButton(MCaptionButton const&) = delete;
     MCaptionButton& operator=(MCaptionButton const&) = delete;
     ~MCaptionButton() override;
@@ -48,6 +52,9 @@ public:
     // differs.
     void SetSwitched(bool on);
     bool IsSwitchedSet() const { return SwitchedSet != 0; }
+    // Enabled (flag 0x0002), and for a button that goes with the owner's
+    // contents (flag 0x0010) only while those are enabled.
+    bool IsEnabled() const;
 
     // A button that keeps its state writes its checked state (0 or 1) as
     // the attribute Name of the owner's state; true when it wrote. Loading
@@ -84,8 +91,9 @@ public:
     // 0x1000), the secondary content while SecondaryChar is on, the
     // adaptive content where the main one does not fit (0x2000). Flags:
     // 0x0001 shown, 0x0002 enabled, 0x0008 no background, 0x0010 enabled
-    // only while the owner is active, 0x0020 a switch button, 0x0100 the
-    // control detects its minimal size, 0x0200 upper case allowed, 0x0400
+    // only while the owner is active and its contents are enabled, 0x0020
+    // a switch button, 0x0100 the control detects its minimal size, 0x0200
+    // upper case allowed, 0x0400
     // an 8-pixel spacer follows it (not when it comes first), 0x0800
     // unswitchable, 0x4000 content at full opacity (180 otherwise).
     // Buttons are placed by Order (an unsigned byte, 0 to 255), ascending;
@@ -100,7 +108,7 @@ public:
     std::uint8_t Order = 0;
     // The button control's layout ratio x, minimal client width and
     // maximal width.
-    std::int32_t LayoutRatio = 0;
+    std::int32_t LayoutRatio = 100;
     std::int32_t MinimalWidth = 0;
     std::int32_t WidthLimit = 0x7fffffff;
     // The button control the style built for this button (not owned), and

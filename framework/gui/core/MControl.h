@@ -90,6 +90,9 @@ public:
             SizeFromLayouts = 31,
             NoOffset = 32,
             OverlayControl = 33,
+            // The control's contents are switched off (SetContentsEnabled):
+            // its sub-controls count as disabled, the control itself not.
+            ContentsDisabled = 34,
             Plastic = 35,
             AdaptPlasticSize = 36,
             IgnoreParentEnable = 37,
@@ -125,6 +128,9 @@ public:
             // The control raises OnClick itself (buttons: once per click,
             // at once for a modal one); a left release queues no OnClick.
             OwnClick = 61,
+            // Stays enabled while the parent's contents are switched off
+            // (the caption panel, which holds the caption's switches).
+            KeepsEnabledWithContents = 62,
             AcceptsInput = 63
         };
     };
@@ -670,6 +676,12 @@ public:
     void NotifyHide();
     void SetEnabled(char enabled);
     bool IsEnabled() const;
+    // The contents-enabled flag (on for a new control): while it is off
+    // every sub-control counts as disabled, except the caption panel, and
+    // so does every caption button with the owner-contents flag; the
+    // control itself keeps its own enabled state.
+    void SetContentsEnabled(bool on) { Set(ControlFlag::ContentsDisabled, !on); }
+    bool AreContentsEnabled() const { return !Has(ControlFlag::ContentsDisabled); }
     // Binds the collapsed state to an outside char, or sets its value.
     void SetCollapsed(MTypeStorage<char, char> collapsed);
     bool IsShowCollapseButton() const;

@@ -160,6 +160,8 @@ bool MControl::IsEnabled() const
     for (MControl const* c = this; c->Parent != nullptr; c = c->Parent)
     {
         MControl const& p = *c->Parent;
+        if (p.Has(ControlFlag::ContentsDisabled) && !c->Has(ControlFlag::KeepsEnabledWithContents))
+            return false;
         if (!c->Has(ControlFlag::IgnoreParentEnable) && !p.Has(WindowFlag::EnableSubControls) &&
             !c->Has(WindowFlag::IgnoreParentSubControlEnable))
             return false;

@@ -30,6 +30,13 @@ MDirectoryEdit::MDirectoryEdit(MControl& parent, MStringT<60> const& id, MString
 
 MDirectoryEdit::~MDirectoryEdit() = default;
 
+void MDirectoryEdit::LoadState(MXmlItem& item)
+{
+    MControl::LoadState(item);
+    MOnNotifyParams params(nullptr, this);
+    OnStateRestored.ExecuteImmediately(params);
+}
+
 MStringT<60> MDirectoryEdit::GetSelectedPath() const
 {
     return MPathFormat<0>::AppendPath(Root, Field->GetText());

@@ -5,6 +5,7 @@
 
 class MButton;
 class MEdit;
+class MXmlItem;
 struct MOnClickParams;
 struct MOnNotifyParams;
 
@@ -22,6 +23,8 @@ public:
     MDirectoryEdit(MControl& parent, MStringT<60> const& id, MStringT<60> const& rootPath);
     ~MDirectoryEdit() override;
 
+    // MControl's state, then the state-restored event at once.
+    void LoadState(MXmlItem& item) override;
     // The root joined with the field's text.
     MStringT<60> GetSelectedPath() const;
     // The selection through the directory window.

@@ -9,6 +9,7 @@
 #include "core/MAudioPlugin.h"
 #include "core/MControl.h"
 #include "dialogs/MDialogs.h"
+#include "plugin/MParameterTextEditors.h"
 #include "lists/MMenuItem.h"
 #include "menus/MMenu.h"
 #include "plugin/MEditorWindowHooks.h"
@@ -102,5 +103,6 @@ void MPluginGuiHooks::Install()
     MPluginHooks::SetControlShown = &MPluginGuiHooksEntries::SetControlShown;
     InstallEditorWindowHooks();
     InstallMultiParameterEditorHooks();
+    InstallParameterTextEditorHooks();
     MSpectralAnalyzerDisplayInstall::Install();
 }

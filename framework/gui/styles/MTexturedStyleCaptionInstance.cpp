@@ -77,6 +77,9 @@ MCaptionInstance::MCaptionPanel::MCaptionPanel(MControl& control, CaptionDescrip
 {
     using CF = MControl::ControlFlag;
     Set(CF::OverlayControl, true);
+    // The caption's switches stay usable while the control's contents are
+    // off; the buttons that go with the contents are disabled one by one.
+    Set(CF::KeepsEnabledWithContents, true);
     // Kept when the control rebuilds part of its sub-controls: the
     // instance would otherwise hold a panel that is gone.
     Set(CF::KeepOnPartialDestroy, true);
@@ -333,8 +336,8 @@ void MCaptionInstance::Update(MTexturedStyle& style, MControl& control)
 
             std::uint32_t const flags = b.Flags;
             button.Set(CF::Visible, b.Shown && (flags & FlagVisible) != 0);
-            bool const enabled =
-                (flags & FlagEnabled) != 0 && ((flags & FlagEnabledWhileActive) == 0 || control.Has(CF::Active));
+            bool const enabled = (flags & FlagEnabled) != 0 &&
+                                 ((flags & FlagEnabledWhileActive) == 0 || control.Has(CF::Active)) && b.IsEnabled();
             button.Set(CF::Enabled, enabled);
             button.Set(CF::SubControlHelpItem, b.SubControlHelpItem);
             bool const isSwitch = (flags & FlagSwitch) != 0;

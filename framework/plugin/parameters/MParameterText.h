@@ -96,6 +96,9 @@ public:
     void SetBaseFolder(MStringT<60> const& folder) { baseFolder = folder; }
     bool HasCustomPath() const { return customPath != 0; }
     void SetCustomPath(bool on);
+    // The custom-path flag itself, for an editor's check box to bind to
+    // (GUI thread; the next text change lists the folder again).
+    char* GetCustomPathStorage() { return &customPath; }
     MFileFilter const* GetFileFilter() const { return fileFilter; }
     int GetFileCount();
     // The lock of the text and the file list.

@@ -11,6 +11,8 @@
 #include "styles/MTexturedStyleCaptions.h"
 
 #include "core/MCaptionButton.h"
+#include "core/MCaptionButtonEnable.h"
+#include "values/MTypeStorage.h"
 #include "core/MControl.h"
 #include "core/MControlType.h"
 #include "drawer/MDrawerToMBitmap.h"
@@ -843,4 +845,130 @@ TEST_F(TexturedStyleCaptions, CaptionedWindowsWithUserButtonsGoWithoutDanglingLi
             break;
         }
     }
+}
+
+// --- The "Enable" switch -----------------------------------------------------------
+
+namespace MTexturedStyleCaptionsTest
+{
+// A caption owner that counts its initialisations.
+class RecordingOwner : public MControl
+{
+public:
+    explicit RecordingOwner(MControl& parent) : MControl(parent, MStringT<60>("Owner")) {}
+    void InitializeControl() override
+    {
+        ++initialised;
+        MControl::InitializeControl();
+    }
+    int initialised = 0;
+};
+} // namespace MTexturedStyleCaptionsTest
+
+TEST_F(TexturedStyleCaptions, EnableSwitchTurnsTheOwnersContentsOffAndOn)
+{
+    using MTexturedStyleCaptionsTest::RecordingOwner;
+    auto window = std::make_unique<RecordingOwner>(gui.root);
+    window->Set(CF::AutoSize, false);
+    window->Size = {300, 100};
+    window->ControlType = MControlType::Window;
+    window->CaptionType = MCaptionType::Normal;
+    window->SetStyle(&style);
+    window->CaptionButtons = 0;
+    auto* const child = new MControl(*window, MStringT<60>("child"));
+    char value = 0;
+    auto* const enable = new MCaptionButtonEnable(MTypeStorage<char, char>(&value), window.get(), 1, MContent());
+    EXPECT_EQ(MTestText::Str(enable->Name), "Enable");
+    EXPECT_EQ(enable->Order, 10);
+    EXPECT_EQ(enable->Flags & 0x4030u, 0x4020u) << "a switch, full opacity, not with the contents";
+    EXPECT_TRUE(enable->KeepState);
+    EXPECT_EQ(window->initialised, 0) << "the constructor does not initialise the target";
+    window->AddUserCaptionButton(enable);
+    MCaptionButton* const other = AddButton(*window, "other", 20);
+    window->Set(CF::Active, true);
+    window->FirstInitialize();
+    ASSERT_NE(enable->Control, nullptr);
+    ASSERT_NE(other->Control, nullptr);
+
+    auto expect = [&](bool on)
+    {
+        EXPECT_TRUE(window->IsEnabled());
+        EXPECT_EQ(window->AreContentsEnabled(), on);
+        EXPECT_EQ(child->IsEnabled(), on);
+        EXPECT_EQ(other->IsEnabled(), on);
+        EXPECT_EQ(other->Control->IsEnabled(), on);
+        EXPECT_TRUE(enable->IsEnabled());
+        EXPECT_TRUE(enable->Control->IsEnabled()) << "the switch stays clickable";
+    };
+    {
+        SCOPED_TRACE("off at construction");
+        expect(false);
+    }
+    // A click: the button control writes the bound state, then the
+    // window's caption handling runs the click event.
+    int const before = window->initialised;
+    value = 1;
+    MOnNotifyParams click(nullptr, enable->Control);
+    window->OnCaptionButtonClickHandler(click);
+    EXPECT_EQ(value, 1);
+    EXPECT_EQ(window->initialised, before + 1) << "the click initialises the target again";
+    {
+        SCOPED_TRACE("on after the click");
+        expect(true);
+    }
+    // A change of the variable elsewhere takes effect with the next
+    // initialisation.
+    value = 0;
+    window->Initialize();
+    {
+        SCOPED_TRACE("off after initialising again");
+        expect(false);
+    }
+    window.reset();
+}
+
+TEST_F(TexturedStyleCaptions, EnableSwitchInModeZeroOrWithoutTargetOnlyEnablesOrToggles)
+{
+    auto window = Window("Main");
+    auto* const child = new MControl(*window, MStringT<60>("child"));
+    char value = 0;
+    auto* const enable = new MCaptionButtonEnable(MTypeStorage<char, char>(&value), child, 0, MContent());
+    window->AddUserCaptionButton(enable);
+    EXPECT_FALSE(child->IsEnabled());
+    EXPECT_TRUE(child->AreContentsEnabled());
+    value = 1;
+    MOnItemParams<MCaptionButton*> params(nullptr, window.get(), 0, enable);
+    enable->OnClick.ExecuteImmediately(params);
+    EXPECT_TRUE(child->IsEnabled());
+
+    char alone = 0;
+    auto* const lonely = new MCaptionButtonEnable(MTypeStorage<char, char>(&alone), nullptr, 1, MContent());
+    window->AddUserCaptionButton(lonely);
+    lonely->SetSwitched(true);
+    lonely->OnClick.ExecuteImmediately(params);
+    lonely->InitializeControl();
+    EXPECT_EQ(alone, 1);
+    EXPECT_TRUE(window->AreContentsEnabled());
+    EXPECT_TRUE(child->IsEnabled());
+    window.reset();
+}
+
+TEST_F(TexturedStyleCaptions, CaptionButtonsTakeTheOwnersColourOnlyWithoutAlpha)
+{
+    auto window = Window("Main");
+    window->Colorize = static_cast<std::int32_t>(MColor(10, 20, 30, 255).GetWord());
+    auto* const plain = new MCaptionButton(MStringT<60>("plain"), MContent(), 0, MTypeStorage<char, char>(char(0)));
+    EXPECT_EQ(plain->Color.A, 0);
+    EXPECT_EQ(plain->LayoutRatio, 100);
+    EXPECT_EQ(plain->MinimalWidth, 0);
+    EXPECT_EQ(plain->WidthLimit, 2147483647);
+    EXPECT_EQ(plain->Flags, 0x1d3u);
+    EXPECT_FALSE(plain->KeepState);
+    auto* const coloured =
+        new MCaptionButton(MStringT<60>("coloured"), 0, MTypeStorage<char, char>(char(0)), MColor(200, 0, 0, 128));
+    window->AddUserCaptionButton(plain);
+    window->AddUserCaptionButton(coloured);
+    EXPECT_EQ(plain->Color.GetWord(), MColor(10, 20, 30, 255).GetWord());
+    EXPECT_EQ(coloured->Color.GetWord(), MColor(200, 0, 0, 128).GetWord());
+    window.reset();
 }
