@@ -35,17 +35,21 @@ public:
         this->pointColorCount = 10;
     }
 
-    // Shows the equalizer's bands: its band list, its synchronizer (bind
-    // again after the equalizer was handed another one), its listened band
-    // and its band-held switch.
+    // Shows the equalizer's bands: its band list, its listened band and its
+    // band-held switch. The synchronizer is the equalizer's, asked at every
+    // use, so the editor follows each one the equalizer is handed on a
+    // rebuild of its owner, as the equalizer's other graphs do.
     template <class Equalizer>
     void Bind(Equalizer& equalizer)
     {
+        owner = &equalizer;
         this->points = &equalizer.bands;
-        this->lock = equalizer.GetSynchronizer();
         this->currentBandTarget = &equalizer.autoListenBand;
         this->bandListenTarget = &equalizer.autoListenHeld;
     }
+
+    // The bound equalizer's synchronizer; unbound, the graph's own lock.
+    MSynchronizer* Synchronizer() const override { return owner != nullptr ? owner->GetSynchronizer() : this->lock; }
 
     // The types that have a width.
     static bool TypeHasWidth(int type)
@@ -127,6 +131,9 @@ public:
             ->SetValue(MVariant(
                 MStringT<60>("<control>Right mouse button</control> can be used to change filter type of a band.")));
     }
+
+    // The bound equalizer, null before Bind.
+    MEqualizerCore* owner = nullptr;
 };
 
 // The band editors of the static (parametric) and the dynamic equalizer.

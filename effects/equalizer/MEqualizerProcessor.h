@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 
+#include "equalizer/MEqualizerBandGraph.h"
 #include "equalizer/MEqualizerBase.h"
 #include "equalizer/MEqualizerProcessorFilter.h"
 #include "filters/MFilter.h"
@@ -48,6 +49,8 @@ public:
         MFilterState cascades[CutStateCount];
     };
 
+    using BandGraphType = MParametricEqualizerBandGraph;
+
     MEqualizerProcessor();
     ~MEqualizerProcessor() override;
 
@@ -79,6 +82,11 @@ public:
     int GetFilterCount() const;
     const Filter& GetFilter(int index) const;
     const CutFilters& GetCutFilters() const;
+
+    // The band editor, bound to this equalizer for its whole life: it reads
+    // the synchronizer of the moment, so a new SetSynchronizer needs no new
+    // binding. Main thread.
+    BandGraphType bandGraph;
 
 private:
     struct SectionSet
