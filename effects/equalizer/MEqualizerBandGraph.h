@@ -1,5 +1,8 @@
 #pragma once
 
+#include <iterator>
+
+#include "bitmap/MBitmap.h"
 #include "equalizer/MDynamicEqProcessorFilters.h"
 #include "equalizer/MEqualizerBandPoint.h"
 #include "equalizer/MEqualizerBase.h"
@@ -46,7 +49,15 @@ public:
         this->points = &equalizer.bands;
         this->currentBandTarget = &equalizer.autoListenBand;
         this->bandListenTarget = &equalizer.autoListenHeld;
+        if constexpr (requires { equalizer.bandBitmaps; })
+        {
+            bitmaps = equalizer.bandBitmaps;
+            bitmapCount = int(std::size(equalizer.bandBitmaps));
+        }
     }
+
+    // Band index's picture, when the equalizer keeps pictures for its bands.
+    MBitmap* PointBitmap(int index) override { return index >= 0 && index < bitmapCount ? &bitmaps[index] : nullptr; }
 
     // The bound equalizer's synchronizer; unbound, the graph's own lock.
     MSynchronizer* Synchronizer() const override { return owner != nullptr ? owner->GetSynchronizer() : this->lock; }
@@ -134,6 +145,10 @@ public:
 
     // The bound equalizer, null before Bind.
     MEqualizerCore* owner = nullptr;
+    // The bound equalizer's band pictures, bitmapCount of them (none for
+    // the dynamic equalizer).
+    MBitmap* bitmaps = nullptr;
+    int bitmapCount = 0;
 };
 
 // The band editors of the static (parametric) and the dynamic equalizer.

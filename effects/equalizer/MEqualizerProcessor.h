@@ -3,6 +3,7 @@
 #include <atomic>
 #include <memory>
 
+#include "bitmap/MBitmap.h"
 #include "equalizer/MEqualizerBandGraph.h"
 #include "equalizer/MEqualizerBase.h"
 #include "equalizer/MEqualizerProcessorFilter.h"
@@ -86,6 +87,9 @@ public:
     // The band editor, bound to this equalizer for its whole life: it reads
     // the synchronizer of the moment, so a new SetSynchronizer needs no new
     // binding. Main thread.
+    // The bands' pictures for the band editor, empty until an owner loads
+    // one (an empty picture leaves the band a disc). Main thread.
+    MBitmap bandBitmaps[32];
     BandGraphType bandGraph;
 
 private:

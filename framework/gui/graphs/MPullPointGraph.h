@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "bitmap/MBitmap.h"
 #include "color/MColor.h"
 #include "color/MColorOp.h"
 #include "containers/MVector2D.h"
@@ -242,6 +243,9 @@ public:
         MRectT<int> const& f = editor.field;
         return {f.x1 - 2, f.y1 - 2, f.x2 + 2, f.y2 + 2};
     }
+    // The picture of point index, drawn in place of its disc when it has a
+    // size; null (the default): a disc. Read under the lock while painting.
+    virtual MBitmap* PointBitmap(int) { return nullptr; }
     // The synchronizer of the points, asked at every use so that a graph
     // can follow an owner that is handed another one; lock by default.
     virtual MSynchronizer* Synchronizer() const { return lock; }
@@ -516,6 +520,19 @@ void MPullPointGraph<List>::Paint(MGraphEditor& editor, MDrawer& drawer)
     for (int i = this->Count() - 1; i >= 0; --i)
     {
         Point& p = At(i);
+        // A picture sets the point radius to half its drawn width, for this
+        // point and the ones painted after it (and, through the standard
+        // radius, the sizes of the next paint).
+        MBitmap* const picture = PointBitmap(i);
+        MVector2DT<int> drawn(0, 0);
+        if (picture != nullptr && picture->Width > 0 && picture->Height > 0)
+        {
+            int const divisor = std::max(1, int(picture->ScaleDivisor));
+            drawn.x = (style != nullptr ? style->ConvertStandardX(picture->Width) : picture->Width) / divisor;
+            drawn.y = (style != nullptr ? style->ConvertStandardY(picture->Height) : picture->Height) / divisor;
+            pointRadiusStandard = drawn.x / 2;
+            pointRadius = drawn.x / 2;
+        }
         int const r = pointRadius;
         int const x = S::Nearest(PixelX(p.X)), y = S::Nearest(PixelY(p.Y));
         if (slot0.point == i)
@@ -577,7 +594,16 @@ void MPullPointGraph<List>::Paint(MGraphEditor& editor, MDrawer& drawer)
                 MColor const ring(band.R, band.G, band.B, std::uint8_t(((band.A + 1) * 60) >> 8));
                 drawer.AlphaMask({x - ro, y - ro, x + ro, y + ro}, ringMask, MVector2DT<int>(0, 0), ring, op);
             }
-            drawer.FillCircle({x, y}, r, band, op);
+            if (drawn.x <= 0)
+                drawer.FillCircle({x, y}, r, band, op);
+            else if (drawn.x == picture->Width && drawn.y == picture->Height)
+            {
+                int const x1 = x - drawn.x / 2, y1 = y - drawn.y / 2;
+                drawer.BitBlt({x1, y1, x1 + drawn.x - 1, y1 + drawn.y - 1}, *picture, MVector2DT<int>(0, 0),
+                              std::uint8_t(std::clamp(e, 0, 255)), op);
+            }
+            else
+                drawer.StretchBltCenter({x, y}, *picture, drawn, std::uint8_t(std::clamp(e, 0, 255)), op);
         }
     }
     if (slot0.selecting)

@@ -6,11 +6,16 @@
 #include "equalizer/MDynamicEqProcessor.h"
 #include "equalizer/MEqualizerBandGraph.h"
 #include "equalizer/MEqualizerProcessor.h"
+#include "bitmap/MBitmap.h"
+#include "color/MColor.h"
+#include "core/MControl.h"
+#include "drawer/MStyleEnums.h"
 #include "events/MEvent.h"
 #include "events/MSystemEventParams.h"
 #include "graphs/MGraphEditor.h"
 #include "runtime/MModule.h"
 #include "support/gui/MControlTestRig.h"
+#include "support/gui/MTestStyle.h"
 #include "threads/MLock.h"
 
 #include <gtest/gtest.h>
@@ -353,5 +358,65 @@ TEST(MEqualizerBandGraphGestureTest, EventsAndListenedBand)
     EXPECT_EQ(s.eq.autoListenBand, -1);
     EXPECT_EQ(s.changed, (std::vector<int>{1, 1, 1}));
     EXPECT_DOUBLE_EQ(s.eq.bands[1].Y, 5.0);
+}
+
+// A band with a picture of the drawn size shows the picture, pixel for
+// pixel, with its top-left at (px - w/2, py - h/2) in place of the disc,
+// and the point radius becomes half the drawn width; a picture of twice
+// the size with a scale divisor of 2 is stretched onto the same size.
+TEST(MEqualizerBandGraphGestureTest, PicturePointsReplaceTheDisc)
+{
+    for (int divisor : {1, 2})
+    {
+        Scene<MEqualizerProcessor<0>> s(6);
+        s.rig.Clear = MColor(0, 0, 0, 255);
+        s.rig.gui.style.ColorAnswer = [](MStdColor::Enum, MControl*, MControlState::Set)
+        {
+            return MColor(200, 180, 160, 255);
+        };
+        s.editor->flags &= ~std::uint32_t(MGraphEditor::GridX | MGraphEditor::GridY | MGraphEditor::PositionText |
+                                          MGraphEditor::CursorLineX | MGraphEditor::CursorLineY);
+        MBitmap& picture = s.eq.bandBitmaps[1];
+        picture.Create(MVector2DT<int>(5 * divisor, 5 * divisor));
+        picture.ScaleDivisor = static_cast<signed char>(divisor);
+        // Distinct opaque pixels in the exact-size picture, one colour in
+        // the stretched one.
+        for (int j = 0; j < 5 * divisor; ++j)
+            for (int i = 0; i < 5 * divisor; ++i)
+            {
+                MColor const c = divisor == 1 ? MColor(std::uint8_t(40 * i + 10), std::uint8_t(40 * j + 10), 7, 255)
+                                              : MColor(30, 220, 90, 255);
+                picture.FillRectangleFast({i, j, i, j}, c);
+            }
+        s.rig.Paint();
+        EXPECT_EQ(s.eq.bandGraph.pointRadius, 2) << divisor;
+        V const at = s.editor->WindowPosition + s.At(2.5, 6.0);
+        for (int j = -2; j <= 2; ++j)
+            for (int i = -2; i <= 2; ++i)
+            {
+                MColor const p = s.rig.Pixel(at.x + i, at.y + j);
+                if (divisor == 1)
+                {
+                    MColor const want(std::uint8_t(40 * (i + 2) + 10), std::uint8_t(40 * (j + 2) + 10), 7, 255);
+                    EXPECT_EQ(MColor(p.R, p.G, p.B, 255).GetWord(), want.GetWord()) << i << " " << j;
+                }
+                else
+                {
+                    // Sampled bilinearly: near the colour, far from the
+                    // black background.
+                    EXPECT_NEAR(p.R, 30, 6) << i << " " << j;
+                    EXPECT_NEAR(p.G, 220, 6) << i << " " << j;
+                    EXPECT_NEAR(p.B, 90, 6) << i << " " << j;
+                }
+            }
+        // Inside the disc a band without a picture would have, outside the
+        // picture, its guide lines and its width bars: the background.
+        for (V const d : {V{4, 4}, V{3, 3}, V{-3, -3}, V{3, -3}})
+        {
+            MColor const outside = s.rig.Pixel(at.x + d.x, at.y + d.y);
+            EXPECT_EQ(MColor(outside.R, outside.G, outside.B, 255).GetWord(), MColor(0, 0, 0, 255).GetWord())
+                << divisor << " " << d.x << " " << d.y;
+        }
+    }
 }
 } // namespace MEqualizerBandGraphGestureTest
