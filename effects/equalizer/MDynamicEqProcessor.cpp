@@ -185,6 +185,7 @@ void MDynamicEqProcessor::RebuildTask::ProcessTask()
 
 MDynamicEqProcessor::MDynamicEqProcessor()
 {
+    bandGraph.Bind(*this);
     for (std::atomic<double>& target : gainTargets)
         target.store(Nan, std::memory_order_relaxed);
 }

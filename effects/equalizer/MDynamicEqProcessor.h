@@ -7,6 +7,7 @@
 
 #include "dynamics/MDynamicsProcessor.h"
 #include "equalizer/MDynamicEqProcessorFilter.h"
+#include "equalizer/MEqualizerBandGraph.h"
 #include "equalizer/MEqualizerBase.h"
 #include "threads/MLock.h"
 #include "threads/MThreadPool.h"
@@ -273,8 +274,15 @@ public:
         MDynamicEqProcessor* owner = nullptr;
     };
 
+    using BandGraphType = MDynamicEqualizerBandGraph;
+
     MDynamicEqProcessor();
     ~MDynamicEqProcessor() override;
+
+    // The band editor, bound to this equalizer for its whole life: it reads
+    // the synchronizer of the moment, so a new SetSynchronizer needs no new
+    // binding. Main thread.
+    BandGraphType bandGraph;
 
     // The frame's set-up, then the block's work buffers for the channel
     // count (and the reserved block size, at least 1024 samples). Main

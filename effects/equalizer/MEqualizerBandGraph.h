@@ -1,5 +1,8 @@
 #pragma once
 
+#include <iterator>
+
+#include "bitmap/MBitmap.h"
 #include "equalizer/MDynamicEqProcessorFilters.h"
 #include "equalizer/MEqualizerBandPoint.h"
 #include "equalizer/MEqualizerBase.h"
@@ -35,17 +38,29 @@ public:
         this->pointColorCount = 10;
     }
 
-    // Shows the equalizer's bands: its band list, its synchronizer (bind
-    // again after the equalizer was handed another one), its listened band
-    // and its band-held switch.
+    // Shows the equalizer's bands: its band list, its listened band and its
+    // band-held switch. The synchronizer is the equalizer's, asked at every
+    // use, so the editor follows each one the equalizer is handed on a
+    // rebuild of its owner, as the equalizer's other graphs do.
     template <class Equalizer>
     void Bind(Equalizer& equalizer)
     {
+        owner = &equalizer;
         this->points = &equalizer.bands;
-        this->lock = equalizer.GetSynchronizer();
         this->currentBandTarget = &equalizer.autoListenBand;
         this->bandListenTarget = &equalizer.autoListenHeld;
+        if constexpr (requires { equalizer.bandBitmaps; })
+        {
+            bitmaps = equalizer.bandBitmaps;
+            bitmapCount = int(std::size(equalizer.bandBitmaps));
+        }
     }
+
+    // Band index's picture, when the equalizer keeps pictures for its bands.
+    MBitmap* PointBitmap(int index) override { return index >= 0 && index < bitmapCount ? &bitmaps[index] : nullptr; }
+
+    // The bound equalizer's synchronizer; unbound, the graph's own lock.
+    MSynchronizer* Synchronizer() const override { return owner != nullptr ? owner->GetSynchronizer() : this->lock; }
 
     // The types that have a width.
     static bool TypeHasWidth(int type)
@@ -127,6 +142,13 @@ public:
             ->SetValue(MVariant(
                 MStringT<60>("<control>Right mouse button</control> can be used to change filter type of a band.")));
     }
+
+    // The bound equalizer, null before Bind.
+    MEqualizerCore* owner = nullptr;
+    // The bound equalizer's band pictures, bitmapCount of them (none for
+    // the dynamic equalizer).
+    MBitmap* bitmaps = nullptr;
+    int bitmapCount = 0;
 };
 
 // The band editors of the static (parametric) and the dynamic equalizer.

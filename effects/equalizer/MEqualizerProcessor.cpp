@@ -59,7 +59,10 @@ bool IsPassType(int type)
 }
 } // namespace
 
-MEqualizerProcessor<0>::MEqualizerProcessor() = default;
+MEqualizerProcessor<0>::MEqualizerProcessor()
+{
+    bandGraph.Bind(*this);
+}
 
 MEqualizerProcessor<0>::~MEqualizerProcessor() = default;
 

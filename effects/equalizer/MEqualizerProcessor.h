@@ -3,6 +3,8 @@
 #include <atomic>
 #include <memory>
 
+#include "bitmap/MBitmap.h"
+#include "equalizer/MEqualizerBandGraph.h"
 #include "equalizer/MEqualizerBase.h"
 #include "equalizer/MEqualizerProcessorFilter.h"
 #include "filters/MFilter.h"
@@ -48,6 +50,8 @@ public:
         MFilterState cascades[CutStateCount];
     };
 
+    using BandGraphType = MParametricEqualizerBandGraph;
+
     MEqualizerProcessor();
     ~MEqualizerProcessor() override;
 
@@ -79,6 +83,14 @@ public:
     int GetFilterCount() const;
     const Filter& GetFilter(int index) const;
     const CutFilters& GetCutFilters() const;
+
+    // The band editor, bound to this equalizer for its whole life: it reads
+    // the synchronizer of the moment, so a new SetSynchronizer needs no new
+    // binding. Main thread.
+    // The bands' pictures for the band editor, empty until an owner loads
+    // one (an empty picture leaves the band a disc). Main thread.
+    MBitmap bandBitmaps[32];
+    BandGraphType bandGraph;
 
 private:
     struct SectionSet

@@ -112,7 +112,7 @@ void MVastcaveEarlyPointGraph::Paint(MGraphEditor& editor, MDrawer& drawer)
     int const r = pointRadius;
     auto const op = MColorOp::AlphaBlend;
 
-    MLockerT<0> held(lock, true, 0);
+    MLockerT<0> held(Synchronizer(), true, 0);
     int const q = ((pointAlpha + 1) * a) >> 8;
     MColor const guide(base.R, base.G, base.B, std::uint8_t(((a + 1) * axisAlpha) >> 8));
     S::DragState const& mouse = dragStates[0];
@@ -168,7 +168,7 @@ int MVastcaveEarlyPointGraph::GetCursor(MGraphEditor&, MVector2DT<int> position,
 {
     if (dragStates[0].point >= 0)
         return MStdCursor::Hollow;
-    MLockerT<0> held(lock, true, 0);
+    MLockerT<0> held(Synchronizer(), true, 0);
     return HitTest(position.x, position.y) >= 0 ? MStdCursor::Move : -1;
 }
 
@@ -293,7 +293,7 @@ int MVastcaveEarlyPointGraph::Drag(MGraphEditor& editor, S::DragState& slot, MSy
         // Shift-click just deselected still drags the remaining selection.
         bool const others = selectedCount - (At(k).selected ? 1 : 0) > 0;
         {
-            MLockerT<1> held(lock, true, 1);
+            MLockerT<1> held(Synchronizer(), true, 1);
             Point& p = At(k);
             double const x0 = p.X, y0 = p.Y;
             if (bandListenTarget != nullptr)

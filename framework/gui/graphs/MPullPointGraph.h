@@ -8,6 +8,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "bitmap/MBitmap.h"
 #include "color/MColor.h"
 #include "color/MColorOp.h"
 #include "containers/MVector2D.h"
@@ -242,6 +243,12 @@ public:
         MRectT<int> const& f = editor.field;
         return {f.x1 - 2, f.y1 - 2, f.x2 + 2, f.y2 + 2};
     }
+    // The picture of point index, drawn in place of its disc when it has a
+    // size; null (the default): a disc. Read under the lock while painting.
+    virtual MBitmap* PointBitmap(int) { return nullptr; }
+    // The synchronizer of the points, asked at every use so that a graph
+    // can follow an owner that is handed another one; lock by default.
+    virtual MSynchronizer* Synchronizer() const { return lock; }
     // Loads the points from a stored state; called under the lock.
     virtual void LoadPoints(MXmlStore& store) { this->points->Store(store); }
 
@@ -267,7 +274,7 @@ public:
     {
         if (this->points == nullptr)
             return 1;
-        MLockerT<0> held(lock, true, 0);
+        MLockerT<0> held(Synchronizer(), true, 0);
         MXmlStore store(item, true);
         this->points->Store(store);
         return 1;
@@ -278,7 +285,7 @@ public:
     {
         if (this->points == nullptr)
             return;
-        MLockerT<1> held(lock, true, 1);
+        MLockerT<1> held(Synchronizer(), true, 1);
         MXmlStore store(item, false);
         LoadPoints(store);
     }
@@ -436,7 +443,7 @@ int MPullPointGraph<List>::GetCursor(MGraphEditor& editor, MVector2DT<int> posit
     S::DragState const& slot = dragStates[0];
     if (slot.Dragging())
         return 13;
-    MLockerT<0> held(lock, true, 0);
+    MLockerT<0> held(Synchronizer(), true, 0);
     if (PointAtPos(editor, position.x, position.y) >= 0)
         return 9;
     if (PointWidthAtPos(editor, -1, position.x, position.y, 1) >= 0)
@@ -505,7 +512,7 @@ void MPullPointGraph<List>::Paint(MGraphEditor& editor, MDrawer& drawer)
     int const h3 = s.t3 / 2, h6 = s.t6 / 2;
     auto const op = MColorOp::AlphaBlend;
 
-    MLockerT<0> held(lock, true, 0);
+    MLockerT<0> held(Synchronizer(), true, 0);
     MColor const axis(graph.R, graph.G, graph.B, std::uint8_t(((a + 1) * qa) >> 8));
     MColor const shape = drawer.GetColor(MStdColor::Shape);
     int const ref = std::clamp(int(std::max({shape.R, shape.G, shape.B})), 50, 200);
@@ -513,6 +520,19 @@ void MPullPointGraph<List>::Paint(MGraphEditor& editor, MDrawer& drawer)
     for (int i = this->Count() - 1; i >= 0; --i)
     {
         Point& p = At(i);
+        // A picture sets the point radius to half its drawn width, for this
+        // point and the ones painted after it (and, through the standard
+        // radius, the sizes of the next paint).
+        MBitmap* const picture = PointBitmap(i);
+        MVector2DT<int> drawn(0, 0);
+        if (picture != nullptr && picture->Width > 0 && picture->Height > 0)
+        {
+            int const divisor = std::max(1, int(picture->ScaleDivisor));
+            drawn.x = (style != nullptr ? style->ConvertStandardX(picture->Width) : picture->Width) / divisor;
+            drawn.y = (style != nullptr ? style->ConvertStandardY(picture->Height) : picture->Height) / divisor;
+            pointRadiusStandard = drawn.x / 2;
+            pointRadius = drawn.x / 2;
+        }
         int const r = pointRadius;
         int const x = S::Nearest(PixelX(p.X)), y = S::Nearest(PixelY(p.Y));
         if (slot0.point == i)
@@ -574,7 +594,16 @@ void MPullPointGraph<List>::Paint(MGraphEditor& editor, MDrawer& drawer)
                 MColor const ring(band.R, band.G, band.B, std::uint8_t(((band.A + 1) * 60) >> 8));
                 drawer.AlphaMask({x - ro, y - ro, x + ro, y + ro}, ringMask, MVector2DT<int>(0, 0), ring, op);
             }
-            drawer.FillCircle({x, y}, r, band, op);
+            if (drawn.x <= 0)
+                drawer.FillCircle({x, y}, r, band, op);
+            else if (drawn.x == picture->Width && drawn.y == picture->Height)
+            {
+                int const x1 = x - drawn.x / 2, y1 = y - drawn.y / 2;
+                drawer.BitBlt({x1, y1, x1 + drawn.x - 1, y1 + drawn.y - 1}, *picture, MVector2DT<int>(0, 0),
+                              std::uint8_t(std::clamp(e, 0, 255)), op);
+            }
+            else
+                drawer.StretchBltCenter({x, y}, *picture, drawn, std::uint8_t(std::clamp(e, 0, 255)), op);
         }
     }
     if (slot0.selecting)
@@ -638,7 +667,7 @@ int MPullPointGraph<List>::Event(MGraphEditor& editor, MSystemEventParams const&
             return 0;
         int hit, widthHit = -1, heightHit = -1;
         {
-            MLockerT<0> held(lock, true, 0);
+            MLockerT<0> held(Synchronizer(), true, 0);
             hit = PointAtPos(editor, x, y);
             if (hit < 0)
                 widthHit = PointWidthAtPos(editor, e.contact, x, y, 1);
@@ -699,7 +728,7 @@ int MPullPointGraph<List>::Event(MGraphEditor& editor, MSystemEventParams const&
         rightClickIndex = -1;
         if (!IsInside(editor, e.pos))
             return 0;
-        MLockerT<0> held(lock, true, 0);
+        MLockerT<0> held(Synchronizer(), true, 0);
         rightClickIndex = PointAtPos(editor, x, y);
         if (rightClickIndex < 0)
             rightClickIndex = PointWidthAtPos(editor, e.contact, x, y, 1);
@@ -737,7 +766,7 @@ int MPullPointGraph<List>::Event(MGraphEditor& editor, MSystemEventParams const&
         int const i = rightClickIndex;
         int hit, widthHit = -1, heightHit = -1;
         {
-            MLockerT<0> held(lock, true, 0);
+            MLockerT<0> held(Synchronizer(), true, 0);
             hit = PointAtPos(editor, x, y);
             if (hit != i)
                 widthHit = PointWidthAtPos(editor, e.contact, x, y, 1);
@@ -752,7 +781,7 @@ int MPullPointGraph<List>::Event(MGraphEditor& editor, MSystemEventParams const&
         if (widthHit != i && heightHit != i)
             return 1;
         {
-            MLockerT<1> held(lock, true, 1);
+            MLockerT<1> held(Synchronizer(), true, 1);
             for (int k = 0; k < this->Count(); ++k)
                 if (k == i || (selectedCount > 1 && At(k).selected))
                 {
@@ -781,13 +810,13 @@ int MPullPointGraph<List>::Event(MGraphEditor& editor, MSystemEventParams const&
             return 0;
         int hit;
         {
-            MLockerT<0> held(lock, true, 0);
+            MLockerT<0> held(Synchronizer(), true, 0);
             hit = PointAtPos(editor, x, y);
         }
         if (hit < 0 || !HasWidth(At(hit)))
             return 0;
         {
-            MLockerT<1> held(lock, true, 1);
+            MLockerT<1> held(Synchronizer(), true, 1);
             S::Sizes const s = GetSizes(editor);
             double const step = (mods & S::Command) ? 0.0005 : 1.0 / double(std::max(1, s.r50 - s.r10));
             double const old = GetWidth(At(hit));
@@ -823,7 +852,7 @@ int MPullPointGraph<List>::OnMove(MGraphEditor& editor, S::DragState& slot, MSys
     if (slot.point >= 0 && slot.point < this->Count())
     {
         {
-            MLockerT<1> held(lock, true, 1);
+            MLockerT<1> held(Synchronizer(), true, 1);
             Point& p = At(slot.point);
             double const oldX = p.X, oldY = p.Y;
             bool const widthDrag = (mods & (S::Alt | S::Shift)) == (S::Alt | S::Shift) && HasWidth(p);
@@ -884,7 +913,7 @@ int MPullPointGraph<List>::OnMove(MGraphEditor& editor, S::DragState& slot, MSys
     {
         int const index = width ? slot.widthHandle : slot.heightHandle;
         {
-            MLockerT<1> held(lock, true, 1);
+            MLockerT<1> held(Synchronizer(), true, 1);
             Point& p = At(index);
             if (width)
             {
@@ -951,7 +980,7 @@ int MPullPointGraph<List>::OnDoubleClick(MGraphEditor& editor, S::DragState& slo
     int const x = e.pos.x, y = e.pos.y;
     int hit, widthHit = -1, heightHit = -1;
     {
-        MLockerT<0> held(lock, true, 0);
+        MLockerT<0> held(Synchronizer(), true, 0);
         hit = PointAtPos(editor, x, y);
         if (hit < 0)
             widthHit = PointWidthAtPos(editor, e.contact, x, y, 1);
@@ -961,7 +990,7 @@ int MPullPointGraph<List>::OnDoubleClick(MGraphEditor& editor, S::DragState& slo
     if (hit >= 0)
     {
         {
-            MLockerT<1> held(lock, true, 1);
+            MLockerT<1> held(Synchronizer(), true, 1);
             char const now = At(hit).Enabled ? 0 : 1;
             At(hit).Enabled = now;
             if (selectedCount > 1)
@@ -981,7 +1010,7 @@ int MPullPointGraph<List>::OnDoubleClick(MGraphEditor& editor, S::DragState& slo
     {
         int const index = widthHit >= 0 ? widthHit : heightHit;
         {
-            MLockerT<1> held(lock, true, 1);
+            MLockerT<1> held(Synchronizer(), true, 1);
             if (widthHit >= 0)
                 SetWidth(At(index), S::ResetWidth);
             else
@@ -1011,7 +1040,7 @@ int MPullPointGraph<List>::OnDoubleClick(MGraphEditor& editor, S::DragState& slo
     if (nearest < 0)
         return 0;
     {
-        MLockerT<1> held(lock, true, 1);
+        MLockerT<1> held(Synchronizer(), true, 1);
         Point& p = At(nearest);
         ResetPoint(p);
         p.Enabled = 1;

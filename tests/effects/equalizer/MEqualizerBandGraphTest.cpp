@@ -4,6 +4,7 @@
 #include "equalizer/MEqualizerBandGraph.h"
 
 #include "equalizer/MEqualizerBase.h"
+#include "equalizer/MDynamicEqProcessor.h"
 #include "equalizer/MEqualizerProcessor.h"
 #include "runtime/MModule.h"
 #include "threads/MLock.h"
@@ -117,7 +118,7 @@ TEST(MEqualizerBandGraphTest, BoundToAnEqualizer)
     StaticGraph graph;
     graph.Bind(eq);
     EXPECT_EQ(graph.Count(), 6);
-    EXPECT_EQ(graph.lock, &lock);
+    EXPECT_EQ(graph.Synchronizer(), &lock);
     EXPECT_EQ(graph.currentBandTarget, &eq.autoListenBand);
     double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
     graph.GetRange(x0, x1, y0, y1);
@@ -134,5 +135,53 @@ TEST(MEqualizerBandGraphTest, BoundToAnEqualizer)
     EXPECT_EQ(&eq.bands[1], band);
     EXPECT_DOUBLE_EQ(eq.bands[1].Y, 3.25);
     EXPECT_DOUBLE_EQ(eq.bands[1].processY, 3.25);
+}
+
+struct Refusing : MSynchronizer
+{
+    bool Enter(bool, int, bool) override { return false; }
+    void Exit(int) override {}
+};
+
+// Each equalizer holds its band editor, bound from its construction; the
+// editor follows every synchronizer the equalizer is handed afterwards, as
+// the owner's rebuilds do, without a new binding.
+TEST(MEqualizerBandGraphTest, EqualizersHoldABandEditorThatFollowsTheirSynchronizer)
+{
+    MModule module;
+    MEqualizerProcessor<0> eq;
+    MDynamicEqProcessor dyn;
+    eq.Create(module, 6, 0);
+    dyn.Create(module, 7, 0);
+    EXPECT_EQ(eq.bandGraph.owner, &eq);
+    EXPECT_EQ(dyn.bandGraph.owner, &dyn);
+    EXPECT_EQ(eq.bandGraph.Count(), 6);
+    EXPECT_EQ(dyn.bandGraph.Count(), 7);
+    EXPECT_EQ(eq.bandGraph.pointFlags, 0x7b7e);
+    EXPECT_EQ(dyn.bandGraph.pointFlags, 0x7b7f);
+    EXPECT_EQ(dyn.bandGraph.bandListenTarget, &dyn.autoListenHeld);
+    EXPECT_EQ(eq.bandGraph.Synchronizer(), nullptr);
+    MLock first, second;
+    eq.SetSynchronizer(&first);
+    dyn.SetSynchronizer(&first);
+    EXPECT_EQ(eq.bandGraph.Synchronizer(), &first);
+    EXPECT_EQ(dyn.bandGraph.Synchronizer(), &first);
+    eq.SetSynchronizer(&second);
+    dyn.SetSynchronizer(&second);
+    EXPECT_EQ(eq.bandGraph.Synchronizer(), &second);
+    EXPECT_EQ(dyn.bandGraph.Synchronizer(), &second);
+    // A stored state is loaded under the synchronizer of the moment: one
+    // that refuses ends the load and leaves the bands as they were.
+    MXmlItem state;
+    eq.bands[0].Y = 4.0;
+    eq.bandGraph.SaveState(state);
+    eq.bands[0].Y = 1.0;
+    Refusing refusing;
+    eq.SetSynchronizer(&refusing);
+    EXPECT_ANY_THROW(eq.bandGraph.LoadState(state));
+    EXPECT_DOUBLE_EQ(eq.bands[0].Y, 1.0);
+    eq.SetSynchronizer(&second);
+    eq.bandGraph.LoadState(state);
+    EXPECT_DOUBLE_EQ(eq.bands[0].Y, 4.0);
 }
 } // namespace MEqualizerBandGraphTest

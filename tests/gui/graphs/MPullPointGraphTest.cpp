@@ -366,7 +366,8 @@ TEST(MPullPointGraphTest, RightClicksRubberBandAndPointerSlots)
 }
 
 // The numpy reference's scenes (pull_point_paint_reference.py): markers at
-// their edge values, guide lines, a disabled band and the rubber band.
+// their edge values, guide lines, a disabled band, the rubber band and the
+// selection ring with its antialiased edge.
 struct PaintScene
 {
     PaintScene() : rig(V{460, 260})
@@ -412,7 +413,7 @@ TEST(MPullPointGraphTest, PaintingMatchesTheNumpyReference)
     ASSERT_TRUE(file.good()) << DRIFT_PULL_POINT_PAINT_REFERENCE;
     std::unique_ptr<PaintScene> scene;
     std::string line;
-    int scenes = 0, pixels = 0;
+    int scenes = 0, pixels = 0, edges = 0;
     while (std::getline(file, line))
     {
         std::istringstream in(line);
@@ -435,6 +436,8 @@ TEST(MPullPointGraphTest, PaintingMatchesTheNumpyReference)
                 scene->list.items = {Point{false, 100, 60, 1, 0.0, 12, true}, Point{false, 300, 20, 1, 1.0, -12, true},
                                      Point{false, 100, -50, 1, 0.5, 0.02, true},
                                      Point{false, 300, -60, 0, 0.5, 0, true}};
+            else if (name == "ring")
+                scene->list.items = {Point{true, 200, 0, 1, 0.5, 0, true}};
             else
             {
                 scene->list.items = {Point{false, 350, -80, 1, 0.5, 0, true}};
@@ -457,8 +460,22 @@ TEST(MPullPointGraphTest, PaintingMatchesTheNumpyReference)
                 << line << " in scene " << scenes;
             ++pixels;
         }
+        else if (word == "near")
+        {
+            ASSERT_NE(scene, nullptr);
+            int x = 0, y = 0, r = 0, g = 0, b = 0, tolerance = 0;
+            in >> x >> y >> r >> g >> b >> tolerance;
+            MRectT<int> const& f = scene->editor->field;
+            V const at = scene->editor->WindowPosition;
+            MColor const p = scene->rig.Pixel(at.x + f.x1 + x, at.y + f.y1 + y);
+            EXPECT_NEAR(p.R, r, tolerance) << line << " in scene " << scenes;
+            EXPECT_NEAR(p.G, g, tolerance) << line << " in scene " << scenes;
+            EXPECT_NEAR(p.B, b, tolerance) << line << " in scene " << scenes;
+            ++edges;
+        }
     }
-    EXPECT_EQ(scenes, 2);
+    EXPECT_EQ(scenes, 3);
+    EXPECT_GT(edges, 5);
     EXPECT_GT(pixels, 50);
 }
 

@@ -30,11 +30,18 @@ Scene "rubber": the same field with one band far away and a rubber band
 from value (20, 80) to (120, 30): filled with green (0, 255, 0, 255) at
 ((255 + 1) 50) >> 8, outlined opaque (3, 0, 0).
 
+Scene "ring": the same field with one selected band at value (200, 0):
+the selection ring (outer radius 16, the disc's radius inside it) in the
+band colour at ((F + 1) 60) >> 8, through the mask's coverage c at
+((c + 1) alpha) >> 8; its outer edge antialiased (checked within 4 levels
+against the disc area), the disc painted over its hole.
+
 Blending over d: k = ((a + 1) 255) >> 8, (d (255 - k) + x k) >> 8.
 
 Output lines (pixels relative to the field's top-left corner):
   scene NAME
   pixel x y r g b
+  near x y r g b tolerance
 """
 
 import argparse
@@ -128,6 +135,36 @@ def main():
         pixel(x, y, (3, 0, 0))
     pixel(x1 - 1, y1, black)
     pixel(x2 + 1, y2 + 1, black)
+
+    # Scene "ring": one selected band, enabled, at value (200, 0).
+    lines.append("scene ring")
+    x, y = 200, 100
+    rgb, f = band_colour(0, True)
+    ring = ((f + 1) * 60) >> 8
+    outer = RADIUS + 8  # the ring's outer radius: 8 standard units beyond
+
+    def through_ring(c):
+        return blend(black, rgb, ((c + 1) * ring) >> 8)
+
+    for dx, dy in ((10, -5), (8, -8), (-9, 9), (5, 12)):
+        pixel(x + dx, y + dy, through_ring(255))  # the ring, fully covered
+    pixel(x + 3, y + 3, blend(black, rgb, f))  # the disc over the ring's hole
+    for dx, dy in ((14, -14), (20, -10), (-13, 13)):
+        pixel(x + dx, y + dy, black)
+    # The antialiased outer edge, right of the band above its width bars:
+    # the area of a disc of radius outer + 1/2 over each pixel (supersampled
+    # 16 x 16), kept where it is clearly partial and the pixel's centre lies
+    # within the edge, within a tolerance.
+    sub = (np.arange(16) + 0.5) / 16 - 0.5
+    sx, sy = np.meshgrid(sub, sub)
+    for dy in range(-outer - 1, -2):
+        for dx in range(4, outer + 2):
+            inside = np.hypot(dx + sx, dy + sy) <= outer + 0.5
+            cover = float(inside.mean())
+            # Pixels whose centre lies beyond the edge may stay empty.
+            if 0.15 < cover < 0.85 and np.hypot(dx, dy) <= outer + 0.5:
+                c = through_ring(int(np.rint(cover * 255)))
+                lines.append("near %d %d %d %d %d 4" % ((x + dx, y + dy) + tuple(int(v) for v in c)))
 
     with open(out, "w", encoding="ascii") as f:
         f.write("\n".join(lines) + "\nend\n")
