@@ -493,13 +493,13 @@ TEST(SpectralAnalyzerGraphs, ASineOf1kHzPeaksAtItsFrequency)
     rig.Paint();
     auto& curve = editor->GetDisplay().GetGraphA(0);
     ASSERT_TRUE(curve.Has(MGraph::Visible));
-    ASSERT_GT(curve.points.GetCount(), 100);
+    ASSERT_GT(curve.curvePoints.GetCount(), 100);
     int highest = 0;
-    for (int i = 1; i < curve.points.GetCount(); ++i)
-        if (curve.points[i].y < curve.points[highest].y)
+    for (int i = 1; i < curve.curvePoints.GetCount(); ++i)
+        if (curve.curvePoints[i].y < curve.curvePoints[highest].y)
             highest = i;
     MRectT<int> const field = editor->field;
-    double const fraction = (curve.points[highest].x - field.x1) / double(field.x2 - field.x1);
+    double const fraction = (curve.curvePoints[highest].x - field.x1) / double(field.x2 - field.x1);
     double const logF = 1.3010299956639813 + 3.0 * fraction;
     EXPECT_NEAR(logF, 3.0, 3.0 / 1023.0 + 3.0 / (field.x2 - field.x1)) << std::pow(10.0, logF);
     // The strongest peak is labelled at about 1 kHz.

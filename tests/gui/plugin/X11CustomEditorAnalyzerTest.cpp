@@ -114,13 +114,13 @@ TEST_F(X11CustomEditorAnalyzer, ASineOf1kHzPeaksAtItsFrequency)
 
     auto& curve = view->GetDisplay().GetGraphA(0);
     ASSERT_TRUE(curve.Has(MGraph::Visible));
-    ASSERT_GT(curve.points.GetCount(), 100) << "the view was not painted";
+    ASSERT_GT(curve.curvePoints.GetCount(), 100) << "the view was not painted";
     int highest = 0;
-    for (int i = 1; i < curve.points.GetCount(); ++i)
-        if (curve.points[i].y < curve.points[highest].y)
+    for (int i = 1; i < curve.curvePoints.GetCount(); ++i)
+        if (curve.curvePoints[i].y < curve.curvePoints[highest].y)
             highest = i;
     MRectT<int> const field = view->field;
-    double const fraction = (curve.points[highest].x - field.x1) / double(field.x2 - field.x1);
+    double const fraction = (curve.curvePoints[highest].x - field.x1) / double(field.x2 - field.x1);
     double const logF = 1.3010299956639813 + 3.0 * fraction;
     EXPECT_NEAR(logF, 3.0, 3.0 / 1023.0 + 3.0 / (field.x2 - field.x1)) << std::pow(10.0, logF);
 
@@ -130,7 +130,7 @@ TEST_F(X11CustomEditorAnalyzer, ASineOf1kHzPeaksAtItsFrequency)
     ASSERT_NE(d, nullptr);
     std::vector<std::uint32_t> const pixels = s.display.ReadPixels(d->View, s.editor->Size.x, s.editor->Size.y);
     ASSERT_FALSE(pixels.empty());
-    int const column = int(std::lround(curve.points[highest].x)) + view->WindowPosition.x;
+    int const column = int(std::lround(curve.curvePoints[highest].x)) + view->WindowPosition.x;
     int lit = 0;
     for (int y = 0; y < s.editor->Size.y; ++y)
         if ((pixels[std::size_t(y) * std::size_t(s.editor->Size.x) + std::size_t(column)] & 0xFFFFFF) != 0)
