@@ -438,7 +438,8 @@ TEST_F(EditorMenu, ASettingsFileIsOneDollarLineTheDecoderReads)
     EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
     EXPECT_EQ(bytes.find('/'), std::string::npos);
     std::string const decoded = Decoded(path);
-    EXPECT_EQ(decoded.rfind("settings", 0), 0u) << decoded;
+    // The root "settings" with multiparameter 1's value as text.
+    EXPECT_EQ(decoded.rfind("settings 1=0.75 ", 0), 0u) << decoded;
 
     // Loading (Option) restores the saved settings.
     M(1).GetParameter().SetValues(0.125);
