@@ -489,4 +489,60 @@ TEST_F(EditorMenu, AFailingSaveLeavesTheOldFileWhole)
         files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1u) << "the new file is gone";
 }
+// A stand-in xdg-open found first on PATH that writes its arguments, one
+// per line, into a log; each call waits for its line.
+class EditorMenuLinks : public EditorMenu
+{
+protected:
+    void SetUp() override
+    {
+        EditorMenu::SetUp();
+        dir = gui.dataHome.Root() + "/bin";
+        fs::create_directories(dir);
+        std::ofstream(dir + "/xdg-open") << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" << dir
+                                         << "/log.tmp'\nmv '" << dir << "/log.tmp' '" << dir << "/log'\n";
+        fs::permissions(dir + "/xdg-open", fs::perms::owner_all);
+        if (char const* path = std::getenv("PATH"))
+            oldPath = path;
+        setenv("PATH", (dir + ":/usr/bin:/bin").c_str(), 1);
+    }
+    void TearDown() override
+    {
+        setenv("PATH", oldPath.c_str(), 1);
+        EditorMenu::TearDown();
+    }
+    std::string Next()
+    {
+        std::string const log = dir + "/log";
+        for (int i = 0; i < 2000 && !fs::exists(log); ++i)
+            usleep(10000);
+        std::string const text = ReadFile(log);
+        fs::remove(log);
+        return text;
+    }
+
+    std::string dir, oldPath;
+};
+
+TEST_F(EditorMenuLinks, TheLinksOpenTheVersionCheckHelpSupportAndPresetsFolder)
+{
+    plugin.InitializePluginID(MStringT<60>("DRFT"), MStringT<60>("Fx"));
+    parsed = MTestTexturedStyle::ParseXml("<plugin Background='MenuTestBackground' www='https://example.com/drift' "
+                                          "email='help@example.com'/>");
+    static_cast<MXmlItem&>(Data()) = *parsed;
+    editor = new MAudioPlugin::MCustomEditor(gui.root, MStringT<60>("Editor"), plugin);
+    editor->Load(&Data());
+    RightClick(200);
+    EXPECT_EQ(Next(), "https://www.tarvolin.com/DRFT/version-check?v=2.1\n");
+    // Without "wwwhelp" the "www" address.
+    RightClick(201);
+    EXPECT_EQ(Next(), "https://example.com/drift\n");
+    RightClick(202);
+    EXPECT_EQ(Next(), "mailto:help@example.com?subject=DRFT\n");
+    std::string const presets = Str(plugin.GetCustomPresetsPath(MStringT<60>(), 0));
+    fs::remove_all(presets);
+    RightClick(203);
+    EXPECT_EQ(Next(), presets + "\n");
+    EXPECT_TRUE(fs::is_directory(presets)) << "made when missing";
+}
 } // namespace MCustomEditorMenuTest
