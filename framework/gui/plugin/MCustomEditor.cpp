@@ -418,8 +418,6 @@ void MAudioPlugin::MCustomEditor::Paint(MDrawer& drawer)
                       cache, MRectT<int>(0, 0, cache.Width - 1, cache.Height - 1), 255, MColorOp::Copy);
 }
 
-void MAudioPlugin::MCustomEditor::OnRightClick(MOnClickParams&) {}
-
 void MAudioPlugin::MCustomEditor::OnSwitchGUIPerform(MOnNotifyParams&)
 {
     MAudioPlugin& plugin = GetPlugin();
@@ -736,10 +734,13 @@ void MAudioPlugin::MCustomEditor::CopyAB()
     {
         int const buttons = GetButtons();
         // Command (with or without Option) saves a settings file, Option
-        // alone loads one; neither file window exists yet.
-        if ((buttons & (MSystemEventParams::FlagCommand | MSystemEventParams::FlagOption)) != 0)
-            return;
-        GetPlugin().CustomPerformCopyAB();
+        // alone loads one.
+        if ((buttons & MSystemEventParams::FlagCommand) != 0)
+            CopySettings();
+        else if ((buttons & MSystemEventParams::FlagOption) != 0)
+            PasteSettings();
+        else
+            GetPlugin().CustomPerformCopyAB();
     }
     catch (MException const& failure)
     {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "bitmap/MBitmap.h"
 #include "bitmap/MBitmapRepository.h"
 #include "color/MColor.h"
@@ -60,8 +62,10 @@ public:
     // side: the requested width for a wide background, else the height.
     MVector2DT<int> ModifyResize(MVector2DT<int> size) override;
 
-    // The editor's right click, and the request for the definition's next
-    // GUI (fired through OnSwitchGUI).
+    // The editor's context menu, built afresh for each call from the
+    // definition's "menu" elements, the sizes, the settings, the links and
+    // the global switches, and the chosen entry carried out; an MException
+    // is shown to the user.
     void OnRightClick(MOnClickParams& params);
     // The next GUI of the definition: the index (one more, stored as "GUI"
     // in the global configuration), the old controls, the multiparameters'
@@ -91,9 +95,20 @@ public:
     void OnOversamplingChange(MOnNotifyParams& params);
 
     // A plain click copies the current A/B slot into the other one; with
-    // Command or Option nothing yet (the settings files). An MException is
-    // shown to the user.
+    // Command a settings file is saved, else with Option one is loaded. An
+    // MException is shown to the user.
     void CopyAB();
+    // Saves the current settings as a settings file chosen in the file
+    // window: one line, "$" and the Base64 of their uncompressed binary XML,
+    // CR LF. The old file is replaced only by a whole new one. Throws
+    // MException.
+    void CopySettings();
+    // Loads a settings file (any form of XML the reader takes) chosen in
+    // the file window. Throws MException; a failing read changes nothing.
+    void PasteSettings();
+    // The editor's picture, saved as PNG under a name chosen in the save
+    // panel (".png" added unless the name ends so). Throws MException.
+    void SaveScreenshot();
     // Opens the definition's "www" address (empty when missing).
     void WWW();
     // Opens "wwwhelp", else "www", else the empty address.
@@ -126,6 +141,10 @@ public:
     MVector2DT<int> backgroundBottomRight{-1, -1};
 
 private:
+    // The context menu: built, run and carried out.
+    void RunContextMenu();
+    // The chosen value of the context menu; kept are its multiparameters.
+    void PerformContextMenu(long long value, std::vector<MMultiParameter*> const& kept);
     // The controls of one element of the definition; throws MException.
     void LoadElement(MXmlItem& element);
     // The control of a numeric target, bound to its multiparameter (a knob

@@ -26,6 +26,11 @@ char const* const MCompanyWWW = DRIFT_VENDOR_URL;
 #define DRIFT_VENDOR_EMAIL ""
 #endif
 char const* const MCompanyEmail = DRIFT_VENDOR_EMAIL;
+char const* const MVersion = "2.1";
+#ifndef DRIFT_VERSION_CHECK_HOST
+#define DRIFT_VERSION_CHECK_HOST "www.tarvolin.com"
+#endif
+char const* const MVersionCheckHost = DRIFT_VERSION_CHECK_HOST;
 
 char const* const MFile::AudioFileMask = "wav;rf64;maf;aif;aiff;mp3;flac;aifc;m4a;aac;ac3;caf;mp4;snd;au;sd2";
 char const* const MFile::ImageFileMask = "png;jpg;jpeg;tga;mimg";

@@ -16,6 +16,11 @@ extern char const* const MCompanyWWW;
 // The vendor's support address: a value of the build (DRIFT_VENDOR_EMAIL),
 // empty when not configured. Hosts show it; the editor writes to it.
 extern char const* const MCompanyEmail;
+// The product version text ("2.1"), shown to hosts and in the editor.
+extern char const* const MVersion;
+// The vendor's web host of the editor's version-check page (8-bit text, no
+// scheme, no "/"): a value of the build (DRIFT_VERSION_CHECK_HOST).
+extern char const* const MVersionCheckHost;
 
 // What tells one state of a file from another without reading it: its size,
 // its content-modification time, and the device and inode that hold it.

@@ -1,3 +1,0 @@
-#include "MProductIdentity.h"
-
-char const* const MVersion = "2.1";
