@@ -26,14 +26,16 @@ void MEnvelopePointOperations::Randomize(MEnvelope& envelope)
 {
     MLockerT<1> const locker(envelope.synchronizer);
     double const range = envelope.maxY - envelope.minY;
-    // u runs over 0 .. 2^32 - 2; the factor maps it onto -1 .. 1.
+    // u runs over 0 .. 2^32 - 2 (a draw of all ones counts as 0); the
+    // factor maps it onto -1 .. 1.
     double const scale = std::ldexp(1.0, -31) * (1.0 + std::ldexp(1.0, -32));
     for (int i = 0; i < envelope.items.GetCount(); ++i)
     {
         MEnvelopeItem& point = envelope.items.Point(i);
         if (point.HasFlag(MEnvelopeItem::FixedY))
             continue;
-        double const u = MRandT<MRandBase, unsigned int>::Global.Get();
+        unsigned int const r = MRandT<MRandBase, unsigned int>::Global.Get();
+        double const u = r == 0xFFFFFFFFu ? 0.0 : static_cast<double>(r);
         point.y += range * 0.1 * (u * scale - 1.0);
     }
     envelope.Sort();

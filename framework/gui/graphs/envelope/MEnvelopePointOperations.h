@@ -20,8 +20,8 @@ struct MEnvelopePointOperations
     // X (nothing for fewer than 3 items), then sorts the envelope.
     static void Distribute(MEnvelope& envelope, Items& items);
     // Offsets the Y of every envelope point without FixedY by a uniform
-    // draw of the shared generator within +-10 % of the Y range, then sorts
-    // and repairs.
+    // draw of the shared generator within +-10 % of the Y range, in list
+    // order, then sorts and repairs.
     static void Randomize(MEnvelope& envelope);
     // Mirrors the X of every item without FixedX inside the X range; when
     // the first and last of several items are both FixedX their Y values

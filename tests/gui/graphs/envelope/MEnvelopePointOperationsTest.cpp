@@ -1,8 +1,10 @@
 // The envelope context window's point commands on plain envelopes: the
 // expected coordinates are worked out by hand from the commands' rules
-// (even spacing, mirror formulas, the generator's recurrence).
+// (even spacing, mirror formulas); the randomiser's come from a Python
+// script on the shared generator's rule.
 #include "graphs/envelope/MEnvelopePointOperations.h"
 
+#include "DriftBuildPaths.h"
 #include "common/MRand.h"
 #include "envelopes/MEnvelope.h"
 #include "envelopes/MEnvelopeItem.h"
@@ -11,7 +13,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 namespace MEnvelopePointOperationsTest
@@ -81,27 +85,30 @@ TEST(MEnvelopePointOperationsTest, DistributeSpacesInnerItemsEvenly)
 
 TEST(MEnvelopePointOperationsTest, RandomizeMovesEveryPointWithoutFixedYByTheGenerator)
 {
-    MEnvelope envelope;
-    envelope.minY = -1.0;
-    envelope.maxY = 3.0;
-    Fill(envelope, {{0.0, 1.0, FY}, {0.3, 1.0, 0}, {0.6, 1.0, FX}, {1.0, 1.0, 0}});
-    std::uint64_t const seed = 0x123456789ABCull;
-    MRandT<MRandBase, unsigned int>::Global.SetSeed(seed);
-    // The generator's recurrence, stepped here by hand.
-    std::uint64_t state = seed;
-    auto draw = [&state]
+    std::ifstream file(DRIFT_POINT_RANDOMIZE_REFERENCE);
+    ASSERT_TRUE(file.good()) << DRIFT_POINT_RANDOMIZE_REFERENCE;
+    std::string word;
+    int cases = 0;
+    std::uint64_t seed = 0;
+    while (file >> word >> seed)
     {
-        state = (state * 0x5DEECE66Dull + 11) & ((1ull << 48) - 1);
-        return static_cast<double>(state >> 16);
-    };
-    double expected[4] = {1.0, 0, 0, 0};
-    for (int i = 1; i < 4; ++i)
-        expected[i] = 1.0 + 4.0 * 0.1 * (draw() * (1.0 / 2147483648.0) * (1.0 + 1.0 / 4294967296.0) - 1.0);
-    Ops::Randomize(envelope);
-    for (int i = 0; i < 4; ++i)
-    {
-        EXPECT_NEAR(envelope.items.Point(i).y, expected[i], 1e-12) << i;
+        double expected[4] = {};
+        for (double& y : expected)
+            file >> y;
+        MEnvelope envelope;
+        envelope.minY = -1.0;
+        envelope.maxY = 3.0;
+        Fill(envelope, {{0.0, 1.0, FY}, {0.3, 1.0, 0}, {0.6, 1.0, FX}, {1.0, 1.0, 0}});
+        MRandT<MRandBase, unsigned int>::Global.SetSeed(seed);
+        Ops::Randomize(envelope);
+        ASSERT_EQ(envelope.items.GetCount(), 4);
+        for (int i = 0; i < 4; ++i)
+        {
+            EXPECT_NEAR(envelope.items.Point(i).y, expected[i], 1e-12) << "seed " << seed << " point " << i;
+        }
+        ++cases;
     }
+    EXPECT_EQ(cases, 4);
 }
 
 TEST(MEnvelopePointOperationsTest, MirrorXKeepsFixedEndsAndSwapsTheirLevels)
