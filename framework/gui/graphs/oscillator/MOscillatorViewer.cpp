@@ -105,11 +105,17 @@ void MOscillatorViewer::Paint(MDrawer& drawer)
     double const depth = oscillator->editedNormal.customSampleDepth;
     if (depth > 1e-8)
     {
-        MStringT<60> text("Custom sample depth: ");
-        text << Locale.PercentsToString(depth);
         drawer.AlignedTextOut(drawer.GetFont(MStdFont::Normal), MRectT<int>(r.x1 + 1, r.y1 + 1, r.x2 - 1, r.y2 - 1),
-                              text, MSet<char>(char(4)), drawer.GetColor(MStdColor::Red), MColorOp::AlphaBlend);
+                              GetDepthText(depth), MSet<char>(char(4)), drawer.GetColor(MStdColor::Red),
+                              MColorOp::AlphaBlend);
     }
+}
+
+MStringT<60> MOscillatorViewer::GetDepthText(double depth)
+{
+    MStringT<60> text("Custom sample depth: ");
+    text << Locale.PercentsToString(depth);
+    return text;
 }
 
 void MOscillatorViewer::ChangePhase(double delta)

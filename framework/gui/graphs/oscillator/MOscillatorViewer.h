@@ -4,6 +4,7 @@
 #include "geometry/MPolygon.h"
 #include "containers/MVector2D.h"
 #include "oscillators/MOscillatorInterpolator.h"
+#include "text/MString.h"
 
 class MDrawer;
 class MOscillator;
@@ -34,6 +35,9 @@ public:
     int Event(MSystemEventParams const& event) override;
     // "hollow" while dragging, "arrowlr" with a phase to edit.
     int GetCursor(MVector2DT<int> position, MCursor** cursor) override;
+
+    // "Custom sample depth: " and the depth in percent.
+    static MStringT<60> GetDepthText(double depth);
 
     // One guard entry, the rendered table, two guard entries.
     static constexpr int SampleCount = MOscillatorInterpolator::TableSize + 3;

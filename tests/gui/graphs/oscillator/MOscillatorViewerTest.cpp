@@ -12,9 +12,11 @@
 #include "styles/MStyleEnums.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MTestStyle.h"
+#include "support/gui/MTestText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -33,7 +35,7 @@ struct Changes : MEventTarget
 // (0, 0, 109, 119), window point = control point + (10, 10).
 struct Fixture
 {
-    explicit Fixture(bool movesPointer = true, MVector2DT<int> size = {110, 120})
+    explicit Fixture(bool movesPointer = true, MVector2DT<int> size = {110, 120}, bool fonts = false)
         : rig({200, 160}), viewer(*new MOscillatorViewer(*rig.Window, oscillator, &phase))
     {
         viewer.Set(MControl::ControlFlag::AutoSize, false);
@@ -41,6 +43,8 @@ struct Fixture
         viewer.Size = size;
         viewer.OnChange.Add(&changes, &Changes::On);
         rig.gui.system.movesPointer = movesPointer;
+        if (fonts)
+            fontsLoaded = rig.LoadFonts();
         rig.Initialize();
     }
     int Send(int type, MVector2DT<int> local, std::uint8_t flags = 0, int wheel = 0)
@@ -57,6 +61,7 @@ struct Fixture
     MControlTestRig rig;
     MOscillatorViewer& viewer;
     Changes changes;
+    bool fontsLoaded = false;
 };
 
 TEST(OscillatorViewer, ConstructionSettings)
@@ -194,6 +199,48 @@ TEST(OscillatorViewer, PlayingPositionColumn)
             EXPECT_EQ(lit, x == c.column) << c.position << " at " << x;
         }
         EXPECT_EQ(f.rig.Pixel(10 + 30, 10).R, 0) << c.position;
+    }
+}
+TEST(OscillatorViewer, DepthTextHasOneDecimalOrTwoBelowOnePercent)
+{
+    EXPECT_EQ(MTestText::Str(MOscillatorViewer::GetDepthText(0.5)), "Custom sample depth: 50.0%");
+    EXPECT_EQ(MTestText::Str(MOscillatorViewer::GetDepthText(0.005)), "Custom sample depth: 0.50%");
+}
+
+// The custom sample depth in red at the bottom left, only above 1e-8.
+TEST(OscillatorViewer, CustomSampleDepthNote)
+{
+    for (double depth : {0.5, 1e-9})
+    {
+        Fixture f(true, {110, 120}, true);
+        if (!f.fontsLoaded)
+            GTEST_SKIP() << "no DejaVu Sans";
+        f.rig.Clear = MColor(0, 0, 0, 255);
+        f.rig.gui.style.ColorAnswer = [](MStdColor::Enum color, MControl*, MControlState::Set)
+        {
+            return color == MStdColor::Red ? MColor(255, 0, 0, 255) : MColor(0, 0, 255, 0);
+        };
+        f.oscillator.settingsNormal.customSamplePresent = 1; // else the render clears the depth
+        f.oscillator.editedNormal.customSampleDepth = depth;
+        f.rig.Paint();
+        int red = 0, top = 200;
+        for (int y = 0; y < 160; ++y)
+            for (int x = 0; x < 200; ++x)
+                if (f.rig.Pixel(x, y).R != 0)
+                {
+                    ++red;
+                    top = std::min(top, y);
+                    EXPECT_TRUE(x >= 11 && x <= 118 && y >= 11 && y <= 128) << x << ", " << y;
+                }
+        if (depth > 1e-8)
+        {
+            EXPECT_GT(red, 50);
+            EXPECT_GT(top, 60); // bottom-aligned
+        }
+        else
+        {
+            EXPECT_EQ(red, 0);
+        }
     }
 }
 } // namespace MOscillatorViewerTest
