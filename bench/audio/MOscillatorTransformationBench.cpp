@@ -3,6 +3,9 @@
 // elements. Counter:
 //   x_direct  direct read time / dispatched time (near 1: the dispatch
 //             costs nothing worth measuring)
+// The phase read of type 0 (ProcessSamples) against a scalar linear
+// interpolation loop over the same table, phase start and step. Counter:
+//   x_scalar  scalar loop time / phase read time (above 1: the kernel wins)
 
 #include "kernels/MOscillatorKernels.h"
 #include "oscillators/MOscillatorTransformation.h"
@@ -85,8 +88,53 @@ void PlainReadThroughTheDispatcher(benchmark::State& state)
     state.counters["x_direct"] = directTime / dispatchedTime;
     state.SetItemsProcessed(state.iterations() * n);
 }
+
+// The reference: one element at a time, linear between table entries k and
+// k + 1 (the guard after the last entry makes k + 1 valid).
+double ScalarLinearRead(MOscillatorInterpolator const& table, float* out, double phase, double step, int count)
+{
+    for (int i = 0; i < count; ++i)
+    {
+        double const p = (phase - std::floor(phase)) * size;
+        int const k = static_cast<int>(p);
+        float const f = static_cast<float>(p - k);
+        out[i] = table.table[k] + (table.table[k + 1] - table.table[k]) * f;
+        phase += step;
+    }
+    return phase;
+}
+
+void PhaseReadAgainstAScalarLoop(benchmark::State& state)
+{
+    static Operands o;
+    int const n = static_cast<int>(state.range(0));
+    double const step = 1.0 / n;
+    MOscillatorTransformation::ProcessSamples(o.table, 0, o.out.data(), 0.0, step, 0.0, 0.0, n, 0);
+    auto const start = Clock::now();
+    for (auto _ : state)
+    {
+        benchmark::DoNotOptimize(
+            MOscillatorTransformation::ProcessSamples(o.table, 0, o.out.data(), 0.0, step, 0.0, 0.0, n, 0));
+        benchmark::ClobberMemory();
+    }
+    std::int64_t const calls = std::max<std::int64_t>(state.iterations(), 1);
+    double const readTime =
+        std::chrono::duration<double, std::nano>(Clock::now() - start).count() / static_cast<double>(calls);
+    std::int64_t const scalarCalls = std::min<std::int64_t>(calls, 100000);
+    auto const scalarStart = Clock::now();
+    for (std::int64_t k = 0; k < scalarCalls; ++k)
+    {
+        benchmark::DoNotOptimize(ScalarLinearRead(o.table, o.out.data(), 0.0, step, n));
+        benchmark::ClobberMemory();
+    }
+    double const scalarTime =
+        std::chrono::duration<double, std::nano>(Clock::now() - scalarStart).count() / static_cast<double>(scalarCalls);
+    state.counters["x_scalar"] = scalarTime / readTime;
+    state.SetItemsProcessed(state.iterations() * n);
+}
 } // namespace
 
 BENCHMARK(PlainReadThroughTheDispatcher)->Arg(64)->Arg(512)->Arg(4096);
+BENCHMARK(PhaseReadAgainstAScalarLoop)->Arg(100)->Arg(791)->Arg(4096);
 
 } // namespace MOscillatorTransformationBenchFile

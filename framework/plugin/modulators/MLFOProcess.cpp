@@ -473,7 +473,7 @@ void MAudioPlugin::MLFO::Process(float** in, int n, int channels)
     else
         p = phase - std::floor(phase);
     double const s = ReadShape(p);
-    signal.highlightPosition = p;
+    signal.highlightPosition.store(p, std::memory_order_relaxed);
 
     float** input = nullptr;
     int c = channels;

@@ -307,7 +307,10 @@ public:
     char highFrequencyUse = 0;
     char interpolateShapeChanges = 1;
     MParameterExtOscillator* extension = nullptr;
-    double highlightPosition = -1.0;
+    // The playing position (0..1, negative when none), written by the
+    // modulator processing on the audio thread and read by the viewer on the
+    // GUI thread: relaxed loads and stores.
+    std::atomic<double> highlightPosition{-1.0};
     char interpolate10 = 1;
     char assignable = 1;
     std::atomic<char> changed{0};

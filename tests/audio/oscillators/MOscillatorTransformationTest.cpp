@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -152,6 +153,66 @@ TEST(MOscillatorTransformation, OtherNumbersWriteNothing)
             v = untouched;
         MOscillatorTransformation::ProcessSamplesByIndices(SineTable(), type, out, in.positions, in.amounts, 0, count,
                                                            1);
+        for (float v : out)
+            ASSERT_EQ(v, untouched) << type;
+    }
+}
+TEST(MOscillatorTransformation, PhaseReadOfTypeZeroIsTheDirectRead)
+{
+    for (char cubic : {char(0), char(1)})
+    {
+        float direct[count], read[count];
+        double const expected = cubic != 0 ? MOsc_GetFrom01CubicPtr(SineTable(), direct, 0.3, 0.031, count)
+                                           : MOsc_GetFrom01Ptr(SineTable(), direct, 0.3, 0.031, count);
+        double const next =
+            MOscillatorTransformation::ProcessSamples(SineTable(), 0, read, 0.3, 0.031, 5.0, 0.5, count, cubic);
+        EXPECT_EQ(next, expected) << int(cubic);
+        EXPECT_EQ(0, std::memcmp(direct, read, sizeof direct)) << int(cubic);
+    }
+}
+
+// The transformed phase read against the kernel fed by hand: positions from
+// the generator, amounts built here in double and clamped (or the single
+// unclamped start amount), for counts on the stack and beyond it.
+TEST(MOscillatorTransformation, PhaseReadFeedsTheTransformationItsAmounts)
+{
+    struct Case
+    {
+        int n;
+        double amountStart, amountStep;
+    };
+    for (Case c : {Case{count, 1.5, 0.0}, Case{count, -0.2, 0.04}, Case{3000, 0.25, 1e-11}, Case{3000, -0.5, 0.001}})
+        for (int type : {1, 12, 22, 29})
+        {
+            std::vector<float> positions(c.n), amounts(c.n), direct(c.n), read(c.n);
+            double const expected = MOsc_GeneratePositionsPtr(positions.data(), 0.7, 1.0 / 997, c.n);
+            bool const perSample = std::fabs(c.amountStep) >= 1e-10;
+            for (int i = 0; i < c.n; ++i)
+            {
+                double a = c.amountStart + i * c.amountStep;
+                amounts[i] = static_cast<float>(perSample ? (a < 0 ? 0 : a > 1 ? 1 : a) : c.amountStart);
+            }
+            (*Numbered[type - 1])(SineTable(), direct.data(), positions.data(), amounts.data(), perSample ? 0 : 30, c.n,
+                                  0);
+            double const next = MOscillatorTransformation::ProcessSamples(
+                SineTable(), type, read.data(), 0.7, 1.0 / 997, c.amountStart, c.amountStep, c.n, 0);
+            EXPECT_EQ(next, expected) << type;
+            EXPECT_EQ(0, std::memcmp(direct.data(), read.data(), sizeof(float) * c.n))
+                << "type " << type << " n " << c.n << " start " << c.amountStart << " step " << c.amountStep;
+        }
+}
+
+TEST(MOscillatorTransformation, PhaseReadOfOtherTypesWritesNothingButAdvances)
+{
+    float positions[count];
+    double const expected = MOsc_GeneratePositionsPtr(positions, 0.9, 0.013, count);
+    for (int type : {30, -1})
+    {
+        float out[count];
+        for (float& v : out)
+            v = untouched;
+        EXPECT_EQ(MOscillatorTransformation::ProcessSamples(SineTable(), type, out, 0.9, 0.013, 0.5, 0.0, count, 0),
+                  expected);
         for (float v : out)
             ASSERT_EQ(v, untouched) << type;
     }
