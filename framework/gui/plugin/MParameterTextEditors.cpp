@@ -4,6 +4,7 @@
 #include "controls/MButton.h"
 #include "controls/MCheckBox.h"
 #include "controls/MScrollBar.h"
+#include "core/MWindowsModule.h"
 #include "dialogs/MDialogs.h"
 #include "drawer/MStyleEnums.h"
 #include "events/MEvent.h"
