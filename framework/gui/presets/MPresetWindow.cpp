@@ -471,7 +471,7 @@ MPresetManager::MPresetWindow::MPresetWindow(MPresetManager& theManager, MContro
             ->OnClick.Add(this, &MPresetWindow::OnAuthorsClick);
     }
     // 13
-    PresetList = new MListBox(*splitter, MStringT<60>("listbox"));
+    PresetList = new PresetListBox(*splitter, MStringT<60>("listbox"), this);
     PresetList->SetCaption(MStringT<60>("Presets"), MCaptionType::Small);
     if (PresetList->Items == nullptr)
     {
@@ -482,6 +482,7 @@ MPresetManager::MPresetWindow::MPresetWindow(MPresetManager& theManager, MContro
     PresetList->OnSelectionChange.Add(this, &MPresetWindow::OnListBoxSelect);
     PresetList->OnDblClick.Add(this, &MPresetWindow::OnLoadClick);
     PresetList->OnExecute.Add(this, &MPresetWindow::OnListBoxDoubleClick);
+    PresetList->OnItemMoveFinished.Add(this, &MPresetWindow::OnListBoxMove);
     PresetList->SetFocus();
     PresetList->Set(WindowFlag::EnableSaveState, true);
     PresetList->Help = MStringT<60>(P::ListHelp);
@@ -739,7 +740,10 @@ void MPresetManager::MPresetWindow::Actualise()
         }
         // 7-8
         PresetList->SetOption(MListBoxCore::Option::ComputeColumnCount, true);
-        PresetList->SetOption(MListBoxCore::Option::ItemMovable, !subFolders);
+        // Rows are moved by identity, and only where they are the folder's
+        // presets in stored order.
+        bool const plain = !subFolders && SortSwitch == 0 && FavouritesSwitch == 0 && search.IsEmpty();
+        PresetList->SetOption(MListBoxCore::Option::ItemMovable, plain);
         PresetList->Actualise();
         // 9
         int const rows = PresetList->Items->GetCount();
@@ -1604,6 +1608,132 @@ void MPresetManager::MPresetWindow::OnCloseAll(MOnNotifyParams&)
         root->Children[i]->Flags &= std::uint8_t(~PresetWindowParts::OpenFlag);
     root->Flags |= PresetWindowParts::OpenFlag;
     Tree->Actualise();
+}
+
+// ---------------------------------------------------------------------------
+// The list of presets, its reorder and the drops onto the tree
+
+MPresetManager::PresetListBox::PresetListBox(MControl& parent, MStringT<60> const& name, MPresetWindow* window)
+    : MListBox(parent, name), PresetWindow(window)
+{
+    ItemHeightSetting = 0;
+    SetOption(Option::DragSource, true);
+    SetOption(Option::MultiSelect, false);
+    SetOption(Option::ItemMovable, false);
+    DragName = MStringT<60>("preset");
+}
+
+MPresetManager::PresetListBox::~PresetListBox() = default;
+
+void MPresetManager::PresetListBox::AfterDragDrop(MControl& target, MStringT<60> const& format,
+                                                  MVector2DT<int> position, char done)
+{
+    // A reorder still to be reported refreshes the window once it has
+    // been applied: the rows keep the moved order until then.
+    bool const reorder = done == 0 && MoveStart >= 0 && MoveStart != MoveEnd;
+    MListBox::AfterDragDrop(target, format, position, done);
+    if (PresetWindow == nullptr)
+        return;
+    if (PresetWindow->CurrentFolder != nullptr && PresetWindow->Tree != nullptr)
+        PresetWindow->Tree->SetSelectedItem(PresetWindow->CurrentFolder, 0);
+    if (!reorder)
+        PresetWindow->Actualise();
+}
+
+bool MPresetManager::MPresetTreeControl::CanDrop(MControl&, MStringT<60> const& format, MVector2DT<int> position)
+{
+    if (!PresetWindowParts::Same(format, "preset"))
+        return false;
+    if (MPresetTree* const row = ItemAtPos(position.y))
+        SetSelectedItem(row, 0);
+    return true;
+}
+
+bool MPresetManager::MPresetTreeControl::ProcessDrop(MControl&, MStringT<60> const& format, MVector2DT<int> position)
+{
+    if (!PresetWindowParts::Same(format, "preset") || Window == nullptr)
+        return false;
+    MPresetTree* const row = ItemAtPos(position.y);
+    Window->ProcessTreeDrop(row);
+    return row != nullptr;
+}
+
+bool MPresetManager::MPresetWindow::ProcessTreeDrop(MPresetTree* folder)
+{
+    if (folder == nullptr || folder->Element == nullptr)
+        return false;
+    bool moved = false;
+    Guarded(
+        [&]
+        {
+            MXmlItem* const preset = GetSelectedPresetElement();
+            MXmlItem* const target = folder->Element;
+            if (preset == nullptr || preset->GetParent() == nullptr)
+                return;
+            moved = Commit(
+                [&]
+                {
+                    preset->GetParent()->DeleteSubItem(*preset, 1);
+                    target->AppendSubItem(preset);
+                });
+        });
+    return moved;
+}
+
+void MPresetManager::MPresetWindow::OnListBoxMove(MOnItemParams<MVector2DT<int>>& params)
+{
+    Guarded(
+        [&]
+        {
+            MPresetTree* const folder = TargetFolder();
+            int const rows = PresetList->Items->GetCount();
+            int const to = params.Item.y;
+            if (folder == nullptr || to < 0 || to >= rows || params.Item.x == to)
+            {
+                Actualise();
+                return;
+            }
+            // The rows still stand as moved: the moved preset is at the end
+            // row, its new neighbours around it.
+            auto const element = [this](int row)
+            {
+                return static_cast<MXmlItem*>((*PresetList->Items)[row]->UserData);
+            };
+            MXmlItem* const moved = element(to);
+            MXmlItem* const before = to + 1 < rows ? element(to + 1) : nullptr;
+            MXmlItem* const after = before == nullptr && to > 0 ? element(to - 1) : nullptr;
+            MXmlItem* const parent = folder->Element;
+            if (moved == nullptr || moved->GetParent() != parent ||
+                (before != nullptr && before->GetParent() != parent) ||
+                (after != nullptr && after->GetParent() != parent))
+            {
+                Actualise();
+                return;
+            }
+            Commit(
+                [&]
+                {
+                    std::vector<MXmlItem*> order;
+                    for (MXmlItem* child = parent->GetFirstSubItem(); child != nullptr; child = child->GetNext())
+                        if (child != moved)
+                            order.push_back(child);
+                    // Folders before presets, each in its order.
+                    std::stable_sort(order.begin(), order.end(),
+                                     [](MXmlItem const* a, MXmlItem const* b)
+                                     { return PresetWindowParts::Compare(a->GetName(), b->GetName()) < 0; });
+                    auto at = order.end();
+                    if (before != nullptr)
+                        at = std::find(order.begin(), order.end(), before);
+                    else if (after != nullptr)
+                        at = std::find(order.begin(), order.end(), after) + 1;
+                    order.insert(at, moved);
+                    for (MXmlItem* child : order)
+                        parent->DeleteSubItem(*child, 1);
+                    for (MXmlItem* child : order)
+                        parent->AppendSubItem(child);
+                });
+            Actualise();
+        });
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "content/MContent.h"
 #include "core/MWindow.h"
 #include "events/MEvent.h"
+#include "lists/MListBox.h"
 #include "lists/MTreeControlT.h"
 #include "presets/MPresetCommandUI.h"
 #include "presets/MPresetManager.h"
@@ -18,7 +19,6 @@ class MButton;
 class MEdit;
 class MEditMultiLine;
 class MKeywordFilter;
-class MListBox;
 
 // One folder of the preset tree: a "Directory" element of the database (the
 // root node shows the database's root element). The node borrows its
@@ -73,7 +73,31 @@ public:
     // mark-up with counts).
     MStringT<60> GetItemText(void* item) override;
 
+    // Drops of the preset list's "preset": the folder row under the pointer
+    // is highlighted (selected without event); accepted also without one.
+    bool CanDrop(MControl& source, MStringT<60> const& format, MVector2DT<int> position) override;
+    // Moves the list's selected preset to the end of the folder under the
+    // pointer; true when there was a folder row.
+    bool ProcessDrop(MControl& source, MStringT<60> const& format, MVector2DT<int> position) override;
+
     MPresetWindow* Window = nullptr;
+};
+
+// The preset window's list of presets: rows of automatic height, dragged
+// out as "preset", single selection, movable only while the window allows.
+class MPresetManager::PresetListBox : public MListBox
+{
+public:
+    PresetListBox(MControl& parent, MStringT<60> const& name, MPresetWindow* window);
+    ~PresetListBox() override;
+
+    // After the drop: a reorder reported unless the drop was accepted, the
+    // current folder selected again (the drop's highlight undone) and the
+    // window refreshed, unless a reorder is still to be applied (it
+    // refreshes itself).
+    void AfterDragDrop(MControl& target, MStringT<60> const& format, MVector2DT<int> position, char done) override;
+
+    MPresetWindow* PresetWindow = nullptr;
 };
 
 // The preset management window of one preset manager: the folder tree on
@@ -185,6 +209,14 @@ public:
     void OnAutoOpen(MOnNotifyParams& params);
     void OnOpenAll(MOnNotifyParams& params);
     void OnCloseAll(MOnNotifyParams& params);
+    // A reorder inside the list (x: begin row, y: end row), applied by
+    // identity: the folder's "Directory" children first, then the moved
+    // preset right before the element of the row now after it, or after
+    // the last listed one.
+    void OnListBoxMove(MOnItemParams<MVector2DT<int>>& params);
+    // The list's selected preset appended last in folder; false without a
+    // preset or a folder.
+    bool ProcessTreeDrop(MPresetTree* folder);
 
     // The preset element of the list's selected row, or null.
     MXmlItem* GetSelectedPresetElement() const;
@@ -212,7 +244,7 @@ public:
     MButton* PresetDelete = nullptr;
     MButton* SubmitButton = nullptr;
     MButton* SortButton = nullptr;
-    MListBox* PresetList = nullptr;
+    PresetListBox* PresetList = nullptr;
     MEditMultiLine* InfoField = nullptr;
     MEdit* SearchField = nullptr;
     // The owner's current preset found at construction, by identifier.

@@ -523,3 +523,110 @@ TEST_F(PresetWindowCommands, QuestionsShowNamesWithoutTagsAndEscapeFolderNames)
               "Are you sure you want to delete the selected folder <cred>a&lt;b&amp;c</cred> including all its "
               "presets and sub-folders?");
 }
+
+namespace MPresetWindowCommandsTest
+{
+// What the list shows after its rows were dragged: row i takes the content
+// and preset of row order[i].
+void ShowMoved(Window& window, std::vector<int> const& order)
+{
+    auto& items = *window.PresetList->Items;
+    std::vector<MContent> contents;
+    std::vector<void*> presets;
+    for (int i = 0; i < items.GetCount(); ++i)
+    {
+        contents.push_back(items[i]->Content);
+        presets.push_back(items[i]->UserData);
+    }
+    for (std::size_t i = 0; i < order.size(); ++i)
+    {
+        items[int(i)]->Content = contents[std::size_t(order[i])];
+        items[int(i)]->UserData = presets[std::size_t(order[i])];
+    }
+}
+
+void Move(Window& window, int from, int to)
+{
+    MOnItemParams<MVector2DT<int>> moved(nullptr, nullptr, 0, MVector2DT<int>(from, to));
+    window.OnListBoxMove(moved);
+}
+} // namespace MPresetWindowCommandsTest
+
+TEST_F(PresetWindowCommands, AMoveStoresFoldersFirstAndThePresetByIdentity)
+{
+    Database("<Directory Name=\"d1\"/><preset name=\"A\"/><Directory Name=\"d2\"/><preset name=\"B\"/><preset "
+             "name=\"C\"/>");
+    Window& w = Open();
+    EXPECT_TRUE(w.PresetList->Has(MListBoxCore::Option::ItemMovable));
+    MPresetWindowCommandsTest::ShowMoved(w, {1, 2, 0});
+    w.PresetList->SetSelected(2, 0);
+    MPresetWindowCommandsTest::Move(w, 0, 2);
+    EXPECT_EQ(Stored(), (Strings{"Directory:d1", "Directory:d2", "preset:B", "preset:C", "preset:A"}));
+    EXPECT_EQ(Rows(), (Strings{"B", "C", "A"}));
+    EXPECT_EQ(w.PresetList->Current, 2);
+}
+
+TEST_F(PresetWindowCommands, AMovePastAPresetWithoutARowMovesTheRightElement)
+{
+    // The owner shows no row for the nameless preset.
+    Database("<preset name=\"A\"/><preset info=\"nameless\"/><preset name=\"B\"/><preset name=\"C\"/>");
+    Window& w = Open();
+    ASSERT_EQ(Rows(), (Strings{"A", "B", "C"}));
+    MPresetWindowCommandsTest::ShowMoved(w, {2, 0, 1});
+    MPresetWindowCommandsTest::Move(w, 2, 0);
+    EXPECT_EQ(Stored(), (Strings{"preset:C", "preset:A", "preset: info=nameless", "preset:B"}));
+    EXPECT_EQ(Rows(), (Strings{"C", "A", "B"}));
+}
+
+TEST_F(PresetWindowCommands, NoMoveIsOfferedInSortedFavouriteOrSearchViews)
+{
+    Database("<preset name=\"b\" Favourite=\"1\"/><preset name=\"a\" Favourite=\"1\"/>");
+    Window& w = Open();
+    EXPECT_TRUE(w.PresetList->Has(MListBoxCore::Option::ItemMovable));
+    for (char* flag : {&w.SortSwitch, &w.FavouritesSwitch})
+    {
+        *flag = 1;
+        w.Actualise();
+        EXPECT_FALSE(w.PresetList->Has(MListBoxCore::Option::ItemMovable));
+        *flag = 0;
+    }
+    w.SearchField->SetText(MStringT<60>("a"));
+    w.Actualise();
+    EXPECT_FALSE(w.PresetList->Has(MListBoxCore::Option::ItemMovable));
+}
+
+TEST_F(PresetWindowCommands, ADropOnAFolderRowMovesThePresetToItsEnd)
+{
+    Database("<Directory Name=\"F\"><preset name=\"x\"/></Directory><preset name=\"p\"/><preset name=\"q\"/>");
+    Window& w = Open();
+    // The rows' height as a laid-out tree has it.
+    w.Tree->ActualiseItemHeight();
+    w.Tree->Actualise();
+    MRectT<int> rect;
+    auto* const folder = w.RootFolder->Children[0];
+    // Another type is refused; a preset is accepted also between rows.
+    EXPECT_FALSE(w.Tree->CanDrop(*w.PresetList, MStringT<60>("file"), MVector2DT<int>(0, 0)));
+    EXPECT_TRUE(w.Tree->CanDrop(*w.PresetList, MStringT<60>("preset"), MVector2DT<int>(0, 100000)));
+    SelectRow(0);
+    // Below the last row: nothing moves.
+    EXPECT_FALSE(w.Tree->ProcessDrop(*w.PresetList, MStringT<60>("preset"), MVector2DT<int>(0, 100000)));
+    EXPECT_EQ(Stored(), (Strings{"Directory:F", "preset:p", "preset:q"}));
+    ASSERT_GE(w.Tree->GetItemRect(folder, rect), 0);
+    MVector2DT<int> const onFolder(rect.x1 + 2, (rect.y1 + rect.y2) / 2);
+    EXPECT_TRUE(w.Tree->CanDrop(*w.PresetList, MStringT<60>("preset"), onFolder));
+    EXPECT_EQ(w.Tree->GetSelectedItem(), folder);
+    w.Tree->SetSelectedItem(w.RootFolder, 0);
+    EXPECT_TRUE(w.Tree->ProcessDrop(*w.PresetList, MStringT<60>("preset"), onFolder));
+    w.PresetList->AfterDragDrop(*w.Tree, MStringT<60>("preset"), onFolder, 1);
+    EXPECT_EQ(Stored(), (Strings{"Directory:F", "preset:q"}));
+    EXPECT_EQ(Stored({0}), (Strings{"preset:x", "preset:p"}));
+    EXPECT_EQ(Rows(), (Strings{"q"}));
+    EXPECT_EQ(w.Tree->GetSelectedItem(), w.RootFolder);
+    // Onto the folder that holds it: to its end.
+    SelectFolder(0);
+    SelectRow(0);
+    ASSERT_GE(w.Tree->GetItemRect(folder, rect), 0);
+    EXPECT_TRUE(w.Tree->ProcessDrop(*w.PresetList, MStringT<60>("preset"),
+                                    MVector2DT<int>(rect.x1 + 2, (rect.y1 + rect.y2) / 2)));
+    EXPECT_EQ(Stored({0}), (Strings{"preset:p", "preset:x"}));
+}
