@@ -1710,29 +1710,29 @@ void MPresetManager::MPresetWindow::OnListBoxMove(MOnItemParams<MVector2DT<int>>
                 Actualise();
                 return;
             }
-            Commit(
-                [&]
-                {
-                    std::vector<MXmlItem*> order;
-                    for (MXmlItem* child = parent->GetFirstSubItem(); child != nullptr; child = child->GetNext())
-                        if (child != moved)
-                            order.push_back(child);
-                    // Folders before presets, each in its order.
-                    std::stable_sort(order.begin(), order.end(),
-                                     [](MXmlItem const* a, MXmlItem const* b)
-                                     { return PresetWindowParts::Compare(a->GetName(), b->GetName()) < 0; });
-                    auto at = order.end();
-                    if (before != nullptr)
-                        at = std::find(order.begin(), order.end(), before);
-                    else if (after != nullptr)
-                        at = std::find(order.begin(), order.end(), after) + 1;
-                    order.insert(at, moved);
-                    for (MXmlItem* child : order)
-                        parent->DeleteSubItem(*child, 1);
-                    for (MXmlItem* child : order)
-                        parent->AppendSubItem(child);
-                });
-            Actualise();
+            if (Commit(
+                    [&]
+                    {
+                        std::vector<MXmlItem*> order;
+                        for (MXmlItem* child = parent->GetFirstSubItem(); child != nullptr; child = child->GetNext())
+                            if (child != moved)
+                                order.push_back(child);
+                        // Folders before presets, each in its order.
+                        std::stable_sort(order.begin(), order.end(),
+                                         [](MXmlItem const* a, MXmlItem const* b)
+                                         { return PresetWindowParts::Compare(a->GetName(), b->GetName()) < 0; });
+                        auto at = order.end();
+                        if (before != nullptr)
+                            at = std::find(order.begin(), order.end(), before);
+                        else if (after != nullptr)
+                            at = std::find(order.begin(), order.end(), after) + 1;
+                        order.insert(at, moved);
+                        for (MXmlItem* child : order)
+                            parent->DeleteSubItem(*child, 1);
+                        for (MXmlItem* child : order)
+                            parent->AppendSubItem(child);
+                    }))
+                Actualise();
         });
 }
 

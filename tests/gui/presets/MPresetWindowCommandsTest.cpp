@@ -3,6 +3,8 @@
 // the file holds afterwards, with an owner that writes, refuses or throws.
 #include "presets/MPresetWindow.h"
 
+#include "DriftBuildPaths.h"
+#include "common/MRand.h"
 #include "core/MControl.h"
 #include "core/MPresetBase.h"
 #include "core/MWindows.h"
@@ -15,9 +17,11 @@
 #include "support/gui/MTestText.h"
 #include "text/MEdit.h"
 #include "xml/MXmlItem.h"
+#include "xml/MXmlLoadBounds.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -629,4 +633,78 @@ TEST_F(PresetWindowCommands, ADropOnAFolderRowMovesThePresetToItsEnd)
     EXPECT_TRUE(w.Tree->ProcessDrop(*w.PresetList, MStringT<60>("preset"),
                                     MVector2DT<int>(rect.x1 + 2, (rect.y1 + rect.y2) / 2)));
     EXPECT_EQ(Stored({0}), (Strings{"preset:p", "preset:x"}));
+}
+
+TEST_F(PresetWindowCommands, AFailedWriteShowsTheErrorAndReadsTheFileAgain)
+{
+    Database("<preset name=\"p\"/>");
+    Window& w = Open();
+    SelectRow(0);
+    std::string const before = Bytes();
+    unsigned long long const shown = w.ShownGeneration;
+    struct Bound
+    {
+        Bound() { MLibraryInternals::MXmlLoadBounds::documentBytes = 8; }
+        ~Bound() { MLibraryInternals::MXmlLoadBounds::documentBytes = MXmlItem::MaxDocumentBytes; }
+    };
+    {
+        Bound const bound;
+        MDialogScript script(rig.gui.system);
+        w.OnFavourite(params);
+        ASSERT_EQ(script.seen.size(), 1u);
+        EXPECT_EQ(script.seen[0].caption, "Error");
+        EXPECT_FALSE(script.seen[0].message.empty());
+    }
+    EXPECT_EQ(Bytes(), before);
+    // The file was read again (under the lowered bound it reads as
+    // nothing) and the tree rebuilt from it.
+    EXPECT_NE(w.ShownGeneration, shown);
+    EXPECT_EQ(w.ShownGeneration, manager.GetGeneration());
+    EXPECT_EQ(Stored(), (Strings{"preset:p"}));
+}
+
+TEST_F(PresetWindowCommands, AutoOpenFollowsTheSwitch)
+{
+    Database("<Directory Name=\"F\"/>");
+    Window& w = Open();
+    for (char on : {1, 0})
+    {
+        w.AutoOpenSwitch = on;
+        w.OnAutoOpen(params);
+        EXPECT_EQ(w.Tree->HasTreeFlag(MTreeControlCore::TreeFlag::AutoOpen), on != 0);
+    }
+}
+
+// The preset list draws its row as the file selector does: one output of
+// the shared generator modulo the number of rows, so both share the
+// reference written on the generator's rule.
+TEST_F(PresetWindowCommands, RandomLoadsTheRowOfTheSharedGenerator)
+{
+    std::ifstream reference(DRIFT_RANDOM_FILE_REFERENCE);
+    ASSERT_TRUE(reference.good()) << DRIFT_RANDOM_FILE_REFERENCE;
+    auto& generator = MRandT<MRandBase, unsigned int>::Global;
+    std::uint64_t const saved = generator.GetSeed();
+    std::uint64_t seed = 0;
+    int rows = 0;
+    int expected = 0;
+    int cases = 0;
+    while (reference >> seed >> rows >> expected)
+    {
+        SCOPED_TRACE(seed);
+        std::string presets;
+        for (int i = 0; i < rows; ++i)
+            presets += "<preset name=\"r" + std::to_string(i) + "\"/>";
+        Database(presets);
+        Window& w = Open();
+        owner.loaded.clear();
+        generator.SetSeed(seed);
+        w.OnSelectRandomPresetFromList(params);
+        EXPECT_EQ(w.PresetList->Current, expected);
+        EXPECT_EQ(owner.loaded, (Strings{"r" + std::to_string(expected)}));
+        manager.DestroyPresetWindow();
+        window = nullptr;
+        ++cases;
+    }
+    generator.SetSeed(saved);
+    EXPECT_EQ(cases, 5);
 }
