@@ -12,6 +12,7 @@
 #include "core/MWindowsModule.h"
 #include "core/MPresetBase.h"
 #include "dialogs/MDialogs.h"
+#include "dialogs/MEditTextDialog.h"
 #include "files/MDirectoryDialog.h"
 #include "files/MFileDialog.h"
 #include "files/MFileFilter.h"
@@ -23,7 +24,9 @@
 #include "text/MEdit.h"
 #include "text/MKeywordFilter.h"
 #include "text/MStringCompare.h"
+#include "text/MCharFilter.h"
 #include "text/MStringFormatter.h"
+#include "common/MRand.h"
 #include "controls/MSplitter.h"
 
 #include <algorithm>
@@ -423,13 +426,16 @@ MPresetManager::MPresetWindow::MPresetWindow(MPresetManager& theManager, MContro
                      "sub-folders are visible, whenever you select one. This makes it easier to browse through large "
                      "structures containing many folders. The switch also makes the browser show all presets available "
                      "in the selected folder including all sub-folders (except when you select the root folder).",
-                     &AutoOpenSwitch);
+                     &AutoOpenSwitch)
+        ->OnClick.Add(this, &MPresetWindow::OnAutoOpenClick);
     P::CaptionButton(*Tree, "OpenAll", P::Text("Open all"),
                      "<name>Open all</name> button expands the whole tree, so you can see all of the folders. This may "
-                     "be handy when editing large preset structures.");
+                     "be handy when editing large preset structures.")
+        ->OnClick.Add(this, &MPresetWindow::OnOpenAllClick);
     P::CaptionButton(*Tree, "CloseAll", P::Text("Close all"),
                      "<name>Close all</name> button collapses the whole tree except for the root folder. This may be "
-                     "handy when editing large preset structures.");
+                     "handy when editing large preset structures.")
+        ->OnClick.Add(this, &MPresetWindow::OnCloseAllClick);
     // 12
     auto* const treeRow1 = new MLayoutBottom(*Tree);
     auto* const treeRow2 = new MLayoutBottom(*Tree);
@@ -441,6 +447,9 @@ MPresetManager::MPresetWindow::MPresetWindow(MPresetManager& theManager, MContro
     FolderDelete =
         P::Button(*Tree, *treeRow2, "delete", P::Text("Delete"),
                   "<name>Delete</name> button deletes the folder including all the presets and subfolders in it.");
+    FolderAdd->OnClick.Add(this, &MPresetWindow::OnFolderAddClick);
+    FolderRename->OnClick.Add(this, &MPresetWindow::OnFolderRenameClick);
+    FolderDelete->OnClick.Add(this, &MPresetWindow::OnFolderDeleteClick);
     P::Button(*Tree, *treeRow1, "export", P::Text("Export"),
               "<name><img icon=export> Export</name> button lets you export the selected folder including all presets "
               "and sub-folders into a file, which you can then transfer to any computer. Or just use as a back-up.")
@@ -462,7 +471,7 @@ MPresetManager::MPresetWindow::MPresetWindow(MPresetManager& theManager, MContro
             ->OnClick.Add(this, &MPresetWindow::OnAuthorsClick);
     }
     // 13
-    PresetList = new MListBox(*splitter, MStringT<60>("listbox"));
+    PresetList = new PresetListBox(*splitter, MStringT<60>("listbox"), this);
     PresetList->SetCaption(MStringT<60>("Presets"), MCaptionType::Small);
     if (PresetList->Items == nullptr)
     {
@@ -473,6 +482,7 @@ MPresetManager::MPresetWindow::MPresetWindow(MPresetManager& theManager, MContro
     PresetList->OnSelectionChange.Add(this, &MPresetWindow::OnListBoxSelect);
     PresetList->OnDblClick.Add(this, &MPresetWindow::OnLoadClick);
     PresetList->OnExecute.Add(this, &MPresetWindow::OnListBoxDoubleClick);
+    PresetList->OnItemMoveFinished.Add(this, &MPresetWindow::OnListBoxMove);
     PresetList->SetFocus();
     PresetList->Set(WindowFlag::EnableSaveState, true);
     PresetList->Help = MStringT<60>(P::ListHelp);
@@ -481,7 +491,8 @@ MPresetManager::MPresetWindow::MPresetWindow(MPresetManager& theManager, MContro
     {
         P::CaptionButton(*PresetList, "Favourite", MContent(MStdIcon::Enum(109), MSet<unsigned char>()),
                          "<name><img icon=heartfull> Favourite</name> button toggles the 'favourite' indicator for "
-                         "the selected preset.");
+                         "the selected preset.")
+            ->OnClick.Add(this, &MPresetWindow::OnFavouriteClick);
         MCaptionButton* const show = P::CaptionButton(
             *PresetList, "ShowFavourite", MContent("Show", MStdIcon::Enum(109), MSide::Left),
             "<name><img icon=heartfull> Show</name> button shows only the favourite presets and hides the others.",
@@ -497,14 +508,17 @@ MPresetManager::MPresetWindow::MPresetWindow(MPresetManager& theManager, MContro
     P::CaptionButton(*PresetList, "RandomPreset", MContent(MStdIcon::Randomize, MSet<unsigned char>()),
                      "<name><img icon=randomize> Random</name> button selects and loads a random preset from the "
                      "current folder. This way you can quickly browse the presets in the folder in a completely "
-                     "random order.");
+                     "random order.")
+        ->OnClick.Add(this, &MPresetWindow::OnRandomClick);
     P::CaptionButton(
         *PresetList, "Previous", MContent(MStdIcon::LeftTriangle, MSet<unsigned char>()),
         "<name><img icon=lefttriangle> Previous</name> button selects and loads the previous preset from the current "
-        "folder.");
+        "folder.")
+        ->OnClick.Add(this, &MPresetWindow::OnPreviousClick);
     P::CaptionButton(
         *PresetList, "Next", MContent(MStdIcon::RightTriangle, MSet<unsigned char>()),
-        "<name><img icon=righttriangle> Next</name> button selects and loads the next preset from the current folder.");
+        "<name><img icon=righttriangle> Next</name> button selects and loads the next preset from the current folder.")
+        ->OnClick.Add(this, &MPresetWindow::OnNextClick);
     // 15
     auto* const listRow1 = new MLayoutBottom(*PresetList);
     SubmitButton = P::Button(
@@ -524,30 +538,39 @@ MPresetManager::MPresetWindow::MPresetWindow(MPresetManager& theManager, MContro
                            "thing by double-clicking the preset itself or pressing the Enter key.");
     LoadButton->OnClick.Add(this, &MPresetWindow::OnLoadClick);
     P::Button(*PresetList, *listRow2, "add", P::Text("Add"),
-              "<name>Add</name> button creates a new preset using the current settings.");
+              "<name>Add</name> button creates a new preset using the current settings.")
+        ->OnClick.Add(this, &MPresetWindow::OnAddClick);
     if (MWindows::EnableSecretFeatures)
     {
         P::Button(*PresetList, *listRow2, "add", MContent("Random", MStdIcon::Add, MSide::Left),
-                  "<name><img icon=add> Add</name> button saves a new preset with a random name.", true);
+                  "<name><img icon=add> Add</name> button saves a new preset with a random name.", true)
+            ->OnClick.Add(this, &MPresetWindow::OnAddRandomClick);
         if (NamedPresets != 0)
             P::Button(*PresetList, *listRow2, "randomrename", MContent("Random", MStdIcon::Pencil, MSide::Left),
                       "<name><img icon=pencil> Random rename</name> button changes the name of the preset to a random "
                       "name.",
-                      true);
+                      true)
+                ->OnClick.Add(this, &MPresetWindow::OnRandomRenameClick);
     }
     if (NamedPresets != 0)
         PresetRename = P::Button(*PresetList, *listRow2, "rename", P::Text("Rename"),
                                  "<name>Rename</name> button lets you rename the selected preset.");
+    if (PresetRename != nullptr)
+        PresetRename->OnClick.Add(this, &MPresetWindow::OnRenameClick);
     ReplaceButton =
         P::Button(*PresetList, *listRow2, "replace", P::Text("Replace"),
                   "<name><img icon=replace> Replace</name> button replaces the selected preset by one with current "
                   "settings.");
     PresetDelete = P::Button(*PresetList, *listRow2, "delete", P::Text("Delete"),
                              "<name>Delete</name> button deletes the selected preset.");
+    ReplaceButton->OnClick.Add(this, &MPresetWindow::OnReplaceClick);
+    PresetDelete->OnClick.Add(this, &MPresetWindow::OnDeleteClick);
     if (MWindows::EnableSecretFeatures && NamedPresets != 0)
         SortButton = P::Button(*PresetList, *listRow2, "sort", P::Text("Sort"),
                                "<name><img icon=rotate> Sort</name> button sorts the presets by name. Please note "
                                "that this change is permanent.");
+    if (SortButton != nullptr)
+        SortButton->OnClick.Add(this, &MPresetWindow::OnSortClick);
     // 16
     splitter->SetCell({0, 0}, Tree);
     splitter->SetCell({1, 0}, PresetList);
@@ -595,7 +618,8 @@ MPresetManager::MPresetWindow::MPresetWindow(MPresetManager& theManager, MContro
         InfoField->Help = MStringT<60>("<name>Preset information</name> field contains optional information about "
                                        "the preset, which you can edit when creating or renaming the preset.");
         row2->Add(*InfoField);
-        P::CaptionButton(*InfoField, "Edit", P::Text("Edit"), nullptr);
+        P::CaptionButton(*InfoField, "Edit", P::Text("Edit"), nullptr)
+            ->OnClick.Add(this, &MPresetWindow::OnEditInfoClick);
     }
 }
 
@@ -716,7 +740,10 @@ void MPresetManager::MPresetWindow::Actualise()
         }
         // 7-8
         PresetList->SetOption(MListBoxCore::Option::ComputeColumnCount, true);
-        PresetList->SetOption(MListBoxCore::Option::ItemMovable, !subFolders);
+        // Rows are moved by identity, and only where they are the folder's
+        // presets in stored order.
+        bool const plain = !subFolders && SortSwitch == 0 && FavouritesSwitch == 0 && search.IsEmpty();
+        PresetList->SetOption(MListBoxCore::Option::ItemMovable, plain);
         PresetList->Actualise();
         // 9
         int const rows = PresetList->Items->GetCount();
@@ -1103,6 +1130,610 @@ void MPresetManager::MPresetWindow::OnOnlinePresetExchange(MOnNotifyParams&)
 void MPresetManager::MPresetWindow::OnOnlinePresetExchangeDownload(MOnNotifyParams&)
 {
     RunCommand(&MPresetCommands::OnlinePresetExchangeDownload);
+}
+
+// ---------------------------------------------------------------------------
+// The commands on presets and folders
+
+namespace
+{
+namespace PresetWindowParts
+{
+MContent Markup(MStringT<60> const& text)
+{
+    MContent content;
+    content.Edit().SetSTML(text);
+    return content;
+}
+
+// The preset mark on a free-standing element while the owner writes it.
+class MarkScope
+{
+public:
+    explicit MarkScope(MXmlItem& top) : top(top) { top.SetPresetMark(true); }
+    ~MarkScope() { top.SetPresetMark(false); }
+    MarkScope(MarkScope const&) = delete;
+    MarkScope& operator=(MarkScope const&) = delete;
+
+private:
+    MXmlItem& top;
+};
+} // namespace PresetWindowParts
+} // namespace
+
+// A preset question: the pattern with the name (its tags removed), or the
+// fixed text without named presets.
+MStringT<60> MPresetManager::MPresetWindow::PresetQuestion(char const* verb, MXmlItem const& preset, bool named)
+{
+    if (!named)
+    {
+        MStringT<60> text("Are you sure you want to ");
+        text << verb << " the selected preset?";
+        return text;
+    }
+    MStringT<60> name = PresetWindowParts::Attribute(preset, "name");
+    name.CutOffHTMLTags();
+    MStringT<60> pattern("Are you sure you want to ");
+    pattern << verb << " the selected preset <cred>{0}</cred> ?";
+    return MStringFormatter(pattern).arg(name).GetString();
+}
+
+MStringT<60> MPresetManager::MPresetWindow::FolderDeleteQuestion(MStringT<60> const& name)
+{
+    return MStringFormatter(MStringT<60>("Are you sure you want to delete the selected folder <cred>{0}</cred> "
+                                         "including all its presets and sub-folders?"))
+        .arg(PresetWindowParts::Escaped(name))
+        .GetString();
+}
+
+MPresetManager::MPresetTree* MPresetManager::MPresetWindow::TargetFolder()
+{
+    MPresetTree* folder = Tree->GetSelectedItem();
+    if (folder == nullptr)
+    {
+        folder = Tree->GetRoot();
+        if (folder != nullptr)
+            Tree->SetSelectedItem(folder, 0);
+    }
+    return folder != nullptr && folder->Element != nullptr ? folder : nullptr;
+}
+
+bool MPresetManager::MPresetWindow::StillShown(std::shared_ptr<bool> const& living)
+{
+    if (!*living)
+        return false;
+    if (RebuildIfReplaced())
+    {
+        Actualise();
+        return false;
+    }
+    return true;
+}
+
+bool MPresetManager::MPresetWindow::Commit(std::function<void()> const& change)
+{
+    ChangeResult const result = manager.ChangeShown(
+        [&change](MXmlItem&)
+        {
+            change();
+            return true;
+        });
+    if (result != ChangeResult::Stale)
+        return true;
+    manager.LoadXMLForced();
+    ReloadTree();
+    std::shared_ptr<MPresetCommandUI> const ui = commandUI;
+    ui->ShowError(MStringT<60>(MPresetCommands::StaleMessage));
+    return false;
+}
+
+void MPresetManager::MPresetWindow::Guarded(std::function<void()> const& body)
+{
+    if (RebuildIfReplaced())
+    {
+        Actualise();
+        return;
+    }
+    std::shared_ptr<bool> const living = alive;
+    std::shared_ptr<MPresetCommandUI> const ui = commandUI;
+    MPresetManager& theManager = manager;
+    try
+    {
+        body();
+    }
+    catch (MException const& e)
+    {
+        if (!*living)
+            return;
+        ui->ShowError(e.GetMessage());
+        if (!*living)
+            return;
+        theManager.LoadXMLForced();
+        ReloadTree();
+    }
+}
+
+bool MPresetManager::MPresetWindow::OwnerSave(MXmlItem& fresh, char silent, MStringT<60> const& name)
+{
+    MPresetBase* const owner = manager.GetOwner();
+    if (owner == nullptr)
+        return false;
+    int const rows = PresetList->Items->GetCount();
+    PresetWindowParts::MarkScope const mark(fresh);
+    return owner->SavePreset(fresh, rows, *this, silent, name);
+}
+
+void MPresetManager::MPresetWindow::AddPresetCommand(bool randomName)
+{
+    std::shared_ptr<bool> const living = alive;
+    Guarded(
+        [&]
+        {
+            MPresetTree* const folder = TargetFolder();
+            if (folder == nullptr)
+                return;
+            MXmlItem* const selected = GetSelectedPresetElement();
+            MStringT<60> const proposal =
+                !randomName && selected != nullptr ? PresetWindowParts::Attribute(*selected, "name") : MStringT<60>();
+            // The owner writes into an element of its own (it may ask): the
+            // database gets it only when the owner succeeded.
+            MXmlItem fresh(MStringT<60>("preset"));
+            if (!OwnerSave(fresh, randomName ? 1 : 0, proposal) || !StillShown(living))
+                return;
+            if (randomName)
+                fresh.SetAttribute(MStringT<60>("name"), MVariant(MPresetManager::GenerateRandomName()));
+            MXmlItem* const target = folder->Element;
+            MXmlItem* added = nullptr;
+            if (!Commit(
+                    [&]
+                    {
+                        added = target->AddSubItem(MStringT<60>("preset"));
+                        *added = fresh;
+                    }))
+                return;
+            MarkSelectedPreset(*added);
+            EndModal(MModalValue::Cancel);
+        });
+}
+
+void MPresetManager::MPresetWindow::OnAdd(MOnNotifyParams&)
+{
+    AddPresetCommand(false);
+}
+
+void MPresetManager::MPresetWindow::OnAddRandomName(MOnNotifyParams&)
+{
+    AddPresetCommand(true);
+}
+
+void MPresetManager::MPresetWindow::OnRename(MOnNotifyParams&)
+{
+    std::shared_ptr<bool> const living = alive;
+    Guarded(
+        [&]
+        {
+            MXmlItem* const preset = GetSelectedPresetElement();
+            if (preset == nullptr)
+                return;
+            MStringT<60> name = PresetWindowParts::Attribute(*preset, "name");
+            MStringT<60> info = PresetWindowParts::Attribute(*preset, "info");
+            if (MShowEditTextAndInfo(*this, MStringT<60>("Rename preset"), name, MStringT<60>("Information"), info, 1,
+                                     MCharFilter::All, 0) == 0 ||
+                !StillShown(living))
+                return;
+            if (!Commit(
+                    [&]
+                    {
+                        preset->SetAttribute(MStringT<60>("name"), MVariant(name));
+                        if (!info.IsEmpty())
+                            preset->SetAttribute(MStringT<60>("info"), MVariant(info));
+                    }))
+                return;
+            Actualise();
+        });
+}
+
+void MPresetManager::MPresetWindow::OnRandomRename(MOnNotifyParams&)
+{
+    Guarded(
+        [&]
+        {
+            MXmlItem* const preset = GetSelectedPresetElement();
+            if (preset == nullptr)
+                return;
+            MStringT<60> const name = MPresetManager::GenerateRandomName();
+            if (Commit([&] { preset->SetAttribute(MStringT<60>("name"), MVariant(name)); }))
+                Actualise();
+        });
+}
+
+void MPresetManager::MPresetWindow::OnReplace(MOnNotifyParams&)
+{
+    std::shared_ptr<bool> const living = alive;
+    Guarded(
+        [&]
+        {
+            MXmlItem* const preset = GetSelectedPresetElement();
+            if (preset == nullptr)
+                return;
+            bool const named = NamedPresets != 0;
+            if (MShowYesNo(*this, PresetWindowParts::Markup(PresetQuestion("replace", *preset, named)), 1,
+                           MStringT<60>()) == 0 ||
+                !StillShown(living))
+                return;
+            bool const favourite = preset->HasAttribute(MStringT<60>("Favourite"));
+            MStringT<60> const name = PresetWindowParts::Attribute(*preset, "name");
+            MStringT<60> const info = PresetWindowParts::Attribute(*preset, "info");
+            // The stored preset stays untouched until the owner has written
+            // the new one.
+            MXmlItem fresh(MStringT<60>("preset"));
+            if (!OwnerSave(fresh, 1, MStringT<60>()) || !StillShown(living))
+                return;
+            if (named)
+            {
+                fresh.SetAttribute(MStringT<60>("name"), MVariant(name));
+                fresh.SetAttribute(MStringT<60>("info"), MVariant(info));
+            }
+            if (favourite)
+                fresh.SetAttribute(MStringT<60>("Favourite"), MVariant(MStringT<60>("1")));
+            if (!Commit([&] { *preset = fresh; }))
+                return;
+            MarkSelectedPreset(*preset);
+            EndModal(MModalValue::Cancel);
+        });
+}
+
+void MPresetManager::MPresetWindow::OnDelete(MOnNotifyParams&)
+{
+    std::shared_ptr<bool> const living = alive;
+    Guarded(
+        [&]
+        {
+            if (TargetFolder() == nullptr)
+                return;
+            MXmlItem* const preset = GetSelectedPresetElement();
+            if (preset == nullptr || preset->GetParent() == nullptr)
+                return;
+            if (MShowYesNo(*this, PresetWindowParts::Markup(PresetQuestion("delete", *preset, NamedPresets != 0)), 1,
+                           MStringT<60>()) == 0 ||
+                !StillShown(living))
+                return;
+            // The rows borrow the elements: they go before the element.
+            PresetList->Items->Clear();
+            if (Commit([&] { preset->GetParent()->DeleteSubItem(*preset); }))
+                Actualise();
+        });
+}
+
+void MPresetManager::MPresetWindow::OnSortPresets(MOnNotifyParams&)
+{
+    Guarded(
+        [&]
+        {
+            MPresetTree* const folder = TargetFolder();
+            if (folder == nullptr)
+                return;
+            if (Commit([&] { folder->Element->SortByAttribute(MStringT<60>("name")); }))
+                Actualise();
+        });
+}
+
+void MPresetManager::MPresetWindow::OnEditInfo(MOnNotifyParams&)
+{
+    std::shared_ptr<bool> const living = alive;
+    Guarded(
+        [&]
+        {
+            MXmlItem* const preset = GetSelectedPresetElement();
+            if (preset == nullptr)
+                return;
+            MStringT<60> info = PresetWindowParts::Attribute(*preset, "info");
+            if (MShowEditTextMultiLine(*this, MStringT<60>("Edit preset information"), info, 1, MCharFilter::All, 0) ==
+                    0 ||
+                !StillShown(living))
+                return;
+            if (Commit([&] { preset->SetAttribute(MStringT<60>("info"), MVariant(info)); }))
+                Actualise();
+        });
+}
+
+void MPresetManager::MPresetWindow::OnFavourite(MOnNotifyParams&)
+{
+    Guarded(
+        [&]
+        {
+            MXmlItem* const preset = GetSelectedPresetElement();
+            if (preset == nullptr)
+                return;
+            if (Commit(
+                    [&]
+                    {
+                        if (preset->HasAttribute(MStringT<60>("Favourite")))
+                            preset->DeleteAttribute(MStringAndHashT<24>(MStringT<60>("Favourite")));
+                        else
+                            preset->SetAttribute(MStringT<60>("Favourite"), MVariant(MStringT<60>("1")));
+                    }))
+                Actualise();
+        });
+}
+
+void MPresetManager::MPresetWindow::SelectAndLoad(int row, MOnNotifyParams& params)
+{
+    std::shared_ptr<bool> const living = alive;
+    PresetList->SetSelected(row, 1);
+    if (*living)
+        OnListBoxDoubleClick(params);
+}
+
+void MPresetManager::MPresetWindow::OnSelectPrevPreset(MOnNotifyParams& params)
+{
+    int const n = PresetList->Items->GetCount();
+    if (n == 0)
+        return;
+    // The remainder keeps the dividend's sign: nothing selected (-1) gives
+    // the row before the last, or 0 for one row.
+    SelectAndLoad((PresetList->Current + n - 1) % n, params);
+}
+
+void MPresetManager::MPresetWindow::OnSelectNextPreset(MOnNotifyParams& params)
+{
+    int const n = PresetList->Items->GetCount();
+    if (n == 0)
+        return;
+    SelectAndLoad((PresetList->Current + 1) % n, params);
+}
+
+void MPresetManager::MPresetWindow::OnSelectRandomPresetFromList(MOnNotifyParams& params)
+{
+    int const n = PresetList->Items->GetCount();
+    if (n == 0)
+        return;
+    unsigned int const draw = MRandT<MRandBase, unsigned int>::Global.Get();
+    SelectAndLoad(int(draw % unsigned(n)), params);
+}
+
+void MPresetManager::MPresetWindow::OnAddDirectory(MOnNotifyParams&)
+{
+    std::shared_ptr<bool> const living = alive;
+    Guarded(
+        [&]
+        {
+            MPresetTree* parent = Tree->GetSelectedItem();
+            if (parent == nullptr)
+                parent = Tree->GetRoot();
+            if (parent == nullptr || parent->Element == nullptr)
+                return;
+            MStringT<60> name("New folder ");
+            if (MShowEditText(*this, MStringT<60>("Enter the name of the new folder"), name, 1, MCharFilter::All, 0) ==
+                    0 ||
+                !StillShown(living))
+                return;
+            MXmlItem* const element = parent->Element;
+            MXmlItem* added = nullptr;
+            if (!Commit(
+                    [&]
+                    {
+                        added = element->AddSubItem(MStringT<60>("Directory"));
+                        added->SetAttribute(MStringT<60>("Name"), MVariant(name));
+                    }))
+                return;
+            // The new node goes last; the next rebuild sorts it.
+            auto node = std::make_unique<MPresetTree>();
+            node->Parent = parent;
+            node->Level = parent->Level + 1;
+            node->Name = name;
+            node->Element = added;
+            int const count = parent->Children.GetCount();
+            MPresetTree* const last = count > 0 ? parent->Children[count - 1] : nullptr;
+            node->Previous = last;
+            if (last != nullptr)
+                last->Next = node.get();
+            MPresetTree* const made = node.release();
+            parent->Children.Add(made);
+            Tree->SetSelectedItem(made, 0);
+            Tree->Actualise();
+            Actualise();
+        });
+}
+
+void MPresetManager::MPresetWindow::OnRenameDirectory(MOnNotifyParams&)
+{
+    std::shared_ptr<bool> const living = alive;
+    Guarded(
+        [&]
+        {
+            MPresetTree* const node = Tree->GetSelectedItem();
+            if (node == nullptr || node->Parent == nullptr || node->Element == nullptr)
+                return;
+            MStringT<60> name = node->Name;
+            if (MShowEditText(*this, MStringT<60>("Enter the new name of the folder"), name, 1, MCharFilter::All, 0) ==
+                    0 ||
+                !StillShown(living))
+                return;
+            if (!Commit([&] { node->Element->SetAttribute(MStringT<60>("Name"), MVariant(name)); }))
+                return;
+            node->Name = name;
+            Tree->Actualise();
+            Actualise();
+        });
+}
+
+void MPresetManager::MPresetWindow::OnDeleteDirectory(MOnNotifyParams&)
+{
+    std::shared_ptr<bool> const living = alive;
+    Guarded(
+        [&]
+        {
+            MPresetTree* const node = Tree->GetSelectedItem();
+            if (node == nullptr || node->Parent == nullptr || node->Element == nullptr ||
+                node->Element->GetParent() == nullptr)
+                return;
+            MStringT<60> const text = FolderDeleteQuestion(node->Name);
+            if (MShowYesNo(*this, PresetWindowParts::Markup(text), 1, MStringT<60>()) == 0 || !StillShown(living))
+                return;
+            MPresetTree* const parent = node->Parent;
+            MXmlItem* const element = node->Element;
+            // The rows and the nodes borrow the elements: both go first.
+            PresetList->Items->Clear();
+            Tree->SetSelectedItem(parent, 0);
+            Tree->DeleteItem(node, 0);
+            CurrentFolder = parent;
+            if (!Commit([&] { element->GetParent()->DeleteSubItem(*element); }))
+                return;
+            Tree->Actualise();
+            Actualise();
+        });
+}
+
+void MPresetManager::MPresetWindow::OnAutoOpen(MOnNotifyParams&)
+{
+    Tree->SetTreeFlag(MTreeControlCore::TreeFlag::AutoOpen, AutoOpenSwitch != 0);
+    Actualise();
+}
+
+void MPresetManager::MPresetWindow::OnOpenAll(MOnNotifyParams&)
+{
+    if (Tree->GetRoot() == nullptr)
+        return;
+    Tree->_ExpandTree(Tree->GetRoot(), 1);
+    Tree->Actualise();
+}
+
+void MPresetManager::MPresetWindow::OnCloseAll(MOnNotifyParams&)
+{
+    MPresetTree* const root = Tree->GetRoot();
+    if (root == nullptr)
+        return;
+    for (int i = 0; i < root->Children.GetCount(); ++i)
+        root->Children[i]->Flags &= std::uint8_t(~PresetWindowParts::OpenFlag);
+    root->Flags |= PresetWindowParts::OpenFlag;
+    Tree->Actualise();
+}
+
+// ---------------------------------------------------------------------------
+// The list of presets, its reorder and the drops onto the tree
+
+MPresetManager::PresetListBox::PresetListBox(MControl& parent, MStringT<60> const& name, MPresetWindow* window)
+    : MListBox(parent, name), PresetWindow(window)
+{
+    ItemHeightSetting = 0;
+    SetOption(Option::DragSource, true);
+    SetOption(Option::MultiSelect, false);
+    SetOption(Option::ItemMovable, false);
+    DragName = MStringT<60>("preset");
+}
+
+MPresetManager::PresetListBox::~PresetListBox() = default;
+
+void MPresetManager::PresetListBox::AfterDragDrop(MControl& target, MStringT<60> const& format,
+                                                  MVector2DT<int> position, char done)
+{
+    // A reorder still to be reported refreshes the window once it has
+    // been applied: the rows keep the moved order until then.
+    bool const reorder = done == 0 && MoveStart >= 0 && MoveStart != MoveEnd;
+    MListBox::AfterDragDrop(target, format, position, done);
+    if (PresetWindow == nullptr)
+        return;
+    if (PresetWindow->CurrentFolder != nullptr && PresetWindow->Tree != nullptr)
+        PresetWindow->Tree->SetSelectedItem(PresetWindow->CurrentFolder, 0);
+    if (!reorder)
+        PresetWindow->Actualise();
+}
+
+bool MPresetManager::MPresetTreeControl::CanDrop(MControl&, MStringT<60> const& format, MVector2DT<int> position)
+{
+    if (!PresetWindowParts::Same(format, "preset"))
+        return false;
+    if (MPresetTree* const row = ItemAtPos(position.y))
+        SetSelectedItem(row, 0);
+    return true;
+}
+
+bool MPresetManager::MPresetTreeControl::ProcessDrop(MControl&, MStringT<60> const& format, MVector2DT<int> position)
+{
+    if (!PresetWindowParts::Same(format, "preset") || Window == nullptr)
+        return false;
+    MPresetTree* const row = ItemAtPos(position.y);
+    Window->ProcessTreeDrop(row);
+    return row != nullptr;
+}
+
+bool MPresetManager::MPresetWindow::ProcessTreeDrop(MPresetTree* folder)
+{
+    if (folder == nullptr || folder->Element == nullptr)
+        return false;
+    bool moved = false;
+    Guarded(
+        [&]
+        {
+            MXmlItem* const preset = GetSelectedPresetElement();
+            MXmlItem* const target = folder->Element;
+            if (preset == nullptr || preset->GetParent() == nullptr)
+                return;
+            moved = Commit(
+                [&]
+                {
+                    preset->GetParent()->DeleteSubItem(*preset, 1);
+                    target->AppendSubItem(preset);
+                });
+        });
+    return moved;
+}
+
+void MPresetManager::MPresetWindow::OnListBoxMove(MOnItemParams<MVector2DT<int>>& params)
+{
+    Guarded(
+        [&]
+        {
+            MPresetTree* const folder = TargetFolder();
+            int const rows = PresetList->Items->GetCount();
+            int const to = params.Item.y;
+            if (folder == nullptr || to < 0 || to >= rows || params.Item.x == to)
+            {
+                Actualise();
+                return;
+            }
+            // The rows still stand as moved: the moved preset is at the end
+            // row, its new neighbours around it.
+            auto const element = [this](int row)
+            {
+                return static_cast<MXmlItem*>((*PresetList->Items)[row]->UserData);
+            };
+            MXmlItem* const moved = element(to);
+            MXmlItem* const before = to + 1 < rows ? element(to + 1) : nullptr;
+            MXmlItem* const after = before == nullptr && to > 0 ? element(to - 1) : nullptr;
+            MXmlItem* const parent = folder->Element;
+            if (moved == nullptr || moved->GetParent() != parent ||
+                (before != nullptr && before->GetParent() != parent) ||
+                (after != nullptr && after->GetParent() != parent))
+            {
+                Actualise();
+                return;
+            }
+            if (Commit(
+                    [&]
+                    {
+                        std::vector<MXmlItem*> order;
+                        for (MXmlItem* child = parent->GetFirstSubItem(); child != nullptr; child = child->GetNext())
+                            if (child != moved)
+                                order.push_back(child);
+                        // Folders before presets, each in its order.
+                        std::stable_sort(order.begin(), order.end(),
+                                         [](MXmlItem const* a, MXmlItem const* b)
+                                         { return PresetWindowParts::Compare(a->GetName(), b->GetName()) < 0; });
+                        auto at = order.end();
+                        if (before != nullptr)
+                            at = std::find(order.begin(), order.end(), before);
+                        else if (after != nullptr)
+                            at = std::find(order.begin(), order.end(), after) + 1;
+                        order.insert(at, moved);
+                        for (MXmlItem* child : order)
+                            parent->DeleteSubItem(*child, 1);
+                        for (MXmlItem* child : order)
+                            parent->AppendSubItem(child);
+                    }))
+                Actualise();
+        });
 }
 
 // ---------------------------------------------------------------------------

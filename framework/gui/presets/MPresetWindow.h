@@ -4,6 +4,7 @@
 #include "content/MContent.h"
 #include "core/MWindow.h"
 #include "events/MEvent.h"
+#include "lists/MListBox.h"
 #include "lists/MTreeControlT.h"
 #include "presets/MPresetCommandUI.h"
 #include "presets/MPresetManager.h"
@@ -18,7 +19,6 @@ class MButton;
 class MEdit;
 class MEditMultiLine;
 class MKeywordFilter;
-class MListBox;
 
 // One folder of the preset tree: a "Directory" element of the database (the
 // root node shows the database's root element). The node borrows its
@@ -73,7 +73,31 @@ public:
     // mark-up with counts).
     MStringT<60> GetItemText(void* item) override;
 
+    // Drops of the preset list's "preset": the folder row under the pointer
+    // is highlighted (selected without event); accepted also without one.
+    bool CanDrop(MControl& source, MStringT<60> const& format, MVector2DT<int> position) override;
+    // Moves the list's selected preset to the end of the folder under the
+    // pointer; true when there was a folder row.
+    bool ProcessDrop(MControl& source, MStringT<60> const& format, MVector2DT<int> position) override;
+
     MPresetWindow* Window = nullptr;
+};
+
+// The preset window's list of presets: rows of automatic height, dragged
+// out as "preset", single selection, movable only while the window allows.
+class MPresetManager::PresetListBox : public MListBox
+{
+public:
+    PresetListBox(MControl& parent, MStringT<60> const& name, MPresetWindow* window);
+    ~PresetListBox() override;
+
+    // After the drop: a reorder reported unless the drop was accepted, the
+    // current folder selected again (the drop's highlight undone) and the
+    // window refreshed, unless a reorder is still to be applied (it
+    // refreshes itself).
+    void AfterDragDrop(MControl& target, MStringT<60> const& format, MVector2DT<int> position, char done) override;
+
+    MPresetWindow* PresetWindow = nullptr;
 };
 
 // The preset management window of one preset manager: the folder tree on
@@ -152,6 +176,48 @@ public:
     void OnOnlinePresetExchange(MOnNotifyParams& params);
     void OnOnlinePresetExchangeDownload(MOnNotifyParams& params);
 
+    // The STML questions of Replace and Delete (verb "replace" or
+    // "delete"): with named presets the name, its HTML tags removed, in
+    // red; and of a folder's deletion, its name escaped.
+    static MStringT<60> PresetQuestion(char const* verb, MXmlItem const& preset, bool named);
+    static MStringT<60> FolderDeleteQuestion(MStringT<60> const& name);
+
+    // The commands on presets. Each changes the document as the window
+    // shows it and writes it (a stale database is read again and the
+    // command refused); an MException is shown and the file read again.
+    void OnAdd(MOnNotifyParams& params);
+    void OnAddRandomName(MOnNotifyParams& params);
+    void OnRename(MOnNotifyParams& params);
+    void OnRandomRename(MOnNotifyParams& params);
+    // The owner writes into a fresh element, which takes the stored one's
+    // place (with its "name", "info" and "Favourite") only on success.
+    void OnReplace(MOnNotifyParams& params);
+    void OnDelete(MOnNotifyParams& params);
+    void OnSortPresets(MOnNotifyParams& params);
+    void OnEditInfo(MOnNotifyParams& params);
+    void OnFavourite(MOnNotifyParams& params);
+    // Select the row before, after, or one drawn from the shared generator
+    // (wrapping) and load it as a double click does.
+    void OnSelectPrevPreset(MOnNotifyParams& params);
+    void OnSelectNextPreset(MOnNotifyParams& params);
+    void OnSelectRandomPresetFromList(MOnNotifyParams& params);
+
+    // The commands on folders.
+    void OnAddDirectory(MOnNotifyParams& params);
+    void OnRenameDirectory(MOnNotifyParams& params);
+    void OnDeleteDirectory(MOnNotifyParams& params);
+    void OnAutoOpen(MOnNotifyParams& params);
+    void OnOpenAll(MOnNotifyParams& params);
+    void OnCloseAll(MOnNotifyParams& params);
+    // A reorder inside the list (x: begin row, y: end row), applied by
+    // identity: the folder's "Directory" children first, then the moved
+    // preset right before the element of the row now after it, or after
+    // the last listed one.
+    void OnListBoxMove(MOnItemParams<MVector2DT<int>>& params);
+    // The list's selected preset appended last in folder; false without a
+    // preset or a folder.
+    bool ProcessTreeDrop(MPresetTree* folder);
+
     // The preset element of the list's selected row, or null.
     MXmlItem* GetSelectedPresetElement() const;
     MPresetManager& GetManager() const { return manager; }
@@ -178,7 +244,7 @@ public:
     MButton* PresetDelete = nullptr;
     MButton* SubmitButton = nullptr;
     MButton* SortButton = nullptr;
-    MListBox* PresetList = nullptr;
+    PresetListBox* PresetList = nullptr;
     MEditMultiLine* InfoField = nullptr;
     MEdit* SearchField = nullptr;
     // The owner's current preset found at construction, by identifier.
@@ -212,6 +278,43 @@ private:
     void OnBackupClick(MOnItemParams<MCaptionButton*>& params) { OnBackup(params); }
     void OnRestoreClick(MOnItemParams<MCaptionButton*>& params) { OnBackupRestore(params); }
     void OnSwitchClick(MOnItemParams<MCaptionButton*>& params) { OnTreeSelect(params); }
+    void OnAddClick(MOnClickParams& params) { OnAdd(params); }
+    void OnAddRandomClick(MOnClickParams& params) { OnAddRandomName(params); }
+    void OnRenameClick(MOnClickParams& params) { OnRename(params); }
+    void OnRandomRenameClick(MOnClickParams& params) { OnRandomRename(params); }
+    void OnReplaceClick(MOnClickParams& params) { OnReplace(params); }
+    void OnDeleteClick(MOnClickParams& params) { OnDelete(params); }
+    void OnSortClick(MOnClickParams& params) { OnSortPresets(params); }
+    void OnFolderAddClick(MOnClickParams& params) { OnAddDirectory(params); }
+    void OnFolderRenameClick(MOnClickParams& params) { OnRenameDirectory(params); }
+    void OnFolderDeleteClick(MOnClickParams& params) { OnDeleteDirectory(params); }
+    void OnEditInfoClick(MOnItemParams<MCaptionButton*>& params) { OnEditInfo(params); }
+    void OnFavouriteClick(MOnItemParams<MCaptionButton*>& params) { OnFavourite(params); }
+    void OnPreviousClick(MOnItemParams<MCaptionButton*>& params) { OnSelectPrevPreset(params); }
+    void OnNextClick(MOnItemParams<MCaptionButton*>& params) { OnSelectNextPreset(params); }
+    void OnRandomClick(MOnItemParams<MCaptionButton*>& params) { OnSelectRandomPresetFromList(params); }
+    void OnAutoOpenClick(MOnItemParams<MCaptionButton*>& params) { OnAutoOpen(params); }
+    void OnOpenAllClick(MOnItemParams<MCaptionButton*>& params) { OnOpenAll(params); }
+    void OnCloseAllClick(MOnItemParams<MCaptionButton*>& params) { OnCloseAll(params); }
+
+    // The target folder: the selected one, else the root made selected
+    // without event; null without a root.
+    MPresetTree* TargetFolder();
+    // After a modal call: false when the window went, or when the document
+    // was replaced meanwhile (the tree then rebuilt).
+    bool StillShown(std::shared_ptr<bool> const& living);
+    // Applies a change to the shown document and writes it; a stale file
+    // is read again, the tree rebuilt and the command refused (false).
+    bool Commit(std::function<void()> const& change);
+    // Runs body; an MException is shown, the file read again and the tree
+    // rebuilt (unless the window went).
+    void Guarded(std::function<void()> const& body);
+    // Selects the row and loads it as a double click does.
+    void SelectAndLoad(int row, MOnNotifyParams& params);
+    // The owner's silent or asking save into a fresh free-standing element
+    // with the preset mark; false when refused.
+    bool OwnerSave(MXmlItem& fresh, char silent, MStringT<60> const& name);
+    void AddPresetCommand(bool randomName);
 
     MPresetManager& manager;
     // False once the window is gone: a command that was running when a

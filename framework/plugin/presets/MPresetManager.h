@@ -60,6 +60,7 @@ public:
     class MPresetWindow;
     class MPresetTree;
     class MPresetTreeControl;
+    class PresetListBox;
 
     // What a change of the database came to.
     enum class ChangeResult : char

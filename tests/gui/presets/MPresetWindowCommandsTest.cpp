@@ -1,0 +1,710 @@
+// The preset window's commands on presets and folders against hand-built
+// databases, answered by the dialog script: which questions come and what
+// the file holds afterwards, with an owner that writes, refuses or throws.
+#include "presets/MPresetWindow.h"
+
+#include "DriftBuildPaths.h"
+#include "common/MRand.h"
+#include "core/MControl.h"
+#include "core/MPresetBase.h"
+#include "core/MWindows.h"
+#include "lists/MListBox.h"
+#include "presets/MPresetCommands.h"
+#include "presets/MPresetManager.h"
+#include "runtime/MException.h"
+#include "support/gui/MControlTestRig.h"
+#include "support/gui/MDialogScript.h"
+#include "support/gui/MTestText.h"
+#include "text/MEdit.h"
+#include "xml/MXmlItem.h"
+#include "xml/MXmlLoadBounds.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace MPresetWindowCommandsTest
+{
+using MTestText::Str;
+using Strings = std::vector<std::string>;
+using Window = MPresetManager::MPresetWindow;
+
+// Counts loads and saves; a save writes "data", or refuses, or throws.
+class Owner : public MPresetBase
+{
+public:
+    enum class Mode : char
+    {
+        Write,
+        Refuse,
+        Throw
+    };
+    bool LoadPreset(MXmlItem& preset, MControl*) override
+    {
+        loaded.push_back(Str(preset.GetAttribute(MStringT<60>("name"), MStringT<60>("-"))));
+        return true;
+    }
+    bool SavePreset(MXmlItem& preset, int, MControl&, char silent, MStringT<60> const& name) override
+    {
+        ++saves;
+        if (mode == Mode::Refuse)
+            return false;
+        if (mode == Mode::Throw)
+            throw MException(MStringT<60>("owner failed"));
+        preset.SetAttribute(MStringT<60>("data"), MVariant(MStringT<60>("new")));
+        if (silent == 0)
+            preset.SetAttribute(MStringT<60>("name"), MVariant(name.IsEmpty() ? MStringT<60>("fresh") : name));
+        return true;
+    }
+    Strings loaded;
+    int saves = 0;
+    Mode mode = Mode::Write;
+};
+
+// One stored element: its element name, "name" (or "Name"), and the listed
+// attributes as name=value.
+std::string Describe(MXmlItem& item)
+{
+    std::string out = Str(item.GetName()) + ":" + Str(item.GetAttribute(MStringT<60>("name"), MStringT<60>()));
+    for (char const* key : {"info", "Favourite"})
+        if (item.HasAttribute(MStringT<60>(key)))
+            out += std::string(" ") + key + "=" + Str(item.GetAttribute(MStringT<60>(key), MStringT<60>()));
+    return out;
+}
+
+class Fixture : public ::testing::Test
+{
+protected:
+    using Window = MPresetManager::MPresetWindow;
+    using Strings = std::vector<std::string>;
+    using Mode = Owner::Mode;
+    static std::string Str(MStringT<60> const& text) { return MTestText::Str(text); }
+
+    Fixture()
+        : savedShow(MPresetManagerHooks::ShowPresetWindow), savedDestroy(MPresetManagerHooks::DestroyPresetWindow),
+          savedUpdate(MPresetManagerHooks::UpdatePresetName)
+    {
+        MPresetWindowHooks::Install();
+        MPresetManagerHooks::UpdatePresetName = nullptr;
+        rig.Initialize();
+    }
+    ~Fixture() override
+    {
+        manager.DestroyPresetWindow();
+        window = nullptr;
+        MWindows::EnableSecretFeatures = false;
+        MPresetManagerHooks::ShowPresetWindow = savedShow;
+        MPresetManagerHooks::DestroyPresetWindow = savedDestroy;
+        MPresetManagerHooks::UpdatePresetName = savedUpdate;
+    }
+
+    std::string Path() { return rig.gui.dataHome.Data("pw.presets"); }
+    void Database(std::string const& presets)
+    {
+        std::filesystem::create_directories(std::filesystem::path(Path()).parent_path());
+        std::ofstream(Path(), std::ios::binary) << "<pwpresets>" + presets + "</pwpresets>";
+        manager.Initialize(owner, MStringT<60>("pw"), rig.Window.get(), MStringT<60>());
+    }
+    Window& Open()
+    {
+        window = new Window(manager, *rig.Window);
+        manager.SetPresetWindow(window);
+        window->Actualise();
+        return *window;
+    }
+    std::string Bytes()
+    {
+        std::ifstream in(Path(), std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    // The children of the stored folder at path (child indexes from the
+    // root), read by a manager of its own.
+    Strings Stored(std::vector<int> const& path = {})
+    {
+        MPresetManager reader;
+        Owner readerOwner;
+        reader.Initialize(readerOwner, MStringT<60>("pw"), nullptr, MStringT<60>());
+        reader.LoadXML();
+        MXmlItem* folder = &reader.GetDocument();
+        for (int index : path)
+        {
+            folder = folder->GetFirstSubItem();
+            for (int i = 0; i < index && folder != nullptr; ++i)
+                folder = folder->GetNext();
+            if (folder == nullptr)
+                return {"missing"};
+        }
+        Strings out;
+        for (MXmlItem* child = folder->GetFirstSubItem(); child != nullptr; child = child->GetNext())
+            out.push_back(Describe(*child));
+        return out;
+    }
+    Strings Rows()
+    {
+        Strings out;
+        for (int i = 0; i < window->PresetList->Items->GetCount(); ++i)
+            out.push_back(Str((*window->PresetList->Items)[i]->Content.GetText()));
+        return out;
+    }
+    void SelectRow(int row)
+    {
+        if (row < 0)
+            window->PresetList->Current = -1;
+        else
+            window->PresetList->SetSelected(row, 0);
+    }
+    void SelectFolder(int child)
+    {
+        window->Tree->SetSelectedItem(window->RootFolder->Children[child], 0);
+        window->Actualise();
+    }
+    // Sets a text window's edit field (its fields are all "Editor": the
+    // text first, then the information).
+    static void SetField(MControl& dialog, int index, char const* text)
+    {
+        int seen = 0;
+        std::function<bool(MControl&)> walk = [&](MControl& control)
+        {
+            for (int i = 0; i < control.SubControls.GetCount(); ++i)
+            {
+                MControl& child = *control.SubControls[i];
+                if (auto* const edit = dynamic_cast<MEdit*>(&child); edit != nullptr && Str(child.ID) == "Editor")
+                    if (seen++ == index)
+                    {
+                        edit->SetText(MStringT<60>(text));
+                        return true;
+                    }
+                if (walk(child))
+                    return true;
+            }
+            return false;
+        };
+        EXPECT_TRUE(walk(dialog));
+    }
+
+    void (*savedShow)(MPresetManager&, MControl&, char);
+    void (*savedDestroy)(MPresetManager::MPresetWindow*);
+    void (*savedUpdate)(MPresetManager&);
+    MControlTestRig rig;
+    Owner owner;
+    MPresetManager manager;
+    Window* window = nullptr;
+    MOnNotifyParams params{nullptr, nullptr};
+};
+} // namespace MPresetWindowCommandsTest
+
+using PresetWindowCommands = MPresetWindowCommandsTest::Fixture;
+
+TEST_F(PresetWindowCommands, CommandsOnTheSelectedPresetDoNothingWithoutOne)
+{
+    using Command = void (Window::*)(MOnNotifyParams&);
+    for (Command command : {&Window::OnReplace, &Window::OnDelete, &Window::OnRename, &Window::OnEditInfo,
+                            &Window::OnFavourite, &Window::OnRandomRename})
+    {
+        Database("<preset name=\"p\" info=\"i\"/>");
+        Window& w = Open();
+        SelectRow(-1);
+        std::string const before = Bytes();
+        {
+            MDialogScript script(rig.gui.system);
+            (w.*command)(params);
+            EXPECT_TRUE(script.seen.empty());
+        }
+        EXPECT_EQ(Bytes(), before);
+        EXPECT_EQ(owner.saves, 0);
+        manager.DestroyPresetWindow();
+        window = nullptr;
+    }
+}
+
+TEST_F(PresetWindowCommands, DeleteAsksWithTheNameWithoutTagsAndRemovesThePreset)
+{
+    Database("<preset name=\"&lt;b&gt;Lead&lt;/b&gt;\"/><preset name=\"q\"/>");
+    Window& w = Open();
+    SelectRow(0);
+    {
+        MDialogScript script(rig.gui.system);
+        script.Click("No");
+        w.OnDelete(params);
+        ASSERT_EQ(script.seen.size(), 1u);
+        EXPECT_EQ(script.seen[0].buttons, (Strings{"Yes", "No"}));
+        EXPECT_EQ(script.seen[0].defaultButton, 0);
+    }
+    EXPECT_EQ(Stored().size(), 2u);
+    {
+        MDialogScript script(rig.gui.system);
+        script.Click("Yes");
+        w.OnDelete(params);
+    }
+    EXPECT_EQ(Stored(), (Strings{"preset:q"}));
+    EXPECT_EQ(Rows(), (Strings{"q"}));
+}
+
+TEST_F(PresetWindowCommands, PreviousNextAndRandomWrapAndLoad)
+{
+    struct Case
+    {
+        int selected;
+        void (Window::*command)(MOnNotifyParams&);
+        int rows;
+        char const* loaded;
+    };
+    Case const cases[] = {
+        {2, &Window::OnSelectNextPreset, 3, "c"},  {0, &Window::OnSelectPrevPreset, 3, "c"},
+        {-1, &Window::OnSelectNextPreset, 3, "a"}, {-1, &Window::OnSelectPrevPreset, 3, "b"},
+        {-1, &Window::OnSelectPrevPreset, 1, "a"}, {0, &Window::OnSelectPrevPreset, 1, "a"},
+        {0, &Window::OnSelectNextPreset, 1, "a"},  {0, &Window::OnSelectRandomPresetFromList, 1, "a"},
+        {1, &Window::OnSelectNextPreset, 3, "c"},
+    };
+    for (Case const& c : cases)
+    {
+        Database(c.rows == 1 ? "<preset name=\"a\"/>" : "<preset name=\"b\"/><preset name=\"c\"/><preset name=\"a\"/>");
+        Window& w = Open();
+        // Rows in stored order: b, c, a.
+        SelectRow(c.selected);
+        owner.loaded.clear();
+        (w.*c.command)(params);
+        if (c.rows == 1)
+        {
+            EXPECT_EQ(owner.loaded, (Strings{"a"}));
+        }
+        else
+        {
+            Strings const order{"b", "c", "a"};
+            int const expected = c.command == &Window::OnSelectNextPreset ? (c.selected + 1) % 3 : (c.selected + 2) % 3;
+            EXPECT_EQ(owner.loaded, (Strings{order[std::size_t(expected)]})) << c.selected;
+            EXPECT_EQ(w.PresetList->Current, expected);
+        }
+        manager.DestroyPresetWindow();
+        window = nullptr;
+    }
+}
+
+TEST_F(PresetWindowCommands, RenameKeepsAnEmptiedInfoAndEditInfoStoresEmpty)
+{
+    Database("<preset name=\"p\" info=\"old\"/>");
+    Window& w = Open();
+    SelectRow(0);
+    {
+        MDialogScript script(rig.gui.system);
+        script.Call([](MControl& d) { SetField(d, 0, "renamed"); })
+            .Call([](MControl& d) { SetField(d, 1, ""); })
+            .Click("Ok");
+        w.OnRename(params);
+        ASSERT_EQ(script.seen.size(), 1u);
+        EXPECT_EQ(script.seen[0].caption, "Rename preset");
+    }
+    EXPECT_EQ(Stored(), (Strings{"preset:renamed info=old"}));
+    SelectRow(0);
+    {
+        MDialogScript script(rig.gui.system);
+        script.Call([](MControl& d) { SetField(d, 0, ""); }).Click("Ok");
+        w.OnEditInfo(params);
+        ASSERT_EQ(script.seen.size(), 1u);
+        EXPECT_EQ(script.seen[0].caption, "Edit preset information");
+    }
+    EXPECT_EQ(Stored(), (Strings{"preset:renamed info="}));
+}
+
+TEST_F(PresetWindowCommands, ReplaceKeepsNameInfoAndFavouriteAndAFailingOwnerChangesNothing)
+{
+    Database("<preset name=\"p\" info=\"i\" Favourite=\"1\" old=\"x\"/>");
+    for (auto mode : {Mode::Refuse, Mode::Throw})
+    {
+        Window& w = Open();
+        SelectRow(0);
+        std::string const before = Bytes();
+        owner.mode = mode;
+        {
+            MDialogScript script(rig.gui.system);
+            script.Click("Yes");
+            w.OnReplace(params);
+            if (mode == Mode::Throw)
+            {
+                ASSERT_EQ(script.seen.size(), 2u);
+                EXPECT_EQ(script.seen[1].caption, "Error");
+                EXPECT_EQ(script.seen[1].message, "owner failed");
+            }
+        }
+        EXPECT_EQ(Bytes(), before);
+        manager.DestroyPresetWindow();
+        window = nullptr;
+    }
+    owner.mode = Mode::Write;
+    Window& w = Open();
+    SelectRow(0);
+    {
+        MDialogScript script(rig.gui.system);
+        script.Click("Yes");
+        w.OnReplace(params);
+        ASSERT_EQ(script.seen.size(), 1u);
+    }
+    EXPECT_EQ(Stored(), (Strings{"preset:p info=i Favourite=1"}));
+    manager.LoadXML();
+    MXmlItem* const stored = manager.GetDocument().GetFirstSubItem();
+    ASSERT_NE(stored, nullptr);
+    MXmlItem content;
+    MPresetManager::LoadPresetXML(*stored, content);
+    EXPECT_FALSE(content.HasAttribute(MStringT<60>("old")));
+    EXPECT_EQ(Str(content.GetAttribute(MStringT<60>("data"), MStringT<60>())), "new");
+}
+
+TEST_F(PresetWindowCommands, FavouriteTwiceLeavesNoAttribute)
+{
+    Database("<preset name=\"p\"/>");
+    Window& w = Open();
+    SelectRow(0);
+    w.OnFavourite(params);
+    EXPECT_EQ(Stored(), (Strings{"preset:p Favourite=1"}));
+    SelectRow(0);
+    w.OnFavourite(params);
+    EXPECT_EQ(Stored(), (Strings{"preset:p"}));
+}
+
+TEST_F(PresetWindowCommands, AddGoesToTheRootWithoutAFolderAndARefusalWritesNothing)
+{
+    Database("<Directory Name=\"F\"><preset name=\"in\"/></Directory><preset name=\"p\"/>");
+    {
+        Window& w = Open();
+        w.Tree->SetSelectedItem(nullptr, 0);
+        owner.mode = Mode::Refuse;
+        std::string const before = Bytes();
+        w.OnAdd(params);
+        EXPECT_EQ(Bytes(), before);
+        EXPECT_EQ(owner.saves, 1);
+        EXPECT_EQ(manager.GetPresetWindow(), window);
+        manager.DestroyPresetWindow();
+        window = nullptr;
+    }
+    owner.mode = Mode::Write;
+    Window& w = Open();
+    w.Tree->SetSelectedItem(nullptr, 0);
+    SelectRow(0);
+    w.OnAdd(params);
+    // The proposal is the selected preset's name.
+    EXPECT_EQ(Stored(), (Strings{"Directory:F", "preset:p", "preset:p"}));
+    EXPECT_EQ(Str(manager.GetCurrentPreset().currentPresetName), "p");
+}
+
+TEST_F(PresetWindowCommands, SortOrdersFoldersAndPresetsTogetherByName)
+{
+    Database("<Directory Name=\"F\"><preset name=\"Chord\"/><Directory Name=\"Bass\"/><preset "
+             "name=\"alpha\"/></Directory>");
+    Window& w = Open();
+    SelectFolder(0);
+    w.OnSortPresets(params);
+    EXPECT_EQ(Stored({0}), (Strings{"preset:alpha", "Directory:Bass", "preset:Chord"}));
+}
+
+TEST_F(PresetWindowCommands, AStaleDatabaseRefusesTheCommand)
+{
+    Database("<preset name=\"p\"/>");
+    Window& w = Open();
+    SelectRow(0);
+    {
+        // Another instance writes the file while the question is open.
+        MDialogScript script(rig.gui.system);
+        script
+            .Call(
+                [this](MControl&)
+                {
+                    MPresetManager other;
+                    MPresetWindowCommandsTest::Owner otherOwner;
+                    other.Initialize(otherOwner, MStringT<60>("pw"), nullptr, MStringT<60>());
+                    other.LoadXML();
+                    other.GetDocument()
+                        .AddSubItem(MStringT<60>("preset"))
+                        ->SetAttribute(MStringT<60>("name"), MVariant(MStringT<60>("r")));
+                    other.Save();
+                })
+            .Click("Yes");
+        w.OnDelete(params);
+        ASSERT_EQ(script.seen.size(), 2u);
+        EXPECT_EQ(script.seen[1].message, MPresetCommands::StaleMessage);
+    }
+    EXPECT_EQ(Stored(), (Strings{"preset:p", "preset:r"}));
+    EXPECT_EQ(Rows(), (Strings{"p", "r"}));
+}
+
+TEST_F(PresetWindowCommands, FolderAddKeepsTheBlankAndGoesLastUntilARebuild)
+{
+    Database("<Directory Name=\"b\"/><Directory Name=\"a\"/>");
+    Window& w = Open();
+    w.Tree->SetSelectedItem(nullptr, 0);
+    {
+        MDialogScript script(rig.gui.system);
+        script.Click("Ok");
+        w.OnAddDirectory(params);
+        ASSERT_EQ(script.seen.size(), 1u);
+        EXPECT_EQ(script.seen[0].caption, "Enter the name of the new folder");
+    }
+    EXPECT_EQ(Stored(), (Strings{"Directory:b", "Directory:a", "Directory:New folder "}));
+    ASSERT_EQ(w.RootFolder->Children.GetCount(), 3);
+    EXPECT_EQ(Str(w.RootFolder->Children[2]->Name), "New folder ");
+    EXPECT_EQ(w.Tree->GetSelectedItem(), w.RootFolder->Children[2]);
+    {
+        MDialogScript script(rig.gui.system);
+        script.Call([](MControl& d) { SetField(d, 0, "0"); }).Click("Ok");
+        w.OnRenameDirectory(params);
+    }
+    EXPECT_EQ(Stored(), (Strings{"Directory:b", "Directory:a", "Directory:0"}));
+    EXPECT_EQ(Str(w.RootFolder->Children[2]->Name), "0");
+    w.ReloadTree();
+    EXPECT_EQ(Str(w.RootFolder->Children[0]->Name), "0");
+}
+
+TEST_F(PresetWindowCommands, FolderDeleteEscapesTheNameRemovesTheBranchAndSelectsTheParent)
+{
+    Database("<Directory Name=\"a&lt;b&amp;c\"><Directory Name=\"in\"><preset name=\"x\"/></Directory></Directory>"
+             "<preset name=\"p\"/>");
+    Window& w = Open();
+    MPresetManager::MPresetTree* const folder = w.RootFolder->Children[0];
+    folder->Flags |= 16;
+    w.Tree->SetSelectedItem(folder->Children[0], 0);
+    {
+        MDialogScript script(rig.gui.system);
+        script.Click("Yes");
+        w.OnDeleteDirectory(params);
+        EXPECT_EQ(script.seen.size(), 1u);
+    }
+    EXPECT_EQ(Stored({0}), (Strings{}));
+    EXPECT_EQ(w.Tree->GetSelectedItem(), folder);
+    {
+        MDialogScript script(rig.gui.system);
+        script.Click("Yes");
+        w.OnDeleteDirectory(params);
+        EXPECT_EQ(script.seen.size(), 1u);
+    }
+    EXPECT_EQ(Stored(), (Strings{"preset:p"}));
+    EXPECT_EQ(w.Tree->GetSelectedItem(), w.RootFolder);
+    // The root is never deleted.
+    {
+        MDialogScript script(rig.gui.system);
+        w.OnDeleteDirectory(params);
+        EXPECT_TRUE(script.seen.empty());
+    }
+}
+
+TEST_F(PresetWindowCommands, OpenAllAndCloseAll)
+{
+    Database("<Directory Name=\"a\"><Directory Name=\"b\"><Directory Name=\"c\"/></Directory></Directory>");
+    Window& w = Open();
+    auto* const root = w.RootFolder;
+    auto* const a = root->Children[0];
+    auto* const b = a->Children[0];
+    root->Flags &= std::uint8_t(~16);
+    a->Flags &= std::uint8_t(~16);
+    b->Flags &= std::uint8_t(~16);
+    w.OnOpenAll(params);
+    EXPECT_EQ(root->Flags & 16, 0);
+    EXPECT_NE(a->Flags & 16, 0);
+    EXPECT_NE(b->Flags & 16, 0);
+    w.OnCloseAll(params);
+    EXPECT_NE(root->Flags & 16, 0);
+    EXPECT_EQ(a->Flags & 16, 0);
+    EXPECT_NE(b->Flags & 16, 0);
+}
+
+TEST_F(PresetWindowCommands, QuestionsShowNamesWithoutTagsAndEscapeFolderNames)
+{
+    MXmlItem preset(MStringT<60>("preset"));
+    preset.SetAttribute(MStringT<60>("name"), MVariant(MStringT<60>("<b>Lead</b>")));
+    EXPECT_EQ(Str(Window::PresetQuestion("delete", preset, true)),
+              "Are you sure you want to delete the selected preset <cred>Lead</cred> ?");
+    EXPECT_EQ(Str(Window::PresetQuestion("replace", preset, true)),
+              "Are you sure you want to replace the selected preset <cred>Lead</cred> ?");
+    EXPECT_EQ(Str(Window::PresetQuestion("delete", preset, false)),
+              "Are you sure you want to delete the selected preset?");
+    EXPECT_EQ(Str(Window::PresetQuestion("replace", preset, false)),
+              "Are you sure you want to replace the selected preset?");
+    EXPECT_EQ(Str(Window::FolderDeleteQuestion(MStringT<60>("a<b&c"))),
+              "Are you sure you want to delete the selected folder <cred>a&lt;b&amp;c</cred> including all its "
+              "presets and sub-folders?");
+}
+
+namespace MPresetWindowCommandsTest
+{
+// What the list shows after its rows were dragged: row i takes the content
+// and preset of row order[i].
+void ShowMoved(Window& window, std::vector<int> const& order)
+{
+    auto& items = *window.PresetList->Items;
+    std::vector<MContent> contents;
+    std::vector<void*> presets;
+    for (int i = 0; i < items.GetCount(); ++i)
+    {
+        contents.push_back(items[i]->Content);
+        presets.push_back(items[i]->UserData);
+    }
+    for (std::size_t i = 0; i < order.size(); ++i)
+    {
+        items[int(i)]->Content = contents[std::size_t(order[i])];
+        items[int(i)]->UserData = presets[std::size_t(order[i])];
+    }
+}
+
+void Move(Window& window, int from, int to)
+{
+    MOnItemParams<MVector2DT<int>> moved(nullptr, nullptr, 0, MVector2DT<int>(from, to));
+    window.OnListBoxMove(moved);
+}
+} // namespace MPresetWindowCommandsTest
+
+TEST_F(PresetWindowCommands, AMoveStoresFoldersFirstAndThePresetByIdentity)
+{
+    Database("<Directory Name=\"d1\"/><preset name=\"A\"/><Directory Name=\"d2\"/><preset name=\"B\"/><preset "
+             "name=\"C\"/>");
+    Window& w = Open();
+    EXPECT_TRUE(w.PresetList->Has(MListBoxCore::Option::ItemMovable));
+    MPresetWindowCommandsTest::ShowMoved(w, {1, 2, 0});
+    w.PresetList->SetSelected(2, 0);
+    MPresetWindowCommandsTest::Move(w, 0, 2);
+    EXPECT_EQ(Stored(), (Strings{"Directory:d1", "Directory:d2", "preset:B", "preset:C", "preset:A"}));
+    EXPECT_EQ(Rows(), (Strings{"B", "C", "A"}));
+    EXPECT_EQ(w.PresetList->Current, 2);
+}
+
+TEST_F(PresetWindowCommands, AMovePastAPresetWithoutARowMovesTheRightElement)
+{
+    // The owner shows no row for the nameless preset.
+    Database("<preset name=\"A\"/><preset info=\"nameless\"/><preset name=\"B\"/><preset name=\"C\"/>");
+    Window& w = Open();
+    ASSERT_EQ(Rows(), (Strings{"A", "B", "C"}));
+    MPresetWindowCommandsTest::ShowMoved(w, {2, 0, 1});
+    MPresetWindowCommandsTest::Move(w, 2, 0);
+    EXPECT_EQ(Stored(), (Strings{"preset:C", "preset:A", "preset: info=nameless", "preset:B"}));
+    EXPECT_EQ(Rows(), (Strings{"C", "A", "B"}));
+}
+
+TEST_F(PresetWindowCommands, NoMoveIsOfferedInSortedFavouriteOrSearchViews)
+{
+    Database("<preset name=\"b\" Favourite=\"1\"/><preset name=\"a\" Favourite=\"1\"/>");
+    Window& w = Open();
+    EXPECT_TRUE(w.PresetList->Has(MListBoxCore::Option::ItemMovable));
+    for (char* flag : {&w.SortSwitch, &w.FavouritesSwitch})
+    {
+        *flag = 1;
+        w.Actualise();
+        EXPECT_FALSE(w.PresetList->Has(MListBoxCore::Option::ItemMovable));
+        *flag = 0;
+    }
+    w.SearchField->SetText(MStringT<60>("a"));
+    w.Actualise();
+    EXPECT_FALSE(w.PresetList->Has(MListBoxCore::Option::ItemMovable));
+}
+
+TEST_F(PresetWindowCommands, ADropOnAFolderRowMovesThePresetToItsEnd)
+{
+    Database("<Directory Name=\"F\"><preset name=\"x\"/></Directory><preset name=\"p\"/><preset name=\"q\"/>");
+    Window& w = Open();
+    // The rows' height as a laid-out tree has it.
+    w.Tree->ActualiseItemHeight();
+    w.Tree->Actualise();
+    MRectT<int> rect;
+    auto* const folder = w.RootFolder->Children[0];
+    // Another type is refused; a preset is accepted also between rows.
+    EXPECT_FALSE(w.Tree->CanDrop(*w.PresetList, MStringT<60>("file"), MVector2DT<int>(0, 0)));
+    EXPECT_TRUE(w.Tree->CanDrop(*w.PresetList, MStringT<60>("preset"), MVector2DT<int>(0, 100000)));
+    SelectRow(0);
+    // Below the last row: nothing moves.
+    EXPECT_FALSE(w.Tree->ProcessDrop(*w.PresetList, MStringT<60>("preset"), MVector2DT<int>(0, 100000)));
+    EXPECT_EQ(Stored(), (Strings{"Directory:F", "preset:p", "preset:q"}));
+    ASSERT_GE(w.Tree->GetItemRect(folder, rect), 0);
+    MVector2DT<int> const onFolder(rect.x1 + 2, (rect.y1 + rect.y2) / 2);
+    EXPECT_TRUE(w.Tree->CanDrop(*w.PresetList, MStringT<60>("preset"), onFolder));
+    EXPECT_EQ(w.Tree->GetSelectedItem(), folder);
+    w.Tree->SetSelectedItem(w.RootFolder, 0);
+    EXPECT_TRUE(w.Tree->ProcessDrop(*w.PresetList, MStringT<60>("preset"), onFolder));
+    w.PresetList->AfterDragDrop(*w.Tree, MStringT<60>("preset"), onFolder, 1);
+    EXPECT_EQ(Stored(), (Strings{"Directory:F", "preset:q"}));
+    EXPECT_EQ(Stored({0}), (Strings{"preset:x", "preset:p"}));
+    EXPECT_EQ(Rows(), (Strings{"q"}));
+    EXPECT_EQ(w.Tree->GetSelectedItem(), w.RootFolder);
+    // Onto the folder that holds it: to its end.
+    SelectFolder(0);
+    SelectRow(0);
+    ASSERT_GE(w.Tree->GetItemRect(folder, rect), 0);
+    EXPECT_TRUE(w.Tree->ProcessDrop(*w.PresetList, MStringT<60>("preset"),
+                                    MVector2DT<int>(rect.x1 + 2, (rect.y1 + rect.y2) / 2)));
+    EXPECT_EQ(Stored({0}), (Strings{"preset:p", "preset:x"}));
+}
+
+TEST_F(PresetWindowCommands, AFailedWriteShowsTheErrorAndReadsTheFileAgain)
+{
+    Database("<preset name=\"p\"/>");
+    Window& w = Open();
+    SelectRow(0);
+    std::string const before = Bytes();
+    unsigned long long const shown = w.ShownGeneration;
+    struct Bound
+    {
+        Bound() { MLibraryInternals::MXmlLoadBounds::documentBytes = 8; }
+        ~Bound() { MLibraryInternals::MXmlLoadBounds::documentBytes = MXmlItem::MaxDocumentBytes; }
+    };
+    {
+        Bound const bound;
+        MDialogScript script(rig.gui.system);
+        w.OnFavourite(params);
+        ASSERT_EQ(script.seen.size(), 1u);
+        EXPECT_EQ(script.seen[0].caption, "Error");
+        EXPECT_FALSE(script.seen[0].message.empty());
+    }
+    EXPECT_EQ(Bytes(), before);
+    // The file was read again (under the lowered bound it reads as
+    // nothing) and the tree rebuilt from it.
+    EXPECT_NE(w.ShownGeneration, shown);
+    EXPECT_EQ(w.ShownGeneration, manager.GetGeneration());
+    EXPECT_EQ(Stored(), (Strings{"preset:p"}));
+}
+
+TEST_F(PresetWindowCommands, AutoOpenFollowsTheSwitch)
+{
+    Database("<Directory Name=\"F\"/>");
+    Window& w = Open();
+    for (char on : {1, 0})
+    {
+        w.AutoOpenSwitch = on;
+        w.OnAutoOpen(params);
+        EXPECT_EQ(w.Tree->HasTreeFlag(MTreeControlCore::TreeFlag::AutoOpen), on != 0);
+    }
+}
+
+// The preset list draws its row as the file selector does: one output of
+// the shared generator modulo the number of rows, so both share the
+// reference written on the generator's rule.
+TEST_F(PresetWindowCommands, RandomLoadsTheRowOfTheSharedGenerator)
+{
+    std::ifstream reference(DRIFT_RANDOM_FILE_REFERENCE);
+    ASSERT_TRUE(reference.good()) << DRIFT_RANDOM_FILE_REFERENCE;
+    auto& generator = MRandT<MRandBase, unsigned int>::Global;
+    std::uint64_t const saved = generator.GetSeed();
+    std::uint64_t seed = 0;
+    int rows = 0;
+    int expected = 0;
+    int cases = 0;
+    while (reference >> seed >> rows >> expected)
+    {
+        SCOPED_TRACE(seed);
+        std::string presets;
+        for (int i = 0; i < rows; ++i)
+            presets += "<preset name=\"r" + std::to_string(i) + "\"/>";
+        Database(presets);
+        Window& w = Open();
+        owner.loaded.clear();
+        generator.SetSeed(seed);
+        w.OnSelectRandomPresetFromList(params);
+        EXPECT_EQ(w.PresetList->Current, expected);
+        EXPECT_EQ(owner.loaded, (Strings{"r" + std::to_string(expected)}));
+        manager.DestroyPresetWindow();
+        window = nullptr;
+        ++cases;
+    }
+    generator.SetSeed(saved);
+    EXPECT_EQ(cases, 5);
+}
