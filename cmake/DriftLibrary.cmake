@@ -12,14 +12,14 @@
 # static functions, using-declarations) share a translation unit with its
 # neighbours' and must not clash with them.
 
-# The libraries' unity batch, unless DRIFT_UNITY_LIBRARY_BATCH names one: 16
-# sources, and 32 in the sanitizer trees. A larger batch parses the headers
-# its sources share fewer times, and the sanitizer trees' clang at -O1 gains
-# more from that than GCC at -O3: from an empty cache at 4 jobs, batches of
-# 16 instead of 8 took about 6 % off the libraries' compile in the Release
-# tree, 16 % in the AddressSanitizer and 25 % in the ThreadSanitizer tree,
-# and 32 instead of 16 a further 8 % and 29 % in those two. An error still
-# names the source file and line it is in.
+# The libraries' unity batch, unless DRIFT_UNITY_LIBRARY_BATCH names one: 32
+# sources in every tree. A larger batch parses the headers its sources share
+# fewer times, and the sanitizer trees' clang at -O1 gains more from that
+# than GCC at -O3: from an empty cache at 4 jobs, batches of 16 instead of 8
+# took about 6 % off the libraries' compile in the Release tree, 16 % in the
+# AddressSanitizer and 25 % in the ThreadSanitizer tree, and 32 instead of
+# 16 a further 8 % and 29 % in those two. An error still names the source
+# file and line it is in.
 # The choice is a plain variable of the same name, which every later reader
 # (the fuzz build's instrumented copies too) sees instead of the empty entry.
 macro(drift_default_batch variable plain sanitized)
@@ -31,7 +31,7 @@ macro(drift_default_batch variable plain sanitized)
     endif()
   endif()
 endmacro()
-drift_default_batch(DRIFT_UNITY_LIBRARY_BATCH 16 32)
+drift_default_batch(DRIFT_UNITY_LIBRARY_BATCH 32 32)
 
 # The test and benchmark programs' batch, unless DRIFT_UNITY_BATCH names one:
 # 64 sources. The sanitizer trees compile their test programs without
