@@ -15,6 +15,7 @@
 #include "files/MFileFilter.h"
 #include "files/MFileListBox.h"
 #include "files/MFileSelector.h"
+#include "support/gui/MX11DropSource.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -124,62 +125,6 @@ struct User : MEventTarget
     bool stalled = false;
 };
 
-// A drag source of the test's own (XDND version 5) offering a URI list.
-class DropSource
-{
-public:
-    DropSource(MX11TestDisplay& display, MX11TestGui& gui) : display(display), gui(gui)
-    {
-        window = display.CreateHostParent(8, 8);
-        xcb_set_selection_owner(display.Get(), window, display.Atom("XdndSelection"), XCB_CURRENT_TIME);
-        display.Sync();
-    }
-    // The finished message's accept bit.
-    bool Drop(xcb_window_t target, std::string const& data)
-    {
-        display.SendClientMessage(target, display.Atom("XdndEnter"),
-                                  {window, 5u << 24, display.Atom("text/uri-list"), 0, 0});
-        display.SendClientMessage(target, display.Atom("XdndPosition"),
-                                  {window, 0, (40u << 16) | 40u, 0, display.Atom("XdndActionCopy")});
-        gui.Settle();
-        display.WaitForClientMessage(display.Atom("XdndStatus"));
-        display.SendClientMessage(target, display.Atom("XdndDrop"), {window, 0, 0, 0, 0});
-        gui.Settle();
-        xcb_generic_event_t* const event = display.WaitForEvent(
-            [](xcb_generic_event_t const& e) { return (e.response_type & 0x7f) == XCB_SELECTION_REQUEST; });
-        if (event == nullptr)
-            return false;
-        auto const request = *reinterpret_cast<xcb_selection_request_event_t const*>(event);
-        std::free(event);
-        xcb_change_property(display.Get(), XCB_PROP_MODE_REPLACE, request.requestor, request.property, request.target,
-                            8, std::uint32_t(data.size()), data.data());
-        xcb_selection_notify_event_t notify{};
-        notify.response_type = XCB_SELECTION_NOTIFY;
-        notify.requestor = request.requestor;
-        notify.selection = request.selection;
-        notify.target = request.target;
-        notify.time = request.time;
-        notify.property = request.property;
-        xcb_send_event(display.Get(), 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
-                       reinterpret_cast<char const*>(&notify));
-        display.Sync();
-        gui.Settle();
-        std::vector<std::uint32_t> finished;
-        gui.WaitFor(
-            [&]
-            {
-                finished = display.WaitForClientMessage(display.Atom("XdndFinished"));
-                return true;
-            });
-        return finished.size() == 5 && (finished[1] & 1) != 0;
-    }
-
-private:
-    MX11TestDisplay& display;
-    MX11TestGui& gui;
-    xcb_window_t window;
-};
-
 MStringT<60> Text(std::string const& text)
 {
     MStringT<60> out;
@@ -251,8 +196,9 @@ TEST(X11FileDialog, AFileDroppedOntoTheSelectorSelectsIt)
     xcb_window_t const view = MWindowSystemX11::GetDescriptor(*window)->View;
     V const origin = display.OnRoot(*window);
     display.WarpPointer(origin.x + 200, origin.y + 150);
-    DropSource source(display, gui);
-    EXPECT_TRUE(source.Drop(view, "file://" + root + "/drums/snare.wav\r\nfile://" + root + "/pad.wav\r\n"));
+    MX11DropSource source(display, gui);
+    std::string const list = "file://" + root + "/drums/snare.wav\r\nfile://" + root + "/pad.wav\r\n";
+    EXPECT_TRUE(source.Drop(view, &list).finished);
     ASSERT_TRUE(gui.WaitFor([&] { return selector->FileList->GetSelectedFileName() == MStringT<60>("snare.wav"); }));
     EXPECT_EQ(selector->FileList->GetItemCount(), 2);
     display.WarpPointer(0, 0);

@@ -7,6 +7,7 @@
 #include "containers/MPtr.h"
 #include "core/MControl.h"
 #include "parameters/MParameterText.h"
+#include "support/gui/MX11DropSource.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -23,50 +24,6 @@
 namespace X11ParameterTextEditorsTest
 {
 namespace fs = std::filesystem;
-
-// A drag source (XDND version 5) offering a URI list; true when the
-// target reported the drop as accepted.
-bool Drop(MX11TestDisplay& display, MX11TestGui& gui, xcb_window_t target, std::string const& data)
-{
-    xcb_window_t const source = display.CreateHostParent(8, 8);
-    xcb_set_selection_owner(display.Get(), source, display.Atom("XdndSelection"), XCB_CURRENT_TIME);
-    display.Sync();
-    display.SendClientMessage(target, display.Atom("XdndEnter"),
-                              {source, 5u << 24, display.Atom("text/uri-list"), 0, 0});
-    display.SendClientMessage(target, display.Atom("XdndPosition"),
-                              {source, 0, (40u << 16) | 40u, 0, display.Atom("XdndActionCopy")});
-    gui.Settle();
-    display.WaitForClientMessage(display.Atom("XdndStatus"));
-    display.SendClientMessage(target, display.Atom("XdndDrop"), {source, 0, 0, 0, 0});
-    gui.Settle();
-    xcb_generic_event_t* const event = display.WaitForEvent(
-        [](xcb_generic_event_t const& e) { return (e.response_type & 0x7f) == XCB_SELECTION_REQUEST; });
-    if (event == nullptr)
-        return false;
-    auto const request = *reinterpret_cast<xcb_selection_request_event_t const*>(event);
-    std::free(event);
-    xcb_change_property(display.Get(), XCB_PROP_MODE_REPLACE, request.requestor, request.property, request.target, 8,
-                        std::uint32_t(data.size()), data.data());
-    xcb_selection_notify_event_t notify{};
-    notify.response_type = XCB_SELECTION_NOTIFY;
-    notify.requestor = request.requestor;
-    notify.selection = request.selection;
-    notify.target = request.target;
-    notify.time = request.time;
-    notify.property = request.property;
-    xcb_send_event(display.Get(), 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
-                   reinterpret_cast<char const*>(&notify));
-    display.Sync();
-    gui.Settle();
-    std::vector<std::uint32_t> finished;
-    gui.WaitFor(
-        [&]
-        {
-            finished = display.WaitForClientMessage(display.Atom("XdndFinished"));
-            return true;
-        });
-    return finished.size() == 5 && (finished[1] & 1) != 0;
-}
 
 MStringT<60> Text(std::string const& text)
 {
@@ -106,7 +63,9 @@ TEST(X11ParameterTextEditors, AFileDroppedOntoTheFileEditorBecomesTheValue)
     xcb_window_t const view = MWindowSystemX11::GetDescriptor(*window)->View;
     MVector2DT<int> const origin = display.OnRoot(*window);
     display.WarpPointer(origin.x + 250, origin.y + 150);
-    EXPECT_TRUE(Drop(display, gui, view, "file://" + root + "/Kick/k2.wav\r\nfile://" + root + "/Kick/k1.wav\r\n"));
+    MX11DropSource source(display, gui);
+    std::string const list = "file://" + root + "/Kick/k2.wav\r\nfile://" + root + "/Kick/k1.wav\r\n";
+    EXPECT_TRUE(source.Drop(view, &list).finished);
     ASSERT_TRUE(gui.WaitFor([&] { return parameter.GetText() == MStringT<60>("Kick/k2.wav"); }));
     EXPECT_FALSE(parameter.HasCustomPath());
     display.WarpPointer(0, 0);

@@ -11,6 +11,7 @@
 #include "core/MControl.h"
 #include "core/MWindows.h"
 #include "events/MSystemEventParams.h"
+#include "support/gui/MX11DropSource.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "styles/MCursor.h"
 #include "text/MStringList.h"
@@ -624,77 +625,11 @@ TEST_F(X11View, PanelFocusActivatesAndMovesAndHostResizesArrive)
 
 namespace MX11ViewTest
 {
-// A drag source of the test's own (XDND version 5) offering a URI list to
-// a view: enter, position, drop, then the data when the view asks for it.
-// The view's answers (XdndStatus, XdndFinished) are read back.
-class DropSource
+// The drop's two answers: the status's and the finished message's accept bit.
+std::pair<bool, bool> Answers(MX11DropSource::Result result)
 {
-public:
-    DropSource(MX11TestDisplay& display, MX11TestGui& gui) : display(display), gui(gui)
-    {
-        window = display.CreateHostParent(8, 8);
-        xcb_set_selection_owner(display.Get(), window, display.Atom("XdndSelection"), XCB_CURRENT_TIME);
-        display.Sync();
-    }
-    // Offers data (null: the source has none to give) to target; the
-    // status's accept bit, the finished message's accept bit.
-    std::pair<bool, bool> Drop(xcb_window_t target, std::string const* data,
-                               std::vector<std::string> types = {"text/uri-list"})
-    {
-        std::vector<std::uint32_t> enter{window, 5u << 24, 0, 0, 0};
-        for (std::size_t i = 0; i < types.size() && i < 3; ++i)
-            enter[2 + i] = display.Atom(types[i].c_str());
-        display.SendClientMessage(target, display.Atom("XdndEnter"), enter);
-        display.SendClientMessage(target, display.Atom("XdndPosition"),
-                                  {window, 0, (20u << 16) | 20u, 0, display.Atom("XdndActionCopy")});
-        gui.Settle();
-        std::vector<std::uint32_t> const status = display.WaitForClientMessage(display.Atom("XdndStatus"));
-        bool const accepted = status.size() == 5 && (status[1] & 1) != 0;
-        display.SendClientMessage(target, display.Atom("XdndDrop"), {window, 0, 0, 0, 0});
-        gui.Settle();
-        if (accepted)
-            Answer(data);
-        gui.Settle();
-        std::vector<std::uint32_t> finished;
-        gui.WaitFor(
-            [&]
-            {
-                finished = display.WaitForClientMessage(display.Atom("XdndFinished"));
-                return true;
-            });
-        return {accepted, finished.size() == 5 && (finished[1] & 1) != 0};
-    }
-
-private:
-    void Answer(std::string const* data)
-    {
-        xcb_generic_event_t* const event = display.WaitForEvent(
-            [](xcb_generic_event_t const& e) { return (e.response_type & 0x7f) == XCB_SELECTION_REQUEST; });
-        ASSERT_NE(event, nullptr) << "the view asked for no data";
-        auto const request = *reinterpret_cast<xcb_selection_request_event_t const*>(event);
-        std::free(event);
-        xcb_selection_notify_event_t notify{};
-        notify.response_type = XCB_SELECTION_NOTIFY;
-        notify.requestor = request.requestor;
-        notify.selection = request.selection;
-        notify.target = request.target;
-        notify.time = request.time;
-        notify.property = XCB_NONE;
-        if (data != nullptr)
-        {
-            xcb_change_property(display.Get(), XCB_PROP_MODE_REPLACE, request.requestor, request.property,
-                                request.target, 8, std::uint32_t(data->size()), data->data());
-            notify.property = request.property;
-        }
-        xcb_send_event(display.Get(), 0, request.requestor, XCB_EVENT_MASK_NO_EVENT,
-                       reinterpret_cast<char const*>(&notify));
-        display.Sync();
-    }
-
-    MX11TestDisplay& display;
-    MX11TestGui& gui;
-    xcb_window_t window;
-};
+    return {result.accepted, result.finished};
+}
 
 std::vector<std::string> Utf8Of(std::vector<MStringT<60>> const& list)
 {
@@ -723,7 +658,7 @@ TEST_F(X11View, DroppedFilesArriveAsLocalPathsOnly)
     xcb_window_t const view = Descriptor(window).View;
     EXPECT_EQ(display->Property(view, display->Atom("XdndAware")), std::vector<std::uint32_t>{5});
     display->WarpPointer(10 + 50, 10 + 50);
-    DropSource source(*display, *gui);
+    MX11DropSource source(*display, *gui);
 
     std::string const list = "file:///tmp/one.wav\r\n"
                              "http://example.com/two.wav\r\n"
@@ -731,15 +666,17 @@ TEST_F(X11View, DroppedFilesArriveAsLocalPathsOnly)
                              "file://localhost/tmp/My%20Kit/four.wav\r\n"
                              "file:///bad%00name\r\n"
                              "not a uri\r\n";
-    EXPECT_EQ(source.Drop(view, &list), std::make_pair(true, true));
+    EXPECT_EQ(Answers(source.Drop(view, &list, {"text/uri-list"}, 20, 20)), std::make_pair(true, true));
     EXPECT_EQ(Utf8Of(window.dropped), (std::vector<std::string>{"/tmp/one.wav", "/tmp/My Kit/four.wav"}));
 
     window.dropped.clear();
     std::string const remote = "file://far.example.com/x\r\n";
-    EXPECT_EQ(source.Drop(view, &remote), std::make_pair(true, false));
+    EXPECT_EQ(Answers(source.Drop(view, &remote, {"text/uri-list"}, 20, 20)), std::make_pair(true, false));
     EXPECT_TRUE(window.dropped.empty());
-    EXPECT_EQ(source.Drop(view, nullptr), std::make_pair(true, false)) << "no data: refused";
-    EXPECT_EQ(source.Drop(view, &list, {"text/plain"}), std::make_pair(false, false)) << "no URI list offered";
+    EXPECT_EQ(Answers(source.Drop(view, nullptr, {"text/uri-list"}, 20, 20)), std::make_pair(true, false))
+        << "no data: refused";
+    EXPECT_EQ(Answers(source.Drop(view, &list, {"text/plain"}, 20, 20)), std::make_pair(false, false))
+        << "no URI list offered";
     EXPECT_TRUE(window.dropped.empty());
     display->WarpPointer(0, 0);
 }
