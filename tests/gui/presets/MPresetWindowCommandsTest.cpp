@@ -11,6 +11,7 @@
 #include "lists/MListBox.h"
 #include "presets/MPresetCommands.h"
 #include "presets/MPresetManager.h"
+#include "presets/StoredPresets.h"
 #include "runtime/MException.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MDialogScript.h"
@@ -67,17 +68,6 @@ public:
     Mode mode = Mode::Write;
 };
 
-// One stored element: its element name, "name" (or "Name"), and the listed
-// attributes as name=value.
-std::string Describe(MXmlItem& item)
-{
-    std::string out = Str(item.GetName()) + ":" + Str(item.GetAttribute(MStringT<60>("name"), MStringT<60>()));
-    for (char const* key : {"info", "Favourite"})
-        if (item.HasAttribute(MStringT<60>(key)))
-            out += std::string(" ") + key + "=" + Str(item.GetAttribute(MStringT<60>(key), MStringT<60>()));
-    return out;
-}
-
 class Fixture : public ::testing::Test
 {
 protected:
@@ -124,27 +114,8 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     // The children of the stored folder at path (child indexes from the
-    // root), read by a manager of its own.
-    Strings Stored(std::vector<int> const& path = {})
-    {
-        MPresetManager reader;
-        Owner readerOwner;
-        reader.Initialize(readerOwner, MStringT<60>("pw"), nullptr, MStringT<60>());
-        reader.LoadXML();
-        MXmlItem* folder = &reader.GetDocument();
-        for (int index : path)
-        {
-            folder = folder->GetFirstSubItem();
-            for (int i = 0; i < index && folder != nullptr; ++i)
-                folder = folder->GetNext();
-            if (folder == nullptr)
-                return {"missing"};
-        }
-        Strings out;
-        for (MXmlItem* child = folder->GetFirstSubItem(); child != nullptr; child = child->GetNext())
-            out.push_back(Describe(*child));
-        return out;
-    }
+    // root), read from the file by the independent MBX reader.
+    Strings Stored(std::vector<int> const& path = {}) { return StoredPresets::Read(Path(), path); }
     Strings Rows()
     {
         Strings out;
