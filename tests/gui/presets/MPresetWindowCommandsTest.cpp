@@ -7,7 +7,9 @@
 #include "common/MRand.h"
 #include "core/MControl.h"
 #include "core/MPresetBase.h"
+#include "core/MModalValue.h"
 #include "core/MWindows.h"
+#include "events/MSystemEventParams.h"
 #include "lists/MListBox.h"
 #include "presets/MPresetCommands.h"
 #include "presets/MPresetManager.h"
@@ -604,6 +606,52 @@ TEST_F(PresetWindowCommands, ADropOnAFolderRowMovesThePresetToItsEnd)
     EXPECT_TRUE(w.Tree->ProcessDrop(*w.PresetList, MStringT<60>("preset"),
                                     MVector2DT<int>(rect.x1 + 2, (rect.y1 + rect.y2) / 2)));
     EXPECT_EQ(Stored({0}), (Strings{"preset:p", "preset:x"}));
+}
+
+// The drop onto a folder of a stale window shows the stale message; the
+// host closes the editor, and with it the preset window, while the message
+// is open. The drop ends without touching the gone list or tree, and the
+// other instance's preset stays.
+TEST_F(PresetWindowCommands, AWindowDestroyedDuringADropsMessageIsNotTouched)
+{
+    Database("<Directory Name=\"F\"/><preset name=\"p\"/>");
+    Window& w = Open();
+    w.Tree->ActualiseItemHeight();
+    w.Tree->Actualise();
+    SelectRow(0);
+    MRectT<int> rect;
+    ASSERT_GE(w.Tree->GetItemRect(w.RootFolder->Children[0], rect), 0);
+    {
+        MPresetManager other;
+        MPresetWindowCommandsTest::Owner otherOwner;
+        other.Initialize(otherOwner, MStringT<60>("pw"), nullptr, MStringT<60>());
+        other.LoadXML();
+        other.GetDocument()
+            .AddSubItem(MStringT<60>("preset"))
+            ->SetAttribute(MStringT<60>("name"), MVariant(MStringT<60>("r")));
+        other.Save();
+    }
+    int shown = 0;
+    rig.gui.system.modalStep = [this, &shown](MControl& dialog)
+    {
+        if (shown++ == 0)
+        {
+            manager.DestroyPresetWindow();
+            window = nullptr;
+        }
+        dialog.EndModal(MModalValue::Cancel);
+    };
+    MPresetManager::MPresetTreeControl* const tree = w.Tree;
+    w.PresetList->StartDragDrop(MStringT<60>("preset"));
+    MSystemEventParams release;
+    release.type = MSystemEventParams::LeftRelease;
+    release.pos = {tree->WindowPosition.x + rect.x1 + 2, tree->WindowPosition.y + (rect.y1 + rect.y2) / 2};
+    tree->FinishDragDrop(release);
+    rig.gui.system.modalStep = nullptr;
+    EXPECT_EQ(shown, 1);
+    EXPECT_EQ(manager.GetPresetWindow(), nullptr);
+    EXPECT_EQ(MWindows::Instance->DragSource, nullptr);
+    EXPECT_EQ(Stored(), (Strings{"Directory:F", "preset:p", "preset:r"}));
 }
 
 TEST_F(PresetWindowCommands, AFailedWriteShowsTheErrorAndReadsTheFileAgain)
