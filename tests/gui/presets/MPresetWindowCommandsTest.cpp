@@ -608,11 +608,12 @@ TEST_F(PresetWindowCommands, ADropOnAFolderRowMovesThePresetToItsEnd)
     EXPECT_EQ(Stored({0}), (Strings{"preset:p", "preset:x"}));
 }
 
-// The drop onto a folder of a stale window shows the stale message; the
-// host closes the editor, and with it the preset window, while the message
-// is open. The drop ends without touching the gone list or tree, and the
-// other instance's preset stays.
-TEST_F(PresetWindowCommands, AWindowDestroyedDuringADropsMessageIsNotTouched)
+// The drop onto a folder of a stale window is refused, and its stale
+// message waits for the end of the pointer event (a modal window inside
+// the event's dispatch would let the host destroy the window under it).
+// The host closes the editor, and with it the preset window, while the
+// message is open: the message ends, the other instance's preset stays.
+TEST_F(PresetWindowCommands, ADropsMessageWaitsForTheEndOfTheEvent)
 {
     Database("<Directory Name=\"F\"/><preset name=\"p\"/>");
     Window& w = Open();
@@ -631,26 +632,30 @@ TEST_F(PresetWindowCommands, AWindowDestroyedDuringADropsMessageIsNotTouched)
             ->SetAttribute(MStringT<60>("name"), MVariant(MStringT<60>("r")));
         other.Save();
     }
-    int shown = 0;
-    rig.gui.system.modalStep = [this, &shown](MControl& dialog)
+    std::vector<std::string> messages;
+    rig.gui.system.modalStep = [this, &messages](MControl& dialog)
     {
-        if (shown++ == 0)
+        messages.push_back(MDialogScript::Look(dialog).message);
+        if (messages.size() == 1)
         {
             manager.DestroyPresetWindow();
             window = nullptr;
         }
         dialog.EndModal(MModalValue::Cancel);
     };
-    MPresetManager::MPresetTreeControl* const tree = w.Tree;
+    rig.Pump();
     w.PresetList->StartDragDrop(MStringT<60>("preset"));
     MSystemEventParams release;
     release.type = MSystemEventParams::LeftRelease;
-    release.pos = {tree->WindowPosition.x + rect.x1 + 2, tree->WindowPosition.y + (rect.y1 + rect.y2) / 2};
-    tree->FinishDragDrop(release);
-    rig.gui.system.modalStep = nullptr;
-    EXPECT_EQ(shown, 1);
-    EXPECT_EQ(manager.GetPresetWindow(), nullptr);
+    release.pos = {w.Tree->WindowPosition.x + rect.x1 + 2, w.Tree->WindowPosition.y + (rect.y1 + rect.y2) / 2};
+    w.Tree->FinishDragDrop(release);
+    EXPECT_TRUE(messages.empty()) << "a message inside the drop";
     EXPECT_EQ(MWindows::Instance->DragSource, nullptr);
+    EXPECT_EQ(Rows(), (Strings{"p", "r"})) << "the refusal read the file again";
+    rig.Pump();
+    rig.gui.system.modalStep = nullptr;
+    EXPECT_EQ(messages, (std::vector<std::string>{MPresetCommands::StaleMessage}));
+    EXPECT_EQ(manager.GetPresetWindow(), nullptr);
     EXPECT_EQ(Stored(), (Strings{"Directory:F", "preset:p", "preset:r"}));
 }
 
