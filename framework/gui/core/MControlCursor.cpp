@@ -3,6 +3,7 @@
 #include "core/MControl.h"
 
 #include "core/MWindows.h"
+#include "events/MEvent.h"
 #include "events/MSystemEventParams.h"
 #include "runtime/MException.h"
 #include "styles/MCursor.h"
@@ -23,6 +24,20 @@ bool Holds(MRectT<int> const& rect, MVector2DT<int> pos)
 {
     return pos.x >= rect.x1 && pos.x <= rect.x2 && pos.y >= rect.y1 && pos.y <= rect.y2;
 }
+
+// Whether a control is still there after a call that may destroy it: a
+// drop's handler may run a modal question during which the window of the
+// source or of the target is closed.
+class Living : public MEventTarget
+{
+public:
+    explicit Living(MControl& control) { control.OnDestroy.Add(this, &Living::OnGone); }
+    bool Still() const { return !gone; }
+
+private:
+    void OnGone(MOnNotifyParams&) { gone = true; }
+    bool gone = false;
+};
 } // namespace MControlCursor
 
 MCursor* MControl::StyleCursor(int id)
@@ -158,15 +173,26 @@ void MControl::FinishDragDrop(MSystemEventParams const& event)
                   MWindows& registry = *MWindows::Instance;
                   MControl* const source = registry.DragSource;
                   registry.DragSource = nullptr;
+                  MControlCursor::Living const target(*this);
                   if (source != nullptr)
                   {
+                      MControlCursor::Living const from(*source);
                       MVector2DT<int> const pos{event.pos.x - WindowPosition.x, event.pos.y - WindowPosition.y};
-                      bool const accepted = ProcessDrop(*source, registry.DragName, pos);
-                      source->AfterDragDrop(*this, registry.DragName, pos, accepted ? 1 : 0);
-                      source->Set(ControlFlag::LeftPressed, false);
-                      source->ReleaseCaptureAbove();
-                      source->Invalidate();
+                      MStringT<60> const name = registry.DragName;
+                      bool const accepted = ProcessDrop(*source, name, pos);
+                      // The source hears of the drop only while both are
+                      // there; a gone control is not touched again.
+                      if (from.Still() && target.Still())
+                          source->AfterDragDrop(*this, name, pos, accepted ? 1 : 0);
+                      if (from.Still())
+                      {
+                          source->Set(ControlFlag::LeftPressed, false);
+                          source->ReleaseCaptureAbove();
+                          source->Invalidate();
+                      }
                   }
+                  if (!target.Still())
+                      return;
                   Set(ControlFlag::LeftPressed, false);
                   ReleaseCaptureAbove();
               });

@@ -244,6 +244,10 @@ MControl::~MControl()
         return;
     MOnNotifyParams record(nullptr, this);
     OnDestroy.ExecuteImmediately(record);
+    // A drag from this control ends with it: no later move or drop may
+    // ask a gone source.
+    if (MWindows::Instance != nullptr && MWindows::Instance->DragSource == this)
+        MWindows::Instance->DragSource = nullptr;
     if (Has(ControlFlag::QueuedForInvalidate) && MWindows::Instance != nullptr)
         MWindows::Instance->NotifyDestroyControl(*this);
     Window->FocusControl = nullptr;

@@ -483,6 +483,7 @@ MPresetManager::MPresetWindow::MPresetWindow(MPresetManager& theManager, MContro
     PresetList->OnDblClick.Add(this, &MPresetWindow::OnLoadClick);
     PresetList->OnExecute.Add(this, &MPresetWindow::OnListBoxDoubleClick);
     PresetList->OnItemMoveFinished.Add(this, &MPresetWindow::OnListBoxMove);
+    OnHeldMessagesLater.Add(this, &MPresetWindow::OnHeldMessages);
     PresetList->SetFocus();
     PresetList->Set(WindowFlag::EnableSaveState, true);
     PresetList->Help = MStringT<60>(P::ListHelp);
@@ -1222,9 +1223,33 @@ bool MPresetManager::MPresetWindow::Commit(std::function<void()> const& change)
         return true;
     manager.LoadXMLForced();
     ReloadTree();
-    std::shared_ptr<MPresetCommandUI> const ui = commandUI;
-    ui->ShowError(MStringT<60>(MPresetCommands::StaleMessage));
+    ShowCommandError(MStringT<60>(MPresetCommands::StaleMessage));
     return false;
+}
+
+void MPresetManager::MPresetWindow::ShowCommandError(MStringT<60> const& text)
+{
+    if (holdingMessages)
+    {
+        heldMessages.push_back(text);
+        return;
+    }
+    std::shared_ptr<MPresetCommandUI> const ui = commandUI;
+    ui->ShowError(text);
+}
+
+void MPresetManager::MPresetWindow::OnHeldMessages(MOnNotifyParams&)
+{
+    std::vector<MStringT<60>> const messages = std::move(heldMessages);
+    heldMessages.clear();
+    std::shared_ptr<bool> const living = alive;
+    std::shared_ptr<MPresetCommandUI> const ui = commandUI;
+    for (MStringT<60> const& text : messages)
+    {
+        if (!*living)
+            return;
+        ui->ShowError(text);
+    }
 }
 
 void MPresetManager::MPresetWindow::Guarded(std::function<void()> const& body)
@@ -1235,7 +1260,6 @@ void MPresetManager::MPresetWindow::Guarded(std::function<void()> const& body)
         return;
     }
     std::shared_ptr<bool> const living = alive;
-    std::shared_ptr<MPresetCommandUI> const ui = commandUI;
     MPresetManager& theManager = manager;
     try
     {
@@ -1245,7 +1269,7 @@ void MPresetManager::MPresetWindow::Guarded(std::function<void()> const& body)
     {
         if (!*living)
             return;
-        ui->ShowError(e.GetMessage());
+        ShowCommandError(e.GetMessage());
         if (!*living)
             return;
         theManager.LoadXMLForced();
@@ -1662,6 +1686,14 @@ bool MPresetManager::MPresetWindow::ProcessTreeDrop(MPresetTree* folder)
 {
     if (folder == nullptr || folder->Element == nullptr)
         return false;
+    // The drop runs inside the pointer event's dispatch through this
+    // window's controls: a modal message there would let the host destroy
+    // the window under it. Its messages come once the event is over.
+    struct Hold
+    {
+        bool& flag;
+        ~Hold() { flag = false; }
+    } const hold{holdingMessages = true};
     bool moved = false;
     Guarded(
         [&]
@@ -1677,6 +1709,8 @@ bool MPresetManager::MPresetWindow::ProcessTreeDrop(MPresetTree* folder)
                     target->AppendSubItem(preset);
                 });
         });
+    if (!heldMessages.empty())
+        OnHeldMessagesLater.Execute(&MEventProcessor::Global, MOnNotifyParams(&MEventProcessor::Global, this));
     return moved;
 }
 

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class MButton;
 class MEdit;
@@ -215,8 +216,11 @@ public:
     // the last listed one.
     void OnListBoxMove(MOnItemParams<MVector2DT<int>>& params);
     // The list's selected preset appended last in folder; false without a
-    // preset or a folder.
+    // preset or a folder. Its error or stale message is shown from the
+    // event queue, after the drop's pointer event.
     bool ProcessTreeDrop(MPresetTree* folder);
+    // Raised through the event queue when a drop held messages back.
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals> OnHeldMessagesLater;
 
     // The preset element of the list's selected row, or null.
     MXmlItem* GetSelectedPresetElement() const;
@@ -309,6 +313,11 @@ private:
     // Runs body; an MException is shown, the file read again and the tree
     // rebuilt (unless the window went).
     void Guarded(std::function<void()> const& body);
+    // A command's error or stale message: shown at once, or held while a
+    // drop runs.
+    void ShowCommandError(MStringT<60> const& text);
+    // Shows the held messages while the window lasts.
+    void OnHeldMessages(MOnNotifyParams& params);
     // Selects the row and loads it as a double click does.
     void SelectAndLoad(int row, MOnNotifyParams& params);
     // The owner's silent or asking save into a fresh free-standing element
@@ -322,6 +331,8 @@ private:
     std::shared_ptr<bool> alive = std::make_shared<bool>(true);
     std::shared_ptr<MPresetCommandUI> commandUI;
     bool refreshing = false;
+    bool holdingMessages = false;
+    std::vector<MStringT<60>> heldMessages;
 };
 
 // The preset window's hooks of MPresetManagerHooks, set with the other

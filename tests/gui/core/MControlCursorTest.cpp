@@ -16,7 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,7 +60,11 @@ public:
                       "," + std::to_string(position.y));
         if (throwing)
             throw 4;
-        return acceptDrop;
+        bool const answer = acceptDrop;
+        // A copy runs: the drop may destroy this control with its members.
+        if (std::function<void()> const run = onDrop)
+            run();
+        return answer;
     }
     void AfterDragDrop(MControl& target, MStringT<60> const& name, MVector2DT<int>, char accepted) override
     {
@@ -79,6 +83,8 @@ public:
     bool acceptDrop = false;
     bool acceptFiles = true;
     bool throwing = false;
+    // Run by the drop (which may destroy controls).
+    std::function<void()> onDrop;
 };
 
 class Fixture : public ::testing::Test
@@ -374,6 +380,52 @@ TEST_F(ControlCursor, AFailingDropEndsTheDrag)
     Send(E::LeftRelease, {70, 20});
     EXPECT_EQ(MWindows::Instance->DragSource, nullptr);
     EXPECT_EQ(fatal.Texts(), (std::vector<std::string>{"SYSTEM EXCEPTION! MControl::FinishDragDrop"}));
+}
+
+// A drop whose handler destroys the source, or the target and its
+// siblings, ends the drag without telling or touching a gone control; a
+// destroyed source ends a drag it started.
+TEST_F(ControlCursor, ADropThatDestroysControlsTouchesNoneOfThem)
+{
+    t->acceptDrop = true;
+    t->onDrop = [this]
+    {
+        delete a;
+        a = nullptr;
+    };
+    a->StartDragDrop(MStringT<60>("item"));
+    MSystemEventParams release;
+    release.control = window.get();
+    release.type = E::LeftRelease;
+    release.pos = {70, 20};
+    t->FinishDragDrop(release);
+    EXPECT_EQ(Logged({"drop", "after"}), (std::vector<std::string>{"drop T A item 10,10"}));
+    EXPECT_EQ(MWindows::Instance->DragSource, nullptr);
+
+    // The target goes with its window's other controls.
+    log.clear();
+    b->StartDragDrop(MStringT<60>("item"));
+    t->onDrop = [this]
+    {
+        delete b;
+        b = nullptr;
+        delete t;
+    };
+    Spot* const target = t;
+    t = nullptr;
+    target->FinishDragDrop(release);
+    EXPECT_EQ(Logged({"drop", "after"}), (std::vector<std::string>{"drop T B item 10,10"}));
+    EXPECT_EQ(MWindows::Instance->DragSource, nullptr);
+
+    // A source destroyed while its drag runs ends the drag.
+    auto* const c = new Spot(*window, "C", log, {10, 50}, {20, 20});
+    c->StartDragDrop(MStringT<60>("item"));
+    delete c;
+    EXPECT_EQ(MWindows::Instance->DragSource, nullptr);
+    log.clear();
+    Send(E::MouseMove, {15, 55});
+    Send(E::LeftRelease, {15, 55});
+    EXPECT_TRUE(Logged({"drop", "after", "candrop"}).empty());
 }
 
 // Dropped files go to the first control from the one under the pointer up

@@ -7,10 +7,13 @@
 #include "common/MRand.h"
 #include "core/MControl.h"
 #include "core/MPresetBase.h"
+#include "core/MModalValue.h"
 #include "core/MWindows.h"
+#include "events/MSystemEventParams.h"
 #include "lists/MListBox.h"
 #include "presets/MPresetCommands.h"
 #include "presets/MPresetManager.h"
+#include "presets/StoredPresets.h"
 #include "runtime/MException.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MDialogScript.h"
@@ -67,17 +70,6 @@ public:
     Mode mode = Mode::Write;
 };
 
-// One stored element: its element name, "name" (or "Name"), and the listed
-// attributes as name=value.
-std::string Describe(MXmlItem& item)
-{
-    std::string out = Str(item.GetName()) + ":" + Str(item.GetAttribute(MStringT<60>("name"), MStringT<60>()));
-    for (char const* key : {"info", "Favourite"})
-        if (item.HasAttribute(MStringT<60>(key)))
-            out += std::string(" ") + key + "=" + Str(item.GetAttribute(MStringT<60>(key), MStringT<60>()));
-    return out;
-}
-
 class Fixture : public ::testing::Test
 {
 protected:
@@ -124,27 +116,8 @@ protected:
         return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     }
     // The children of the stored folder at path (child indexes from the
-    // root), read by a manager of its own.
-    Strings Stored(std::vector<int> const& path = {})
-    {
-        MPresetManager reader;
-        Owner readerOwner;
-        reader.Initialize(readerOwner, MStringT<60>("pw"), nullptr, MStringT<60>());
-        reader.LoadXML();
-        MXmlItem* folder = &reader.GetDocument();
-        for (int index : path)
-        {
-            folder = folder->GetFirstSubItem();
-            for (int i = 0; i < index && folder != nullptr; ++i)
-                folder = folder->GetNext();
-            if (folder == nullptr)
-                return {"missing"};
-        }
-        Strings out;
-        for (MXmlItem* child = folder->GetFirstSubItem(); child != nullptr; child = child->GetNext())
-            out.push_back(Describe(*child));
-        return out;
-    }
+    // root), read from the file by the independent MBX reader.
+    Strings Stored(std::vector<int> const& path = {}) { return StoredPresets::Read(Path(), path); }
     Strings Rows()
     {
         Strings out;
@@ -633,6 +606,57 @@ TEST_F(PresetWindowCommands, ADropOnAFolderRowMovesThePresetToItsEnd)
     EXPECT_TRUE(w.Tree->ProcessDrop(*w.PresetList, MStringT<60>("preset"),
                                     MVector2DT<int>(rect.x1 + 2, (rect.y1 + rect.y2) / 2)));
     EXPECT_EQ(Stored({0}), (Strings{"preset:p", "preset:x"}));
+}
+
+// The drop onto a folder of a stale window is refused, and its stale
+// message waits for the end of the pointer event (a modal window inside
+// the event's dispatch would let the host destroy the window under it).
+// The host closes the editor, and with it the preset window, while the
+// message is open: the message ends, the other instance's preset stays.
+TEST_F(PresetWindowCommands, ADropsMessageWaitsForTheEndOfTheEvent)
+{
+    Database("<Directory Name=\"F\"/><preset name=\"p\"/>");
+    Window& w = Open();
+    w.Tree->ActualiseItemHeight();
+    w.Tree->Actualise();
+    SelectRow(0);
+    MRectT<int> rect;
+    ASSERT_GE(w.Tree->GetItemRect(w.RootFolder->Children[0], rect), 0);
+    {
+        MPresetManager other;
+        MPresetWindowCommandsTest::Owner otherOwner;
+        other.Initialize(otherOwner, MStringT<60>("pw"), nullptr, MStringT<60>());
+        other.LoadXML();
+        other.GetDocument()
+            .AddSubItem(MStringT<60>("preset"))
+            ->SetAttribute(MStringT<60>("name"), MVariant(MStringT<60>("r")));
+        other.Save();
+    }
+    std::vector<std::string> messages;
+    rig.gui.system.modalStep = [this, &messages](MControl& dialog)
+    {
+        messages.push_back(MDialogScript::Look(dialog).message);
+        if (messages.size() == 1)
+        {
+            manager.DestroyPresetWindow();
+            window = nullptr;
+        }
+        dialog.EndModal(MModalValue::Cancel);
+    };
+    rig.Pump();
+    w.PresetList->StartDragDrop(MStringT<60>("preset"));
+    MSystemEventParams release;
+    release.type = MSystemEventParams::LeftRelease;
+    release.pos = {w.Tree->WindowPosition.x + rect.x1 + 2, w.Tree->WindowPosition.y + (rect.y1 + rect.y2) / 2};
+    w.Tree->FinishDragDrop(release);
+    EXPECT_TRUE(messages.empty()) << "a message inside the drop";
+    EXPECT_EQ(MWindows::Instance->DragSource, nullptr);
+    EXPECT_EQ(Rows(), (Strings{"p", "r"})) << "the refusal read the file again";
+    rig.Pump();
+    rig.gui.system.modalStep = nullptr;
+    EXPECT_EQ(messages, (std::vector<std::string>{MPresetCommands::StaleMessage}));
+    EXPECT_EQ(manager.GetPresetWindow(), nullptr);
+    EXPECT_EQ(Stored(), (Strings{"Directory:F", "preset:p", "preset:r"}));
 }
 
 TEST_F(PresetWindowCommands, AFailedWriteShowsTheErrorAndReadsTheFileAgain)

@@ -5,14 +5,22 @@
 // while the window is open.
 #include "presets/MPresetWindow.h"
 
+#include "DriftBuildPaths.h"
+#include "controls/MButton.h"
+#include "controls/MScrollBar.h"
+#include "core/MCaptionButton.h"
 #include "core/MControl.h"
 #include "core/MModalValue.h"
 #include "core/MPresetBase.h"
 #include "core/MWindows.h"
 #include "lists/MListBox.h"
+#include "presets/MPresetCommands.h"
 #include "presets/MPresetManager.h"
 #include "presets/MPresetManagerCaptionButton.h"
+#include "presets/StoredPresets.h"
 #include "support/gui/MControlTestRig.h"
+#include "support/gui/MDialogScript.h"
+#include "support/gui/MTestChildProcess.h"
 #include "support/gui/MTestText.h"
 #include "text/MEdit.h"
 #include "text/MKeywordFilter.h"
@@ -21,6 +29,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <memory>
 #include <string>
@@ -564,4 +573,142 @@ TEST_F(PresetWindow, TheHiddenSwitchShowsTheRandomizerFolders)
     Database("<Directory Name=\"randomizer multi\" Order=\"1\"/><Directory Name=\"RANDOMIZER\" Order=\"2\"/>");
     Window& w = Open();
     EXPECT_EQ(MPresetWindowTest::Folders(*w.RootFolder), (Strings{"RANDOMIZER@2", "randomizer multi@1"}));
+}
+// The window's whole control tree for each kind of database: identifiers
+// in creation order (repeated ones kept), the push buttons' and caption
+// buttons' texts, the hidden switch's controls only under the seam; the
+// list's and fields' own parts (scroll bars, keyboard buttons) left out.
+TEST_F(PresetWindow, TheWindowBuildsExactlyTheTablesControls)
+{
+    struct Case
+    {
+        char const* name;
+        char const* presets;
+        bool secret;
+        Strings expected;
+    };
+    Strings const common = {"Presets_pw [Backup \"Backup\"] [Backup \"Restore from backup\"]",
+                            "  splitter",
+                            "    tree [AutoOpen \"Auto-open\"] [OpenAll \"Open all\"] [CloseAll \"Close all\"]",
+                            "      add \"Add\"",
+                            "      rename \"Rename\"",
+                            "      delete \"Delete\"",
+                            "      export \"Export\"",
+                            "      import \"Import\""};
+    Strings const treeSecret = {"      importall \"Import all\"", "      importall \"Authors\""};
+    std::string const listPlain = "    listbox [RandomPreset \"\"] [Previous \"\"] [Next \"\"]";
+    std::string const listNamed = "    listbox [Favourite \"\"] [ShowFavourite \"Show\"] [Sort \"Sort\"] "
+                                  "[RandomPreset \"\"] [Previous \"\"] [Next \"\"]";
+    Strings const listRow1 = {"      OnlinePresetExchange \"Submit preset\"",
+                              "      OnlinePresetExchange \"Download presets\"", "      load \"Load\"",
+                              "      add \"Add\""};
+    Strings const fields = {"  Search", "  SearchLabel", "  Clear \"Clear\"", "  info [Edit \"Edit\"]"};
+    auto const join = [](std::vector<Strings> const& parts)
+    {
+        Strings all;
+        for (Strings const& part : parts)
+            all.insert(all.end(), part.begin(), part.end());
+        return all;
+    };
+    Strings const close = {"   \"Close\""};
+    Case const cases[] = {
+        {"empty", "", false,
+         join({common, {listPlain}, listRow1, {"      replace \"Replace\"", "      delete \"Delete\""}, close})},
+        {"named", "<preset name=\"B\"/>", false,
+         join({common,
+               {listNamed},
+               listRow1,
+               {"      rename \"Rename\"", "      replace \"Replace\"", "      delete \"Delete\""},
+               close,
+               fields})},
+        {"unnamed, hidden switch", "<preset Level=\"1\"/>", true,
+         join({common,
+               treeSecret,
+               {listPlain},
+               listRow1,
+               {"      add \"Random\"", "      replace \"Replace\"", "      delete \"Delete\""},
+               close})},
+        {"named, hidden switch", "<preset name=\"B\"/>", true,
+         join({common,
+               treeSecret,
+               {listNamed},
+               listRow1,
+               {"      add \"Random\"", "      randomrename \"Random\"", "      rename \"Rename\"",
+                "      replace \"Replace\"", "      delete \"Delete\"", "      sort \"Sort\""},
+               close,
+               fields})},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        MWindows::EnableSecretFeatures = c.secret;
+        Database(c.presets);
+        Window& w = Open();
+        Strings built;
+        std::function<void(MControl&, int)> walk = [&](MControl& control, int depth)
+        {
+            if (dynamic_cast<MScrollBar*>(&control) != nullptr)
+                return;
+            std::string line = std::string(std::size_t(depth) * 2, ' ') + Str(control.ID);
+            if (auto* const button = dynamic_cast<MButton*>(&control))
+                line += " \"" + Str(button->Content.GetText()) + "\"";
+            for (int i = 0; i < control.UserCaptionButtons.GetCount(); ++i)
+            {
+                MCaptionButton const& caption = *control.UserCaptionButtons[i];
+                line += " [" + Str(caption.Name) + " \"" + Str(caption.Content.GetText()) + "\"]";
+            }
+            built.push_back(line);
+            // A field's own parts are the edit control's.
+            if (dynamic_cast<MEdit*>(&control) != nullptr)
+                return;
+            for (int i = 0; i < control.SubControls.GetCount(); ++i)
+                walk(*control.SubControls[i], depth + 1);
+        };
+        walk(w, 0);
+        EXPECT_EQ(built, c.expected);
+        manager.DestroyPresetWindow();
+        window = nullptr;
+    }
+}
+
+// Another process shares the database file: what it adds while the window
+// is open is seen after the window's next refresh, a change the window
+// makes on the document it showed before is refused (never written over
+// the other's preset), and a change made after the refresh keeps it; the
+// other's next change keeps the window's. The file is read back by the
+// independent MBX reader.
+TEST_F(PresetWindow, AnotherProcessesPresetsAreSeenAndNeverOverwritten)
+{
+    Database("<preset name=\"p\"/><preset name=\"q\"/>");
+    Window& w = Open();
+    auto const other = [](char const* preset)
+    {
+        MTestChildProcess child({DRIFT_PRESET_DATABASE_TOOL, "try", "pw", preset});
+        bool const ended = MAwaitWithChild([] {}, -1, [&] { return child.ended && child.exited; }, &child, 20);
+        EXPECT_TRUE(ended && child.Succeeded()) << child.output;
+        EXPECT_EQ(child.output, "readable\nsaved\n");
+    };
+    other("theirs");
+    EXPECT_EQ(StoredPresets::Read(Path()), (Strings{"preset:p", "preset:q", "preset:theirs"}));
+    MOnNotifyParams params(nullptr, nullptr);
+    w.PresetList->SetSelected(0, 0);
+    {
+        MDialogScript script(rig.gui.system);
+        w.OnFavourite(params);
+        ASSERT_EQ(script.seen.size(), 1u);
+        EXPECT_EQ(script.seen[0].message, MPresetCommands::StaleMessage);
+    }
+    EXPECT_EQ(StoredPresets::Read(Path()), (Strings{"preset:p", "preset:q", "preset:theirs"}));
+    // The refusal read the file again: the window shows the other's preset.
+    EXPECT_EQ(Rows(w), (Strings{"p", "q", "theirs"}));
+    w.PresetList->SetSelected(0, 0);
+    w.OnFavourite(params);
+    EXPECT_EQ(StoredPresets::Read(Path()), (Strings{"preset:p Favourite=1", "preset:q", "preset:theirs"}));
+    other("second");
+    EXPECT_EQ(StoredPresets::Read(Path()),
+              (Strings{"preset:p Favourite=1", "preset:q", "preset:theirs", "preset:second"}));
+    // The next refresh after the manager read the file shows it.
+    manager.LoadXML();
+    w.Actualise();
+    EXPECT_EQ(Rows(w), (Strings{"p", "q", "theirs", "second"}));
 }
