@@ -9,6 +9,7 @@
 #include "DriftBuildPaths.h"
 #include "buffers/MAudioBuffer.h"
 #include "common/MRand.h"
+#include "data/MVariant.h"
 #include "controls/MControlValue.h"
 #include "controls/MSwitcher.h"
 #include "core/MControl.h"
@@ -390,6 +391,46 @@ TEST(MOscillatorEditorHarmonicsGeneratorTest, TheDetectionModeValue)
     mode = MOscillator::MHarmonicDetectionMode::Enum(7);
     value.EnsureRange();
     EXPECT_EQ(int(mode), 2);
+}
+
+TEST(MOscillatorEditorHarmonicsGeneratorTest, TheDetectionModeDefinitionReadsNames)
+{
+    struct Row
+    {
+        char const* defaultName;
+        char const* valueName;
+        int defaultIndex, index;
+    };
+    for (Row row : {Row{"quick", "ACCURATE BY DETECTION", 0, 1}, Row{nullptr, "Quick", 0, 0}, Row{"unknown", "", 2, 2}})
+    {
+        SCOPED_TRACE(row.valueName);
+        MOscillator::MHarmonicDetectionMode::Enum mode = MOscillator::MHarmonicDetectionMode::Quick;
+        ModeValue value(MTypeStorage<int, int>(reinterpret_cast<int*>(&mode)));
+        MXmlItem element(MStringT<60>("value"));
+        if (row.defaultName != nullptr)
+            element.SetAttribute(MStringAndHashT<24>(MStringT<60>("default")), MVariant(row.defaultName));
+        element.SetAttribute(MStringAndHashT<24>(MStringT<60>("value")), MVariant(row.valueName));
+        value.LoadDefinition(element);
+        EXPECT_EQ(value.GetDefault(), row.defaultIndex);
+        EXPECT_EQ(int(mode), row.index);
+    }
+}
+
+TEST(MOscillatorEditorHarmonicsGeneratorTest, RandomizingDropsTheAnalysisSample)
+{
+    Scene scene([](Oscillator& o) { FillSine(o.loadedSample, 20000, 100); });
+    ASSERT_TRUE(scene.Visible("Sample"));
+    auto& generator = MRandT<MRandBase, unsigned int>::Global;
+    std::uint64_t const saved = generator.GetSeed();
+    generator.SetSeed(424242);
+    scene.window->RandomizeUsingPresets();
+    generator.SetSeed(saved);
+    EXPECT_EQ(scene.oscillator.loadedSample.GetLength(), 0);
+    for (char const* id : {"Sample", "SamplePeriod", "Log", "SampleAveraging", "DetectionMode"})
+        EXPECT_FALSE(scene.Visible(id)) << id;
+    EXPECT_GE(scene.oscillator.editedHarmonics.harmonicity, -1.0);
+    EXPECT_LE(scene.oscillator.editedHarmonics.harmonicity, 1.0);
+    EXPECT_EQ(scene.editorChanges.count, 1);
 }
 
 TEST(MOscillatorEditorHarmonicsGeneratorTest, TheSwitcherStopsAtBothEnds)
