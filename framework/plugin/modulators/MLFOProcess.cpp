@@ -6,6 +6,7 @@
 #include "threads/MSynchronizer.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 
 namespace
@@ -602,7 +603,7 @@ void MAudioPlugin::MLFO::ProcessUpdate()
         follower.meters.Update();
         envelope.meters.Update();
         // The editor redraws the position the last block read.
-        if (MOscillator::ShowHighlightPosition)
+        if (MOscillator::ShowHighlightPosition.load(std::memory_order_relaxed))
             signal.NotifyHighlightPosition();
     }
     catch (MException const&)

@@ -255,7 +255,9 @@ public:
     static double Default;
     static double Rectangle;
     static double Saw;
-    static bool ShowHighlightPosition;
+    // "Show position", shared by all oscillators: written by the GUI,
+    // read by the modulators' processing on the audio thread (relaxed).
+    static std::atomic<bool> ShowHighlightPosition;
     // The editors' FFT of 8192 points (inverse scaled by 1/8192), used under
     // FFTLock; the audio renders use their oscillator's own.
     static MFFT<float> FFT;

@@ -2,6 +2,7 @@
 #include "modulators/MOscillator.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <mutex>
@@ -16,7 +17,7 @@ double MOscillator::Sine = -1.0;
 double MOscillator::Default = -1.0;
 double MOscillator::Rectangle = -1.0;
 double MOscillator::Saw = -1.0;
-bool MOscillator::ShowHighlightPosition = true;
+std::atomic<bool> MOscillator::ShowHighlightPosition{true};
 MFFT<float> MOscillator::FFT;
 MLock MOscillator::FFTLock;
 

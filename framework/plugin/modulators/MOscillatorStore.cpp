@@ -9,6 +9,7 @@
 #include "text/MStringAndHash.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 
@@ -68,7 +69,9 @@ void MOscillator::Store(MXmlStore& store)
     store.Store("Normalize", normalize, char(1));
     store.Store("Invert", invert, char(0));
     store.Store("InterpolateShapeChanges", interpolateShapeChanges, char(highFrequencyUse ? 0 : 1));
-    store.Store("ShowHighlightPosition", ShowHighlightPosition, true);
+    bool showPosition = ShowHighlightPosition.load(std::memory_order_relaxed);
+    store.Store("ShowHighlightPosition", showPosition, true);
+    ShowHighlightPosition.store(showPosition, std::memory_order_relaxed);
     store.Store("Interpolate10", interpolate10, char(1));
     store.Store("Assignable", assignable, char(1));
 

@@ -92,7 +92,7 @@ void MOscillatorViewer::Paint(MDrawer& drawer)
 
     // Written by the modulator processing; read once.
     double p = oscillator->highlightPosition.load(std::memory_order_relaxed);
-    if (MOscillator::ShowHighlightPosition && p >= 0.0)
+    if (MOscillator::ShowHighlightPosition.load(std::memory_order_relaxed) && p >= 0.0)
     {
         if (p > 1.0)
             p -= std::floor(p);
