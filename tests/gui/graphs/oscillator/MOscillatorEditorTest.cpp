@@ -5,6 +5,9 @@
 // forwarding of one knob change.
 #include "graphs/oscillator/MOscillatorEditor.h"
 
+#include "DriftBuildPaths.h"
+#include "bitmap/MBitmap.h"
+#include "color/MColor.h"
 #include "content/MContent.h"
 #include "controls/MButton.h"
 #include "controls/MContainer.h"
@@ -29,6 +32,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -459,6 +464,123 @@ TEST(MOscillatorEditorTest, OneKnobChangeRunsEachListenerOnce)
     EXPECT_EQ(f.changes.count, 1);
     EXPECT_EQ(reinitialized.count, 0) << "without an extension the editor renders at once";
     EXPECT_EQ(o.processingNormal.shapePosition, 7.0);
+}
+
+// The menu pictures of the sine and the saw against their numpy reference:
+// every column filled from the centre row to the rounded curve point, and
+// nothing drawn away from the curve and the filling.
+TEST(MOscillatorEditorTest, TheMenuPicturesOfTheSineAndTheSawFollowTheirTables)
+{
+    Fixture f;
+    std::ifstream in(DRIFT_SHAPE_MENU_REFERENCE);
+    ASSERT_TRUE(in.good()) << DRIFT_SHAPE_MENU_REFERENCE;
+    std::string line;
+    int pictures = 0;
+    while (std::getline(in, line))
+    {
+        std::istringstream head(line);
+        std::string word;
+        int shape = 0, width = 0, height = 0;
+        double start = 0, end = 0;
+        head >> word >> shape >> width >> height >> start >> end;
+        ASSERT_EQ(word, "picture");
+        std::vector<double> ys(static_cast<std::size_t>(width));
+        std::vector<int> rs(static_cast<std::size_t>(width));
+        for (int x = 0; x < width; ++x)
+        {
+            ASSERT_TRUE(bool(std::getline(in, line)));
+            std::istringstream column(line);
+            int given = -1;
+            column >> given >> ys[std::size_t(x)] >> rs[std::size_t(x)];
+            ASSERT_EQ(given, x);
+        }
+        SCOPED_TRACE(shape);
+        MBitmap& picture = f.editor.GetShapePicture(shape);
+        ASSERT_EQ(picture.Width, width);
+        ASSERT_EQ(picture.Height, height);
+        int const centre = height / 2;
+        for (int x = 0; x < width; ++x)
+        {
+            int const r = rs[std::size_t(x)];
+            for (int y = std::min(centre, r); y <= std::max(centre, r); ++y)
+                EXPECT_GT(int(picture.PixelAt(x, y).A), 0) << x << ", " << y;
+            double low = std::min<double>(centre, r), high = std::max<double>(centre, r);
+            for (double near : {x > 0 ? ys[std::size_t(x - 1)] : start, ys[std::size_t(x)],
+                                x + 1 < width ? ys[std::size_t(x + 1)] : end})
+            {
+                low = std::min(low, near);
+                high = std::max(high, near);
+            }
+            for (int y = 0; y < height; ++y)
+                if (y < low - 2 || y > high + 2)
+                {
+                    EXPECT_EQ(int(picture.PixelAt(x, y).A), 0) << x << ", " << y;
+                }
+        }
+        ++pictures;
+    }
+    EXPECT_EQ(pictures, 2);
+}
+
+// The playing position shows as one column of the viewer, at the phase's
+// share of the curve's width, and changes nothing else of the picture.
+TEST(MOscillatorEditorTest, TheViewerMarksThePlayingPositionWithOneColumn)
+{
+    Fixture f;
+    MOscillatorViewer& viewer = *f.editor.viewer;
+    f.rig.Clear = MColor(0, 0, 0, 255);
+    f.rig.gui.style.ColorAnswer = [](MStdColor::Enum color, MControl*, MControlState::Set)
+    {
+        return color == MStdColor::Shape ? MColor(255, 255, 255, 255) : MColor(0, 0, 0, 0);
+    };
+    f.Osc().highlightPosition.store(-1.0);
+    f.rig.Paint();
+    MBitmap before;
+    before.Duplicate(f.rig.Bitmap);
+    f.Osc().highlightPosition.store(0.25);
+    f.rig.Paint();
+    MRectT<int> const r = viewer.ClientRect;
+    ASSERT_GE(r.x2 - r.x1, 10);
+    int const n = r.x2 - r.x1 - 9;
+    int const column = viewer.WindowPosition.x + r.x1 + 5 + int(std::lround(n * 0.25));
+    int changed = 0;
+    for (int y = 0; y < f.rig.Bitmap.Height; ++y)
+        for (int x = 0; x < f.rig.Bitmap.Width; ++x)
+        {
+            MColor const a = before.PixelAt(x, y), b = f.rig.Bitmap.PixelAt(x, y);
+            if (a.GetWord() == b.GetWord())
+                continue;
+            ++changed;
+            EXPECT_EQ(x, column) << y;
+            EXPECT_GE(y, viewer.WindowPosition.y + r.y1 + 1);
+            EXPECT_LE(y, viewer.WindowPosition.y + r.y2 - 1);
+        }
+    EXPECT_GT(changed, 10);
+}
+
+TEST(MOscillatorEditorTest, HelpAndTheDocumentationState)
+{
+    Fixture f;
+    EXPECT_TRUE(f.editor.HasHelpInfo());
+    MStringAndHashT<24> const info{MStringT<60>(MControl::HelpInfoInstanceAttribute)};
+    MXmlItem empty(MStringT<60>("Help"));
+    f.editor.GetHelpInfo(empty);
+    EXPECT_EQ(Str(empty.GetAttribute(info, MStringT<60>("missing"))), "");
+    f.editor.Help = "<name>Signal generator</name>";
+    MXmlItem item(MStringT<60>("Help"));
+    f.editor.GetHelpInfo(item);
+    EXPECT_EQ(Str(item.GetAttribute(info, MStringT<60>())).rfind("<name>Signal generator</name>", 0), 0u);
+    EXPECT_EQ(Str(f.Find("ModeShape").Help)
+                  .rfind("<name>Normal</name> button switches the generator into the normal "
+                         "mode, which lets you edit the shape of the oscillator.",
+                         0),
+              0u);
+    f.Osc().editedNormal.shapePosition = 9.0;
+    f.editor.PrepareGenerateDoc();
+    EXPECT_EQ(f.Osc().editedNormal.shapePosition, 5.0);
+    EXPECT_EQ(f.Osc().editedNormal.envelopeDepth, 0.25);
+    EXPECT_EQ(f.Osc().editedNormal.stepDepth, 0.25);
+    EXPECT_EQ(f.Osc().editedNormal.smoothness, 0.5);
 }
 
 } // namespace MOscillatorEditorTest
