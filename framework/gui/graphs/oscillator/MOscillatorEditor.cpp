@@ -322,24 +322,17 @@ void MOscillatorEditor::CreateGeneratorEditor(MControl&, char compact)
     {
         MKnob* knob;
         MEvent<MOnNotifyParams>* event;
-        MParameterWithGUI* parameter;
     };
-    MParameterExtOscillator* const extension = o.extension;
-    Binding const bindings[] = {
-        {shapeKnob, &o.parameterEvents.shapePosition, extension != nullptr ? &extension->shape : nullptr},
-        {customKnob, &o.parameterEvents.envelopeDepth, extension != nullptr ? &extension->customMorph : nullptr},
-        {stepKnob, &o.parameterEvents.stepDepth, extension != nullptr ? &extension->stepSequencer : nullptr},
-        {smoothKnob, &o.parameterEvents.smoothness, extension != nullptr ? &extension->smoothness : nullptr}};
+    Binding const bindings[] = {{shapeKnob, &o.parameterEvents.shapePosition},
+                                {customKnob, &o.parameterEvents.envelopeDepth},
+                                {stepKnob, &o.parameterEvents.stepDepth},
+                                {smoothKnob, &o.parameterEvents.smoothness}};
     for (Binding const& binding : bindings)
     {
         binding.knob->OnChange.Add(this, &MOscillatorEditor::OnMainShapeChange);
         binding.knob->OnChange.Add(binding.event, &MEvent<MOnNotifyParams>::OnEvent);
-        if (binding.parameter != nullptr)
-        {
-            binding.parameter->RegisterEditor(*binding.knob);
-            binding.parameter->UpdateEditorState();
-        }
     }
+    RegisterParameterEditors();
 
     // Harmonics mode.
     o.harmonicCount = std::clamp(o.harmonicCount, 1, 256);
@@ -429,6 +422,26 @@ void MOscillatorEditor::CreateGeneratorEditor(MControl&, char compact)
     }
 
     ActualiseHarmonicsAxisRenderer();
+}
+
+void MOscillatorEditor::RegisterParameterEditors()
+{
+    MParameterExtOscillator* const extension = oscillator->extension;
+    if (extension == nullptr)
+        return;
+    struct Binding
+    {
+        MKnob* knob;
+        MParameterWithGUI* parameter;
+    } const bindings[] = {{shapeKnob, &extension->shape},
+                          {customKnob, &extension->customMorph},
+                          {stepKnob, &extension->stepSequencer},
+                          {smoothKnob, &extension->smoothness}};
+    for (Binding const& binding : bindings)
+    {
+        binding.parameter->RegisterEditor(*binding.knob);
+        binding.parameter->UpdateEditorState();
+    }
 }
 
 MControl& MOscillatorEditor::GetGuiRoot() const

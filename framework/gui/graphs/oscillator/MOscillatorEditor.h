@@ -67,6 +67,10 @@ public:
     // compact the custom, step, smooth and advanced controls go straight
     // into the shape row.
     void CreateGeneratorEditor(MControl& parent, char compact);
+    // With a parameter extension over the generator, each knob becomes the
+    // editor of its parameter ("Shape", "Custom morph", "Step sequencer",
+    // "Smoothness"); nothing without one. Construction calls it.
+    void RegisterParameterEditors();
     // The harmonics' X axis: labels "0" .. "n" at i / n for n harmonics.
     void ActualiseHarmonicsAxisRenderer();
 

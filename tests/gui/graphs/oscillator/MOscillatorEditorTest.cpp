@@ -179,6 +179,8 @@ TEST(MOscillatorEditorTest, ConvertingASineGivesItsFundamental)
     EXPECT_EQ(f.Osc().mode, MOscillatorMode::Harmonics);
     EXPECT_TRUE(f.editor.harmonicsPanel->IsVisibleButMayBeEmpty());
     EXPECT_FALSE(f.editor.convertButton->IsEnabled());
+    // The axis follows the converted count of harmonics.
+    EXPECT_EQ(f.editor.harmonics.harmonicsAxis.items.GetCount(), f.Osc().harmonicCount + 1);
     // The bar graphs show the converted levels: a sine is its fundamental.
     {
         MOscillatorEditor::HarmonicsGraph& graph = f.editor.harmonics.magnitudesGraph;
