@@ -585,4 +585,41 @@ TEST(MOscillatorEditorTest, HelpAndTheDocumentationState)
     EXPECT_EQ(f.Osc().editedNormal.smoothness, 0.5);
 }
 
+// The quick shape masks: one period about the middle row 11 with an
+// amplitude of 8 pixels between x = 1 and 31, the line fully covered and the
+// inside down to the midline half covered.
+TEST(MOscillatorEditorTest, TheQuickShapeMasksDrawOnePeriodWithAHalfCoveredInside)
+{
+    Fixture f;
+    struct Pixel
+    {
+        MAlphaMask* mask;
+        int x, y;
+        int low, high;
+    } const pixels[] = {
+        {&f.editor.sineMask, 8, 3, 250, 255},      // the crest (t = 1/4)
+        {&f.editor.sineMask, 8, 7, 120, 136},      // inside, above the midline
+        {&f.editor.sineMask, 8, 16, 0, 0},         // below the midline under the crest
+        {&f.editor.sineMask, 23, 19, 250, 255},    // the trough (t = 3/4)
+        {&f.editor.sineMask, 23, 15, 120, 136},    // inside, below the midline
+        {&f.editor.rectangleMask, 8, 3, 250, 255}, // the top half
+        {&f.editor.rectangleMask, 8, 7, 120, 136}, {&f.editor.rectangleMask, 23, 15, 120, 136},
+        {&f.editor.sawMask, 8, 7, 250, 255}, // 2t at t = 1/4
+        {&f.editor.sawMask, 8, 9, 120, 136},       {&f.editor.sawMask, 8, 4, 0, 0},
+        {&f.editor.triangleMask, 8, 3, 250, 255}, // the peak
+        {&f.editor.triangleMask, 8, 8, 120, 136},
+    };
+    for (Pixel const& p : pixels)
+    {
+        int const coverage = p.mask->At(p.x, p.y);
+        EXPECT_GE(coverage, p.low) << p.x << ", " << p.y;
+        EXPECT_LE(coverage, p.high) << p.x << ", " << p.y;
+    }
+    for (MAlphaMask* mask : {&f.editor.sineMask, &f.editor.triangleMask, &f.editor.rectangleMask, &f.editor.sawMask})
+    {
+        EXPECT_EQ(mask->At(0, 0), 0);
+        EXPECT_EQ(mask->At(31, 21), 0);
+    }
+}
+
 } // namespace MOscillatorEditorTest
