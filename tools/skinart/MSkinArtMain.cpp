@@ -32,6 +32,15 @@
 // <folder>/<set>/<part>.tga for the sets "builtin" and "neon", and
 // <folder>/StyleSkins.png, a contact sheet of both (not embedded).
 //
+//     drift_skinart oscillator-shapes <folder>
+//
+// writes the signal generator editor's quick shape pictures, 32 x 22
+// coverage masks of one period of a sine, a triangle, a rectangle and a saw
+// (a two-pixel outline, the inside down to the midline half covered), each
+// the zlib-compressed "MASK" stream: OscShapeSine.bin, OscShapeTriangle.bin,
+// OscShapeRect.bin, OscShapeSaw.bin, and OscShapes.png, a contact sheet
+// for review (not embedded).
+//
 // All integers little-endian. Every file is written through a temporary
 // file and renamed, so a failed run leaves no half output. The output
 // depends only on the drawings: two runs give the same bytes.
@@ -42,6 +51,7 @@
 #include "streams/MMemoryStream.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
@@ -293,14 +303,98 @@ void WriteStyleSkins(std::string const& folder)
     WritePNG(folder + "/StyleSkins.png", sheet.Get());
 }
 
+// One period of a quick shape at phase t (0 .. 1), in -1 .. 1.
+double OscillatorShapeValue(int shape, double t)
+{
+    switch (shape)
+    {
+    case 0:
+        return std::sin(6.283185307179586 * t);
+    case 1:
+        return t < 0.25 ? 4.0 * t : t < 0.75 ? 2.0 - 4.0 * t : 4.0 * t - 4.0;
+    case 2:
+        return t < 0.5 ? 1.0 : -1.0;
+    default:
+        return t < 0.5 ? 2.0 * t : 2.0 * t - 2.0;
+    }
+}
+
+// The mask of one quick shape: the curve as a polyline from x = 1 to 30
+// about the midline y = 11 with an amplitude of 8 pixels (vertical edges
+// where the shape jumps), coverage 255 within one pixel of the line and 128
+// between the line and the midline, supersampled 8 x 8.
+void DrawOscillatorShape(int shape, MAlphaMask& mask)
+{
+    constexpr int width = 32, height = 22, samples = 8;
+    constexpr double left = 1.0, right = 31.0, middle = 11.0, amplitude = 8.0;
+    std::vector<MSkinArt::Point> line;
+    constexpr int steps = 240;
+    for (int i = 0; i <= steps; ++i)
+    {
+        double const t = double(i) / steps;
+        double const x = left + (right - left) * t;
+        // A jump is drawn as a vertical edge: both values at its place.
+        if (i > 0 && i < steps)
+        {
+            double const before = OscillatorShapeValue(shape, t - 1e-9);
+            double const after = OscillatorShapeValue(shape, t);
+            if (std::fabs(after - before) > 0.5)
+                line.push_back({x, middle - amplitude * before});
+        }
+        line.push_back({x, middle - amplitude * OscillatorShapeValue(shape, std::min(t, 1.0 - 1e-9))});
+    }
+    mask.Create(MVector2DT<int>(width, height));
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            int total = 0;
+            for (int sy = 0; sy < samples; ++sy)
+                for (int sx = 0; sx < samples; ++sx)
+                {
+                    double const px = x + (sx + 0.5) / samples, py = y + (sy + 0.5) / samples;
+                    double distance = 1e9;
+                    for (std::size_t i = 1; i < line.size(); ++i)
+                        distance = std::min(distance, MSkinArt::SegmentDistanceTo(px, py, line[i - 1], line[i]));
+                    int cover = 0;
+                    if (distance <= 1.0)
+                        cover = 255;
+                    else if (px >= left && px <= right)
+                    {
+                        double const t = (px - left) / (right - left);
+                        double const curve = middle - amplitude * OscillatorShapeValue(shape, std::min(t, 1.0 - 1e-9));
+                        if ((py >= std::min(curve, middle) && py <= std::max(curve, middle)))
+                            cover = 128;
+                    }
+                    total += cover;
+                }
+            mask.At(x, y) = static_cast<unsigned char>((total + samples * samples / 2) / (samples * samples));
+        }
+}
+
+void WriteOscillatorShapes(std::string const& folder)
+{
+    char const* const names[] = {"Sine", "Triangle", "Rect", "Saw"};
+    Sheet sheet(4, 32, 4);
+    for (int i = 0; i < 4; ++i)
+    {
+        MAlphaMask mask;
+        DrawOscillatorShape(i, mask);
+        WriteFile(folder + "/OscShape" + names[i] + ".bin", Deflate(MaskStream(mask)));
+        sheet.Put(i, mask);
+    }
+    WritePNG(folder + "/OscShapes.png", sheet.Get());
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     std::string const command = argc == 3 ? argv[1] : "";
-    if (command != "base-style" && command != "embedded-images" && command != "style-skins")
+    if (command != "base-style" && command != "embedded-images" && command != "style-skins" &&
+        command != "oscillator-shapes")
     {
-        std::fprintf(stderr, "usage: drift_skinart base-style|embedded-images|style-skins <folder>\n");
+        std::fprintf(stderr,
+                     "usage: drift_skinart base-style|embedded-images|style-skins|oscillator-shapes <folder>\n");
         return 2;
     }
     try
@@ -309,6 +403,8 @@ int main(int argc, char** argv)
             WriteBaseStyle(argv[2]);
         else if (command == "style-skins")
             WriteStyleSkins(argv[2]);
+        else if (command == "oscillator-shapes")
+            WriteOscillatorShapes(argv[2]);
         else
             WriteEmbeddedImages(argv[2]);
     }

@@ -5,6 +5,7 @@
 #include "definitions/MControlXmlLoaderControls.h"
 #include "definitions/MControlXmlLoaderValues.h"
 #include "graphs/envelope/MEnvelopeEditorControl.h"
+#include "graphs/oscillator/MOscillatorEditor.h"
 #include "layouts/MLayoutClient.h"
 #include "layouts/MLayoutCorner.h"
 #include "layouts/MLayoutGrid.h"
@@ -68,7 +69,7 @@ MControlXmlLoader::Registration const MControlXmlLoader::Table[TableSize] = {
     {"filelistbox", Kind::Control, &MControlXmlLoader::RegisterControl<MFileListBox>},
     {"fileselector", Kind::Control, &MControlXmlLoader::RegisterControl<MFileSelector>},
     {"grapheditor", Kind::Control, &MControlXmlLoader::RegisterControl<MEnvelopeEditorControlEnabled>},
-    {"signalgeneratoreditor", Kind::Control, nullptr}, // MOscillatorEditor
+    {"signalgeneratoreditor", Kind::Control, &MControlXmlLoader::RegisterControl<MOscillatorEditor>},
     {"vector2deditor", Kind::Control, &MControlXmlLoader::RegisterControl<MVector2DEditor>},
     // Value types.
     {"int", Kind::Value, &MControlXmlLoader::RegisterValue<MValueNumber<int, int, 1, 0>>},

@@ -9,6 +9,7 @@
 
 #include "controls/MColorEditor.h"
 #include "controls/MColorSelectButton.h"
+#include "controls/MContainer.h"
 #include "controls/MSelector.h"
 #include "controls/MVector2DEditor.h"
 #include "core/MControlType.h"
@@ -18,8 +19,10 @@
 #include "files/MFileListBox.h"
 #include "files/MFileSelector.h"
 #include "graphs/envelope/MEnvelopeEditorControl.h"
+#include "graphs/oscillator/MOscillatorEditor.h"
 #include "layouts/MLayoutClient.h"
 #include "layouts/MLayoutGrid.h"
+#include "modulators/MOscillator.h"
 #include "runtime/MException.h"
 #include "streams/MMemoryStream.h"
 #include "support/gui/MControlTestRig.h"
@@ -383,6 +386,16 @@ std::vector<Row> const Rows = {
          EXPECT_EQ(line.items.Point(0).y, 0.0);
          EXPECT_EQ(line.items.Point(1).x, 1.0);
          EXPECT_EQ(line.items.Point(1).y, 1.0);
+     }},
+    {"signalgeneratoreditor",
+     [](MControl& c)
+     {
+         MOscillatorEditor& e = As<MOscillatorEditor>(c);
+         EXPECT_EQ(e.ControlType, T::Display);
+         EXPECT_FALSE(e.Has(MControl::ControlFlag::TabStop));
+         ASSERT_NE(e.normalPanel, nullptr);
+         EXPECT_EQ(e.normalPanel->ID, MStringT<60>("ModeNormal"));
+         EXPECT_EQ(e.GetOscillator().mode, MOscillatorMode::Normal);
      }},
 };
 

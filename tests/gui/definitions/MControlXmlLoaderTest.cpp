@@ -9,6 +9,7 @@
 #include "files/MFileListBox.h"
 #include "files/MFileSelector.h"
 #include "graphs/envelope/MEnvelopeEditorControl.h"
+#include "graphs/oscillator/MOscillatorEditor.h"
 #include "layouts/MLayoutClient.h"
 #include "layouts/MLayoutCorner.h"
 #include "layouts/MLayoutGrid.h"
@@ -212,6 +213,7 @@ std::vector<Built> const BuiltClasses = {
     ControlClass<MFileListBox>("filelistbox"),
     ControlClass<MFileSelector>("fileselector"),
     ControlClass<MEnvelopeEditorControlEnabled>("grapheditor"),
+    ControlClass<MOscillatorEditor>("signalgeneratoreditor"),
     {"int", IsValue<MValueNumber<int, int, 1, 0>>()},
     {"int32", IsValue<MValueNumber<int, int, 1, 0>>()},
     {"int64", IsValue<MValueNumber<long long, long long, 1, 0>>()},
