@@ -3,7 +3,8 @@
 // menu with its entries in order and a press on an entry acts ("150%"
 // resizes the window on the server); "Copy settings" puts a "$" line on
 // the CLIPBOARD selection that `xclip -o` reads and an independent decoder
-// (decode_settings.py) reads back, and texts that xclip owns paste back;
+// (decode_settings.py) reads back, texts that xclip owns paste back, and
+// with no owner "Paste settings" says so and loads nothing;
 // "Save screenshot" writes a file that pngcheck accepts, of the editor's
 // size, holding the window capture's pixels (compare_screenshot.py decodes
 // it); the GPU and sleep switches land in GPU.xml as Python's xml module
@@ -39,6 +40,7 @@
 #include "modulation/MMultiParameter.h"
 #include "plugin/MPluginGuiHooks.h"
 #include "plugin/core/CoreTestSupport.h"
+#include "support/gui/MDialogScript.h"
 #include "support/gui/MTestChildProcess.h"
 #include "support/gui/MTestText.h"
 #include "support/gui/MTestTexturedStyle.h"
@@ -177,12 +179,12 @@ protected:
     // A right click by XTest on the editor; once the menu is mapped, its
     // entries ("caption icon value", "-" for a separator) are recorded and
     // the entry of caption is pressed by XTest (none: a press outside the
-    // menu). Any other window that opens is recorded in unexpected and
-    // closed. False when the menu never opened or never closed.
+    // menu). Any other window that opens is closed, its message kept in
+    // messages. False when the menu never opened or never closed.
     bool Choose(std::string const& caption)
     {
         entries.clear();
-        unexpected.clear();
+        messages.clear();
         bool pressed = false;
         int waited = 0;
         ticker.step = [&]
@@ -226,7 +228,7 @@ protected:
             if (MControl* const other = editor->GetTopLevelModalChild())
                 if (dynamic_cast<MMenu*>(other) == nullptr)
                 {
-                    unexpected.push_back(Str(other->ID) + " " + Str(other->Caption));
+                    messages.push_back(MDialogScript::Look(*other).message);
                     other->EndModal(MModalValue::Cancel);
                 }
         };
@@ -267,7 +269,7 @@ protected:
     V corner{-1, -1};
     std::string folder;
     std::vector<std::string> entries;
-    std::vector<std::string> unexpected;
+    std::vector<std::string> messages;
     std::int32_t gpu = 0;
     bool sleep = true;
 };
@@ -320,7 +322,7 @@ TEST_F(X11EditorMenu, ARightClickOpensTheMenuInOrderAndAPressedEntryActs)
     MRectT<int> const shown = display->Placement(d->View);
     EXPECT_EQ(shown.x2 - shown.x1 + 1, 180);
     EXPECT_EQ(shown.y2 - shown.y1 + 1, 120);
-    EXPECT_EQ(unexpected, std::vector<std::string>{});
+    EXPECT_EQ(messages, std::vector<std::string>{});
 }
 
 TEST_F(X11EditorMenu, CopyAndPasteSettingsGoThroughTheXClipboard)
@@ -362,8 +364,17 @@ TEST_F(X11EditorMenu, CopyAndPasteSettingsGoThroughTheXClipboard)
         ASSERT_TRUE(Await([&selection] { return !selection.IsOwner(); })) << "xclip did not take the clipboard";
         ASSERT_TRUE(Choose("Paste settings"));
         EXPECT_EQ(M(1).GetParameter().value.GetValue(), c.value);
+        EXPECT_EQ(messages, std::vector<std::string>{});
     }
-    EXPECT_EQ(unexpected, std::vector<std::string>{});
+
+    // Nobody owns the clipboard: told so by the system clipboard's own
+    // message, and the settings stay.
+    xcb_set_selection_owner(display->Get(), XCB_NONE, display->Atom("CLIPBOARD"), XCB_CURRENT_TIME);
+    display->Sync();
+    M(1).GetParameter().SetValues(0.125);
+    ASSERT_TRUE(Choose("Paste settings"));
+    EXPECT_EQ(messages, std::vector<std::string>{"System clipboard is empty."});
+    EXPECT_EQ(M(1).GetParameter().value.GetValue(), 0.125);
 }
 
 TEST_F(X11EditorMenu, AScreenshotIsAValidPngOfTheWindowsPixels)
@@ -373,7 +384,7 @@ TEST_F(X11EditorMenu, AScreenshotIsAValidPngOfTheWindowsPixels)
     MFileDialog::Run = &X11CustomEditorMenuTest::AnswerPanel;
     X11CustomEditorMenuTest::PanelAnswer = folder + "/shot";
     ASSERT_TRUE(Choose("Save screenshot"));
-    EXPECT_EQ(unexpected, std::vector<std::string>{});
+    EXPECT_EQ(messages, std::vector<std::string>{});
     std::string const png = folder + "/shot.png";
     ASSERT_TRUE(std::filesystem::exists(png));
     EXPECT_EQ(std::system(("pngcheck -q '" + png + "' >/dev/null").c_str()), 0)
@@ -430,5 +441,5 @@ TEST_F(X11EditorMenu, TheGpuAndSleepSwitchesLandInGpuXml)
     EXPECT_EQ(GpuSettings(), "GPU 2 None\n");
     // The software drawing the other X11 tests expect.
     MWindows::EnableGPU = 0;
-    EXPECT_EQ(unexpected, std::vector<std::string>{});
+    EXPECT_EQ(messages, std::vector<std::string>{});
 }
