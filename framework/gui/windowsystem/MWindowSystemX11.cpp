@@ -453,6 +453,12 @@ void MWindowSystemX11::Dispatch(xcb_generic_event_t const& event)
                 break;
             MRectT<int> const placed = GetPositionAndSize(*d->Control);
             d->Control->Position = {placed.x1, placed.y1};
+            // A notify of a size the frame no longer has is stale: a later
+            // resize is on its way with a notify of its own. Answering it
+            // would resize the window back, and its notify forth again,
+            // without end.
+            if (placed.GetWidth() != size.x || placed.GetHeight() != size.y)
+                break;
             if (d->View != 0)
             {
                 std::uint32_t const values[] = {std::uint32_t(size.x), std::uint32_t(size.y)};

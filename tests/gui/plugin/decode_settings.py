@@ -9,7 +9,11 @@ its bytes: '1' '2' '4' '8' signed little-endian integers of that many
 bytes, 'f' and 'd' IEEE floats, 's' Latin-1 bytes up to a 0, 'u' a 32-bit
 count and UTF-8, 'b'/'z' a 32-bit count and bytes.
 
-    decode_settings.py FILE
+    decode_settings.py [--clipboard] FILE
+
+With --clipboard FILE holds a clipboard text instead: "$" and the Base64
+(either alphabet) of a zlib stream whose content is the same MBX, with or
+without a line end.
 
 Prints one line per element, "<depth spaces>name a=v ..." with the values
 as Python writes them (integers, floats by repr, texts as they are), and
@@ -19,6 +23,7 @@ exits 1.
 import base64
 import struct
 import sys
+import zlib
 
 
 def fail(reason):
@@ -51,18 +56,38 @@ def name(data, pos):
     return data[pos:end].decode("latin-1"), end + 1
 
 
-def main():
-    if len(sys.argv) != 2:
-        fail("usage: decode_settings.py FILE")
-    with open(sys.argv[1], "rb") as f:
-        raw = f.read()
-    if not raw.startswith(b"$") or not raw.endswith(b"\r\n") or raw.count(b"\n") != 1:
-        fail("not one '$' line ending in CR LF: %r" % raw[:20])
-    text = raw[1:-2]
+def unpack(raw, clipboard):
+    """The MBX bytes of a settings file, or of a clipboard text."""
+    if clipboard:
+        text = raw[:-2] if raw.endswith(b"\r\n") else raw[:-1] if raw.endswith(b"\n") else raw
+        if not text.startswith(b"$") or b"\n" in text or b"\r" in text:
+            fail("not one '$' line: %r" % raw[:20])
+    else:
+        if not raw.startswith(b"$") or not raw.endswith(b"\r\n") or raw.count(b"\n") != 1:
+            fail("not one '$' line ending in CR LF: %r" % raw[:20])
+        text = raw[:-2]
     try:
-        mbx = base64.b64decode(text.replace(b"-", b"/"), validate=True)
+        data = base64.b64decode(text[1:].replace(b"-", b"/"), validate=True)
     except ValueError as e:
         fail("not Base64: %s" % e)
+    if clipboard:
+        try:
+            data = zlib.decompress(data)
+        except zlib.error as e:
+            fail("not a zlib stream: %s" % e)
+    return data
+
+
+def main():
+    arguments = sys.argv[1:]
+    clipboard = arguments[:1] == ["--clipboard"]
+    if clipboard:
+        arguments = arguments[1:]
+    if len(arguments) != 1:
+        fail("usage: decode_settings.py [--clipboard] FILE")
+    with open(arguments[0], "rb") as f:
+        raw = f.read()
+    mbx = unpack(raw, clipboard)
     if mbx[:4] != b"\x00MBX":
         fail("no MBX magic: %r" % mbx[:4])
     pos = 4
