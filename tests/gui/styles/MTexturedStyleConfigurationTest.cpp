@@ -9,6 +9,7 @@
 #include "controls/MButton.h"
 #include "controls/MSelector.h"
 #include "core/MModalValue.h"
+#include "presets/MPresetWindow.h"
 #include "streams/MFileStream.h"
 #include "styles/MTexturedStyle.h"
 #include "support/gui/MStyleTestHome.h"
