@@ -41,6 +41,9 @@ void MakeButtons(MControl& parent, MLayout& layout, MButton* (&made)[ButtonCount
 
 void SwapInPoints(MEnvelope& envelope, MEnvelope::PointList& fresh, bool replace)
 {
+    // Sorted before the lock: a replacement is then in point order already
+    // and the hold is the swap and the repair alone.
+    fresh.SortPoints();
     MEnvelope::PointList old;
     {
         MLockerT<1> const locker(envelope.synchronizer);
@@ -48,9 +51,13 @@ void SwapInPoints(MEnvelope& envelope, MEnvelope::PointList& fresh, bool replace
         {
             envelope.items.MoveTo(old);
             envelope.AdvanceChangeCounter();
+            fresh.MoveTo(envelope.items);
         }
-        fresh.MoveTo(envelope.items);
-        envelope.Sort();
+        else
+        {
+            fresh.MoveTo(envelope.items);
+            envelope.Sort();
+        }
         envelope.RepairFull();
     }
     // old goes here, outside the lock.
