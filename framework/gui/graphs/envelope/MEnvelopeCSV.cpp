@@ -67,8 +67,24 @@ void ShowError(MControl& parent, MException const& exception)
 
 double MEnvelopeCSV::ReadNumber(std::string_view field)
 {
-    // GetDouble reads "," as "." and the longest decimal beginning; the
-    // field is copied to end it (a zero byte never reaches a field).
+    // The common field (a digit, a minus sign or a point first, no comma)
+    // reads the same through from_chars, which takes the longest decimal
+    // beginning too; the rest (white space, "+", decimal commas, values out
+    // of the double range) goes through GetDouble, which reads "," as ".".
+    if (!field.empty() && field.find(',') == std::string_view::npos)
+    {
+        char const first = field.front();
+        if ((first >= '0' && first <= '9') || first == '-' || first == '.')
+        {
+            double value = 0.0;
+            auto const result = std::from_chars(field.data(), field.data() + field.size(), value);
+            if (result.ec == std::errc())
+                return std::isnan(value) ? 0.0 : value;
+            if (result.ec == std::errc::invalid_argument)
+                return 0.0;
+        }
+    }
+    // The field is copied to end it (a zero byte never reaches a field).
     std::string const copy(field);
     double const value = MStringT<60>(copy.c_str()).GetDouble();
     return std::isnan(value) ? 0.0 : value;

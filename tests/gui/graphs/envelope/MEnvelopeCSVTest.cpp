@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <clocale>
+#include <cmath>
 #include <csignal>
 #include <cstdint>
 #include <filesystem>
@@ -141,6 +142,43 @@ TEST(MEnvelopeCSVTest, ImportReadsEachLineByTheSeparatorRules)
             EXPECT_DOUBLE_EQ(points[i].x, c.points[i].x) << c.what << " " << i;
             EXPECT_DOUBLE_EQ(points[i].y, c.points[i].y) << c.what << " " << i;
         }
+    }
+}
+
+// The field reader's quick path reads as GetDouble does (NaN as 0): a
+// table of edge cases, then fields drawn from the characters numbers are
+// made of.
+TEST(MEnvelopeCSVTest, AFieldReadsAsGetDoubleReadsIt)
+{
+    auto const slow = [](std::string const& field)
+    {
+        double const value = MStringT<60>(field.c_str()).GetDouble();
+        return std::isnan(value) ? 0.0 : value;
+    };
+    std::vector<std::string> fields = {"",      "-",       ".",        "-.5",   "1.",
+                                       "1e5",   "1e",      "1e+",      "-inf",  "nan",
+                                       "-nan",  "1e-400",  "1e400",    "0x1p3", "  2.5",
+                                       "+3",    "0,25",    "00012",    "-0",    "1.5.5",
+                                       "7e-3x", "1e99999", "inFinity", "-.e1",  "9007199254740993"};
+    std::uint32_t state = 12345;
+    char const alphabet[] = "0123456789.-+eE, \tinfa";
+    for (int i = 0; i < 20000; ++i)
+    {
+        std::string field;
+        int const length = int(state % 9);
+        for (int k = 0; k < length; ++k)
+        {
+            state = state * 1664525u + 1013904223u;
+            field.push_back(alphabet[(state >> 16) % (sizeof alphabet - 1)]);
+        }
+        state = state * 1664525u + 1013904223u;
+        fields.push_back(field);
+    }
+    for (std::string const& field : fields)
+    {
+        double const read = CSV::ReadNumber(field);
+        double const expected = slow(field);
+        EXPECT_TRUE(read == expected && std::signbit(read) == std::signbit(expected)) << "'" << field << "'";
     }
 }
 
