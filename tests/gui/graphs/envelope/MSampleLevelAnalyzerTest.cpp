@@ -10,6 +10,7 @@
 #include "controls/MKnob.h"
 #include "envelopes/MEnvelope.h"
 #include "envelopes/MEnvelopeItem.h"
+#include "files/MFileDialog.h"
 #include "graphs/MGraphEditor.h"
 #include "graphs/envelope/MEnvelopeGraph.h"
 
@@ -178,5 +179,33 @@ TEST(MSampleLevelAnalyzerTest, TheWindowAdoptsTheSampleAndRebuildsOnEveryChange)
     window.startPosition = 0.9;
     window.detailKnob->ExecuteOnChangeImmediately();
     EXPECT_EQ(scene.Points().size(), 0u) << "start beyond end";
+}
+
+TEST(MSampleLevelAnalyzerTest, LoadFileRunsTheFileWindowAndBuildsTheCurve)
+{
+    Scene scene;
+    std::string const folder = scene.rig.gui.dataHome.Root() + "/audio";
+    std::filesystem::create_directories(folder);
+    std::filesystem::copy_file(FilePath("sample_level_tone.wav"), folder + "/tone.wav");
+    auto const pump = [&](MControl&)
+    {
+        scene.rig.Pump();
+    };
+    MDialogScript script(scene.rig.gui.system);
+    script.Click("Load file")
+        .Call(pump)
+        .Call([&](MControl& window) { static_cast<MFileDialog&>(window).SetSubPath(MTestText::Owned(folder), 1); })
+        .Click("Ok")
+        .Call(pump)
+        .Click("Close")
+        .Call(pump);
+    EXPECT_TRUE(Analyzer::Run(*scene.rig.Window, scene.graph));
+    ASSERT_GE(script.seen.size(), 2u);
+    EXPECT_EQ(script.seen[0].name, "SampleLevelAnalyzer");
+    EXPECT_EQ(script.seen[1].name, "File_SampleLevelAnalyzerLoad");
+    EXPECT_EQ(script.seen[1].caption, "Convert audio level into graph");
+    std::vector<Case> const cases = ReadCases();
+    ASSERT_EQ(cases.size(), 7u);
+    ExpectPoints(scene.Points(), cases[0].points, "loaded through the window");
 }
 } // namespace MSampleLevelAnalyzerTest
