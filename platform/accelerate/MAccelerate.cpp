@@ -189,6 +189,18 @@ extern "C"
         Binary(A, IA, B, IB, C, IC, N, [](float a, float b) { return a < b ? a : b; });
     }
 
+    void vDSP_maxmgv(const float* A, vDSP_Stride IA, float* C, vDSP_Length N)
+    {
+        float largest = 0.0f;
+        for (vDSP_Length i = 0; i < N; ++i)
+        {
+            float const magnitude = std::fabs(A[static_cast<vDSP_Stride>(i) * IA]);
+            if (magnitude > largest)
+                largest = magnitude;
+        }
+        *C = largest;
+    }
+
     void vDSP_vswap(float* A, vDSP_Stride IA, float* B, vDSP_Stride IB, vDSP_Length N)
     {
         for (vDSP_Length i = 0; i < N; ++i)

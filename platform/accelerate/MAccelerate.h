@@ -92,6 +92,8 @@ extern "C"
                    vDSP_Length N);
     void vDSP_vmin(const float* A, vDSP_Stride IA, const float* B, vDSP_Stride IB, float* C, vDSP_Stride IC,
                    vDSP_Length N);
+    // *C = the largest |A[n]| (0 for N = 0; NaN elements are passed over).
+    void vDSP_maxmgv(const float* A, vDSP_Stride IA, float* C, vDSP_Length N);
 
     // Makes a set-up for transforms of up to 2^log2n points (radix 2 only);
     // null when log2n is 0 or above 30, for another radix, or when memory or

@@ -2,7 +2,7 @@
 // unit). Parsing either gives a tree or throws MException; evaluating the
 // tree twice against its variables gives the same result unless it draws
 // random numbers; nothing else may escape or crash.
-#include "reverb/expression/MExpression.h"
+#include "common/MExpression.h"
 #include "runtime/MException.h"
 
 #include <cmath>

@@ -279,6 +279,17 @@ def main():
         write(target, "zlib_entries", large_library(two_packed, packed_def, 1))
         write(target, "zlib_definition", large_library(two_packed, packed_def, 3))
 
+    # Envelope CSV files: the first byte picks the range.
+    write("fuzz_gui_envelope_csv", "semicolons", b"\x00" + b"0.250000;1.000000\r\n0,5;0,75\r\n1;2;3\r\n")
+    write("fuzz_gui_envelope_csv", "header_commas_tabs", b"\x01" + b"x;y\n0.5,0.75\n-7\t1e400\nnone\n")
+    write("fuzz_gui_envelope_csv", "cr_only_and_zero", b"\x02" + b"100;-3\r200;-6\r\x00nan;inf\n")
+
+    # Envelope formulas: the first byte gives the point count.
+    write("fuzz_gui_envelope_formula", "diagonal", b"\x0e" + b"x")
+    write("fuzz_gui_envelope_formula", "example", b"\xff" + b"ln(x^3 + 1) - sin(x*x)")
+    write("fuzz_gui_envelope_formula", "square_root", b"\x20" + b"sqrt(x - 0.5) * 10")
+    write("fuzz_gui_envelope_formula", "unbalanced", b"\x05" + b"(x + 1")
+
     # Base64 and hexadecimal texts.
     write("fuzz_base64_hex", "base64", "SGVsbG8sIHdvcmxkIQ==")
     write("fuzz_base64_hex", "dollar", "$SGVsbG8-")

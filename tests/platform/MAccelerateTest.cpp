@@ -192,3 +192,28 @@ TEST(IppSignals, ComplexProductsAndMagnitude)
     EXPECT_FLOAT_EQ(5.0f, mag[0]);
     EXPECT_FLOAT_EQ(2.0f, mag[1]);
 }
+
+// The largest magnitude: negative peaks count, a stride skips the elements
+// between, NaN is passed over and an empty walk gives 0.
+TEST(Accelerate, MaximumMagnitudeOverDenseStridedAndEmptyWalks)
+{
+    struct Case
+    {
+        std::vector<float> a;
+        vDSP_Stride stride;
+        vDSP_Length n;
+        float expected;
+    };
+    Case const cases[] = {
+        {{0.25f, -0.75f, 0.5f}, 1, 3, 0.75f},
+        {{0.25f, -0.75f, 0.5f, -0.125f}, 2, 2, 0.5f},
+        {{NAN, -0.5f, 0.25f}, 1, 3, 0.5f},
+        {{-1.0f}, 1, 0, 0.0f},
+    };
+    for (Case const& c : cases)
+    {
+        float out = -1.0f;
+        vDSP_maxmgv(c.a.data(), c.stride, &out, c.n);
+        EXPECT_EQ(c.expected, out);
+    }
+}

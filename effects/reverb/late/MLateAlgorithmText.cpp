@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "reverb/expression/MExpression.h"
+#include "common/MExpression.h"
 #include "runtime/MException.h"
 #include "text/MStringFormatter.h"
 

@@ -1,4 +1,4 @@
-#include "reverb/expression/MExpression.h"
+#include "common/MExpression.h"
 
 #include <gtest/gtest.h>
 
