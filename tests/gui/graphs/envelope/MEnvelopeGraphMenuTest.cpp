@@ -528,6 +528,44 @@ TEST(EnvelopeGraphMenu, StepSequencerRebuildsTheEnvelopeOnOk)
     }
 }
 
+TEST(EnvelopeGraphMenu, StepSequencerOkClosesTheWindowAndCancelLeavesItOpen)
+{
+    for (bool ok : {true, false})
+    {
+        Scene s;
+        s.Fill({{0.0, 0.2, 0}, {0.4, 0.7, 0}, {1.0, 0.5, 0}});
+        s.PickAll();
+        std::vector<std::string> windows;
+        {
+            MEnvelopeGraphMenu menu(*s.editor, s.graph, V{0, 0}, s.items, 1);
+            MDialogScript script(s.System());
+            script.Click("Step sequencer");
+            // The click's queued handler opens the step editor from here.
+            script.Call([&](MControl&) { s.rig.Pump(); });
+            script.Call([&](MControl&) { s.graph.stepCount = 4; });
+            script.Click(ok ? "Ok" : "Cancel");
+            // Only reached when the context window is still open.
+            script.CloseBox();
+            menu.ExecuteMenu();
+            for (MDialogScript::Seen const& seen : script.seen)
+                windows.push_back(seen.name);
+        }
+        // Ok ends the context window from the handler (with "ok") before
+        // the script's close box comes; after Cancel only the close box
+        // ends it.
+        std::vector<std::string> const ends = s.System().Calls("EndModal EnvelopeMenu");
+        ASSERT_EQ(ends.size(), ok ? 2u : 1u);
+        if (ok)
+        {
+            EXPECT_EQ(ends[0], "EndModal EnvelopeMenu 1");
+        }
+        std::vector<std::string> const expected = {"EnvelopeMenu", "EnvelopeStepSequencerEditor"};
+        EXPECT_EQ(windows, expected);
+        EXPECT_EQ(s.Count(), ok ? 5 : 3);
+        EXPECT_EQ(s.log.items.size(), ok ? 1u : 0u);
+    }
+}
+
 TEST(EnvelopeGraphMenu, ClosingCommandsApplyWhenTheWindowEnds)
 {
     struct Case
