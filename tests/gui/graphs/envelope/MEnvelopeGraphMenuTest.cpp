@@ -13,14 +13,18 @@
 #include "core/MCaptionButton.h"
 #include "core/MControl.h"
 #include "core/MControlType.h"
+#include "core/MWindows.h"
 #include "envelopes/MEnvelope.h"
 #include "envelopes/MEnvelopeItem.h"
 #include "events/MEvent.h"
+#include "runtime/MException.h"
 #include "graphs/MGraphEditor.h"
 #include "graphs/envelope/MEnvelopeGraph.h"
 #include "graphs/envelope/MEnvelopePointOperations.h"
 #include "graphs/oscillator/MStepSequencerEditor.h"
+#include "help/MDocumentationContext.h"
 #include "menus/MMenu.h"
+#include "streams/MMemoryStream.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MDialogScript.h"
 #include "support/gui/MMenuTestChoice.h"
@@ -33,6 +37,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -657,5 +662,46 @@ TEST(EnvelopeGraphMenu, RightReleaseRunsTheWindowOnTheContextItems)
     EXPECT_DOUBLE_EQ(s.P(0).y, 0.2);
     EXPECT_NEAR(s.P(1).y, 0.4, 1e-12);
     EXPECT_DOUBLE_EQ(s.P(2).y, 0.3);
+}
+
+TEST(EnvelopeGraphMenu, TheGraphDocumentsTheWindowUnlessTheModeIsTwo)
+{
+    for (int mode : {1, 2})
+    {
+        Scene s;
+        s.Fill({{0.1, 0.2, 0}, {0.5, 0.6, 0}, {0.9, 0.3, 0}});
+        s.P(1).flags = static_cast<unsigned char>(s.P(1).flags | MEnvelopeItem::Selected);
+        // The window's picture needs texts that take room.
+        ASSERT_TRUE(s.rig.LoadFonts());
+        s.System().screenshotSize = {1600, 600};
+        std::string const images = s.rig.gui.dataHome.Root() + "/doc/images";
+        std::filesystem::create_directories(images);
+        MMemoryStream stream;
+        MDocumentationContext context;
+        context.output = &stream;
+        context.imagesFolder = MTestText::Owned(images);
+        context.level = 1;
+        std::int32_t const saved = MWindows::EnableDocumentation;
+        MWindows::EnableDocumentation = mode;
+        // The test style draws no picture for the preset buttons of the
+        // caption, so the page ends there; what comes before it is the
+        // window's.
+        try
+        {
+            s.editor->ForwardGenerateDoc(context);
+        }
+        catch (MException const&)
+        {
+        }
+        MWindows::EnableDocumentation = saved;
+        std::string const out(reinterpret_cast<char const*>(stream.GetData()), std::size_t(stream.GetSize()));
+        bool const documented = mode != 2;
+        EXPECT_EQ(out.find("<h1>Envelope graph menu</h1>") != std::string::npos, documented) << out;
+        EXPECT_EQ(out.find("opens with the right mouse button in the graph") != std::string::npos, documented) << out;
+        EXPECT_EQ(out.find("images/EnvelopeMenu.png") != std::string::npos, documented) << out;
+        EXPECT_TRUE(s.log.items.empty());
+        for (int i = 0; i < MWindows::Instance->Windows.GetCount(); ++i)
+            EXPECT_EQ(dynamic_cast<MEnvelopeGraphMenu*>(MWindows::Instance->Windows[i]), nullptr);
+    }
 }
 } // namespace MEnvelopeGraphMenuTest
