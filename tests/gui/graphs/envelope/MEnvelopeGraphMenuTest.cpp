@@ -2,10 +2,11 @@
 // points a click concerns, and what its commands and switches do to the
 // envelope. Expected point lists are worked out by hand from the commands'
 // rules (even spacing, the mirror formulas, the step layout); the random
-// offsets are those of the point commands on the same generator state,
-// which their own test checks against the Python reference.
+// offsets come from point_randomize_reference.py on the shared
+// generator's rule.
 #include "graphs/envelope/MEnvelopeGraphMenu.h"
 
+#include "DriftBuildPaths.h"
 #include "common/MRand.h"
 #include "controls/MButton.h"
 #include "controls/MCheckBoxWithInfo.h"
@@ -20,7 +21,6 @@
 #include "runtime/MException.h"
 #include "graphs/MGraphEditor.h"
 #include "graphs/envelope/MEnvelopeGraph.h"
-#include "graphs/envelope/MEnvelopePointOperations.h"
 #include "graphs/oscillator/MStepSequencerEditor.h"
 #include "help/MDocumentationContext.h"
 #include "menus/MMenu.h"
@@ -38,6 +38,7 @@
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
 #include <initializer_list>
 #include <string>
 #include <vector>
@@ -318,37 +319,38 @@ TEST(EnvelopeGraphMenu, CurveCommandsChangeThePointsAndReportOnce)
 
 TEST(EnvelopeGraphMenu, RandomizeMovesEveryFreePointOfTheEnvelope)
 {
-    std::vector<Pt> const points = {{0.1, 0.5, 0}, {0.3, 0.4, FY}, {0.5, 0.6, 0}, {0.8, 0.3, 0}};
-    // The point commands on a plain copy from the same generator state.
-    MEnvelope expected;
-    for (Pt const& p : points)
+    // The levels point_randomize_reference.py works out on the shared
+    // generator's rule for each seed, on a window opened for one point.
+    std::ifstream file(DRIFT_POINT_RANDOMIZE_REFERENCE);
+    ASSERT_TRUE(file.good()) << DRIFT_POINT_RANDOMIZE_REFERENCE;
+    std::string word;
+    std::uint64_t seed = 0;
+    int cases = 0;
+    while (file >> word >> seed)
     {
-        auto* item = new MEnvelopeItem(p.x, p.y, 0.0);
-        item->flags = static_cast<unsigned char>(MEnvelopeItem::NewPointFlags | p.flags);
-        expected.items.Add(item);
-    }
-    MRandT<MRandBase, unsigned int>::Global.SetSeed(12345);
-    MEnvelopePointOperations::Randomize(expected);
-
-    Scene s;
-    for (Pt const& p : points)
-        s.Fill({p});
-    s.Pick({2});
-    MEnvelopeGraphMenu menu(*s.editor, s.graph, V{0, 0}, s.items, 1);
-    MRandT<MRandBase, unsigned int>::Global.SetSeed(12345);
-    MOnNotifyParams params = From(Button(menu, "Randomize"));
-    menu.OnRandomize(params);
-    ASSERT_EQ(s.Count(), 4);
-    for (int i = 0; i < 4; ++i)
-    {
-        EXPECT_DOUBLE_EQ(s.P(i).y, expected.items.Point(i).y) << i;
-        if (i != 1)
+        double expected[4] = {};
+        for (double& y : expected)
+            file >> y;
+        Scene s;
+        s.env().minY = -1.0;
+        s.env().maxY = 3.0;
+        s.Fill({{0.0, 1.0, FY}, {0.3, 1.0, 0}, {0.6, 1.0, FX}, {1.0, 1.0, 0}});
+        s.Pick({2});
+        MEnvelopeGraphMenu menu(*s.editor, s.graph, V{0, 0}, s.items, 1);
+        MRandT<MRandBase, unsigned int>::Global.SetSeed(seed);
+        MButton* const button = Button(menu, "Randomize");
+        ASSERT_NE(button, nullptr);
+        button->Click(button->WindowPosition);
+        s.rig.Pump();
+        ASSERT_EQ(s.Count(), 4);
+        for (int i = 0; i < 4; ++i)
         {
-            EXPECT_NE(s.P(i).y, points[std::size_t(i)].y) << i;
+            EXPECT_NEAR(s.P(i).y, expected[i], 1e-12) << "seed " << seed << " point " << i;
         }
+        EXPECT_EQ(s.log.items, std::vector<int>{-1});
+        ++cases;
     }
-    EXPECT_DOUBLE_EQ(s.P(1).y, 0.4);
-    EXPECT_EQ(s.log.items, std::vector<int>{-1});
+    EXPECT_EQ(cases, 4);
 }
 
 TEST(EnvelopeGraphMenu, PointSwitchesWriteEveryItemWhateverItHad)
