@@ -5,11 +5,11 @@
 #include "graphs/envelope/MEnvelopeGraph.h"
 
 #include "core/MControl.h"
+#include "core/MWindows.h"
 #include "envelopes/MEnvelope.h"
 #include "envelopes/MEnvelopeItem.h"
 #include "events/MEvent.h"
 #include "events/MSystemEventParams.h"
-#include "core/MWindows.h"
 #include "graphs/MGraphEditor.h"
 #include "graphs/envelope/MEnvelopeGraphMenu.h"
 #include "styles/MStyle.h"
