@@ -74,6 +74,9 @@ public:
     int GetCursor(MGraphEditor& editor, MVector2DT<int> position, MCursor** cursor) override;
     void GetHelpInfo(MXmlItem& item) override;
     void Zoomed(MGraphEditor& editor) override;
+    // The context window's page of the documentation (with the selected
+    // points), unless the documentation mode is 2.
+    void ForwardGenerateDoc(MGraphEditor& editor, MDocumentationContext& context) override;
     // The envelope in window state, only when the graph owns it: a module's
     // envelope lives in the module's own state.
     char SaveState(MXmlItem& item) override;

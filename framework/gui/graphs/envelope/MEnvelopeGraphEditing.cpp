@@ -5,11 +5,13 @@
 #include "graphs/envelope/MEnvelopeGraph.h"
 
 #include "core/MControl.h"
+#include "core/MWindows.h"
 #include "envelopes/MEnvelope.h"
 #include "envelopes/MEnvelopeItem.h"
 #include "events/MEvent.h"
 #include "events/MSystemEventParams.h"
 #include "graphs/MGraphEditor.h"
+#include "graphs/envelope/MEnvelopeGraphMenu.h"
 #include "styles/MStyle.h"
 #include "threads/MLock.h"
 
@@ -192,9 +194,18 @@ int MEnvelopeGraph::Event(MGraphEditor& theEditor, MSystemEventParams const& eve
     case D::E::RightRelease:
         if (modifiers & (D::Command | D::Shift))
             return MiddleRelease(c);
-        // The context window works on GetContextItems; until it is part of
-        // the graph the release is left to the editor.
-        return 0;
+        {
+            // The context window of what lies under the pointer, run and gone
+            // before the release returns.
+            MPointerList<MEnvelopeItem, 0> items;
+            char insertAllowed = 1;
+            GetContextItems(theEditor, c, pos, items, insertAllowed);
+            {
+                MEnvelopeGraphMenu menu(theEditor, *this, pos, items, insertAllowed);
+                menu.ExecuteMenu();
+            }
+            return 1;
+        }
     case D::E::MiddleRelease:
         return MiddleRelease(c);
     case D::E::LeftDoubleClick:
@@ -893,4 +904,17 @@ void MEnvelopeGraph::GetContextItems(MGraphEditor& theEditor, int c, MVector2DT<
         GetSelectedItems(items);
         break;
     }
+}
+
+void MEnvelopeGraph::ForwardGenerateDoc(MGraphEditor& theEditor, MDocumentationContext& context)
+{
+    if (MWindows::EnableDocumentation == 2 || envelope == nullptr)
+        return;
+    MPointerList<MEnvelopeItem, 0> items;
+    {
+        MLockerT<0> const locker(envelope->synchronizer);
+        GetSelectedItems(items);
+    }
+    MEnvelopeGraphMenu menu(theEditor, *this, MVector2DT<int>(0, 0), items, 1);
+    menu.GenerateDocWindow(context, MStringT<60>(), 1);
 }

@@ -1,11 +1,16 @@
 // The segment kinds' icons against the strokes that their numpy script
 // works out from the closed forms: coverage at every vertex and dot, none
-// far from the stroke.
+// far from the stroke; and all thirteen side by side against their
+// reviewed picture golden/CurvatureIcons.png (written again with
+// DRIFT_UPDATE_GOLDENS set).
 #include "graphs/envelope/MEnvelopeCurvatureIcons.h"
 
 #include "DriftBuildPaths.h"
+#include "bitmap/MBitmap.h"
+#include "color/MColor.h"
 #include "envelopes/MEnvelopeItem.h"
 #include "mask/MAlphaMask.h"
+#include "support/gui/MGoldenPicture.h"
 
 #include <gtest/gtest.h>
 
@@ -133,5 +138,26 @@ TEST(MEnvelopeCurvatureIconsTest, SampledShapesRunFromZeroToOne)
     // Both halves of the double kinds meet in the middle.
     EXPECT_NEAR(MEnvelopeCurvatureIcons::Shape(4, 0.5), 0.5, 1e-9);
     EXPECT_NEAR(MEnvelopeCurvatureIcons::Shape(5, 0.5), 0.5, 1e-9);
+}
+
+TEST(MEnvelopeCurvatureIconsTest, TheIconsMatchTheirReviewedPicture)
+{
+    constexpr int size = MEnvelopeCurvatureIcons::Size;
+    MAlphaMask icons[MEnvelopeItemType::Count];
+    MEnvelopeCurvatureIcons::Draw(icons);
+    // The coverage as grey levels, kind after kind from the left.
+    MBitmap strip;
+    strip.Create(MVector2DT<int>(size * MEnvelopeItemType::Count, size));
+    for (int kind = 0; kind < MEnvelopeItemType::Count; ++kind)
+    {
+        ASSERT_NE(icons[kind].Coverage, nullptr) << kind;
+        for (int y = 0; y < size; ++y)
+            for (int x = 0; x < size; ++x)
+            {
+                unsigned char const c = icons[kind].Coverage[y * size + x];
+                strip.PixelAt(kind * size + x, y) = MColor(c, c, c, 255);
+            }
+    }
+    EXPECT_TRUE(MMatchesGoldenPicture(strip, std::string(DRIFT_GRAPH_GOLDENS) + "/CurvatureIcons.png"));
 }
 } // namespace MEnvelopeCurvatureIconsTest
