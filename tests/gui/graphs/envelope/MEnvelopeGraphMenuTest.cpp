@@ -706,4 +706,51 @@ TEST(EnvelopeGraphMenu, TheGraphDocumentsTheWindowUnlessTheModeIsTwo)
             EXPECT_EQ(dynamic_cast<MEnvelopeGraphMenu*>(MWindows::Instance->Windows[i]), nullptr);
     }
 }
+// The four curve tools sit in the window; the evaluator replaces every
+// point, and a point control used afterwards acts on the new points, never
+// on the items the window held before.
+TEST(EnvelopeGraphMenu, ToolsThatReplaceThePointsLeaveNoStaleItems)
+{
+    Scene s;
+    s.Fill({{0.1, 0.2, 0}, {0.4, 0.5, 0}, {0.7, 0.4, 0}});
+    s.Pick({0, 1});
+    MEnvelopeGraphMenu menu(*s.editor, s.graph, V{0, 0}, s.items, 1);
+    for (char const* text : {"Export CSV", "Import CSV", "Expression evaluator", "Analyse audio"})
+        EXPECT_NE(Button(menu, text), nullptr) << text;
+
+    MDialogScript script(s.System());
+    script.Type("x")
+        .Call(
+            [&](MControl&)
+            {
+                s.rig.Pump();
+                s.rig.Pump();
+            })
+        .Click("Cancel");
+    MOnNotifyParams none = From(&menu);
+    menu.OnExpression(none);
+    ASSERT_EQ(s.Count(), 16) << "the evaluator's default count";
+    for (int i = 0; i < menu.GetItems().GetCount(); ++i)
+    {
+        bool found = false;
+        for (int j = 0; j < s.Count(); ++j)
+            found = found || menu.GetItems()[i] == &s.P(j);
+        EXPECT_TRUE(found) << "item " << i << " is no point of the envelope";
+    }
+    MCheckBoxWithInfo& locked = *menu.GetLockedBox();
+    locked.SetCheck(MTypeStorage<char, char>(char(1)));
+    MOnNotifyParams lock = From(&locked);
+    menu.OnLockChange(lock);
+    for (int j = 0; j < s.Count(); ++j)
+    {
+        bool const listed = [&]
+        {
+            for (int i = 0; i < menu.GetItems().GetCount(); ++i)
+                if (menu.GetItems()[i] == &s.P(j))
+                    return true;
+            return false;
+        }();
+        EXPECT_EQ(s.P(j).HasFlag(MEnvelopeItem::Locked), listed) << j;
+    }
+}
 } // namespace MEnvelopeGraphMenuTest
