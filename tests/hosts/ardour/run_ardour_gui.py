@@ -488,7 +488,12 @@ def settled(display, window, reference, seconds=10):
     end = time.monotonic() + seconds
     last = None
     while True:
-        last = display.capture(window)
+        try:
+            last = display.capture(window)
+        except subprocess.CalledProcessError:
+            # Mapped, but not yet drawable for a moment: the next round.
+            if time.monotonic() > end:
+                raise
         if difference(last, reference) <= TOLERANCE or time.monotonic() > end:
             return last
         time.sleep(0.2)
@@ -568,19 +573,21 @@ def check(args, home, display_name, problems, lines):
         hook.until(ardour, lambda l: any(x.startswith("write") for x in l), 180, "session in the GUI")
         if "write true" not in hook.lines():
             problems.append("Ardour did not take \"Write\" for the plug-in's \"Time\" automation")
-        found = None
+        # The window is in the tree a moment before it is mapped.
+        found, viewable = None, False
         end = time.monotonic() + 60
-        while found is None and time.monotonic() < end:
+        while not viewable and time.monotonic() < end:
             found = plugin_window(display)
-            if found is None:
-                time.sleep(0.5)
+            viewable = found is not None and display.viewable(found[0])
+            if not viewable:
+                time.sleep(0.3)
         if found is None:
             raise RuntimeError("no plug-in window of %dx%d in the display's tree:\n%s" % (WIDTH, HEIGHT,
                                                                                       ardour.tail()))
         window, x, y = found
         lines.append("the plug-in's window 0x%x at %d,%d" % (window, x, y))
-        if not display.viewable(window):
-            problems.append("the plug-in's window is not viewable")
+        if not viewable:
+            raise RuntimeError("the plug-in's window is not viewable")
         shown = settled(display, window, golden)
         d = difference(shown, golden)
         lines.append("the window against the reviewed picture: largest difference %d" % d)
