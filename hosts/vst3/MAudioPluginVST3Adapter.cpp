@@ -594,6 +594,7 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::setupProcessing(ProcessSetup& setup)
                                     // largest block the host announces.
                                     if (setup.maxSamplesPerBlock > 0)
                                         SetMaxBlockSize(setup.maxSamplesPerBlock);
+                                    PrepareOwnChanges();
                                     if (setup.sampleRate > 100)
                                     {
                                         SetSampleRate(setup.sampleRate);
@@ -745,6 +746,24 @@ void MAudioPluginVST3Adapter::HandOutEvents(IEventList& events)
     }
 }
 
+void MAudioPluginVST3Adapter::HandOutOwnChanges(ProcessData& data)
+{
+    IParameterChanges* const out = data.outputParameterChanges;
+    if (out == nullptr)
+        return;
+    constexpr int Capacity = 64;
+    int indices[Capacity];
+    double values[Capacity];
+    int const count = CollectOwnChanges(indices, values, Capacity);
+    for (int i = 0; i < count; ++i)
+    {
+        int32 queueIndex = 0;
+        int32 pointIndex = 0;
+        if (IParamValueQueue* const queue = out->addParameterData(static_cast<ParamID>(indices[i]), queueIndex))
+            queue->addPoint(std::max<int32>(data.numSamples - 1, 0), values[i], pointIndex);
+    }
+}
+
 tresult PLUGIN_API MAudioPluginVST3Adapter::process(ProcessData& data)
 {
     // The host's audio thread from here on, the parameter changes included:
@@ -826,6 +845,7 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::process(ProcessData& data)
                   ProcessAudio(inputs, outputs, data.numSamples);
                   if (data.outputEvents != nullptr)
                       HandOutEvents(*data.outputEvents);
+                  HandOutOwnChanges(data);
               });
     return kResultOk;
 }

@@ -238,6 +238,9 @@ private:
     void FillTransport(Steinberg::Vst::ProcessContext const* context);
     void ScheduleInputEvents(Steinberg::Vst::IEventList& events);
     void HandOutEvents(Steinberg::Vst::IEventList& events);
+    // The plug-in's own changes of the block (CollectOwnChanges) as output
+    // parameter changes at its last sample. Audio thread.
+    void HandOutOwnChanges(Steinberg::Vst::ProcessData& data);
 
 public:
     // One host value set, and the block it was set in: it reads back

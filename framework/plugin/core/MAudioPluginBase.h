@@ -522,6 +522,9 @@ protected:
     void KeepPendingHostValue(int index, double value) noexcept;
 
 public:
+    // A host value waits for the next block (the locks were busy). Any
+    // thread.
+    bool HasPendingHostValues() const noexcept { return pendingHostValuesSet.load(std::memory_order_acquire); }
     // The undo history (at most UndoCapacity steps), the step that edits
     // join (owned by the history; null while none is open), the plug-in
     // clock's time of the last recorded edit, the editor's buttons and the

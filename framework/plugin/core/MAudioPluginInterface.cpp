@@ -4,6 +4,7 @@
 
 #include "core/MAudioPluginInterface.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -703,6 +704,47 @@ void MAudioPluginInterface::SizeHostShownValues(int count)
     hostShown.store(grown.get(), std::memory_order_release);
     hostShownCount.store(count, std::memory_order_release);
     hostShownArrays.push_back(std::move(grown));
+}
+
+int MAudioPluginInterface::CollectOwnChanges(int* indices, double* values, int capacity) noexcept
+{
+    if (plugin == nullptr || capacity <= 0 || plugin->HasPendingHostValues() ||
+        plugin->automationOut.load(std::memory_order_acquire) > 0)
+        return 0;
+    int const count = hostShownCount.load(std::memory_order_acquire);
+    std::atomic<double>* const shown = hostShown.load(std::memory_order_acquire);
+    if (shown == nullptr || count <= 0)
+        return 0;
+    int found = 0;
+    try
+    {
+        MTryLocker access(plugin->GetParameterAccessSynchronizer());
+        if (!access.IsHolding())
+            return 0;
+        int const published = std::min({count, plugin->GetAutomationCount(), plugin->GetParameterCount()});
+        for (int i = 0; i < published && found < capacity; ++i)
+        {
+            MParameter* const parameter = plugin->GetAutomaton(i).parameter;
+            double const known = shown[i].load(std::memory_order_acquire);
+            if (parameter == nullptr || std::isnan(known))
+                continue;
+            double const edited = parameter->GetParameterEdited();
+            // As the timer's announcement: a stepped value shows the step
+            // nearest to what the host set.
+            int const steps = parameter->GetParameterValueCount();
+            double const expected = steps >= 3 ? std::nearbyint(known * (steps - 1)) / (steps - 1) : known;
+            if (std::fabs(edited - expected) < 1e-6)
+                continue;
+            shown[i].store(edited, std::memory_order_release);
+            indices[found] = i;
+            values[found] = edited;
+            ++found;
+        }
+    }
+    catch (...)
+    {
+    }
+    return found;
 }
 
 void MAudioPluginInterface::AnnounceOwnChanges()

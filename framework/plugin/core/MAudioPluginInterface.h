@@ -198,6 +198,18 @@ public:
 protected:
     // Runs the timer tick from the window system's timer.
     static void TimerTick(void* self);
+    // Room for what the host shows of every published parameter, for
+    // CollectOwnChanges. Main thread, before blocks run.
+    void PrepareOwnChanges() { SizeHostShownValues(GetParameterCount()); }
+    // At the end of a block: the published parameters whose value the
+    // plug-in changed itself since the host last saw it (a trigger that fell
+    // back, a randomiser's draw), at most capacity, each noted as shown to
+    // the host. For a host that learns them from the block (VST 3 output
+    // parameter changes): one that makes no main-thread calls while it plays
+    // would otherwise never hear of them. Nothing while a host value waits
+    // for the next block or the main thread is telling the host itself.
+    // Audio thread: tries locks only, allocates nothing.
+    int CollectOwnChanges(int* indices, double* values, int capacity) noexcept;
 
 private:
     // A spare buffer: capacity and recorded length in floats.

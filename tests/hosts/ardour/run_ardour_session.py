@@ -13,8 +13,10 @@ session of its own:
 4. the session is opened again: every value is the saved one, also after
    the transport rolled once more, and the plug-in's state as the reopened
    instance gives it (saved as a second snapshot) is the state saved in
-   step 3, byte for byte, holding the values Ardour shows (read by the
-   kernel tests' independent MBX decoder).
+   step 3, byte for byte but for the published values' last bits (Ardour
+   keeps VST 3 values as 32-bit floats and hands them back on reopening),
+   holding the values Ardour shows (read by the kernel tests' independent
+   MBX decoder).
 
 A second session per format does the same with "One" set to 1 in step 3:
 the trigger draws new values for the controls it names and springs back
@@ -146,6 +148,36 @@ def plugin_state(session_file, kind):
     raise RuntimeError("%s holds no Driftchamber processor" % session_file)
 
 
+def same_state(saved, again):
+    """The two states alike but for the published values' last bits: Ardour
+    keeps a VST 3 value as a 32-bit float and hands it back to the reopened
+    plug-in, so a value the plug-in drew itself (the trigger's randomiser)
+    comes back within float precision."""
+    def tree(blob):
+        start = blob.find(mbx_decode.MAGIC)
+        return mbx_decode.parse(blob[start:]) if start >= 0 else None
+
+    def alike(a, b):
+        if a.name != b.name or a.attributes != b.attributes or len(a.children) != len(b.children):
+            return False
+        if a.name in ("a", "b") and a.parent is not None and a.parent.parent is None:
+            if a.value is None or b.value is None or len(a.value) != len(b.value) or len(a.value) % 8:
+                return False
+            count = len(a.value) // 8
+            pairs = zip(struct.unpack("<%dd" % count, a.value), struct.unpack("<%dd" % count, b.value))
+            if any(abs(x - y) > TOLERANCE for x, y in pairs):
+                return False
+        elif a.value != b.value:
+            return False
+        return all(alike(x, y) for x, y in zip(a.children, b.children))
+
+    try:
+        first, second = tree(saved), tree(again)
+    except mbx_decode.MbxError:
+        return False
+    return first is not None and second is not None and alike(first, second)
+
+
 def published_values(blob):
     """Slot A of the product state: the 26 published values."""
     start = blob.find(mbx_decode.MAGIC)
@@ -203,7 +235,7 @@ def check_format(tool, home, kind, problems, lines, index=TIME, value=TIME_VALUE
             problems.append("%s: after the press Ardour shows no control moved" % kind)
     saved = plugin_state(os.path.join(session, "drift.ardour"), kind)
     again = plugin_state(os.path.join(session, "reopened.ardour"), kind)
-    if saved != again:
+    if saved != again and not same_state(saved, again):
         problems.append("%s: the reopened plug-in gives another state (%d bytes, saved %d)" % (kind, len(again),
                                                                                             len(saved)))
     values = published_values(again)
@@ -211,7 +243,8 @@ def check_format(tool, home, kind, problems, lines, index=TIME, value=TIME_VALUE
         if differ(values[i], expected[i]):
             problems.append("%s %s: the state holds %g, Ardour shows %g" % (kind, stages["insert"][i][2], values[i],
                                                                           expected[i]))
-    lines.append("%-5s state: %d bytes, the same after reopening: %s" % (kind, len(saved), saved == again))
+    lines.append("%-5s state: %d bytes, the same after reopening: %s" % (
+        kind, len(saved), "yes" if saved == again else ("within float precision" if same_state(saved, again) else "no")))
 
 
 def main(argv):

@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "AAX_Recording.h"
@@ -156,6 +157,59 @@ TEST_F(ProductHostParameters, VST3HostsSeeTheTrueDefaultsAtInsertAndAfterABlock)
     ASSERT_EQ(kResultOk, session.Process());
     for (int i = 0; i < Count; ++i)
         EXPECT_EQ(Table[i].value, session.GetParameter(static_cast<ParamID>(i))) << Table[i].title << " after";
+}
+
+// A host that makes no main-thread calls while it plays (Ardour's session
+// tool) learns the values the plug-in changes itself from the blocks, as
+// output parameter changes: a trigger the host pressed falls back to 0 and
+// the randomiser's draws come with it, each once; a value the host set and
+// the plug-in keeps is not echoed.
+TEST_F(ProductHostParameters, VST3HostsLearnThePluginsOwnChangesFromTheBlocks)
+{
+    constexpr ParamID One = 6, X = 10, Y = 11, Time = 12;
+    MProductVST3Session session;
+    std::string error;
+    ASSERT_TRUE(session.Open(DRIFT_PRODUCT_BUNDLE, 48000.0, 256, false, error)) << error;
+    ASSERT_EQ(kResultOk, session.Process());
+    EXPECT_TRUE(session.OutputChanges().empty()) << "a block with nothing set";
+    session.SetParameter(Time, 0.25);
+    ASSERT_EQ(kResultOk, session.Process());
+    EXPECT_TRUE(session.OutputChanges().empty()) << "the host's own value";
+    EXPECT_EQ(0.25, session.GetParameter(Time));
+
+    session.SetParameter(One, 1.0);
+    std::vector<std::pair<ParamID, double>> told;
+    for (int block = 0; block < 8; ++block)
+    {
+        ASSERT_EQ(kResultOk, session.Process());
+        for (auto const& change : session.OutputChanges())
+            told.push_back(change);
+    }
+    auto count = [&](ParamID id)
+    {
+        int n = 0;
+        for (auto const& [which, value] : told)
+            n += which == id ? 1 : 0;
+        return n;
+    };
+    auto last = [&](ParamID id)
+    {
+        double v = -1.0;
+        for (auto const& [which, value] : told)
+            if (which == id)
+                v = value;
+        return v;
+    };
+    EXPECT_EQ(1, count(One));
+    EXPECT_EQ(0.0, last(One)) << "the trigger fell back";
+    for (ParamID drawn : {X, Y})
+    {
+        SCOPED_TRACE(drawn);
+        EXPECT_EQ(1, count(drawn));
+        EXPECT_NE(0.5, last(drawn)) << "the randomiser drew it";
+        EXPECT_EQ(session.GetParameter(drawn), last(drawn)) << "as the plug-in holds it";
+    }
+    EXPECT_EQ(0, count(Time));
 }
 
 // Every text the controller gives for a value reads back (through

@@ -40,6 +40,7 @@ bool MProductVST3Session::Open(std::string const& bundle, double rate, int block
     data.processMode = setup.processMode;
     buffers.Bind(data, block);
     data.inputParameterChanges = &changes;
+    data.outputParameterChanges = &outChanges;
     data.inputEvents = &events;
     data.outputEvents = &outEvents;
     return true;
@@ -59,9 +60,25 @@ bool MProductVST3Session::Restart()
 tresult MProductVST3Session::Process()
 {
     outEvents.events.clear();
+    outChanges.Clear();
     tresult const result = processor->process(data);
     changes.Clear();
     return result;
+}
+
+std::vector<std::pair<ParamID, double>> MProductVST3Session::OutputChanges()
+{
+    std::vector<std::pair<ParamID, double>> found;
+    for (int32 q = 0; q < outChanges.getParameterCount(); ++q)
+    {
+        IParamValueQueue* const queue = outChanges.getParameterData(q);
+        int32 offset = 0;
+        ParamValue value = 0.0;
+        if (queue != nullptr && queue->getPointCount() > 0 &&
+            queue->getPoint(queue->getPointCount() - 1, offset, value) == kResultOk)
+            found.emplace_back(queue->getParameterId(), value);
+    }
+    return found;
 }
 
 void MProductVST3Session::SetParameter(ParamID id, double value, int offset)

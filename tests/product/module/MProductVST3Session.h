@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "MVST3HostObjects.h"
@@ -25,6 +26,9 @@ public:
     float* Output(int channel) { return buffers.Output(0, channel); }
     // Runs one block with the parameter changes queued since the last one.
     Steinberg::tresult Process();
+    // The output parameter changes of the last block: per parameter the
+    // value of its last point, in the order the plug-in added them.
+    std::vector<std::pair<Steinberg::Vst::ParamID, double>> OutputChanges();
     // Stops and deactivates the component, then activates and starts it
     // again, as a host does around a change of its set-up; the parameter
     // changes queued meanwhile reach the first block after it.
@@ -52,6 +56,7 @@ private:
     Steinberg::Vst::IEditController* controller = nullptr;
     MVST3ProcessBuffers buffers;
     MVST3ParameterChanges changes;
+    MVST3ParameterChanges outChanges;
     MVST3EventList events;
     MVST3EventList outEvents;
     Steinberg::Vst::ProcessData data;
