@@ -26,6 +26,8 @@
 #include "geometry/MSide.h"
 #include "graphs/MGraphEditor.h"
 #include "graphs/envelope/MOscillatorEnvelopeEditor.h"
+#include "graphs/oscillator/MOscillatorEditorAdvanced.h"
+#include "graphs/oscillator/MOscillatorEditorHarmonicsGenerator.h"
 #include "graphs/oscillator/MOscillatorViewer.h"
 #include "help/MDocumentationContext.h"
 #include "layouts/MLayoutClient.h"
@@ -708,14 +710,17 @@ void MOscillatorEditor::OnContextMenuHandler(MOnNotifyParams&)
 
 // ---- the windows ------------------------------------------------------------------
 
+// The kept windows: parented by the GUI module's root, owned by the editor's
+// window. The toggle subscribes the editor to a window's change; the
+// documentation's temporary instances go without it.
 MControl* MOscillatorEditor::CreateAdvancedWindow()
 {
-    return nullptr;
+    return new MOscillatorEditorAdvanced(GetOscillator(), GetGuiRoot(), &GetOwnerWindow());
 }
 
 MControl* MOscillatorEditor::CreateGeneratorWindow()
 {
-    return nullptr;
+    return new MOscillatorEditorHarmonicsGenerator(GetOscillator(), GetGuiRoot(), &GetOwnerWindow(), this);
 }
 
 MControl* MOscillatorEditor::CreateCustomShapeWindow()

@@ -81,8 +81,9 @@ public:
     MControl& GetGuiRoot() const;
     MControl& GetOwnerWindow() const { return *Window; }
 
-    // The kept windows' factories; null while such a window is not built
-    // (the button then does nothing).
+    // The kept windows' factories: the advanced settings window and the
+    // harmonics generator window over the generator (a derived editor
+    // returning null makes the button do nothing).
     virtual MControl* CreateAdvancedWindow();
     virtual MControl* CreateGeneratorWindow();
 

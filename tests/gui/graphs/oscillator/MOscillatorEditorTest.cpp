@@ -11,20 +11,29 @@
 #include "content/MContent.h"
 #include "controls/MButton.h"
 #include "controls/MContainer.h"
+#include "controls/MControlValue.h"
 #include "controls/MKnob.h"
 #include "core/MControl.h"
 #include "core/MControlType.h"
+#include "core/MWindows.h"
 #include "events/MEvent.h"
 #include "graphs/MGraphEditor.h"
 #include "graphs/envelope/MOscillatorEnvelopeEditor.h"
+#include "graphs/oscillator/MOscillatorEditorAdvanced.h"
+#include "graphs/oscillator/MOscillatorEditorHarmonicsGenerator.h"
 #include "graphs/oscillator/MOscillatorViewer.h"
+#include "help/MDocumentationContext.h"
 #include "lists/MMenuItem.h"
 #include "menus/MMenu.h"
 #include "modulators/MOscillator.h"
+#include "runtime/MException.h"
+#include "streams/MMemoryStream.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MDialogScript.h"
+#include "support/gui/MRecordingWindowSystem.h"
 #include "support/gui/MTestText.h"
 #include "text/MString.h"
+#include "values/MValueNumber.h"
 #include "xml/MXmlItem.h"
 
 #include <gtest/gtest.h>
@@ -32,6 +41,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -319,42 +329,189 @@ TEST(MOscillatorEditorTest, TheEditButtonsOpenAndCloseTheirWindows)
     int const before = f.changes.count;
     f.editor.GetStepWindow()->ExecuteOnChangeImmediately();
     EXPECT_EQ(f.changes.count, before + 1);
-    // The kept windows are not built yet: their buttons do nothing.
-    f.Notify(&MOscillatorEditor::OnAdvancedSettings, nullptr);
-    f.Notify(&MOscillatorEditor::OnHarmonicsRandomizer, nullptr);
-    EXPECT_EQ(f.editor.GetAdvancedWindow(), nullptr);
-    EXPECT_EQ(f.editor.GetGeneratorWindow(), nullptr);
 }
 
-// A kept window stands in for the advanced window: shown, hidden, shown.
-struct KeptEditor : MOscillatorEditor
+// The two kept windows: the button, the window it keeps and its id.
+struct KeptWindow
 {
-    using MOscillatorEditor::MOscillatorEditor;
-    MControl* CreateAdvancedWindow() override
-    {
-        ++made;
-        return new MOscillatorEnvelopeEditor(*this, GetOscillator());
-    }
-    int made = 0;
+    void (MOscillatorEditor::*handler)(MOnNotifyParams&);
+    MControl* (MOscillatorEditor::*window)() const;
+    char const* id;
+    char const* caption;
 };
+
+KeptWindow const keptWindows[] = {
+    {&MOscillatorEditor::OnAdvancedSettings, &MOscillatorEditor::GetAdvancedWindow, "SignalGenerator_AdvancedSettings",
+     "Advanced settings"},
+    {&MOscillatorEditor::OnHarmonicsRandomizer, &MOscillatorEditor::GetGeneratorWindow,
+     "SignalGenerator_Harmonics_Generator", "Harmonics generator"},
+};
+
+// Whether the window registry lists a window of that id.
+bool Registered(char const* id)
+{
+    MWindows* const registry = MWindows::Instance;
+    for (int i = 0; registry != nullptr && i < registry->Windows.GetCount(); ++i)
+        if (Str(registry->Windows[i]->ID) == id)
+            return true;
+    return false;
+}
 
 TEST(MOscillatorEditorTest, AKeptWindowIsShownHiddenAndShownAgain)
 {
+    Fixture f;
+    // Texts that take room: a window without a size yet is shown by every
+    // click.
+    ASSERT_TRUE(f.rig.LoadFonts());
+    for (KeptWindow const& c : keptWindows)
+    {
+        SCOPED_TRACE(c.id);
+        EXPECT_EQ((f.editor.*c.window)(), nullptr) << "built on the first click only";
+        f.Notify(c.handler, nullptr);
+        MControl* const window = (f.editor.*c.window)();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(Str(window->ID), c.id);
+        EXPECT_EQ(Str(window->Caption), c.caption);
+        EXPECT_TRUE(window->IsTopLevel());
+        EXPECT_EQ(window->OwnerWindow, f.rig.Window.get()) << "owned by the editor's window";
+        EXPECT_TRUE(window->IsVisibleButMayBeEmpty());
+        EXPECT_TRUE(Registered(c.id));
+        EXPECT_GT(window->Size.x, 0);
+        EXPECT_GT(window->Size.y, 0);
+        Counter destroyed;
+        window->OnDestroy.Add(&destroyed, &Counter::On);
+        f.Notify(c.handler, nullptr);
+        EXPECT_EQ((f.editor.*c.window)(), window);
+        EXPECT_FALSE(window->IsVisibleButMayBeEmpty());
+        f.Notify(c.handler, nullptr);
+        EXPECT_EQ((f.editor.*c.window)(), window);
+        EXPECT_TRUE(window->IsVisibleButMayBeEmpty());
+        // Closed by its own "Close", the next click shows it again.
+        window->CloseWindow();
+        EXPECT_FALSE(window->IsVisibleButMayBeEmpty());
+        f.Notify(c.handler, nullptr);
+        EXPECT_EQ((f.editor.*c.window)(), window);
+        EXPECT_TRUE(window->IsVisibleButMayBeEmpty());
+        EXPECT_EQ(destroyed.count, 0);
+        window->OnDestroy.Delete(&destroyed);
+    }
+}
+
+TEST(MOscillatorEditorTest, DestroyingTheEditorDestroysItsShownWindows)
+{
     MControlTestRig rig({600, 400});
-    auto* const editor = new KeptEditor(*rig.Window, MStringT<60>("Generator"));
+    auto* const editor = new MOscillatorEditor(*rig.Window, MStringT<60>("Generator"));
     rig.Initialize();
-    MOnNotifyParams params(nullptr, nullptr);
-    editor->OnAdvancedSettings(params);
-    MControl* const window = editor->GetAdvancedWindow();
-    ASSERT_NE(window, nullptr);
-    EXPECT_TRUE(window->IsVisibleButMayBeEmpty());
-    editor->OnAdvancedSettings(params);
-    EXPECT_EQ(editor->GetAdvancedWindow(), window);
-    EXPECT_FALSE(window->IsVisibleButMayBeEmpty());
-    editor->OnAdvancedSettings(params);
-    EXPECT_EQ(editor->GetAdvancedWindow(), window);
-    EXPECT_TRUE(window->IsVisibleButMayBeEmpty());
-    EXPECT_EQ(editor->made, 1);
+    Counter destroyed;
+    for (KeptWindow const& c : keptWindows)
+    {
+        MOnNotifyParams params(nullptr, nullptr);
+        (editor->*c.handler)(params);
+        MControl* const window = (editor->*c.window)();
+        ASSERT_NE(window, nullptr);
+        window->OnDestroy.Add(&destroyed, &Counter::On);
+        ASSERT_TRUE(window->IsVisibleButMayBeEmpty());
+    }
+    // A change of the advanced window still waiting for the event processor
+    // goes with the window.
+    static_cast<MOscillatorEditorAdvanced*>(editor->GetAdvancedWindow())->CustomSampleChanged();
+    delete editor;
+    EXPECT_EQ(destroyed.count, 2);
+    for (KeptWindow const& c : keptWindows)
+        EXPECT_FALSE(Registered(c.id)) << c.id;
+    EXPECT_EQ(rig.Window->OwnedWindows.GetCount(), 0);
+    rig.Pump();
+}
+
+// A change in either window reaches the editor: without a parameter
+// extension the generator is rendered at once and the editor's listeners
+// are told once.
+TEST(MOscillatorEditorTest, AChangeInAKeptWindowReachesTheEditor)
+{
+    Fixture f;
+    f.Notify(&MOscillatorEditor::OnAdvancedSettings, nullptr);
+    f.Notify(&MOscillatorEditor::OnHarmonicsRandomizer, nullptr);
+    auto* const advanced = static_cast<MOscillatorEditorAdvanced*>(f.editor.GetAdvancedWindow());
+    auto* const generator = static_cast<MOscillatorEditorHarmonicsGenerator*>(f.editor.GetGeneratorWindow());
+    ASSERT_NE(advanced, nullptr);
+    ASSERT_NE(generator, nullptr);
+    EXPECT_EQ(generator->editor, &f.editor);
+    f.rig.Pump();
+
+    // "Phase" renders nothing itself: the editor's render brings it into
+    // processing.
+    auto* const phase = dynamic_cast<MControlValue*>(MDialogScript::Find(*advanced, "Phase"));
+    ASSERT_NE(phase, nullptr);
+    int before = f.changes.count;
+    auto* const phaseNumber = dynamic_cast<MValueNumber<double, double, 0, 0>*>(phase->Value);
+    ASSERT_NE(phaseNumber, nullptr);
+    phaseNumber->SetValue(0.25);
+    ASSERT_EQ(f.Osc().editedNormal.phase, 0.25);
+    EXPECT_NE(f.Osc().processingNormal.phase, 0.25);
+    phase->ExecuteOnChangeImmediately();
+    EXPECT_EQ(f.Osc().processingNormal.phase, 0.25);
+    EXPECT_EQ(f.changes.count, before + 1);
+
+    // "Harmonicity" regenerates the harmonics and tells the editor.
+    auto* const harmonicity = dynamic_cast<MControlValue*>(MDialogScript::Find(*generator, "Harmonicity"));
+    ASSERT_NE(harmonicity, nullptr);
+    std::vector<float> const levels(&f.Osc().editedHarmonics.magnitudes[0],
+                                    &f.Osc().editedHarmonics.magnitudes[0] + 32);
+    before = f.changes.count;
+    auto* const harmonicityNumber = dynamic_cast<MValueNumber<double, double, 0, 0>*>(harmonicity->Value);
+    ASSERT_NE(harmonicityNumber, nullptr);
+    harmonicityNumber->SetValue(-1.0);
+    harmonicity->ExecuteOnChangeImmediately();
+    EXPECT_EQ(f.changes.count, before + 1);
+    EXPECT_NE(std::vector<float>(&f.Osc().editedHarmonics.magnitudes[0], &f.Osc().editedHarmonics.magnitudes[0] + 32),
+              levels);
+}
+
+// The documentation of the two buttons: a page of a temporary window of
+// each kind, which leaves nothing behind.
+TEST(MOscillatorEditorTest, TheKeptWindowsAreDocumentedByTemporaryInstances)
+{
+    Fixture f;
+    ASSERT_TRUE(f.rig.LoadFonts());
+    f.rig.gui.system.screenshotSize = {1600, 900};
+    std::string const images = f.rig.gui.dataHome.Root() + "/doc/images";
+    std::filesystem::create_directories(images);
+    using Handler = void (MOscillatorEditor::*)(MOnItemParams<MDocumentationContext*>&);
+    struct Case
+    {
+        Handler handler;
+        KeptWindow const& window;
+    } const cases[] = {
+        {&MOscillatorEditor::OnAdvancedSettingsDocumentation, keptWindows[0]},
+        {&MOscillatorEditor::OnHarmonicsRandomizerDocumentation, keptWindows[1]},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.window.id);
+        MMemoryStream stream;
+        MDocumentationContext context;
+        context.output = &stream;
+        context.imagesFolder = MTestText::Owned(images);
+        context.level = 1;
+        int const windows = MWindows::Instance->Windows.GetCount();
+        MOnItemParams<MDocumentationContext*> params(nullptr, &f.editor, 0, &context);
+        // The test style draws no picture for the caption's preset buttons,
+        // so the page ends there; what comes before it is the window's.
+        try
+        {
+            (f.editor.*c.handler)(params);
+        }
+        catch (MException const&)
+        {
+        }
+        std::string const out(reinterpret_cast<char const*>(stream.GetData()), std::size_t(stream.GetSize()));
+        EXPECT_NE(out.find(std::string("<h1>") + c.window.id + "</h1>"), std::string::npos) << out;
+        EXPECT_NE(out.find(std::string("src=\"images/") + c.window.id + ".png\""), std::string::npos) << out;
+        EXPECT_TRUE(std::filesystem::exists(images + "/" + c.window.id + ".png"));
+        EXPECT_EQ(MWindows::Instance->Windows.GetCount(), windows);
+        EXPECT_FALSE(Registered(c.window.id));
+        EXPECT_EQ((f.editor.*c.window.window)(), nullptr) << "the kept window is not built by its page";
+    }
 }
 
 TEST(MOscillatorEditorTest, TwoChangeAnnouncementsRunTheHandlersOnce)
@@ -535,6 +692,9 @@ TEST(MOscillatorEditorTest, TheViewerMarksThePlayingPositionWithOneColumn)
     {
         return color == MStdColor::Shape ? MColor(255, 255, 255, 255) : MColor(0, 0, 0, 0);
     };
+    // The shared "Show position" switch, whatever an earlier test left.
+    bool const shown = MOscillator::ShowHighlightPosition.load();
+    MOscillator::ShowHighlightPosition.store(true);
     f.Osc().highlightPosition.store(-1.0);
     f.rig.Paint();
     MBitmap before;
@@ -557,6 +717,7 @@ TEST(MOscillatorEditorTest, TheViewerMarksThePlayingPositionWithOneColumn)
             EXPECT_GE(y, viewer.WindowPosition.y + r.y1 + 1);
             EXPECT_LE(y, viewer.WindowPosition.y + r.y2 - 1);
         }
+    MOscillator::ShowHighlightPosition.store(shown);
     EXPECT_GT(changed, 10);
 }
 

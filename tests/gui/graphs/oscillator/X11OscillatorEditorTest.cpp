@@ -2,19 +2,25 @@
 // by XTest: a click on the "saw" quick shape sets shape 13, and a drag of
 // a quarter of the viewer's curve width shifts the phase by a quarter
 // period, which the editor renders at once and passes on to the
-// generator's phase event.
+// generator's phase event. "Advanced" and "Generator" clicked three times
+// each show, hide and show again the same window of their own, mapped and
+// unmapped on the server.
 #include "graphs/oscillator/MOscillatorEditor.h"
 
+#include "controls/MButton.h"
 #include "core/MControl.h"
 #include "events/MEvent.h"
 #include "graphs/oscillator/MOscillatorViewer.h"
 #include "modulators/MOscillator.h"
+#include "support/gui/MControlTestRig.h"
 #include "support/gui/MDialogScript.h"
+#include "support/gui/MTestText.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 
 namespace X11OscillatorEditorTest
@@ -87,6 +93,107 @@ TEST(X11OscillatorEditor, XTestClickSetsTheShapeAndADragShiftsThePhase)
         EXPECT_EQ(oscillator.processingNormal.phase, oscillator.editedNormal.phase) << "rendered at once";
         EXPECT_GE(phaseEvents.count, 1);
         EXPECT_GT(changes.count, before);
+        display.WarpPointer(0, 0);
+        window.DestroySystemWindow();
+    }
+}
+// The button of that id under control (the editor and the advanced
+// button's container share the ids of the two buttons).
+MButton* FindButton(MControl& control, char const* id)
+{
+    for (int i = 0; i < control.SubControls.GetCount(); ++i)
+    {
+        MControl& child = *control.SubControls[i];
+        if (auto* const button = dynamic_cast<MButton*>(&child); button != nullptr && MTestText::Str(child.ID) == id)
+            return button;
+        if (MButton* const found = FindButton(child, id))
+            return found;
+    }
+    return nullptr;
+}
+
+// Clicks control through XTest and waits until done holds with the queued
+// click handlers run.
+bool Click(MX11TestDisplay& display, MX11TestGui& gui, MVector2DT<int> at, MControl& control,
+           std::function<bool()> const& done)
+{
+    display.WarpPointer(at.x + control.WindowPosition.x + control.Size.x / 2,
+                        at.y + control.WindowPosition.y + control.Size.y / 2);
+    gui.Settle();
+    display.FakeButton(1, true);
+    bool const pressed = gui.WaitFor([&] { return control.Has(MControl::ControlFlag::LeftPressed); });
+    display.FakeButton(1, false);
+    return pressed && gui.WaitFor(
+                          [&]
+                          {
+                              MEventProcessor::Global.ExecuteEvents();
+                              return done();
+                          });
+}
+
+TEST(X11OscillatorEditor, TheAdvancedAndGeneratorButtonsShowHideAndShowTheirWindows)
+{
+    std::string const why = MX11TestDisplay::Unavailable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    MX11TestDisplay display;
+    MX11TestGui gui;
+    // Texts that take room: a window without a size is shown by every click.
+    if (!MControlTestRig::LoadFonts(gui.style))
+        GTEST_SKIP() << "no DejaVu Sans";
+    {
+        MControl window(gui.root, MStringT<60>("W"));
+        window.Set(MControl::ControlFlag::AutoSize, false);
+        window.Size = {600, 420};
+        auto& editor = *new MOscillatorEditor(window, MStringT<60>("Generator"));
+        editor.Set(MControl::ControlFlag::AutoSize, false);
+        editor.Size = {600, 420};
+        window.MakeWindow(nullptr, MStringT<60>("Generator"), 0, {40, 40}, {600, 420}, 0);
+        window.Show();
+        gui.Settle();
+        MVector2DT<int> const at = display.OnRoot(window);
+        ASSERT_NE(at.x, -1);
+
+        struct Case
+        {
+            char const* button;
+            MControl* (MOscillatorEditor::*window)() const;
+            char const* mode;
+        } const cases[] = {
+            {"Advanced", &MOscillatorEditor::GetAdvancedWindow, nullptr},
+            {"Generator", &MOscillatorEditor::GetGeneratorWindow, "ModeHarmonics"},
+        };
+        for (Case const& c : cases)
+        {
+            SCOPED_TRACE(c.button);
+            if (c.mode != nullptr)
+            {
+                MControl* const mode = MDialogScript::Find(editor, c.mode);
+                ASSERT_NE(mode, nullptr);
+                ASSERT_TRUE(Click(display, gui, at, *mode,
+                                  [&] { return editor.GetOscillator().mode == MOscillatorMode::Harmonics; }));
+                gui.Settle();
+            }
+            MControl* const button = FindButton(editor, c.button);
+            ASSERT_NE(button, nullptr);
+            ASSERT_TRUE(button->IsShowing());
+            ASSERT_TRUE(Click(display, gui, at, *button, [&] { return (editor.*c.window)() != nullptr; }))
+                << "the first click built no window";
+            MControl* const shown = (editor.*c.window)();
+            MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(*shown);
+            ASSERT_NE(d, nullptr);
+            EXPECT_TRUE(gui.WaitFor([&] { return display.IsMapped(d->Frame); }));
+            // Out of the editor's way, so that the next clicks reach it.
+            display.Move(d->Frame, at.x + 620, 0);
+            gui.Settle();
+            EXPECT_TRUE(Click(display, gui, at, *button, [&] { return !display.IsMapped(d->Frame); }))
+                << "the second click did not hide the window";
+            EXPECT_EQ((editor.*c.window)(), shown);
+            EXPECT_TRUE(Click(display, gui, at, *button, [&] { return display.IsMapped(d->Frame); }))
+                << "the third click did not show the window";
+            EXPECT_EQ((editor.*c.window)(), shown);
+            EXPECT_EQ(MWindowSystemX11::GetDescriptor(*shown), d) << "the same system window";
+        }
         display.WarpPointer(0, 0);
         window.DestroySystemWindow();
     }
