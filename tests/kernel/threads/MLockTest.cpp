@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "runtime/MException.h"
+#include "support/SanitizedBuild.h"
 #include "threads/MThreadTestSupport.h"
 
 namespace
@@ -200,6 +201,8 @@ bool HoldUntilTheWaiterStarves(MLock& lock, std::atomic<bool>& waiterGotIt)
 // it (its thread not running); the waiter gets it at the next release.
 TEST(Lock, ABriefTryTakesOverALockHandedToAWaiterThatDoesNotComeForIt)
 {
+    if (DRIFT_THREAD_SANITIZED_BUILD)
+        GTEST_SKIP() << "the thread sanitizer defers a signal to a spinning thread's next intercepted call";
     using namespace MLockTest;
     ASSERT_EQ(sem_init(&inHandler, 0, 0), 0);
     ASSERT_EQ(sem_init(&resume, 0, 0), 0);
