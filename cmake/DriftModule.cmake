@@ -42,6 +42,13 @@ function(drift_plugin_module name)
   endforeach()
   target_link_libraries(${name}_module PRIVATE ${ARG_ENTRY} ${ARG_DEPS})
   target_link_options(${name}_module PRIVATE "-Wl,--version-script=${script}")
+  # The module's own calls to the entry points it exports (the VST 3 factory
+  # calls the adapter's creation entry) go to its own definitions: a host
+  # that defines the same names itself (a test program that links the
+  # libraries and exports its symbols) would otherwise get them, and the
+  # module would run the host's copy of the plug-in. GCC's trees bind them
+  # at compile time already (no semantic interposition); clang's do not.
+  target_link_options(${name}_module PRIVATE "LINKER:-Bsymbolic")
   if(NOT DRIFT_SANITIZE)
     # Every symbol resolved at link time: a host must never meet a missing one.
     target_link_options(${name}_module PRIVATE "-Wl,--no-undefined")

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "MPluginHooks.h"
@@ -60,10 +61,13 @@ struct CoreTimer
 // host's) is not ours to delete.
 std::mutex Guard;
 // Never destroyed, like the run loop's list of timers: plug-in interfaces
-// stop their timers during the exit-time destruction of modules.
+// stop their timers during the exit-time destruction of modules. Like that
+// list it lives in static storage and lets its buffer go when the last
+// timer stops: an unloaded module leaves nothing allocated behind.
 std::vector<CoreTimer*>& Live()
 {
-    static auto* const live = new std::vector<CoreTimer*>;
+    alignas(std::vector<CoreTimer*>) static unsigned char storage[sizeof(std::vector<CoreTimer*>)];
+    static auto* const live = new (storage) std::vector<CoreTimer*>;
     return *live;
 }
 
@@ -89,6 +93,8 @@ void StopTimer(void* handle)
         if (it == live.end())
             return;
         live.erase(it);
+        if (live.empty())
+            std::vector<CoreTimer*>().swap(live);
     }
     delete static_cast<CoreTimer*>(handle);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <new>
 #include <vector>
 
 #include "MPlatformClock.h"
@@ -13,10 +14,14 @@ std::mutex Guard;
 MRunLoop* Current = nullptr;
 
 // Never destroyed: timers stop during the exit-time destruction of the
-// modules that own them, after this unit's statics may have gone.
+// modules that own them, after this unit's statics may have gone. The list
+// lives in static storage, not on the heap, and lets its buffer go when the
+// last timer stops, so that a plug-in module unloaded with its timers
+// stopped leaves nothing allocated behind.
 std::vector<MRunLoopTimer*>& Started()
 {
-    static auto* const timers = new std::vector<MRunLoopTimer*>;
+    alignas(std::vector<MRunLoopTimer*>) static unsigned char storage[sizeof(std::vector<MRunLoopTimer*>)];
+    static auto* const timers = new (storage) std::vector<MRunLoopTimer*>;
     return *timers;
 }
 } // namespace MRunLoopState
@@ -67,6 +72,8 @@ void MRunLoopTimer::Stop()
     Uninstall();
     std::vector<MRunLoopTimer*>& started = MRunLoopState::Started();
     started.erase(std::remove(started.begin(), started.end(), this), started.end());
+    if (started.empty())
+        std::vector<MRunLoopTimer*>().swap(started);
     running = false;
 }
 

@@ -10,7 +10,9 @@
 // MSemaphore.h, MFastSemaphore.h and MSignal.h.
 //
 // They are meant for sections of a few microseconds: a thread that finds
-// MLock taken sleeps until a release wakes it; MRWLock waits by spinning
+// MLock taken sleeps until a release wakes it (and, once it has waited
+// long, spins until a release hands the lock to it); a thread that must
+// never wait tries with MLock::EnterBriefly; MRWLock waits by spinning
 // and yielding the processor. Locks are owned by the
 // objects they protect and are never allocated on their own.
 
@@ -48,7 +50,8 @@ private:
 // The recursive lock. The owner may enter any number of times and leaves
 // as often; re-entering costs no lock operation. A thread that finds it
 // held by another does not spin: it sleeps on the lock's word (MSpinLock,
-// whose name is older than its sleeping) until a release wakes it. Any
+// whose name is older than its sleeping) until a release wakes it, and
+// spins only once it has waited long, for the release handed to it. Any
 // thread. A copy of an MLock is a new, free lock (objects that hold a lock
 // stay copyable).
 class MLock : public MSynchronizer
@@ -95,6 +98,28 @@ public:
         count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
         return true;
     }
+
+    // A try that never waits for another thread nor gives the processor
+    // away, for a thread that must not (the audio thread): it tries for
+    // rounds of 16 pauses (long enough for a short section of another
+    // thread to end), and a lock handed to a thread that has waited long
+    // but does not come for it is taken over (see MSpinLock). False when
+    // another thread held the lock throughout; leave it with ExitInLine.
+    bool EnterBriefly(int rounds) noexcept
+    {
+        const std::uint32_t me = MThreadCounter::GetCurrentThreadID();
+        if (owner.load(std::memory_order_relaxed) != me)
+        {
+            if (!spin.TryLockBriefly(rounds))
+                return false;
+            owner.store(me, std::memory_order_relaxed);
+        }
+        count.store(count.load(std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        return true;
+    }
+    // For tests: a thread waiting for the lock has waited long and is owed
+    // the next release.
+    bool HasStarvingWaiter() const noexcept { return spin.HasStarvingWaiter(); }
 
     [[gnu::always_inline]] void ExitInLine() noexcept
     {

@@ -23,11 +23,15 @@ void MYieldProcessor() noexcept;
 // futex) until a release wakes it, so that waiting threads neither burn the
 // processor nor keep a preempted owner from running. A release
 // frees the word for whoever comes first, which keeps a busy lock on one
-// processor; once a sleeper has waited long, releases hand the word to the
-// sleepers instead, so that a thread that takes the lock again and again (an
-// audio thread that runs blocks back to back) cannot keep a sleeping one out
-// for ever. An uncontended lock and unlock cost one locked instruction
-// each.
+// processor; once a sleeper has waited long it starves: it stops sleeping
+// and spins on the word, and releases hand the word to it instead, so that
+// a thread that takes the lock again and again (an audio thread that runs
+// blocks back to back) cannot keep it out for ever. A starving waiter is
+// running when the word is handed to it, so it takes it at once, not a
+// wake-up later. A thread that must never wait (the audio thread) uses
+// TryLockBriefly: it never sleeps nor yields, and a word handed to a
+// starving waiter that does not come for it within the try is taken over.
+// An uncontended lock and unlock cost one locked instruction each.
 class MSpinLock
 {
 public:
@@ -43,6 +47,12 @@ public:
         return word.load(std::memory_order_relaxed) == Free &&
                word.compare_exchange_strong(expected, Held, std::memory_order_acquire, std::memory_order_relaxed);
     }
+    // Tries for rounds of 16 pauses each and then gives up, without ever
+    // sleeping or yielding the processor. A word handed to a starving
+    // waiter is left to it for those rounds (a running waiter takes it at
+    // once) and then taken over: the waiter gets it at the next release.
+    // False when another thread held the word throughout.
+    bool TryLockBriefly(int rounds) noexcept;
     void Unlock() noexcept
     {
         std::uint32_t expected = Held;
@@ -50,6 +60,8 @@ public:
             UnlockSlow();
     }
     bool IsLocked() const noexcept { return word.load(std::memory_order_relaxed) != Free; }
+    // For tests: a waiter has waited long and is owed the next release.
+    bool HasStarvingWaiter() const noexcept { return starving.load(std::memory_order_relaxed) > 0; }
 
 private:
     enum : std::uint32_t
@@ -62,6 +74,6 @@ private:
     void LockSlow() noexcept;
     void UnlockSlow() noexcept;
     std::atomic<std::uint32_t> word{Free};
-    std::atomic<std::uint32_t> starving{0}; // sleepers that have waited long
+    std::atomic<std::uint32_t> starving{0}; // waiters that have waited long (and now spin)
 };
 } // namespace MPrivate

@@ -841,7 +841,8 @@ public:
     MeasuredOutput measuredOutput;
     std::int32_t blockLength = 0;
     std::atomic<bool> editorInvalidationRequested{false};
-    // Blocks that found the automation lock held (and spun or waited for it).
+    // Blocks that found the automation lock held (and spun for it, or went
+    // the busy way without it).
     std::atomic<int> audioLockWaits{0};
     // Some LFO is on and has a target; written by the main thread (or a
     // host change), read by the block.

@@ -24,7 +24,7 @@
 #include "modulators/MArp.h"
 #include "modulators/MLFO.h"
 #include "runtime/MException.h"
-#include "threads/MSpinLock.h"
+#include "threads/MLock.h"
 
 namespace
 {
@@ -32,7 +32,7 @@ constexpr int MaxSlots = MAudioPluginInterface::MaxPointerSlots;
 constexpr double Complete = 0.9999999999;
 // The tries, 16 pauses apart (some tens of microseconds in all), of a block
 // that finds a main-thread edit holding the automation lock, before it
-// waits for the lock.
+// goes on without the lock.
 constexpr int AutomationLockSpinRounds = 128;
 
 int Smaller(int a, int b)
@@ -263,8 +263,26 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
         {
             if (asleep)
                 Wake();
+            // Only main-thread edits hold the automation lock without the
+            // processing lock, and only for a few list operations; the
+            // block counts the times it found one holding it. The try's
+            // hold serves the block; a failed try spins for the length of
+            // such an edit (and takes over a lock handed to a main-thread
+            // waiter that does not come for it), but never waits for it:
+            // an edit that still holds it (its thread preempted) leaves the
+            // block to the busy path, as a busy processing lock does, and
+            // the edit's values to the next block.
             MLock& processingLock = GetProcessingLock();
-            if (!processingLock.EnterInLine(false))
+            MLock& automationLock = GetAutomationLock();
+            bool held = processingLock.EnterInLine(false);
+            if (held && !automationLock.EnterInLine(false))
+            {
+                audioLockWaits.fetch_add(1, std::memory_order_relaxed);
+                held = automationLock.EnterBriefly(AutomationLockSpinRounds);
+                if (!held)
+                    processingLock.ExitInLine();
+            }
+            if (!held)
             {
                 if (out == nullptr || out[0] == nullptr)
                     return;
@@ -282,27 +300,6 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
             else
             {
                 LockExit const processingHeld{processingLock};
-                // Only main-thread edits hold the automation lock without the
-                // processing lock, and only for a few list operations; count
-                // the times this block found one holding it.
-                // The try's hold serves the block; a failed try spins for
-                // the length of such an edit (the lock's waiters sleep at
-                // once, and a sleep on the audio thread lasts as long as the
-                // scheduler likes) and only then waits.
-                MLock& automationLock = GetAutomationLock();
-                if (!automationLock.EnterInLine(false))
-                {
-                    audioLockWaits.fetch_add(1, std::memory_order_relaxed);
-                    bool taken = false;
-                    for (int round = 0; round < AutomationLockSpinRounds && !taken; ++round)
-                    {
-                        for (int i = 0; i < 16; ++i)
-                            MPrivate::MPause();
-                        taken = automationLock.EnterInLine(false);
-                    }
-                    if (!taken)
-                        automationLock.EnterInLine(true);
-                }
                 LockExit const automationHeld{automationLock};
                 // Asked in line first: the usual block has no value waiting.
                 if (pendingHostValuesSet.load(std::memory_order_acquire))

@@ -136,19 +136,12 @@ void ProbeWithTheEditorDragged(bool vst3)
 }
 } // namespace
 
-// Not run by default yet: on a busy machine a run still counts a few
-// futex waits in Full_Process on the automation lock. The editor's edits
-// wait on the main thread for a running block to end; one that waits over
-// a millisecond counts as starving, the block's release hands the lock to
-// it, and a block that comes before that waiter has woken and let go finds
-// the word handed on, which only a sleeper may take: it sleeps too. Run
-// with --gtest_also_run_disabled_tests to see the report.
-TEST(X11RealTimeProbe, DISABLED_TheVST3AudioThreadCountsNothingWhileTheEditorIsDragged)
+TEST(X11RealTimeProbe, TheVST3AudioThreadCountsNothingWhileTheEditorIsDragged)
 {
     ProbeWithTheEditorDragged(true);
 }
 
-TEST(X11RealTimeProbe, DISABLED_TheVST2AudioThreadCountsNothingWhileTheEditorIsDragged)
+TEST(X11RealTimeProbe, TheVST2AudioThreadCountsNothingWhileTheEditorIsDragged)
 {
     ProbeWithTheEditorDragged(false);
 }

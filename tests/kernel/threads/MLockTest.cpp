@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+#include <semaphore.h>
+#include <signal.h>
+
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <latch>
 #include <string>
@@ -11,6 +16,7 @@
 #include <vector>
 
 #include "runtime/MException.h"
+#include "support/SanitizedBuild.h"
 #include "threads/MThreadTestSupport.h"
 
 namespace
@@ -109,6 +115,190 @@ TEST(Lock, ThreadTryingAgainAndAgainDoesNotKeepAWaiterOut)
     stop = true;
     trier.join();
     EXPECT_EQ(entered, 50);
+}
+
+// A brief try (the audio thread's) on a lock another thread holds gives
+// up without sleeping: the holder lets go only after the try returned, so
+// a try that waited would never return.
+TEST(Lock, ABriefTryGivesUpOnALockHeldElsewhereWithoutWaiting)
+{
+    MLock lock;
+    std::atomic<int> stage{0};
+    std::atomic<bool> heldAtReturn{false};
+    std::thread holder(
+        [&]
+        {
+            lock.Enter();
+            stage.store(1);
+            Eventually([&] { return stage.load() == 2; });
+            lock.Exit();
+        });
+    ASSERT_TRUE(Eventually([&] { return stage.load() == 1; }));
+    bool const got = lock.EnterBriefly(64);
+    heldAtReturn.store(stage.load() == 1);
+    stage.store(2);
+    holder.join();
+    EXPECT_FALSE(got);
+    EXPECT_TRUE(heldAtReturn.load()) << "the try returned only once the holder let go";
+    // Free, it takes the lock, and the owner re-enters without a try.
+    ASSERT_TRUE(lock.EnterBriefly(1));
+    EXPECT_TRUE(lock.EnterBriefly(0));
+    EXPECT_EQ(lock.GetCount(), 2);
+    EXPECT_FALSE(FreeElsewhere(lock));
+    lock.ExitInLine();
+    lock.ExitInLine();
+    EXPECT_TRUE(FreeElsewhere(lock));
+}
+
+namespace MLockTest
+{
+// A waiter held still inside the lock's wait by a signal whose handler
+// waits for the test: it is starving and spinning, but does not come for
+// the lock handed to it.
+sem_t inHandler;
+sem_t resume;
+
+void HoldStill(int)
+{
+    int const saved = errno;
+    sem_post(&inHandler);
+    while (sem_wait(&resume) != 0)
+    {
+    }
+    errno = saved;
+}
+
+// The test thread holds the lock while a waiter waits for it, releasing it
+// now and then and taking it again at once until the waiter has waited
+// long; false, with
+// the lock let go, when the waiter got it in between (the caller tries
+// again).
+bool HoldUntilTheWaiterStarves(MLock& lock, std::atomic<bool>& waiterGotIt)
+{
+    for (;;)
+    {
+        if (waiterGotIt.load())
+        {
+            lock.Exit();
+            return false;
+        }
+        // A waiter counts the time it waited when a release wakes it; a
+        // sleeper wakes later than this thread takes the lock again.
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        if (lock.HasStarvingWaiter())
+            return true;
+        lock.Exit();
+        // A waiter that got it in between lets go at once.
+        while (!lock.Enter(false))
+        {
+        }
+    }
+}
+} // namespace MLockTest
+
+// A lock handed to a waiter that has waited long is left to it by plain
+// tries, and taken over by a brief try when the waiter does not come for
+// it (its thread not running); the waiter gets it at the next release.
+TEST(Lock, ABriefTryTakesOverALockHandedToAWaiterThatDoesNotComeForIt)
+{
+    if (DRIFT_THREAD_SANITIZED_BUILD)
+        GTEST_SKIP() << "the thread sanitizer defers a signal to a spinning thread's next intercepted call";
+    using namespace MLockTest;
+    ASSERT_EQ(sem_init(&inHandler, 0, 0), 0);
+    ASSERT_EQ(sem_init(&resume, 0, 0), 0);
+    struct sigaction action = {};
+    struct sigaction previous = {};
+    action.sa_handler = HoldStill;
+    sigemptyset(&action.sa_mask);
+    ASSERT_EQ(sigaction(SIGUSR1, &action, &previous), 0);
+    MLock lock;
+    bool starved = false;
+    for (int attempt = 0; attempt < 20 && !starved; ++attempt)
+    {
+        std::atomic<bool> gotIt{false};
+        lock.Enter();
+        std::thread waiter(
+            [&]
+            {
+                lock.Enter();
+                gotIt.store(true);
+                lock.Exit();
+            });
+        starved = HoldUntilTheWaiterStarves(lock, gotIt);
+        if (!starved)
+        {
+            waiter.join();
+            continue;
+        }
+        // The waiter spins for the lock: stop it there, then let go.
+        pthread_kill(waiter.native_handle(), SIGUSR1);
+        while (sem_wait(&inHandler) != 0)
+        {
+        }
+        lock.Exit();
+        EXPECT_FALSE(FreeElsewhere(lock)) << "a plain try leaves the lock to the waiter";
+        bool tookOver = false;
+        int countInside = 0;
+        std::thread audio(
+            [&]
+            {
+                tookOver = lock.EnterBriefly(4);
+                if (tookOver)
+                {
+                    countInside = lock.GetCount();
+                    lock.ExitInLine();
+                }
+            });
+        audio.join();
+        EXPECT_TRUE(tookOver);
+        EXPECT_EQ(countInside, 1);
+        EXPECT_FALSE(gotIt.load());
+        // Still owed to the waiter: running again, it takes it.
+        EXPECT_TRUE(lock.HasStarvingWaiter());
+        sem_post(&resume);
+        waiter.join();
+        EXPECT_TRUE(gotIt.load());
+    }
+    sigaction(SIGUSR1, &previous, nullptr);
+    sem_destroy(&inHandler);
+    sem_destroy(&resume);
+    ASSERT_TRUE(starved) << "the waiter never waited long";
+    EXPECT_FALSE(lock.HasStarvingWaiter());
+    EXPECT_TRUE(FreeElsewhere(lock));
+}
+
+// A waiter that has waited long gets the lock from a thread that takes it
+// again with a brief try after each release, back to back (the audio
+// thread), and that thread never waits: it only ever tries. Were it not
+// so, this test would not end.
+TEST(Lock, BriefTriesBackToBackDoNotKeepAWaiterOut)
+{
+    MLock lock;
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::thread audio(
+        [&]
+        {
+            while (!stop.load())
+                if (lock.EnterBriefly(8))
+                {
+                    for (int i = 0; i < 2000; ++i)
+                        MPrivate::MPause();
+                    ++blocks;
+                    lock.ExitInLine();
+                }
+        });
+    ASSERT_TRUE(Eventually([&] { return blocks.load() > 0; }));
+    for (int i = 0; i < 50; ++i)
+    {
+        lock.Enter();
+        lock.Exit();
+    }
+    int const before = blocks.load();
+    EXPECT_TRUE(Eventually([&] { return blocks.load() > before; }));
+    stop = true;
+    audio.join();
+    EXPECT_FALSE(lock.HasStarvingWaiter());
 }
 
 TEST(Lock, CopyOfALockIsANewFreeLock)

@@ -585,32 +585,39 @@ TEST_F(PipelineTest, TheBusyPathCopiesTheInputWhileAnotherThreadHoldsTheLock)
         EXPECT_EQ(out[static_cast<std::size_t>(c)][10], 0.3f) << c;
 }
 
-TEST_F(PipelineTest, ABlockWaitsOutAHeldAutomationLockAndLeavesBothLocksFree)
+TEST_F(PipelineTest, ABlockThatFindsTheAutomationLockHeldGoesTheBusyWayWithoutWaiting)
 {
-    // Another thread holds the automation lock alone: the block counts one
-    // wait, processes once it is free, and afterwards neither lock is held.
+    // Another thread (a main-thread edit whose thread was preempted) holds
+    // the automation lock alone throughout: the block counts it, does not
+    // wait (the holder lets go only once the block returned), takes the
+    // busy path and leaves both locks free; the next block processes.
     ProbePlugin& plugin = Bind(ProbePlugin::WriteLevel);
     plugin.disableOnSilence = 0;
     plugin.constantOutput = 1.0f;
     adapter->Prepare(48000.0, 2, 2, 64);
-    std::atomic<bool> holding{false};
+    std::atomic<int> stage{0};
     std::thread holder(
         [&]
         {
             MLockerT<1> lock(plugin.GetAutomationLock());
-            holding.store(true);
-            // The block counts the wait before it waits.
-            while (plugin.audioLockWaits.load() == 0)
+            stage.store(1);
+            auto const bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (stage.load() != 2 && std::chrono::steady_clock::now() < bound)
                 std::this_thread::yield();
         });
-    while (!holding.load())
+    while (stage.load() == 0)
         std::this_thread::yield();
     plugin.subBlocks.clear();
-    auto out = adapter->Render(Silence(2, 32), 32);
+    std::vector<std::vector<float>> input(2, std::vector<float>(32, 0.3f));
+    auto out = adapter->Render(input, 32);
+    bool const returnedWhileHeld = stage.load() == 1;
+    stage.store(2);
     holder.join();
+    EXPECT_TRUE(returnedWhileHeld) << "the block waited for the lock";
     EXPECT_EQ(plugin.audioLockWaits.load(), 1);
-    EXPECT_EQ(plugin.subBlocks, std::vector<int>{32});
-    EXPECT_EQ(out[0][10], 1.0f);
+    EXPECT_TRUE(plugin.subBlocks.empty());
+    EXPECT_EQ(out[0][10], 0.3f) << "the busy path copies the input";
+    EXPECT_EQ(out[1][10], 0.3f);
     bool bothFree = false;
     std::thread other(
         [&]
@@ -627,9 +634,12 @@ TEST_F(PipelineTest, ABlockWaitsOutAHeldAutomationLockAndLeavesBothLocksFree)
         });
     other.join();
     EXPECT_TRUE(bothFree);
-    // And the next block runs without waiting.
-    adapter->Render(Silence(2, 32), 32);
+    // And the next block processes without finding it held.
+    plugin.subBlocks.clear();
+    out = adapter->Render(input, 32);
     EXPECT_EQ(plugin.audioLockWaits.load(), 1);
+    EXPECT_EQ(plugin.subBlocks, std::vector<int>{32});
+    EXPECT_EQ(out[0][10], 1.0f);
 }
 
 TEST_F(PipelineTest, AHostValueThatFindsTheAutomationLockHeldGoesToTheNextBlock)

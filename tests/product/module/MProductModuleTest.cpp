@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include <dlfcn.h>
 #include <elf.h>
 
 #include "AAX_Recording.h"
@@ -44,6 +45,19 @@ long long ThreadLocalBytes(char const* path)
             return static_cast<long long>(segment.p_memsz);
     }
     return 0;
+}
+
+// The file of the loaded object that holds address.
+std::string ObjectFileOf(void const* address)
+{
+    Dl_info info{};
+    return dladdr(address, &info) != 0 && info.dli_fname != nullptr ? info.dli_fname : "";
+}
+
+// The file of the loaded object that holds an object's virtual functions.
+std::string VirtualsFileOf(void const* object)
+{
+    return object != nullptr ? ObjectFileOf(*static_cast<void const* const*>(object)) : "";
 }
 
 std::string Golden(char const* folder, std::string const& name)
@@ -133,6 +147,38 @@ TEST_F(ProductModule, TheStateBlobHoldsNoArrangement)
 // that no audio thread allocates it on first use) and comes from a reserve
 // of a few hundred bytes that every module of the host shares: the module's
 // part stays a handful of pointers.
+// This program defines the module's entry points itself (it links the host
+// adapters and exports its symbols, as a host may): the plug-ins the
+// modules make are still the modules' own, their functions in the module's
+// file, not this program's copies of them.
+TEST_F(ProductModule, TheModulesMakeTheirOwnPlugInsBesideAHostThatDefinesTheirEntries)
+{
+    void* const self = dlopen(nullptr, RTLD_NOW);
+    ASSERT_NE(self, nullptr);
+    void* const ours = dlsym(self, "MVST3DispatchCreateInstance");
+    EXPECT_NE(ours, nullptr) << "this program defines the entry itself";
+    EXPECT_NE(dlsym(self, "MVST2DispatchCreateInstance"), nullptr);
+    std::string const program = ObjectFileOf(ours);
+    dlclose(self);
+
+    MVst2TestHost vst2;
+    ASSERT_TRUE(vst2.Load(DRIFT_PRODUCT_VST2_MODULE)) << vst2.GetError();
+    Vst2::AEffect* const effect = vst2.Create();
+    ASSERT_NE(effect, nullptr);
+    std::string const vst2File = ObjectFileOf(reinterpret_cast<void const*>(effect->dispatcher));
+    EXPECT_NE(vst2File, program);
+    EXPECT_NE(vst2File.find("Driftchamber.so"), std::string::npos) << vst2File;
+    vst2.Unload();
+
+    MProductVST3Session vst3;
+    std::string error;
+    ASSERT_TRUE(vst3.Open(DRIFT_PRODUCT_BUNDLE, 48000.0, 256, false, error)) << error;
+    std::string const vst3File = VirtualsFileOf(vst3.Controller());
+    EXPECT_NE(vst3File, program);
+    EXPECT_NE(vst3File.find("Driftchamber.vst3"), std::string::npos) << vst3File;
+    vst3.Close();
+}
+
 TEST_F(ProductModule, BothFormatsLoadAndPlayInOneProcess)
 {
     long long const tls = ThreadLocalBytes(DRIFT_PRODUCT_VST2_MODULE);

@@ -48,13 +48,6 @@ using namespace Steinberg;
 using namespace Steinberg::Vst;
 
 constexpr int EditorWidth = 1024, EditorHeight = 384;
-// In the instrumented trees the headless render in this process sometimes
-// paints nothing while the instrumented bundle runs its GUI beside it, and
-// the bundle's OpenGL painting reads back black (neither is settled); the
-// checks against the headless render and the OpenGL picture run in the
-// Release tree, and the instrumented trees keep the gestures, the host
-// values and the reviewed picture of the software painting.
-constexpr bool PixelChecksOfThisProcess = X11_GL_DRIVER_LEAK_CHECK == 0;
 // Host parameters are the multiparameters in patch order, from 0.
 constexpr int TimeMulti = 13, LinkMulti = 2;
 constexpr ParamID TimeId = TimeMulti - 1, LinkId = LinkMulti - 1;
@@ -318,8 +311,6 @@ public:
     void Opened(std::vector<Element> const& layout)
     {
         EXPECT_TRUE(Shows(Golden(), Whole())) << "the editor at the defaults as reviewed";
-        if (!PixelChecksOfThisProcess)
-            return;
         Picture const bare = Headless({}, true);
         Picture const shown = Capture();
         for (Element const& e : layout)
@@ -402,10 +393,7 @@ public:
         EXPECT_EQ(gestures.substr(1, gestures.size() - 2).find_first_not_of('p'), std::string::npos) << gestures;
         EXPECT_NE(edited, before) << "the drag moved the value";
         EXPECT_NEAR(host.HostValue(TimeId), edited, 1e-6) << "the host agrees with the last edit";
-        if (PixelChecksOfThisProcess)
-        {
-            EXPECT_TRUE(Shows(Headless({{TimeMulti, edited}}), knob)) << "the knob at " << edited;
-        }
+        EXPECT_TRUE(Shows(Headless({{TimeMulti, edited}}), knob)) << "the knob at " << edited;
 
         Rect const link = Find(layout, "switch", std::to_string(LinkMulti));
         for (double expected : {0.0, 1.0})
@@ -428,14 +416,7 @@ public:
         {
             SCOPED_TRACE(value);
             host.Automate(TimeId, value);
-            if (PixelChecksOfThisProcess)
-            {
-                EXPECT_TRUE(Shows(Headless({{TimeMulti, value}}), knob));
-            }
-            else
-            {
-                EXPECT_TRUE(host.RoundsUntil([&] { return std::abs(host.HostValue(TimeId) - value) < 1e-6; }));
-            }
+            EXPECT_TRUE(Shows(Headless({{TimeMulti, value}}), knob));
         }
     }
 
@@ -742,7 +723,6 @@ using X11ProductEditorHostsTestFile::Golden;
 using X11ProductEditorHostsTestFile::Hex;
 using X11ProductEditorHostsTestFile::Near;
 using X11ProductEditorHostsTestFile::Picture;
-using X11ProductEditorHostsTestFile::PixelChecksOfThisProcess;
 using X11ProductEditorHostsTestFile::Tolerance;
 using namespace Steinberg;
 using namespace Steinberg::Vst;
@@ -871,8 +851,6 @@ TEST_F(X11ProductEditorVST2Host, OpensAndClosesTenTimesWhileBlocksRun)
 // Everything else equals the reference within the tolerance.
 TEST_F(X11ProductEditorVST3HostOpenGL, OpensAsReviewedButForTheDrawersOwnEdges)
 {
-    if (!PixelChecksOfThisProcess)
-        GTEST_SKIP() << "the instrumented bundle's OpenGL painting reads back black here; the Release tree checks it";
     parent = display->CreateHostParent(1200, 900);
     IPlugView* view = nullptr;
     xcb_window_t const child = Attach(view);
@@ -880,14 +858,46 @@ TEST_F(X11ProductEditorVST3HostOpenGL, OpensAsReviewedButForTheDrawersOwnEdges)
     EditorChecks checks(*display, *face, child);
     Picture const golden = Golden();
     ASSERT_EQ(golden.pixels.size(), std::size_t(EditorWidth) * EditorHeight);
-    auto inside = [](X11ProductEditorHostsTestFile::Rect r, int x, int y)
+    // Where each pixel lies, worked out once: the count runs every round,
+    // and under the sanitizers a walk of the layout per pixel outlasted
+    // the rounds' time.
+    enum : unsigned char
     {
-        return x >= r.x && x < r.x + r.w && y >= r.y && y < r.y + r.h;
+        OnKnob = 1,
+        PastPad = 2,
+        InSlider = 4
+    };
+    std::vector<unsigned char> where(std::size_t(EditorWidth) * EditorHeight, 0);
+    auto mark = [&](int x, int y, unsigned char bit)
+    {
+        if (x >= 0 && x < EditorWidth && y >= 0 && y < EditorHeight)
+            where[std::size_t(y) * EditorWidth + x] |= bit;
     };
     int knobPixels = 0;
     for (Element const& e : layout)
+    {
+        X11ProductEditorHostsTestFile::Rect const r = e.rect;
         if (e.kind == "knob")
-            knobPixels += e.rect.w * e.rect.h;
+        {
+            knobPixels += r.w * r.h;
+            for (int y = r.y; y < r.y + r.h; ++y)
+                for (int x = r.x; x < r.x + r.w; ++x)
+                    mark(x, y, OnKnob);
+        }
+        // The pad's lines end at its edges: the column right of it and the
+        // row below it.
+        if (e.kind == "xypad")
+        {
+            for (int y = r.y; y <= r.y + r.h; ++y)
+                mark(r.x + r.w, y, PastPad);
+            for (int x = r.x; x <= r.x + r.w; ++x)
+                mark(x, r.y + r.h, PastPad);
+        }
+        if (e.kind == "slider")
+            for (int y = r.y; y < r.y + r.h; ++y)
+                for (int x = r.x; x < r.x + r.w; ++x)
+                    mark(x, y, InSlider);
+    }
     int onKnobs = 0, elsewhere = 0;
     std::string first;
     Picture shown;
@@ -904,25 +914,14 @@ TEST_F(X11ProductEditorVST3HostOpenGL, OpensAsReviewedButForTheDrawersOwnEdges)
         for (int y = 0; y < EditorHeight; ++y)
             for (int x = 0; x < EditorWidth; ++x)
             {
-                if (Difference(shown, golden, {x, y, 1, 1}) <= Tolerance)
+                if (Near(shown.At(x, y), golden.At(x, y)))
                     continue;
-                bool knob = false, beyondClip = false;
-                for (Element const& e : layout)
-                {
-                    knob = knob || (e.kind == "knob" && inside(e.rect, x, y));
-                    X11ProductEditorHostsTestFile::Rect const r = e.rect;
-                    // The pad's lines end at its edges: the column right of
-                    // it and the row below it.
-                    if (e.kind == "xypad")
-                        beyondClip = beyondClip || (x == r.x + r.w && y >= r.y && y <= r.y + r.h) ||
-                                     (y == r.y + r.h && x >= r.x && x <= r.x + r.w);
-                    // The highlight's clip ends inside the slider: one
-                    // column more of what is left of it.
-                    if (e.kind == "slider")
-                        beyondClip =
-                            beyondClip || (inside(r, x, y) && x > 0 && Near(shown.At(x, y), golden.At(x - 1, y)));
-                }
-                if (knob)
+                unsigned char const w = where[std::size_t(y) * EditorWidth + x];
+                // The highlight's clip ends inside the slider: one column
+                // more of what is left of it.
+                bool const beyondClip =
+                    (w & PastPad) != 0 || ((w & InSlider) != 0 && x > 0 && Near(shown.At(x, y), golden.At(x - 1, y)));
+                if ((w & OnKnob) != 0)
                     ++onKnobs;
                 else if (!beyondClip && elsewhere++ == 0)
                     first = "at " + std::to_string(x) + "," + std::to_string(y) + ": " + Hex(shown.At(x, y)) +
