@@ -109,8 +109,10 @@ private:
     // whole becomes false when the line holds less than length.
     int Fit(MDelay<float>& line, int slot, int length, float& gain, bool& whole) noexcept;
 
+    // The cross-coupled modes' lines (currentLines) run over a block on
+    // their rings in place, in pieces that cross no ring's end.
     template <class Body>
-    void Pieces(int taps, int const* delays, int n, Body&& body);
+    void RingPieces(int taps, int n, Body&& body);
 
     // Render of channel 0 or 1 for a block that takes the last block's taps
     // and fit over in "Direct", or in "Ringer" on its kept rings: the same

@@ -461,13 +461,14 @@ TEST(EarlyTapRenderer, CanyonWithThreeTapsCrossesItsLines)
 }
 
 // The per-sample model's operations are the renderer's, in the same order,
-// so the output must match it to the bit. The delays are chosen around the
+// so the output must match it to the bit ("Direct", "Ringer" and the
+// cross-coupled modes, which run their lines on the rings in place). The delays are chosen around the
 // 32 samples the renderer takes at a time (as short as that, one sample
 // shorter, and far longer, wrapping several times within a block), and the
 // block lengths leave every remainder and every ring position: a read that
 // crosses a ring's end inside a stretch, or a stretch cut short by the
 // block, shows as a wrong sample.
-TEST(EarlyTapRenderer, DirectAndRingerMatchTheModelToTheBitAroundTheRingEnds)
+TEST(EarlyTapRenderer, TheModesMatchTheModelToTheBitAroundTheRingEnds)
 {
     struct Case
     {
@@ -481,6 +482,14 @@ TEST(EarlyTapRenderer, DirectAndRingerMatchTheModelToTheBitAroundTheRingEnds)
         {"Ringer, long lines", 6, {1000, 999, 613, 800}},
         {"Direct, short and whole-interval taps", 0, {1, 1000, 31, 32, 33, 500, 999}},
         {"Direct, one tap", 0, {77}},
+        {"Reverb 2, shortest line 32", 4, {32, 700, 33, 95, 1000, 64, 517}},
+        {"Reverb 2, shortest line 31", 4, {640, 31, 200, 1000}},
+        {"Reverb 2, one line", 4, {45}},
+        {"Reverb 2, long lines", 4, {1000, 999, 613, 800}},
+        {"Canyon, shortest line 32", 5, {32, 700, 33, 95, 1000, 64, 517}},
+        {"Canyon, shortest line 31", 5, {640, 31, 200, 1000}},
+        {"Canyon, three lines", 5, {333, 34, 1000}},
+        {"Canyon, two lines", 5, {45, 991}},
     };
     int const blocks[] = {1, 31, 32, 33, 64, 95, 1024, 2100, 37, 4096, 7, 500};
     constexpr double Samples = 1000;
