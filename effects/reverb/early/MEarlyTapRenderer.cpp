@@ -267,7 +267,19 @@ double MEarlyTapRenderer::BeginBlock(MEarlyTapBlock const& block) noexcept
     return 1.7e308;
 }
 
-int MEarlyTapRenderer::ComputeTaps(MEarlyTapBlock const& b, int channel, int* delays, float* gains) noexcept
+namespace
+{
+// A tap's delay in samples: its shaped time over the interval, rounded, at
+// least one sample.
+int ShapedTapDelay(double shaped, double samples) noexcept
+{
+    double const d = std::nearbyint(shaped * samples);
+    return d < 1.0 ? 1 : (d > 2147483647.0 ? 2147483647 : static_cast<int>(d));
+}
+} // namespace
+
+int MEarlyTapRenderer::ComputeTaps(MEarlyTapBlock const& b, int channel, int* delays, float* gains,
+                                   double* shaped) noexcept
 {
     int const taps = static_cast<int>(std::clamp(std::ceil(b.complexity), 0.0, double(TapCount)));
     int const set = b.monophonic ? 0 : (channel & 1);
@@ -284,8 +296,9 @@ int MEarlyTapRenderer::ComputeTaps(MEarlyTapBlock const& b, int channel, int* de
         level = std::isfinite(level) ? std::clamp(level, -1.0, 1.0) : 0.0;
         if (deform)
             t = std::pow(t, power);
-        double const d = std::nearbyint(t * samples);
-        delays[k] = d < 1.0 ? 1 : (d > 2147483647.0 ? 2147483647 : static_cast<int>(d));
+        delays[k] = ShapedTapDelay(t, samples);
+        if (shaped != nullptr)
+            shaped[k] = t;
         double const w = std::clamp(b.complexity - k, 0.0, 1.0) * level;
         double g = w;
         if (b.decay < -Tolerance)
@@ -319,12 +332,28 @@ int MEarlyTapRenderer::CachedTaps(MEarlyTapBlock const& b, int channel, int* del
         same = std::memcmp(cache.times, times, sizeof(double) * static_cast<std::size_t>(taps)) == 0 &&
                std::memcmp(cache.levels, levels, sizeof(double) * static_cast<std::size_t>(taps)) == 0;
     unchanged = same;
+    // The same values but the length or the rate (a sweep of the early
+    // length): only the delays move.
+    bool const rescaled = !same && cache.valid && cache.taps == taps && SameBits(cache.complexity, b.complexity) &&
+                          SameBits(cache.decay, b.decay) && SameBits(cache.deform, b.deform) &&
+                          cache.monophonic == b.monophonic && times != nullptr && levels != nullptr &&
+                          std::memcmp(cache.times, times, sizeof(double) * static_cast<std::size_t>(taps)) == 0 &&
+                          std::memcmp(cache.levels, levels, sizeof(double) * static_cast<std::size_t>(taps)) == 0;
     if (same)
         cache.revision = b.revision;
-    if (!same)
+    else if (rescaled)
+    {
+        double const samples = b.length * b.sampleRate;
+        for (int k = 0; k < taps; ++k)
+            cache.delays[k] = ShapedTapDelay(cache.shaped[k], samples);
+        cache.length = b.length;
+        cache.sampleRate = b.sampleRate;
+        cache.revision = b.revision;
+    }
+    else
     {
         cache.valid = false;
-        cache.taps = ComputeTaps(b, channel, cache.delays, cache.gains);
+        cache.taps = ComputeTaps(b, channel, cache.delays, cache.gains, cache.shaped);
         if (times != nullptr && levels != nullptr)
         {
             cache.complexity = b.complexity;
