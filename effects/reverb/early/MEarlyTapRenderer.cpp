@@ -120,6 +120,10 @@ void MEarlyTapRenderer::RingPieces(int taps, int n, Body&& body)
     int shortest = RingPiece;
     for (int k = 0; k < taps; ++k)
         shortest = std::min(shortest, currentLines[k]->GetDelayLength());
+    // Every line has its length by now (at least one sample); a line
+    // without one would hold no ring to run.
+    if (shortest < 1)
+        return;
     float* rings[TapCount];
     for (int at = 0; at < n;)
     {
