@@ -8,6 +8,7 @@
 #include "core/MAudioPluginBase.h"
 #include "core/MSetupPass.h"
 #include "equalizer/MEqualizerCore.h"
+#include "events/MRealTimeScope.h"
 #include "parameters/MParameterDoubleImpl.h"
 #include "values/MValueCurve.h"
 
@@ -155,7 +156,14 @@ bool MParameterExtEQ::MCPTBase<P>::SetParameterEdited(double ratio)
             }
         }
     }
-    // Unchanged or not, the equalizer hears of it.
+    // Unchanged or not, the equalizer hears of it: an editor may have
+    // written the bound field itself before. A real-time thread (host
+    // automation, a multiparameter setting its targets) writes the fields
+    // only through here, so a value it leaves as it was has nothing to
+    // tell: a switch or a list reported unchanged would rebuild the same
+    // filters on the pool in every block of an automated multiparameter.
+    if (!changed && MRealTimeScope::IsActive())
+        return false;
     Report(false);
     return changed;
 }

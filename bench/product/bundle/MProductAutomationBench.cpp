@@ -10,6 +10,12 @@
 // same slices (every thread, so the pool's work counts there). Counters:
 //   ratio        moving / static, audio thread, median of the rounds
 //   ratio_all    moving / static, every thread of the process
+//   ratio_held   moving / a third instance, static as well, with the moving
+//                control held at the middle of its sweep (0.5), audio
+//                thread (BM_ControlMoving, but for the randomizer triggers):
+//                where a control switches a stage in ("Focus", "Inertia",
+//                "Resonate") or selects a costlier one, what that stage
+//                costs when it rests there is not counted as automation
 //   static_us    the static block's audio-thread cost in microseconds
 //   moving_us    the moving block's
 //   p99_us       the 99th percentile of the moving instance's block wall
@@ -108,6 +114,9 @@ public:
         session.SetParameter(24, 0.5);
         return true;
     }
+    // Holds a control at a value from the next block on (a static instance
+    // at another setting than the default).
+    void Hold(int id, double value) { session.SetParameter(static_cast<Steinberg::Vst::ParamID>(id), value); }
     // One block: its changes queued (outside the measure), then the process
     // call, its audio-thread CPU seconds and wall seconds returned.
     void Block(double& cpu, double& wall)
@@ -178,7 +187,9 @@ double Median(std::vector<double> values)
 
 // The per-block costs of both players over Rounds rounds, each in slices
 // taken in turn.
-void Measure(benchmark::State& state, Player& moving, Player& still, int block, bool percentiles)
+// held (may be null): a second static reference, measured in the same
+// slices.
+void Measure(benchmark::State& state, Player& moving, Player& still, Player* held, int block, bool percentiles)
 {
     int const perSlice = std::max(1, static_cast<int>(RoundSeconds * Rate) / block / Slices);
     // Warm-up: the tails fill, the pool starts, the sweeps pass once.
@@ -186,18 +197,22 @@ void Measure(benchmark::State& state, Player& moving, Player& still, int block, 
     {
         Run(moving, perSlice * Slices / 4, nullptr);
         Run(still, perSlice * Slices / 4, nullptr);
+        if (held != nullptr)
+            Run(*held, perSlice * Slices / 4, nullptr);
     }
     for (auto _ : state)
         Run(moving, 1, nullptr);
 
-    std::vector<double> ratios, ratiosAll, stillCosts, movingCosts, walls;
+    std::vector<double> ratios, ratiosAll, ratiosHeld, stillCosts, movingCosts, walls;
     for (int round = 0; round < Rounds; ++round)
     {
-        Slice m, s;
+        Slice m, s, h;
         for (int i = 0; i < Slices; ++i)
         {
             Slice const a = Run(moving, perSlice, percentiles ? &walls : nullptr);
             Slice const b = Run(still, perSlice, nullptr);
+            if (held != nullptr)
+                h.cpu += Run(*held, perSlice, nullptr).cpu;
             m.cpu += a.cpu;
             m.process += a.process;
             s.cpu += b.cpu;
@@ -206,11 +221,14 @@ void Measure(benchmark::State& state, Player& moving, Player& still, int block, 
         double const n = static_cast<double>(perSlice) * Slices;
         ratios.push_back(m.cpu / std::max(s.cpu, 1e-12));
         ratiosAll.push_back(m.process / std::max(s.process, 1e-12));
+        ratiosHeld.push_back(m.cpu / std::max(h.cpu, 1e-12));
         stillCosts.push_back(1e6 * s.cpu / n);
         movingCosts.push_back(1e6 * m.cpu / n);
     }
     state.counters["ratio"] = Median(ratios);
     state.counters["ratio_all"] = Median(ratiosAll);
+    if (held != nullptr)
+        state.counters["ratio_held"] = Median(ratiosHeld);
     state.counters["static_us"] = Median(stillCosts);
     state.counters["moving_us"] = Median(movingCosts);
     if (percentiles && !walls.empty())
@@ -228,15 +246,21 @@ void BM_ControlMoving(benchmark::State& state)
 {
     int const control = static_cast<int>(state.range(0));
     int const block = static_cast<int>(state.range(1));
-    Player moving, still;
+    // The randomizer triggers ("One", "Three", "Five") would re-randomize
+    // the held instance: they have no held reference.
+    bool const trigger = control >= 6 && control <= 8;
+    Player moving, still, held;
     std::string error;
-    if (!moving.Open(block, control, 1, error) || !still.Open(block, -1, 1, error))
+    if (!moving.Open(block, control, 1, error) || !still.Open(block, -1, 1, error) ||
+        (!trigger && !held.Open(block, -1, 1, error)))
     {
         state.SkipWithError(("the bundle does not open: " + error).c_str());
         return;
     }
+    if (!trigger)
+        held.Hold(control, 0.5);
     state.SetLabel(ControlNames[control]);
-    Measure(state, moving, still, block, false);
+    Measure(state, moving, still, trigger ? nullptr : &held, block, false);
 }
 BENCHMARK(BM_ControlMoving)
     ->ArgNames({"control", "block"})
@@ -254,7 +278,7 @@ void BM_AllControlsMoving(benchmark::State& state)
         state.SkipWithError(("the bundle does not open: " + error).c_str());
         return;
     }
-    Measure(state, moving, still, block, true);
+    Measure(state, moving, still, nullptr, block, true);
 }
 BENCHMARK(BM_AllControlsMoving)
     ->ArgName("block")

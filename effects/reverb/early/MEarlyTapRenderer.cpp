@@ -104,27 +104,45 @@ float CombGain(float a) noexcept
 
 } // namespace
 
-// Runs the lines of the cross-coupled modes over the block in pieces of at
-// most the shortest delay (and RingPiece): body(at, m, read, written) turns
-// the m samples leaving each line into the m values written back.
+// Runs the lines of the cross-coupled modes over the block on their rings,
+// in place: in pieces of at most the shortest line (and RingPiece) that
+// cross no ring's end, body(at, m, rings) gets the m samples leaving each
+// line next (rings[k], contiguous) and overwrites them with the values that
+// take their places; then every line moves on by m. Every value read in a
+// piece was written before it, and each sample's values depend on that
+// sample alone, so where the pieces end changes nothing; the lines end
+// where reading and writing them in chunks would leave them.
 template <class Body>
-void MEarlyTapRenderer::Pieces(int taps, int const* delays, int n, Body&& body)
+void MEarlyTapRenderer::RingPieces(int taps, int n, Body&& body)
 {
     if (taps == 0)
         return;
     int shortest = RingPiece;
     for (int k = 0; k < taps; ++k)
-        shortest = std::min(shortest, delays[k]);
-    float read[TapCount][RingPiece];
-    float written[TapCount][RingPiece];
-    for (int at = 0; at < n; at += shortest)
+        shortest = std::min(shortest, currentLines[k]->GetDelayLength());
+    // Every line has its length by now (at least one sample); a line
+    // without one would hold no ring to run.
+    if (shortest < 1)
+        return;
+    float* rings[TapCount];
+    for (int at = 0; at < n;)
     {
-        int const m = std::min(shortest, n - at);
+        int m = std::min(shortest, n - at);
         for (int k = 0; k < taps; ++k)
-            currentLines[k]->ReadChunk(read[k], m);
-        body(at, m, read, written);
+        {
+            MDelay<float>& line = *currentLines[k];
+            int const position = line.GetPosition();
+            rings[k] = line.GetSamples().GetData() + position;
+            m = std::min(m, line.GetDelayLength() - position);
+        }
+        body(at, m, rings);
         for (int k = 0; k < taps; ++k)
-            currentLines[k]->WriteChunk(written[k], m);
+        {
+            MDelay<float>& line = *currentLines[k];
+            int const position = line.GetPosition() + m;
+            line.SetPosition(position >= line.GetDelayLength() ? position - line.GetDelayLength() : position);
+        }
+        at += m;
     }
 }
 
@@ -253,7 +271,19 @@ double MEarlyTapRenderer::BeginBlock(MEarlyTapBlock const& block) noexcept
     return 1.7e308;
 }
 
-int MEarlyTapRenderer::ComputeTaps(MEarlyTapBlock const& b, int channel, int* delays, float* gains) noexcept
+namespace
+{
+// A tap's delay in samples: its shaped time over the interval, rounded, at
+// least one sample.
+int ShapedTapDelay(double shaped, double samples) noexcept
+{
+    double const d = std::nearbyint(shaped * samples);
+    return d < 1.0 ? 1 : (d > 2147483647.0 ? 2147483647 : static_cast<int>(d));
+}
+} // namespace
+
+int MEarlyTapRenderer::ComputeTaps(MEarlyTapBlock const& b, int channel, int* delays, float* gains,
+                                   double* shaped) noexcept
 {
     int const taps = static_cast<int>(std::clamp(std::ceil(b.complexity), 0.0, double(TapCount)));
     int const set = b.monophonic ? 0 : (channel & 1);
@@ -270,8 +300,9 @@ int MEarlyTapRenderer::ComputeTaps(MEarlyTapBlock const& b, int channel, int* de
         level = std::isfinite(level) ? std::clamp(level, -1.0, 1.0) : 0.0;
         if (deform)
             t = std::pow(t, power);
-        double const d = std::nearbyint(t * samples);
-        delays[k] = d < 1.0 ? 1 : (d > 2147483647.0 ? 2147483647 : static_cast<int>(d));
+        delays[k] = ShapedTapDelay(t, samples);
+        if (shaped != nullptr)
+            shaped[k] = t;
         double const w = std::clamp(b.complexity - k, 0.0, 1.0) * level;
         double g = w;
         if (b.decay < -Tolerance)
@@ -305,12 +336,28 @@ int MEarlyTapRenderer::CachedTaps(MEarlyTapBlock const& b, int channel, int* del
         same = std::memcmp(cache.times, times, sizeof(double) * static_cast<std::size_t>(taps)) == 0 &&
                std::memcmp(cache.levels, levels, sizeof(double) * static_cast<std::size_t>(taps)) == 0;
     unchanged = same;
+    // The same values but the length or the rate (a sweep of the early
+    // length): only the delays move.
+    bool const rescaled = !same && cache.valid && cache.taps == taps && SameBits(cache.complexity, b.complexity) &&
+                          SameBits(cache.decay, b.decay) && SameBits(cache.deform, b.deform) &&
+                          cache.monophonic == b.monophonic && times != nullptr && levels != nullptr &&
+                          std::memcmp(cache.times, times, sizeof(double) * static_cast<std::size_t>(taps)) == 0 &&
+                          std::memcmp(cache.levels, levels, sizeof(double) * static_cast<std::size_t>(taps)) == 0;
     if (same)
         cache.revision = b.revision;
-    if (!same)
+    else if (rescaled)
+    {
+        double const samples = b.length * b.sampleRate;
+        for (int k = 0; k < taps; ++k)
+            cache.delays[k] = ShapedTapDelay(cache.shaped[k], samples);
+        cache.length = b.length;
+        cache.sampleRate = b.sampleRate;
+        cache.revision = b.revision;
+    }
+    else
     {
         cache.valid = false;
-        cache.taps = ComputeTaps(b, channel, cache.delays, cache.gains);
+        cache.taps = ComputeTaps(b, channel, cache.delays, cache.gains, cache.shaped);
         if (times != nullptr && levels != nullptr)
         {
             cache.complexity = b.complexity;
@@ -618,27 +665,36 @@ bool MEarlyTapRenderer::RenderReverb2(FittedTaps const& f, float const* x, float
     normalisation = std::min(normalisation, 1.0 / std::sqrt(std::max(CombEnergy(g, taps), Tolerance)));
     for (int k = 0; k < taps; ++k)
         currentLines[k] = &TapLine(channel, k);
-    // In pieces no longer than the shortest line: every value read in a
-    // piece was written before it, so each line is read and written once
-    // per piece instead of once per sample.
-    Pieces(taps, delays, n,
-           [&](int at, int m, float(*d)[RingPiece], float(*w)[RingPiece])
-           {
-               // Tap by tap across the piece: every sample still sums
-               // its taps in order.
-               float out[RingPiece] = {};
-               for (int k = 0; k < taps; ++k)
+    // Each line is read and written once per piece instead of once per
+    // sample. Line k + 1 takes tap k's value (line 0 the last tap's): the
+    // sums read every line first, then the taps write from the last one
+    // down, each into a line whose samples were read already, line 0's kept
+    // aside for tap 0.
+    RingPieces(taps, n,
+               [&](int at, int m, float* const* d)
                {
-                   float const gk = g[k];
-                   float* const to = w[k == taps - 1 ? 0 : k + 1];
-                   for (int i = 0; i < m; ++i)
+                   float first[RingPiece];
+                   std::copy(d[0], d[0] + m, first);
+                   // Tap by tap across the piece: every sample still sums
+                   // its taps in order.
+                   float out[RingPiece] = {};
+                   for (int k = 0; k < taps; ++k)
                    {
-                       out[i] += gk * d[k][i];
-                       to[i] = x[at + i] + gk * d[k][i];
+                       float const gk = g[k];
+                       float const* const from = d[k];
+                       for (int i = 0; i < m; ++i)
+                           out[i] += gk * from[i];
                    }
-               }
-               std::copy(out, out + m, y + at);
-           });
+                   for (int k = taps - 1; k >= 0; --k)
+                   {
+                       float const gk = g[k];
+                       float const* const from = k == 0 ? first : d[k];
+                       float* const to = d[k == taps - 1 ? 0 : k + 1];
+                       for (int i = 0; i < m; ++i)
+                           to[i] = x[at + i] + gk * from[i];
+                   }
+                   std::copy(out, out + m, y + at);
+               });
     // Without taps no piece ran: out is untouched.
     if (taps == 0)
         return false;
@@ -667,24 +723,33 @@ bool MEarlyTapRenderer::RenderCanyon(FittedTaps const& f, float const* x, float*
         target[k] = taps <= 2 ? k : (k == 0 ? 0 : (k == 1 ? taps - 1 : k - 1));
     for (int k = 0; k < taps; ++k)
         currentLines[k] = &TapLine(channel, k);
-    Pieces(taps, delays, n,
-           [&](int at, int m, float(*d)[RingPiece], float(*w)[RingPiece])
-           {
-               float v[RingPiece];
-               std::copy(x + at, x + at + m, v);
-               for (int k = 0; k < taps; ++k)
+    // Stage 0 writes its own line, stage 1 the last one (kept aside for
+    // the last stage, which reads it after), every later stage the line the
+    // stage before it read: each sample is read before it is written.
+    bool const crossed = taps > 2;
+    RingPieces(taps, n,
+               [&](int at, int m, float* const* d)
                {
-                   float const gk = g[k];
-                   float* const to = w[target[k]];
-                   for (int i = 0; i < m; ++i)
+                   float last[RingPiece];
+                   if (crossed)
+                       std::copy(d[taps - 1], d[taps - 1] + m, last);
+                   float v[RingPiece];
+                   std::copy(x + at, x + at + m, v);
+                   for (int k = 0; k < taps; ++k)
                    {
-                       float const u = v[i] - gk * d[k][i];
-                       to[i] = u;
-                       v[i] = u * gk + d[k][i];
+                       float const gk = g[k];
+                       float const* const from = crossed && k == taps - 1 ? last : d[k];
+                       float* const to = d[target[k]];
+                       for (int i = 0; i < m; ++i)
+                       {
+                           float const delayed = from[i];
+                           float const u = v[i] - gk * delayed;
+                           to[i] = u;
+                           v[i] = u * gk + delayed;
+                       }
                    }
-               }
-               std::copy(v, v + m, y + at);
-           });
+                   std::copy(v, v + m, y + at);
+               });
     if (taps == 0)
         return false;
     return true;

@@ -82,7 +82,10 @@ public:
 
     // The tap delays (samples) and gains of a channel for a block, as the
     // algorithms use them before their own scaling; the number of taps.
-    static int ComputeTaps(MEarlyTapBlock const& block, int channel, int* delays, float* gains) noexcept;
+    static int ComputeTaps(MEarlyTapBlock const& block, int channel, int* delays, float* gains) noexcept
+    {
+        return ComputeTaps(block, channel, delays, gains, nullptr);
+    }
 
     int GetLastMode() const noexcept { return lastMode; }
     // A line waits for longer storage.
@@ -109,8 +112,10 @@ private:
     // whole becomes false when the line holds less than length.
     int Fit(MDelay<float>& line, int slot, int length, float& gain, bool& whole) noexcept;
 
+    // The cross-coupled modes' lines (currentLines) run over a block on
+    // their rings in place, in pieces that cross no ring's end.
     template <class Body>
-    void Pieces(int taps, int const* delays, int n, Body&& body);
+    void RingPieces(int taps, int n, Body&& body);
 
     // Render of channel 0 or 1 for a block that takes the last block's taps
     // and fit over in "Direct", or in "Ringer" on its kept rings: the same
@@ -151,10 +156,17 @@ private:
             line.SetCountKeepingPosition(length);
     }
 
+    // ComputeTaps that also gives each tap's time as its delay scales it
+    // (limited and deformed; shaped may be null).
+    static int ComputeTaps(MEarlyTapBlock const& block, int channel, int* delays, float* gains,
+                           double* shaped) noexcept;
+
     // The last taps ComputeTaps gave a channel and what it read for them:
     // a block whose values are all the same takes them as they are, since
     // they depend on nothing else (the exponentials and powers are most of
-    // a short block's cost). The first two channels only; the others are
+    // a short block's cost). A block whose length (or rate) alone changed
+    // scales the kept times into new delays: the gains and the shaped
+    // times depend on neither. The first two channels only; the others are
     // computed every block.
     struct TapCache
     {
@@ -168,6 +180,7 @@ private:
         double levels[TapCount] = {};
         int delays[TapCount] = {};
         float gains[TapCount] = {};
+        double shaped[TapCount] = {};
     };
     // ComputeTaps through the channel's cache; unchanged says that the
     // cache answered (the same values as the block before), and then, with

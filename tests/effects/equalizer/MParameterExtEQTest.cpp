@@ -25,6 +25,7 @@
 #include "core/MSetupPass.h"
 #include "equalizer/MDynamicEqProcessor.h"
 #include "equalizer/MEqualizerProcessor.h"
+#include "events/MRealTimeScope.h"
 #include "plugin/parameters/ParameterTestSupport.h"
 #include "runtime/MModule.h"
 
@@ -407,6 +408,43 @@ TEST_F(BandParameters, AValueAlreadyHeldStillMarksTheEqualizerAndAnnouncesIt)
     EXPECT_TRUE(eq.IsChanged());
     ServiceEvents();
     EXPECT_EQ(counter.count, 2);
+}
+
+// On a real-time thread (host automation, a multiparameter setting its
+// targets) a value already held tells the equalizer nothing: a
+// multiparameter sets its constant targets in every block it moves, and each
+// report of a switch, a list or a width would rebuild the same filters on
+// the pool. A value that moves is reported there as ever.
+TEST_F(BandParameters, AValueAlreadyHeldOnARealTimeThreadTellsNothing)
+{
+    MDynamicEqProcessor eq;
+    eq.Create(module, 3, 0);
+    eq.Setup(2, 48000.0);
+    eq.TakeProcessingCopies();
+    eq.Initialize();
+    eq.BeginBlock();
+    int const builds = eq.GetBuildCount();
+    Ext::MBandParameters& b = eq.GetParameterExtension().GetBand(1);
+    MParameter* const held[] = {&b.enable, &b.gain, &b.type, &b.q, &b.semitones, &b.frequency};
+    for (MParameter* p : held)
+    {
+        MRealTimeScope realTime;
+        eq.ClearChanged();
+        EXPECT_FALSE(p->SetParameterEdited(p->GetParameterEdited()));
+        EXPECT_FALSE(eq.IsChanged());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(eq.GetBuildCount(), builds) << "no rebuild for values already held";
+
+    {
+        MRealTimeScope realTime;
+        eq.ClearChanged();
+        EXPECT_TRUE(b.enable.SetParameterEdited(b.enable.GetParameterEdited() < 0.5 ? 1.0 : 0.0));
+        EXPECT_TRUE(eq.IsChanged());
+    }
+    for (int i = 0; i < 5000 && eq.GetBuildCount() == builds; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_GT(eq.GetBuildCount(), builds) << "a switch that moves rebuilds";
 }
 
 // ---- what the dynamic equalizer does with the reports ---------------------------

@@ -461,13 +461,14 @@ TEST(EarlyTapRenderer, CanyonWithThreeTapsCrossesItsLines)
 }
 
 // The per-sample model's operations are the renderer's, in the same order,
-// so the output must match it to the bit. The delays are chosen around the
+// so the output must match it to the bit ("Direct", "Ringer" and the
+// cross-coupled modes, which run their lines on the rings in place). The delays are chosen around the
 // 32 samples the renderer takes at a time (as short as that, one sample
 // shorter, and far longer, wrapping several times within a block), and the
 // block lengths leave every remainder and every ring position: a read that
 // crosses a ring's end inside a stretch, or a stretch cut short by the
 // block, shows as a wrong sample.
-TEST(EarlyTapRenderer, DirectAndRingerMatchTheModelToTheBitAroundTheRingEnds)
+TEST(EarlyTapRenderer, TheModesMatchTheModelToTheBitAroundTheRingEnds)
 {
     struct Case
     {
@@ -481,6 +482,14 @@ TEST(EarlyTapRenderer, DirectAndRingerMatchTheModelToTheBitAroundTheRingEnds)
         {"Ringer, long lines", 6, {1000, 999, 613, 800}},
         {"Direct, short and whole-interval taps", 0, {1, 1000, 31, 32, 33, 500, 999}},
         {"Direct, one tap", 0, {77}},
+        {"Reverb 2, shortest line 32", 4, {32, 700, 33, 95, 1000, 64, 517}},
+        {"Reverb 2, shortest line 31", 4, {640, 31, 200, 1000}},
+        {"Reverb 2, one line", 4, {45}},
+        {"Reverb 2, long lines", 4, {1000, 999, 613, 800}},
+        {"Canyon, shortest line 32", 5, {32, 700, 33, 95, 1000, 64, 517}},
+        {"Canyon, shortest line 31", 5, {640, 31, 200, 1000}},
+        {"Canyon, three lines", 5, {333, 34, 1000}},
+        {"Canyon, two lines", 5, {45, 991}},
     };
     int const blocks[] = {1, 31, 32, 33, 64, 95, 1024, 2100, 37, 4096, 7, 500};
     constexpr double Samples = 1000;
@@ -740,6 +749,70 @@ TEST(EarlyTapRenderer, EveryChangedValueReachesTheNextBlocksTaps)
         {
             EXPECT_TRUE(std::signbit(g[1])) << "the new sign reaches the tap";
         }
+    }
+}
+
+// A sweep of the early length (what "Size" does in every block) moves only
+// the delays: block after block of new lengths over silence, then an
+// impulse through "Direct" on both channels plays every tap of the last
+// length once, where the closed form puts it: the time deformed to
+// t^(4^-deform), the delay that times the length in samples, rounded, the
+// gain the level with its decay over the deformed time.
+TEST(EarlyTapRenderer, ALengthSweepMovesTheDeformedTapsWithIt)
+{
+    double times[2][64] = {{0.1, 0.5, 1.0, 0.2, 0.05}, {0.3, 0.6, 0.9, 0.4, 0.7}};
+    double levels[2][64] = {{1.0, -0.5, 0.25, 0.1, 0.8}, {-0.5, 0.75, 0.5, 0.2, -1.0}};
+    MEarlyTapBlock b;
+    b.mode = 0;
+    b.complexity = 4.5;
+    b.decay = 9;
+    b.deform = 0.35;
+    b.sampleRate = 48000;
+    b.length = 0.02;
+    for (int s = 0; s < 2; ++s)
+    {
+        b.times[s] = times[s];
+        b.levels[s] = levels[s];
+    }
+    constexpr int N = 2048;
+    MEarlyTapRenderer renderer;
+    renderer.Setup(2);
+    std::vector<float> x(N, 0.0f), y[2], work(N);
+    y[0].resize(N);
+    y[1].resize(N);
+    unsigned long long revision = 1;
+    for (double length : {0.02, 0.021, 0.0187, 0.03, 0.0301, 0.025})
+    {
+        b.length = length;
+        b.revision = revision++;
+        double const norm = renderer.BeginBlock(b);
+        for (int c = 0; c < 2; ++c)
+        {
+            double n = norm;
+            renderer.Render(b, c, x.data(), y[c].data(), work.data(), 64, n);
+        }
+    }
+    b.length = 0.0233;
+    b.revision = revision;
+    x[0] = 1.0f;
+    double const norm = renderer.BeginBlock(b);
+    for (int c = 0; c < 2; ++c)
+    {
+        double n = norm;
+        renderer.Render(b, c, x.data(), y[c].data(), work.data(), N, n);
+        std::vector<double> expected(N, 0.0);
+        double const power = std::pow(4.0, -b.deform);
+        for (int k = 0; k < 5; ++k)
+        {
+            double const t = std::pow(times[c][k], power);
+            auto const delay = static_cast<std::size_t>(std::nearbyint(t * b.length * b.sampleRate));
+            double const weight = std::min(b.complexity - k, 1.0) * levels[c][k];
+            expected[delay] += weight * std::pow(10.0, -(1.0 - t) * b.decay / 20.0);
+        }
+        // The render leaves the normalisation to its caller: the taps as
+        // they are.
+        for (std::size_t j = 0; j < expected.size(); ++j)
+            ASSERT_NEAR(y[c][j], expected[j], 1e-6) << "channel " << c << " at " << j;
     }
 }
 } // namespace
