@@ -163,6 +163,8 @@ protected:
             editor->DestroySystemWindow();
             editor.reset();
         }
+        // The GPU switch draws the editor with OpenGL.
+        MX11TestDisplay::PinDriDrivers();
         gui.reset();
         display.reset();
         MWindows::EnableGPU = gpu;

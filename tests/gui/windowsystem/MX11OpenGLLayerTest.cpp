@@ -15,9 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <dlfcn.h>
-#include <link.h>
-
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -57,24 +54,6 @@ public:
     MBitmap picture;
     int paints = 0;
 };
-
-// Mesa's DRI driver (llvmpipe under Xvfb) keeps allocations of its shader
-// compiler in its own globals and is unloaded when the display closes;
-// LeakSanitizer then counts them as leaked in an unknown module. Pinning
-// every loaded DRI driver keeps them reachable: nothing of ours is hidden.
-void PinDriDrivers()
-{
-    dl_iterate_phdr(
-        [](dl_phdr_info* info, std::size_t, void*)
-        {
-            char const* const name = info->dlpi_name;
-            std::size_t const n = name != nullptr ? std::strlen(name) : 0;
-            if (n > 7 && std::strcmp(name + n - 7, "_dri.so") == 0)
-                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
-            return 0;
-        },
-        nullptr);
-}
 
 class Fixture : public ::testing::Test
 {
@@ -136,7 +115,7 @@ TEST_F(X11OpenGLLayer, TheGLPathShowsTheSoftwarePixelsWithinTwo)
         GTEST_SKIP() << "no GLX context on this display (no GLX, or no configuration on the root visual)";
     EXPECT_EQ(g.ViewObject->OpenGLLayer, g.Layer.get());
     EXPECT_TRUE(MX11GLX::HasSharedContext());
-    PinDriDrivers();
+    MX11TestDisplay::PinDriDrivers();
     EXPECT_GT(gl.paints, 0);
     EXPECT_EQ(g.BackBuffer.Pixels, nullptr) << "an OpenGL window has no software back buffer";
     std::vector<std::uint32_t> const shown = display->ReadPixels(g.View, 160, 100);

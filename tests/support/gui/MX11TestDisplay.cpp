@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
 #include <poll.h>
 #include <xcb/xtest.h>
 
@@ -498,4 +500,18 @@ MX11TestKeymap::~MX11TestKeymap()
         int const ignored = std::system("setxkbmap us -option '' >/dev/null 2>&1");
     if (holder != nullptr)
         xcb_disconnect(holder);
+}
+
+void MX11TestDisplay::PinDriDrivers()
+{
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, std::size_t, void*)
+        {
+            char const* const name = info->dlpi_name;
+            std::size_t const n = name != nullptr ? std::strlen(name) : 0;
+            if (n > 7 && std::strcmp(name + n - 7, "_dri.so") == 0)
+                dlopen(name, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
 }

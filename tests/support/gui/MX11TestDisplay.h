@@ -27,6 +27,12 @@ class MX11TestDisplay
 public:
     // Why the X11 tests cannot run here (no DISPLAY, no server), or empty.
     static std::string Unavailable();
+    // Mesa's DRI driver (llvmpipe under Xvfb) keeps allocations of its
+    // shader compiler in its own globals and is unloaded when the display
+    // closes; LeakSanitizer then counts them as leaked in an unknown module.
+    // Pinning every loaded DRI driver keeps them reachable: nothing of ours
+    // is hidden. Call it once a test has drawn with OpenGL.
+    static void PinDriDrivers();
 
     MX11TestDisplay();
     ~MX11TestDisplay();
