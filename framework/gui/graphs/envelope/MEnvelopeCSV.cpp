@@ -59,10 +59,6 @@ void ParseLine(std::string const& line, MEnvelopeCSV::Range const& range, std::v
     points.push_back({Clamp(x, range.minX, range.maxX), Clamp(y, range.minY, range.maxY)});
 }
 
-void ShowError(MControl& parent, MException const& exception)
-{
-    MShowError(parent, MContent(exception.GetMessage(), MSet<char>(MEnvelopeGraphTools::TextFlags)), MStringT<60>());
-}
 } // namespace MEnvelopeCSVImpl
 
 double MEnvelopeCSV::ReadNumber(std::string_view field)
@@ -225,7 +221,7 @@ void MEnvelopeCSV::Export(MControl& parent, MEnvelope& envelope)
     }
     catch (MException const& exception)
     {
-        I::ShowError(parent, exception);
+        MEnvelopeGraphTools::ShowError(parent, exception);
     }
 }
 
@@ -261,7 +257,7 @@ bool MEnvelopeCSV::Import(MControl& parent, MEnvelope& envelope, MGraphEditor* e
     }
     catch (MException const& exception)
     {
-        I::ShowError(parent, exception);
+        MEnvelopeGraphTools::ShowError(parent, exception);
         return changed;
     }
 }

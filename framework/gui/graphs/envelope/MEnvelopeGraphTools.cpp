@@ -2,6 +2,7 @@
 
 #include "content/MContent.h"
 #include "core/MControl.h"
+#include "dialogs/MDialogs.h"
 #include "graphs/envelope/MEnvelopePointOperations.h"
 #include "layouts/MLayout.h"
 #include "runtime/MGlobals.h"
@@ -82,3 +83,8 @@ void Report(MEnvelope& envelope, MControl* sender, MControl* editor)
     MEnvelopePointOperations::Commit(&envelope, sender, editor);
 }
 } // namespace MEnvelopeGraphTools
+
+void MEnvelopeGraphTools::ShowError(MControl& parent, MException const& exception)
+{
+    MShowError(parent, MContent(exception.GetMessage(), MSet<char>(TextFlags)), MStringT<60>());
+}

@@ -5,7 +5,10 @@
 #include "controls/MButton.h"
 #include "envelopes/MEnvelope.h"
 #include "events/MEvent.h"
+#include "runtime/MException.h"
 #include "text/MString.h"
+
+#include <memory>
 
 class MControl;
 class MLayout;
@@ -68,4 +71,28 @@ void AppendPoint(MEnvelope::PointList& list, double x, double y);
 // The change report after a tool: the counter advanced, the envelope's
 // change event fired with item -1 and sender, editor repainted when given.
 void Report(MEnvelope& envelope, MControl* sender, MControl* editor);
+// A tool's failure over parent: the message with alignment TextFlags and no
+// title.
+void ShowError(MControl& parent, MException const& exception);
+// Runs the tool window make() builds modally, an MException from building
+// or running it shown with ShowError; true when the window changed the
+// points (its `changed`), after which a caller holding pointers into them
+// must take them anew. The window is destroyed before the answer.
+template <class Window, class Make>
+bool RunModal(MControl& parent, Make const& make)
+{
+    std::unique_ptr<Window> window;
+    try
+    {
+        window = make();
+        window->DoModal();
+    }
+    catch (MException const& exception)
+    {
+        ShowError(parent, exception);
+    }
+    bool const changed = window != nullptr && window->changed;
+    window.reset();
+    return changed;
+}
 } // namespace MEnvelopeGraphTools

@@ -8,7 +8,6 @@
 #include "content/MContent.h"
 #include "controls/MKnob.h"
 #include "controls/MPanel.h"
-#include "dialogs/MDialogs.h"
 #include "graphs/MGraphEditor.h"
 #include "graphs/envelope/MEnvelopeGraph.h"
 #include "graphs/envelope/MEnvelopeGraphTools.h"
@@ -91,20 +90,13 @@ void MExpressionEvaluator::OnExpressionChange(MOnNotifyParams&)
 
 bool MExpressionEvaluator::Run(MControl& parent, MEnvelopeGraph& graph, MControl* forward)
 {
-    std::unique_ptr<MExpressionEvaluator> window;
-    try
-    {
-        window = std::make_unique<MExpressionEvaluator>(parent, graph);
-        if (forward != nullptr)
-            window->OnChange.Add(forward, &MControl::OnChangeForward);
-        window->DoModal();
-    }
-    catch (MException const& exception)
-    {
-        MShowError(parent, MContent(exception.GetMessage(), MSet<char>(MEnvelopeGraphTools::TextFlags)),
-                   MStringT<60>());
-    }
-    bool const changed = window != nullptr && window->changed;
-    window.reset();
-    return changed;
+    return MEnvelopeGraphTools::RunModal<MExpressionEvaluator>(
+        parent,
+        [&]
+        {
+            auto window = std::make_unique<MExpressionEvaluator>(parent, graph);
+            if (forward != nullptr)
+                window->OnChange.Add(forward, &MControl::OnChangeForward);
+            return window;
+        });
 }

@@ -10,7 +10,6 @@
 #include "controls/MKnob.h"
 #include "core/MControl.h"
 #include "core/MWindowsModule.h"
-#include "dialogs/MDialogs.h"
 #include "files/MFileDialog.h"
 #include "graphs/MGraphEditor.h"
 #include "graphs/envelope/MEnvelopeGraph.h"
@@ -147,7 +146,7 @@ void MSampleLevelAnalyzer::OnLoadSample(MOnClickParams&)
     }
     catch (MException const& exception)
     {
-        MShowError(*this, MContent(exception.GetMessage(), MSet<char>(MEnvelopeGraphTools::TextFlags)), MStringT<60>());
+        MEnvelopeGraphTools::ShowError(*this, exception);
     }
     ActualiseSample();
 }
@@ -228,18 +227,6 @@ void MSampleLevelAnalyzer::ActualiseSample()
 
 bool MSampleLevelAnalyzer::Run(MControl& parent, MEnvelopeGraph& graph)
 {
-    std::unique_ptr<MSampleLevelAnalyzer> window;
-    try
-    {
-        window = std::make_unique<MSampleLevelAnalyzer>(parent, graph);
-        window->DoModal();
-    }
-    catch (MException const& exception)
-    {
-        MShowError(parent, MContent(exception.GetMessage(), MSet<char>(MEnvelopeGraphTools::TextFlags)),
-                   MStringT<60>());
-    }
-    bool const changed = window != nullptr && window->changed;
-    window.reset();
-    return changed;
+    return MEnvelopeGraphTools::RunModal<MSampleLevelAnalyzer>(
+        parent, [&] { return std::make_unique<MSampleLevelAnalyzer>(parent, graph); });
 }
