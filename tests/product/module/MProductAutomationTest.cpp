@@ -9,6 +9,14 @@
 // out (they differ, as the networks were swapped in at other blocks, and
 // decay alike).
 //
+// While the controls move, the real-time instance is driven at the pace of
+// a host playing in real time (no block before its place on the clock):
+// run as fast as the loop goes, the pool's rebuilds land hundreds of
+// blocks late under machine load, and the networks ringing when the input
+// stops were built from values the offline render left long before, with
+// other lengths ("Time" moves too), whose tails have not rung out by the
+// heard second.
+//
 // The randomizer triggers ("One", "Three", "Five") draw from the
 // process-wide random generator, which the two instances of one program
 // share, so they are left out of the comparison: they are driven in the
@@ -17,9 +25,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DriftBuildPaths.h"
@@ -61,11 +71,18 @@ public:
     }
     // Plays samples of in from sample at on into out; with automate, every
     // control (but the randomizer triggers with skipTriggers) gets a new
-    // value in every block.
+    // value in every block, and with paced the automated blocks start no
+    // sooner than a host playing in real time would start them.
     void Play(Stereo const& in, std::size_t at, std::size_t samples, bool automate, Stereo& out)
     {
-        for (std::size_t i = 0; i + Block <= samples; i += Block)
+        using Clock = std::chrono::steady_clock;
+        Clock::time_point const start = Clock::now();
+        std::chrono::duration<double> const length(Block / Rate);
+        long played = 0;
+        for (std::size_t i = 0; i + Block <= samples; i += Block, ++played)
         {
+            if (automate && paced)
+                std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(played * length));
             if (automate)
             {
                 for (int id = 0; id < Controls; ++id)
@@ -84,6 +101,7 @@ public:
     std::vector<char> State() { return session.GetState(); }
 
     bool skipTriggers = false;
+    bool paced = false;
 
 private:
     MProductVST3Session session;
@@ -129,17 +147,27 @@ TEST_F(ProductAutomation, EveryControlMovingInEveryBlockSettlesAsASynchronousRen
 {
     // Two seconds of automation over noise, then every control rests (at
     // the values of the last automated block, "Time" at its shortest), with
-    // eight seconds of silence for the tails to ring out (they fall by about
-    // 18 dB a second; some seconds later the modules fall asleep, and the
-    // two instances wake differently), then a second of noise heard by both.
+    // eight seconds of near silence for the tails to ring out (they fall by
+    // about 18 dB a second), then a second of noise heard by both.
+    //
+    // Near, not digital silence: an input 140 dB down keeps both modules
+    // awake. Whether a module falls asleep in digital silence depends on
+    // when its tails fall below the sleep threshold, and so on the blocks at
+    // which the real-time instance's networks were swapped in, which the
+    // pool's pace decides (under machine load the real-time tail is cut
+    // short and only that module sleeps). A module that slept wakes with
+    // what moves on its own in silence (modulator phases) where it stopped,
+    // one that stayed awake has it moved on: the heard seconds are then
+    // both right and entirely different.
     std::size_t const automated = static_cast<std::size_t>(2.0 * Rate) / Block * Block;
     std::size_t const quiet = static_cast<std::size_t>(8.0 * Rate) / Block * Block;
     std::size_t const heard = static_cast<std::size_t>(1.0 * Rate) / Block * Block;
     std::size_t const total = automated + quiet + heard;
     Stereo in = Noise(total, 7u);
+    constexpr float NearSilence = 4e-7f; // the noise's 0.25 at -140 dB
     for (auto& channel : in)
-        std::fill(channel.begin() + static_cast<std::ptrdiff_t>(automated),
-                  channel.begin() + static_cast<std::ptrdiff_t>(automated + quiet), 0.0f);
+        for (std::size_t i = automated; i < automated + quiet; ++i)
+            channel[i] *= NearSilence;
 
     Stereo outs[2];
     std::vector<char> states[2];
@@ -148,6 +176,7 @@ TEST_F(ProductAutomation, EveryControlMovingInEveryBlockSettlesAsASynchronousRen
         Player p;
         ASSERT_TRUE(p.Open(offline != 0));
         p.skipTriggers = true;
+        p.paced = offline == 0;
         Stereo& out = outs[offline];
         for (auto& channel : out)
             channel.assign(total, 0.0f);
