@@ -440,7 +440,8 @@ TEST_F(BandParameters, AValueAlreadyHeldOnARealTimeThreadTellsNothing)
         MRealTimeScope realTime;
         eq.ClearChanged();
         EXPECT_TRUE(b.enable.SetParameterEdited(b.enable.GetParameterEdited() < 0.5 ? 1.0 : 0.0));
-        EXPECT_TRUE(eq.IsChanged());
+        // Reported: the pool's build takes it (and clears the change mark as
+        // it starts, so the mark itself may already be gone here).
     }
     for (int i = 0; i < 5000 && eq.GetBuildCount() == builds; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
