@@ -775,6 +775,11 @@ def main():
           '\t<Path>/home/user/Presets</Path>\n\t<Other/>\n</FavouritePaths>\n')
     write("fuzz_directory_settings", "favourites_compressed",
           zlib.compress(b'<FavouritePaths><Path>/a</Path></FavouritePaths>'))
+    # A binary document whose name the text form cannot hold ("<!..." reads
+    # as a declaration): adding a favourite must fail, not write a file
+    # that reads back without it.
+    write("fuzz_directory_settings", "favourites_binary_name",
+          mbx_element("!irs*ettings", [("font", "large3"), ("priority", 1)]))
 
 
 if __name__ == "__main__":

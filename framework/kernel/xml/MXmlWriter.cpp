@@ -29,6 +29,22 @@ bool HasContent(const MXmlItem& item)
     return item.GetSubItemCount() > 0 || !item.GetValue().IsEmpty();
 }
 
+// Whether the text reader reads name back as it stands: no blank or
+// control character and none of the reader's marks (a document read from
+// the binary form may carry any such name). A leading '?' reads as a
+// processing instruction.
+bool ReadsBackAsName(const MStringT<60>& name)
+{
+    for (int i = 0; i < name.GetLength(); ++i)
+    {
+        MChar const c = name[i];
+        if (unsigned(c) <= 32 || c == MChar('!') || c == MChar('"') || c == MChar('/') || c == MChar('<') ||
+            c == MChar('=') || c == MChar('>'))
+            return false;
+    }
+    return !(name.GetLength() > 0 && name[0] == MChar('?'));
+}
+
 void CheckNames(const MXmlItem& item)
 {
     if (item.GetName().IsEmpty())
@@ -37,6 +53,12 @@ void CheckNames(const MXmlItem& item)
         if (a->GetName().GetString().IsEmpty())
             throw MException("XML attribute cannot have empty name.");
     MLibraryInternals::CheckNamesHoldNoZero(item);
+    // Written anyway, such a name would read back as another document.
+    if (!ReadsBackAsName(item.GetName()))
+        throw MException("XML entity name cannot be written as text.");
+    for (const MAttribute* a = item.GetAttributes().GetFirst(); a; a = a->GetNext())
+        if (!ReadsBackAsName(a->GetName().GetString()))
+            throw MException("XML attribute name cannot be written as text.");
 }
 
 using MLibraryInternals::CheckDepth;

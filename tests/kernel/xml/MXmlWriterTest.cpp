@@ -111,6 +111,32 @@ TEST(XmlWriter, EmptyNamesAreRefusedInBothLayouts)
     std::remove("xml_writer_refused.xml");
 }
 
+// A document read from the binary form may carry names the text form
+// cannot hold: written, "<!irs" would read back as a declaration and the
+// children after it as another document. Such names are refused; a name
+// that is written reads back as it stood.
+TEST(XmlWriter, NamesTheTextReaderWouldMisreadAreRefused)
+{
+    for (const char* name : {"!irs*ettings", "a b", "tab\tname", "a/b", "a<b", "a=b", "a>b", "q\"uote", "?pi", "x\x01"})
+    {
+        MXmlItem element("root");
+        element.AddSubItem(name);
+        EXPECT_EQ(ErrorOf([&] { Write(element, 0, 0); }), "XML entity name cannot be written as text.") << name;
+        MXmlItem attribute("root");
+        attribute.SetAttribute(Key(name), MVariant(1));
+        EXPECT_EQ(ErrorOf([&] { Write(attribute, 0, 1); }), "XML attribute name cannot be written as text.") << name;
+    }
+    MXmlItem fine("a?b&c.d-e_f:g\xc3\xa9");
+    fine.SetAttribute(Key("x?y&z"), MVariant(1));
+    fine.AddSubItem("Path")->SetValue(MVariant(MStringT<60>("/fuzz/added")));
+    const MStringT<60> path("xml_writer_names.xml");
+    fine.SaveXML(path, 0);
+    MXmlItem back;
+    back.Load(path);
+    EXPECT_EQ(Dump(back), Dump(fine));
+    std::remove("xml_writer_names.xml");
+}
+
 TEST(XmlWriter, CompressedDocumentIsTheMinimalLayoutInZlib)
 {
     MXmlItem root;
