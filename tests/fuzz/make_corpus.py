@@ -283,6 +283,8 @@ def main():
     write("fuzz_gui_envelope_csv", "semicolons", b"\x00" + b"0.250000;1.000000\r\n0,5;0,75\r\n1;2;3\r\n")
     write("fuzz_gui_envelope_csv", "header_commas_tabs", b"\x01" + b"x;y\n0.5,0.75\n-7\t1e400\nnone\n")
     write("fuzz_gui_envelope_csv", "cr_only_and_zero", b"\x02" + b"100;-3\r200;-6\r\x00nan;inf\n")
+    # A point before "inf": no number to from_chars, infinity to GetDouble.
+    write("fuzz_gui_envelope_csv", "point_infinity", b"\x05" + b".inf;-.Inf\n")
 
     # Envelope formulas: the first byte gives the point count.
     write("fuzz_gui_envelope_formula", "diagonal", b"\x0e" + b"x")

@@ -66,7 +66,8 @@ double MEnvelopeCSV::ReadNumber(std::string_view field)
     // The common field (a digit, a minus sign or a point first, no comma)
     // reads the same through from_chars, which takes the longest decimal
     // beginning too; the rest (white space, "+", decimal commas, values out
-    // of the double range) goes through GetDouble, which reads "," as ".".
+    // of the double range, what from_chars does not take as a number, such
+    // as ".inf") goes through GetDouble, which reads "," as ".".
     if (!field.empty() && field.find(',') == std::string_view::npos)
     {
         char const first = field.front();
@@ -76,8 +77,6 @@ double MEnvelopeCSV::ReadNumber(std::string_view field)
             auto const result = std::from_chars(field.data(), field.data() + field.size(), value);
             if (result.ec == std::errc())
                 return std::isnan(value) ? 0.0 : value;
-            if (result.ec == std::errc::invalid_argument)
-                return 0.0;
         }
     }
     // The field is copied to end it (a zero byte never reaches a field).

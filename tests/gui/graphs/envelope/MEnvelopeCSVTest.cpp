@@ -159,7 +159,8 @@ TEST(MEnvelopeCSVTest, AFieldReadsAsGetDoubleReadsIt)
                                        "1e5",   "1e",      "1e+",      "-inf",  "nan",
                                        "-nan",  "1e-400",  "1e400",    "0x1p3", "  2.5",
                                        "+3",    "0,25",    "00012",    "-0",    "1.5.5",
-                                       "7e-3x", "1e99999", "inFinity", "-.e1",  "9007199254740993"};
+                                       "7e-3x", "1e99999", "inFinity", "-.e1",  "9007199254740993",
+                                       ".inf",  "-.Inf",   ".infy"};
     std::uint32_t state = 12345;
     char const alphabet[] = "0123456789.-+eE, \tinfa";
     for (int i = 0; i < 20000; ++i)
