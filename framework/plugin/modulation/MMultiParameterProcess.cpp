@@ -298,6 +298,21 @@ bool MAudioPlugin::MMultiParameter::RequiresInterpolatedProcessing()
         return IsTransitionRunning() || pending;
     case MMultiParameterMode::Normal:
     case MMultiParameterMode::Banks:
+        if (std::fabs(GetSmoothedValue() - h) >= ProcessTiny && !enabled.IsOn() && !funcDisabled &&
+            speed.GetProcessingValue() <= ProcessTiny)
+        {
+            // Switched off and without a slew, nothing would ever move the
+            // smoothed value to the host value (processing applies nothing
+            // and returns first), so every block from then on would ask for
+            // the before-audio pass and the shorter sub-blocks of the whole
+            // plug-in for nothing: another multiparameter that drives this
+            // one while it is off (the product's "In" drives the "Out"
+            // response, which "Link I/O" switches) cost about twice the
+            // static block for good. Without a slew the smoothed value is
+            // the host value whenever processing runs, so it is taken here.
+            smoothed.store(h, std::memory_order_relaxed);
+            NoteStateWritten();
+        }
         return std::fabs(GetSmoothedValue() - h) >= ProcessTiny || pending;
     default:
         return pending;

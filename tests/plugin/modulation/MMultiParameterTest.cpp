@@ -562,6 +562,35 @@ TEST_F(MultiParameterTest, ADisabledMultiParameterIgnoresTheHostUnlessMarked)
     EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.9);
 }
 
+// A multiparameter that is switched off and has no slew applies nothing,
+// and a host value that moves while it is off must not keep the plug-in in
+// its before-audio pass (and short sub-blocks) for good; switched on again it
+// applies the host value at once, as it would have without the change.
+TEST_F(MultiParameterTest, ADisabledMultiParameterWithoutSlewStopsAskingForThePass)
+{
+    MP& m = plugin.M(0);
+    Link(m, "Mix");
+    Host(m, 0.2);
+    m.Process(false, true);
+    m.enabled.SetParameterEdited(0.0);
+    Host(m, 0.7);
+    MRealTimeScope realTime;
+    EXPECT_FALSE(m.RequiresInterpolatedProcessing());
+    EXPECT_FALSE(m.RequiresInterpolatedProcessing()) << "nor in the next block";
+    EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.2) << "nothing applied while off";
+    m.enabled.SetParameterEdited(1.0);
+    EXPECT_TRUE(m.Process(false, false));
+    EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.7);
+    // With a slew the smoothed value still travels while off, as before, and
+    // the pass is asked for until it arrives.
+    m.speed.SetParameterEdited(std::sqrt(1.0 / 10.0));
+    m.speed.SetParameterProcessing(std::sqrt(1.0 / 10.0));
+    m.enabled.SetParameterEdited(0.0);
+    Host(m, 0.1);
+    EXPECT_TRUE(m.RequiresInterpolatedProcessing());
+    EXPECT_DOUBLE_EQ(m.GetSmoothedValue(), 0.7);
+}
+
 // ---------------------------------------------------------------------------
 // the random-preset command's randomisation
 
