@@ -26,6 +26,9 @@ constexpr double FadeSeconds = 0.02;
 // running one, which took the input at the swap, has built up what the
 // ringing one lost, so that steadily automated values never empty the tail.
 constexpr double HoldPartOfLength = 1.0 / 6.0;
+// In real time new settings for the running network are asked for this
+// often at most.
+constexpr double RegenerationPaceSeconds = 0.01;
 constexpr double LongestHoldSeconds = 1.0;
 } // namespace
 
@@ -127,6 +130,8 @@ void MLateReverbEngine::Setup(double rate, int count, MLateGeneratorValues const
     Drain();
     sampleRate = rate;
     channels = count;
+    regenPace = static_cast<long long>(RegenerationPaceSeconds * rate);
+    regenSince = regenPace;
     wanted = values;
     awaitDeferred = false;
     switchedOn = false;
@@ -376,8 +381,10 @@ void MLateReverbEngine::Reconcile() noexcept
             rejected = false;
             statusStale = true;
         }
-        bool const inFlight = regenValid && regenSettings.EqualsForGeneration(target);
-        if (!inFlight || regenRetry)
+        // One regeneration at a time: while one is under way the newest
+        // values wait for it (the boundary that takes it over asks for
+        // them), so that the worker is woken once per regeneration.
+        if (!regenValid || regenRetry)
             RequestRegeneration(target);
         return;
     }
@@ -442,6 +449,12 @@ void MLateReverbEngine::RequestRegeneration(MRS::GeneratorSettings const& target
 {
     if (!poolReady)
         return;
+    if (!synchronous && regenSince < regenPace)
+    {
+        // The newest values go at the first boundary after the pace.
+        regenRetry = true;
+        return;
+    }
     bool locked = regenLock.try_lock();
     if (!locked && synchronous)
     {
@@ -463,6 +476,7 @@ void MLateReverbEngine::RequestRegeneration(MRS::GeneratorSettings const& target
     regenSettings = target;
     regenValid = true;
     regenRetry = false;
+    regenSince = 0;
     Wake();
     if (synchronous)
         AwaitRegeneration();
@@ -500,13 +514,11 @@ bool MLateReverbEngine::TakeRegeneration() noexcept
 
 void MLateReverbEngine::RetireRegeneration(Regeneration* r) noexcept
 {
+    // Freed by the worker's next run (the next request wakes it); not worth
+    // a wake-up of its own.
     Regeneration* empty = nullptr;
     if (!regenOutgoing.compare_exchange_strong(empty, r, std::memory_order_acq_rel))
-    {
         regenSpent = r; // TakeRegeneration waits until it is handed over
-        return;
-    }
-    Wake();
 }
 
 void MLateReverbEngine::AwaitRegeneration() noexcept
@@ -652,7 +664,7 @@ void MLateReverbEngine::HandleBoundary() noexcept
         }
     }
     bool const regenerated = TakeRegeneration();
-    if (Adopt() || awaited || retry || regenerated || regenRetry)
+    if (Adopt() || awaited || retry || regenerated || (regenRetry && regenSince >= regenPace))
         Reconcile();
     if (statusStale)
     {
@@ -689,6 +701,7 @@ bool MLateReverbEngine::Process(float* const* in, float* const* out, int samples
         HandOver();
         return false;
     }
+    regenSince += std::max(samples, 0);
     if (!current->driver.Process(in, out, samples, count))
     {
         rebuild = true;
@@ -807,10 +820,7 @@ void MLateReverbEngine::HandOver() noexcept
     {
         Regeneration* empty = nullptr;
         if (regenOutgoing.compare_exchange_strong(empty, regenSpent, std::memory_order_acq_rel))
-        {
             regenSpent = nullptr;
-            Wake();
-        }
     }
     if (retiredCount == 0)
         return;

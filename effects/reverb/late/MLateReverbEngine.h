@@ -63,8 +63,11 @@
 // thread checks at the block boundary that their counts and delay lengths
 // are the running ones, swaps them in and initialises the changed channels
 // of the same network, whose lines keep their content: nothing rings out
-// beside it. Regenerations coalesce like builds (the newest values), and
-// offline the block of the change waits for its regeneration. Settings
+// beside it. Regenerations coalesce like builds (the newest values): one at
+// a time, and in real time one every 10 ms at most, since each wakes the
+// worker and initialises the network again (under steady automation at
+// short blocks that would cost more than the block); offline the block of
+// the change waits for its regeneration. Settings
 // whose delays differ after all go the way of a new network.
 //
 // Threads: Setup, SetSynchronous, the destructor and the status readers on
@@ -108,7 +111,7 @@ public:
     void BeginBlock() noexcept
     {
         if (!wakeAgain.load(std::memory_order_relaxed) && retiredCount == 0 && !awaitDeferred && !retry &&
-            !statusStale && !regenRetry && regenSpent == nullptr &&
+            !statusStale && !(regenRetry && regenSince >= regenPace) && regenSpent == nullptr &&
             incoming.load(std::memory_order_acquire) == nullptr &&
             regenIncoming.load(std::memory_order_acquire) == nullptr)
             return;
@@ -235,7 +238,9 @@ private:
     // taken over), whether its settings were found to move delays.
     unsigned regenSerial = 0;
     bool regenValid = false;
-    bool regenRetry = false;
+    bool regenRetry = false;  // a request waits to be handed over
+    long long regenSince = 0; // samples since the last request
+    long long regenPace = 0;  // samples between requests in real time
     MRS::GeneratorSettings regenSettings;
     unsigned epoch = 0;
     bool inPlaceRefused = false;

@@ -123,7 +123,7 @@ TEST(LateReverbRealTime, ChangesThatKeepTheDelaysReinitializeTheRunningNetworkIn
     }
     ExpectQuiet("while the generation settings change");
     int blocks = 0;
-    while (!Runs(engine, v) && blocks < 8)
+    while (!Runs(engine, v) && blocks < 16)
     {
         engine.WaitForWorker();
         audio.Block(engine, v, false);
