@@ -26,10 +26,10 @@ constexpr double FadeSeconds = 0.02;
 // running one, which took the input at the swap, has built up what the
 // ringing one lost, so that steadily automated values never empty the tail.
 constexpr double HoldPartOfLength = 1.0 / 6.0;
+constexpr double LongestHoldSeconds = 1.0;
 // In real time new settings for the running network are asked for this
 // often at most.
 constexpr double RegenerationPaceSeconds = 0.01;
-constexpr double LongestHoldSeconds = 1.0;
 } // namespace
 
 MLateReverbEngine::MLateReverbEngine() = default;
