@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "reverb_network/nodes/MRSNodeSupport.h"
 #include "runtime/MException.h"
@@ -69,6 +70,57 @@ void NetworkDriver::Reset()
         root->Reset();
     failed = false;
     GenerateChannels(true);
+}
+
+void NetworkDriver::GenerateSettings(GeneratorSettings const& generator, Requirements const& requirements,
+                                     MList<Settings, 2>& into)
+{
+    int const channels = std::clamp(generator.channels, 0, MaximumChannels);
+    into.SetCount(channels, true);
+    for (int ch = 0; ch < channels; ++ch)
+        into.ElementAt(ch).Generate(requirements, generator, 1024 * ch, ch > 0 ? &into.ElementAt(ch - 1) : nullptr);
+}
+
+bool NetworkDriver::ApplySettings(MList<Settings, 2>& given, GeneratorSettings const& generatorSettings) noexcept
+{
+    int const channels = settings.GetCount();
+    if (!root || !ready || failed || given.GetCount() != channels)
+        return false;
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        Settings const& now = settings.ElementAt(ch);
+        Settings const& next = given.ElementAt(ch);
+        if (now.delays.GetCount() != next.delays.GetCount() || now.inputs.GetCount() != next.inputs.GetCount() ||
+            now.outputs.GetCount() != next.outputs.GetCount())
+            return false;
+        for (int i = 0; i < now.delays.GetCount(); ++i)
+            if (now.delays[i] != next.delays[i])
+                return false;
+    }
+    std::swap(settings, given);
+    generator = generatorSettings;
+    try
+    {
+        for (int ch = 0; ch < channels; ++ch)
+        {
+            Settings& next = settings.ElementAt(ch);
+            Settings const& before = given.ElementAt(ch);
+            bool same = next.EqualsForGeneration(before);
+            for (int i = 0; same && i < next.inputs.GetCount(); ++i)
+                same = next.inputs[i] == before.inputs[i];
+            for (int i = 0; same && i < next.outputs.GetCount(); ++i)
+                same = next.outputs[i] == before.outputs[i];
+            if (!same)
+                root->Initialize(ch, next);
+        }
+    }
+    catch (...)
+    {
+        // Not reached for the nodes that reinitialise in place; a network
+        // half initialised stays silent until it is rebuilt.
+        failed = true;
+    }
+    return true;
 }
 
 void NetworkDriver::GenerateChannels(bool force)

@@ -55,6 +55,29 @@ public:
     // Clears the network's signal state and initialises every channel again.
     void Reset();
 
+    // New coefficients for the running network without a new one. Whether
+    // every node may be initialised again on the audio thread (see
+    // Processor::ReinitializesInPlace); thread of Build.
+    bool ReinitializesInPlace() const noexcept { return root && root->ReinitializesInPlace(); }
+    // The requirements the last Generate counted (zero before one).
+    Requirements GetRequirements() const noexcept
+    {
+        return settings.GetCount() > 0 ? settings.ElementAt(0).requirements : Requirements();
+    }
+    // Generates every channel's settings for generator into into, as
+    // Generate would for a network with these requirements, without
+    // touching any network: any thread.
+    static void GenerateSettings(GeneratorSettings const& generator, Requirements const& requirements,
+                                 MList<Settings, 2>& into);
+    // Takes settings from GenerateSettings over when every channel has the
+    // same delay, input and output counts and the same delay lengths as the
+    // running ones, and initialises the channels whose values changed: the
+    // lines keep their content. The replaced settings are left in given
+    // (to be freed off the audio thread). False, changing nothing, when
+    // they differ or the network is not ready. Audio thread (between
+    // blocks) for networks that reinitialise in place; allocates nothing.
+    bool ApplySettings(MList<Settings, 2>& given, GeneratorSettings const& generator) noexcept;
+
     // Runs one block in chunks of at most MaximumChunk samples. Channels
     // beyond the generated ones, and every channel while there is no ready
     // network, are silent. When the network puts out a sample that is not

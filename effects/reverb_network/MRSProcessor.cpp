@@ -29,6 +29,11 @@ int Processor::GetDelay(int)
 
 void Processor::Initialize(int, Settings&) {}
 
+bool Processor::ReinitializesInPlace() const noexcept
+{
+    return false;
+}
+
 void Processor::PassThrough(float const* in, float* out, int samples) noexcept
 {
     if (in != out && samples > 0)

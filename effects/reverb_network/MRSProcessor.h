@@ -1,5 +1,8 @@
 #pragma once
 
+#include <type_traits>
+#include <typeinfo>
+
 #include "containers/MList.h"
 #include "reverb_network/MRSSettings.h"
 #include "text/MString.h"
@@ -42,6 +45,13 @@ public:
     // Whole samples between the node's input and output for the channel.
     virtual int GetDelay(int channel);
     virtual void Initialize(int channel, Settings& settings);
+    // Whether Initialize, called again with settings of the same counts and
+    // delay lengths as the last ones, allocates nothing, frees nothing,
+    // takes no lock and starts no thread or task, so that a running network
+    // may be given new coefficients between two blocks on the audio
+    // thread. Only node kinds known to hold it answer true; containers only
+    // when every child does.
+    virtual bool ReinitializesInPlace() const noexcept;
     virtual void ProcessChannel(int channel, float* in, float* out, int samples) = 0;
     virtual void ProcessMultiChannel(float** in, float** out, int samples, int channels) = 0;
 
@@ -87,6 +97,21 @@ public:
         for (Processor* child : processors)
             child->Initialize(channel, settings);
         T::Initialize(channel, settings);
+    }
+
+    // The container itself holds it; a kind derived from it adds its own
+    // Initialize and answers for itself (false unless it says otherwise).
+    bool ReinitializesInPlace() const noexcept override
+    {
+        if (typeid(*this) != typeid(MultiProcessor<T>))
+            return false;
+        if constexpr (!std::is_same_v<T, Processor>)
+            if (!T::ReinitializesInPlace())
+                return false;
+        for (Processor const* child : processors)
+            if (!child->ReinitializesInPlace())
+                return false;
+        return true;
     }
 
     void Reset() override

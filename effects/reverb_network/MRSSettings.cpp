@@ -307,6 +307,17 @@ void Settings::ApplyOrder(MStaticList<int, 0>& list, int order, MStaticList<int,
 
 bool Settings::Generate(Processor& root, GeneratorSettings const& g, int channelKey, Settings* previous)
 {
+    return GenerateFrom(&root, nullptr, g, channelKey, previous);
+}
+
+bool Settings::Generate(Requirements const& given, GeneratorSettings const& g, int channelKey, Settings* previous)
+{
+    return GenerateFrom(nullptr, &given, g, channelKey, previous);
+}
+
+bool Settings::GenerateFrom(Processor* root, Requirements const* given, GeneratorSettings const& g, int channelKey,
+                            Settings* previous)
+{
     delayIndex = 0;
     inputIndex = 0;
     outputIndex = 0;
@@ -316,10 +327,12 @@ bool Settings::Generate(Processor& root, GeneratorSettings const& g, int channel
 
     if (previous != nullptr)
         requirements = previous->requirements;
+    else if (given != nullptr)
+        requirements = *given;
     else
     {
         requirements = Requirements();
-        root.UpdateRequirements(g, requirements);
+        root->UpdateRequirements(g, requirements);
     }
     // A node can only add to the counts; a negative one would be a fault of
     // the node, and no list is made from it.

@@ -117,6 +117,11 @@ public:
     // requirements; the seed and cursors are reset either way. Bit-exact on
     // every build: a stored seed always gives the same reverb.
     bool Generate(Processor& root, GeneratorSettings const& generator, int channelKey, Settings* previous);
+    // The same values for a network whose requirements are known (counted
+    // for equal compile inputs, rate and channels): no node is asked, so a
+    // copy of a running network's settings may be generated on another
+    // thread while it plays.
+    bool Generate(Requirements const& given, GeneratorSettings const& generator, int channelKey, Settings* previous);
 
     // The next value of the channel's random sequence, in [0, 1) and
     // [-1, 1); nodes draw in Initialize, in tree order.
@@ -152,6 +157,11 @@ public:
     static void ApplyOrder(MStaticList<float, 0>& list, int order, MStaticList<float, 0>* work = nullptr);
     static void ApplyOrder(MStaticList<int, 0>& list, int order, MStaticList<int, 0>* work = nullptr);
 
+private:
+    bool GenerateFrom(Processor* root, Requirements const* given, GeneratorSettings const& generator, int channelKey,
+                      Settings* previous);
+
+public:
     // Working memory of Generate, kept so that regenerating a running
     // network (same counts) allocates nothing.
     MStaticList<int, 0> workPrimes;

@@ -27,6 +27,9 @@ constexpr double FadeSeconds = 0.02;
 // ringing one lost, so that steadily automated values never empty the tail.
 constexpr double HoldPartOfLength = 1.0 / 6.0;
 constexpr double LongestHoldSeconds = 1.0;
+// In real time new settings for the running network are asked for this
+// often at most.
+constexpr double RegenerationPaceSeconds = 0.01;
 } // namespace
 
 MLateReverbEngine::MLateReverbEngine() = default;
@@ -62,6 +65,18 @@ void MLateReverbEngine::Drain()
     delete tail;
     delete dropping;
     tail = dropping = nullptr;
+    delete regenIncoming.exchange(nullptr, std::memory_order_acq_rel);
+    delete regenOutgoing.exchange(nullptr, std::memory_order_acq_rel);
+    delete regenSpent;
+    regenSpent = nullptr;
+    regenValid = false;
+    regenRetry = false;
+    inPlaceRefused = false;
+    ++epoch;
+    {
+        std::lock_guard<std::mutex> guard(regenLock);
+        regenPending = false;
+    }
     std::lock_guard<std::mutex> guard(requestLock);
     requestPending = false;
 }
@@ -93,6 +108,7 @@ MLateReverbEngine::Network* MLateReverbEngine::Build(MLateGeneratorValues const&
     try
     {
         n->driver.Generate(n->settings, true);
+        n->inPlace = n->driver.ReinitializesInPlace();
     }
     catch (MException const& e)
     {
@@ -114,6 +130,8 @@ void MLateReverbEngine::Setup(double rate, int count, MLateGeneratorValues const
     Drain();
     sampleRate = rate;
     channels = count;
+    regenPace = static_cast<long long>(RegenerationPaceSeconds * rate);
+    regenSince = regenPace;
     wanted = values;
     awaitDeferred = false;
     switchedOn = false;
@@ -176,6 +194,9 @@ void MLateReverbEngine::Replace(Network* network)
 {
     Network* const old = current;
     current = network;
+    ++epoch;
+    inPlaceRefused = false;
+    regenValid = false;
     delete old;
     Publish(*network);
 }
@@ -290,6 +311,10 @@ bool MLateReverbEngine::Take(Network* n, bool direct) noexcept
     }
     Network* const old = current;
     current = n;
+    ++epoch;
+    inPlaceRefused = false;
+    regenValid = false;
+    regenRetry = false;
     rejected = false;
     statusStale = false;
     if (direct)
@@ -340,6 +365,29 @@ void MLateReverbEngine::Reconcile() noexcept
         needsBuild = rebuild || fresh || !n->values.SameCompileInputs(wanted) || n->values.panic != wanted.panic ||
                      !n->settings.EqualsForGeneration(target);
     switchedOn = false;
+    if (needsBuild && n != nullptr && !n->compileFailed && !rebuild && !fresh && !inPlaceRefused &&
+        InPlaceChange(*n, target))
+    {
+        // New coefficients for the running network: a build under way is
+        // stale (it will not be taken over), and so is a failure reported
+        // for other values.
+        if (requestValid && n->serial != serial)
+            dropBelow = serial + 1;
+        requestValid = false;
+        retry = false;
+        awaitDeferred = false;
+        if (rejected)
+        {
+            rejected = false;
+            statusStale = true;
+        }
+        // One regeneration at a time: while one is under way the newest
+        // values wait for it (the boundary that takes it over asks for
+        // them), so that the worker is woken once per regeneration.
+        if (!regenValid || regenRetry)
+            RequestRegeneration(target);
+        return;
+    }
     if (needsBuild)
     {
         bool const inFlight = requestValid && !rebuild && !fresh && requested.SameCompileInputs(wanted) &&
@@ -354,8 +402,11 @@ void MLateReverbEngine::Reconcile() noexcept
     if (requestValid && n->serial != serial)
         dropBelow = serial + 1;
     requestValid = false;
-    // Nothing waits to be handed over for these values.
+    // Nothing waits to be handed over for these values; settings generated
+    // for others are not taken over.
     retry = false;
+    regenValid = false;
+    regenRetry = false;
     if (rejected)
     {
         rejected = false;
@@ -365,6 +416,141 @@ void MLateReverbEngine::Reconcile() noexcept
     // moved by less than the compile's tolerance) are the running ones.
     if (!n->compileFailed)
         n->values = wanted;
+}
+
+bool MLateReverbEngine::InPlaceChange(Network const& n, MRS::GeneratorSettings const& target) const noexcept
+{
+    if (!n.inPlace || !Runs(&n) || !n.values.SameCompileInputs(wanted) || n.values.panic != wanted.panic ||
+        n.settings.channels != target.channels)
+        return false;
+    // The running settings with target's coefficients: equal to target when
+    // nothing that places a delay or counts the requirements changed.
+    MRS::GeneratorSettings same = n.settings;
+    same.length = target.length;
+    same.inputFocus = target.inputFocus;
+    same.outputFocus = target.outputFocus;
+    same.inputWidth = target.inputWidth;
+    same.outputWidth = target.outputWidth;
+    same.inputOrder = target.inputOrder;
+    same.outputOrder = target.outputOrder;
+    for (int k = 0; k < 2; ++k)
+    {
+        same.dampEnabled[k] = target.dampEnabled[k];
+        same.dampFrequency[k] = target.dampFrequency[k];
+        same.dampQ[k] = target.dampQ[k];
+        same.dampGain[k] = target.dampGain[k];
+        same.dampSparse[k] = target.dampSparse[k];
+    }
+    same.pitchShift = target.pitchShift;
+    return same.EqualsForGeneration(target);
+}
+
+void MLateReverbEngine::RequestRegeneration(MRS::GeneratorSettings const& target) noexcept
+{
+    if (!poolReady)
+        return;
+    if (!synchronous && regenSince < regenPace)
+    {
+        // The newest values go at the first boundary after the pace.
+        regenRetry = true;
+        return;
+    }
+    bool locked = regenLock.try_lock();
+    if (!locked && synchronous)
+    {
+        worker.TaskWait(true);
+        locked = regenLock.try_lock();
+    }
+    if (!locked)
+    {
+        regenRetry = true;
+        return;
+    }
+    regenRequest = wanted;
+    regenRequestSettings = target;
+    regenRequirements = current->driver.GetRequirements();
+    regenRequestSerial = ++regenSerial;
+    regenRequestEpoch = epoch;
+    regenPending = true;
+    regenLock.unlock();
+    regenSettings = target;
+    regenValid = true;
+    regenRetry = false;
+    regenSince = 0;
+    Wake();
+    if (synchronous)
+        AwaitRegeneration();
+}
+
+bool MLateReverbEngine::TakeRegeneration() noexcept
+{
+    if (regenSpent != nullptr || regenIncoming.load(std::memory_order_acquire) == nullptr)
+        return false;
+    Regeneration* const r = regenIncoming.exchange(nullptr, std::memory_order_acq_rel);
+    if (r == nullptr)
+        return false;
+    // Offline only the newest is taken, so that the render does not depend
+    // on the worker's timing; in real time an older one plays until it
+    // comes.
+    if (r->epoch == epoch && regenValid && Runs(current) && !(synchronous && r->serial != regenSerial))
+    {
+        if (current->driver.ApplySettings(r->channels, r->settings))
+        {
+            current->values = r->values;
+            current->settings = r->settings;
+            if (r->serial == regenSerial)
+                regenValid = false;
+        }
+        else
+        {
+            // The delays moved after all: a new network.
+            inPlaceRefused = true;
+            regenValid = false;
+        }
+    }
+    RetireRegeneration(r);
+    return true;
+}
+
+void MLateReverbEngine::RetireRegeneration(Regeneration* r) noexcept
+{
+    // Freed by the worker's next run (the next request wakes it); not worth
+    // a wake-up of its own.
+    Regeneration* empty = nullptr;
+    if (!regenOutgoing.compare_exchange_strong(empty, r, std::memory_order_acq_rel))
+        regenSpent = r; // TakeRegeneration waits until it is handed over
+}
+
+void MLateReverbEngine::AwaitRegeneration() noexcept
+{
+    // Offline: as AwaitBuild, the block waits for the worker's settings.
+    for (int round = 0; round < 4; ++round)
+    {
+        worker.TaskWait(true);
+        if (wakeAgain.exchange(false, std::memory_order_acq_rel))
+        {
+            Wake();
+            continue;
+        }
+        HandOver();
+        // Only the newest request's settings end the wait (an older run's
+        // are let go): taken over, or found to move delays.
+        if (TakeRegeneration() && !regenValid)
+        {
+            Reconcile();
+            return;
+        }
+        bool pending = true;
+        if (regenLock.try_lock())
+        {
+            pending = regenPending;
+            regenLock.unlock();
+        }
+        if (!pending && regenIncoming.load(std::memory_order_acquire) == nullptr && regenSpent == nullptr)
+            return;
+        if (!posted.load(std::memory_order_acquire))
+            Wake();
+    }
 }
 
 void MLateReverbEngine::Request(MRS::GeneratorSettings const& target) noexcept
@@ -477,7 +663,8 @@ void MLateReverbEngine::HandleBoundary() noexcept
             awaited = true;
         }
     }
-    if (Adopt() || awaited || retry)
+    bool const regenerated = TakeRegeneration();
+    if (Adopt() || awaited || retry || regenerated || (regenRetry && regenSince >= regenPace))
         Reconcile();
     if (statusStale)
     {
@@ -514,6 +701,7 @@ bool MLateReverbEngine::Process(float* const* in, float* const* out, int samples
         HandOver();
         return false;
     }
+    regenSince += std::max(samples, 0);
     if (!current->driver.Process(in, out, samples, count))
     {
         rebuild = true;
@@ -628,6 +816,12 @@ void MLateReverbEngine::RetireRinging(bool direct) noexcept
 
 void MLateReverbEngine::HandOver() noexcept
 {
+    if (regenSpent != nullptr)
+    {
+        Regeneration* empty = nullptr;
+        if (regenOutgoing.compare_exchange_strong(empty, regenSpent, std::memory_order_acq_rel))
+            regenSpent = nullptr;
+    }
     if (retiredCount == 0)
         return;
     bool handed = false;
@@ -668,6 +862,39 @@ void MLateReverbEngine::Worker::ProcessTask()
     }
     for (std::atomic<Network*>& slot : e.outgoing)
         delete slot.exchange(nullptr, std::memory_order_acq_rel);
+    delete e.regenOutgoing.exchange(nullptr, std::memory_order_acq_rel);
+    Regeneration* r = nullptr;
+    MRS::Requirements requirements;
+    try
+    {
+        std::lock_guard<std::mutex> guard(e.regenLock);
+        if (e.regenPending)
+        {
+            r = new Regeneration;
+            r->values = e.regenRequest;
+            r->settings = e.regenRequestSettings;
+            r->serial = e.regenRequestSerial;
+            r->epoch = e.regenRequestEpoch;
+            requirements = e.regenRequirements;
+            e.regenPending = false;
+        }
+    }
+    catch (...)
+    {
+        r = nullptr;
+    }
+    if (r != nullptr)
+    {
+        try
+        {
+            MRS::NetworkDriver::GenerateSettings(r->settings, requirements, r->channels);
+            delete e.regenIncoming.exchange(r, std::memory_order_acq_rel);
+        }
+        catch (...)
+        {
+            delete r;
+        }
+    }
     MLateGeneratorValues values;
     double rate = 0.0;
     int count = 0;

@@ -15,11 +15,11 @@
 //
 // The change path (Change, audio thread between blocks) only compares the
 // new values with those of the running network and, when they differ in
-// anything the network is built or generated from (algorithm text,
-// Complexity, user parameters, Panic, every generator setting: Length, the
-// dampening filters, the input and output coefficients as much as the
-// delay lengths; a group switched on; a failed network), hands a request
-// to a task of the shared thread pool. The task builds a complete network
+// anything the network is built from (algorithm text, Complexity, user
+// parameters, Panic, a generator setting that places the delays or a
+// network whose nodes cannot take new settings in place, see below; a
+// group switched on; a failed network), hands a request to a task of the
+// shared thread pool. The task builds a complete network
 // (substitution, embedded expressions, compilation, generation of every
 // channel, the memory budget, initialisation) while the old one plays; the
 // audio thread swaps it in at the next block boundary (Process), and the
@@ -52,6 +52,23 @@
 // timing (while a swap must wait, the block that may take it waits for the
 // newest request's network instead); the networks it lets go are freed by
 // the worker as in real time.
+//
+// A change of the generator settings alone that leaves every delay where it
+// is (Length, the dampening filters, the input and output coefficients,
+// with the compile inputs, Panic, the seed, Size and the delay controls as
+// they are) needs no new network when every node of the running one may be
+// initialised again between two blocks (MRS::Processor::
+// ReinitializesInPlace): the worker generates every channel's settings into
+// settings of its own from the running network's requirements, the audio
+// thread checks at the block boundary that their counts and delay lengths
+// are the running ones, swaps them in and initialises the changed channels
+// of the same network, whose lines keep their content: nothing rings out
+// beside it. Regenerations coalesce like builds (the newest values): one at
+// a time, and in real time one every 10 ms at most, since each wakes the
+// worker and initialises the network again (under steady automation at
+// short blocks that would cost more than the block); offline the block of
+// the change waits for its regeneration. Settings
+// whose delays differ after all go the way of a new network.
 //
 // Threads: Setup, SetSynchronous, the destructor and the status readers on
 // the main thread (Setup and the destructor while the audio thread does not
@@ -94,7 +111,9 @@ public:
     void BeginBlock() noexcept
     {
         if (!wakeAgain.load(std::memory_order_relaxed) && retiredCount == 0 && !awaitDeferred && !retry &&
-            !statusStale && incoming.load(std::memory_order_acquire) == nullptr)
+            !statusStale && !(regenRetry && regenSince >= regenPace) && regenSpent == nullptr &&
+            incoming.load(std::memory_order_acquire) == nullptr &&
+            regenIncoming.load(std::memory_order_acquire) == nullptr)
             return;
         HandleBoundary();
     }
@@ -137,7 +156,18 @@ private:
         MStringT<60> status;
         bool compileFailed = false; // no network: a fault of the text, or an empty text
         bool refused = false;       // built, but generation was refused
+        bool inPlace = false;       // every node reinitialises in place
         unsigned serial = 0;        // the request it was built for
+    };
+
+    // Settings generated on the worker for the running network.
+    struct Regeneration
+    {
+        MLateGeneratorValues values;
+        MRS::GeneratorSettings settings;
+        MList<MRS::Settings, 2> channels;
+        unsigned serial = 0; // the regeneration request
+        unsigned epoch = 0;  // the network it was asked for
     };
 
     class Worker : public MThreadPool::Task
@@ -163,6 +193,14 @@ private:
     bool Take(Network* network, bool direct) noexcept;
     void Reconcile() noexcept;
     void Request(MRS::GeneratorSettings const& settings) noexcept;
+    // The in-place path: whether the change from the running network to
+    // target alters coefficients alone; the request to the worker; taking
+    // its settings over at a boundary; offline, the wait for them.
+    bool InPlaceChange(Network const& network, MRS::GeneratorSettings const& target) const noexcept;
+    void RequestRegeneration(MRS::GeneratorSettings const& target) noexcept;
+    bool TakeRegeneration() noexcept;
+    void AwaitRegeneration() noexcept;
+    void RetireRegeneration(Regeneration* r) noexcept;
     void AwaitBuild() noexcept;
     void Replace(Network* network);
     void Publish(Network const& network);
@@ -195,6 +233,18 @@ private:
     unsigned dropBelow = 0;   // builds of older requests are not taken over
     bool rejected = false;    // the newest build failed; the running one plays on
     bool statusStale = false; // the running network's status is to be published again
+    // In-place regeneration (audio thread): the newest request and its
+    // settings, the running network's epoch (counted up with every network
+    // taken over), whether its settings were found to move delays.
+    unsigned regenSerial = 0;
+    bool regenValid = false;
+    bool regenRetry = false;  // a request waits to be handed over
+    long long regenSince = 0; // samples since the last request
+    long long regenPace = 0;  // samples between requests in real time
+    MRS::GeneratorSettings regenSettings;
+    unsigned epoch = 0;
+    bool inPlaceRefused = false;
+    Regeneration* regenSpent = nullptr; // waits for the worker's slot
 
     // Replaced networks still sounding: tail rings out on silence, dropping
     // fades out. Both belong to the audio thread.
@@ -232,6 +282,17 @@ private:
     std::atomic<Network*> outgoing[OutgoingSlots] = {};
     std::atomic<bool> posted{false};    // a run of the worker is queued or recorded
     std::atomic<bool> wakeAgain{false}; // the pool refused a wake-up: the next block asks again
+    // Hand-off of regenerations: the request under a lock the audio thread
+    // only tries, the generated settings, the replaced ones to be freed.
+    std::mutex regenLock;
+    MLateGeneratorValues regenRequest;
+    MRS::GeneratorSettings regenRequestSettings;
+    MRS::Requirements regenRequirements;
+    unsigned regenRequestSerial = 0;
+    unsigned regenRequestEpoch = 0;
+    bool regenPending = false;
+    std::atomic<Regeneration*> regenIncoming{nullptr};
+    std::atomic<Regeneration*> regenOutgoing{nullptr};
     Worker worker{*this};
 
     mutable std::mutex statusLock;

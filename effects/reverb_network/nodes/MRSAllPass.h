@@ -1,5 +1,8 @@
 #pragma once
 
+#include <type_traits>
+#include <typeinfo>
+
 #include "containers/MList.h"
 #include "reverb_network/nodes/MRSDelayBase.h"
 #include "reverb_network/nodes/MRSNodeSupport.h"
@@ -25,6 +28,13 @@ public:
     void UpdateRequirements(GeneratorSettings const& generator, Requirements& requirements) override;
     int GetDelay(int channel) override;
     void Initialize(int channel, Settings& settings) override;
+    // Over the plain line only: the same length leaves the line as it is and
+    // the coefficient is a value per channel (the nested one's tables are
+    // its own matter, as is any kind derived from this one).
+    bool ReinitializesInPlace() const noexcept override
+    {
+        return std::is_same_v<DP, DelayBaseT<MDelay<float>>> && typeid(*this) == typeid(AllPassT<DP>);
+    }
     void ProcessChannel(int channel, float* in, float* out, int samples) override;
     void ProcessMultiChannel(float** in, float** out, int samples, int channels) override;
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <type_traits>
+#include <typeinfo>
+
 #include "containers/MList.h"
 #include "filters/MFilter.h"
 #include "reverb_network/MRSProcessor.h"
@@ -178,6 +181,14 @@ public:
 
     void Reset() override;
     void Initialize(int channel, Settings& settings) override;
+    // Without children: the blocks' lines keep their lengths (and their
+    // storage, its spare room included), the per-channel lists their
+    // counts, and the filters are coefficients. A kind derived from this
+    // one answers for itself.
+    bool ReinitializesInPlace() const noexcept override
+    {
+        return std::is_same_v<Base, Processor> && typeid(*this) == typeid(FDNSparseWithFilterT<Block, Base>);
+    }
     void ProcessFeedbackChannel(int channel, int line, float* buffer, int samples) override;
     void ProcessFeedbackMultiChannel(int line, float** buffers, int samples, int channels) override;
     typename FDNSparseT<Block, Base>::LineWay WayOf(int line) override;

@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "reverb/late/MLateAlgorithmText.h"
+#include "reverb/late/MLateGeneratorValues.h"
+#include "reverb_network/MRSNetworkDriver.h"
+
 // This file's helpers, apart from its neighbours' in a unity build.
 namespace MLateReverbEngineTestFile
 {
@@ -85,51 +89,167 @@ TEST(LateReverbEngine, EmptyTextIsSilentWithoutError)
     EXPECT_EQ(Narrow(engine.GetStatusMessage()), "");
 }
 
+// What a change does to the running network.
+enum class Way
+{
+    Nothing, // the running values (below the compile's tolerance)
+    InPlace, // the same network with new coefficients
+    Rebuild  // a new network from the worker
+};
+
 struct ChangeCase
 {
     char const* what;
     void (*change)(MLateGeneratorValues&);
-    bool rebuilds;
+    Way way;
+    char const* text = "reverb"; // of the running network
 };
 
-// Every change the network is built or generated from builds a new one on
-// the worker (nothing of a network is generated on the audio thread); the
-// changes below the compile's tolerance build nothing.
-TEST(LateReverbEngine, EachChangeOfTheNetworksValuesBuildsOnTheWorker)
+// A change of the compile inputs, of Panic or of anything that places a
+// delay builds a new network on the worker; one of the coefficients alone
+// (Length, dampening, input and output coefficients) gives the running
+// network new settings, generated on the worker too (nothing of a network
+// is generated on the audio thread); the changes below the compile's
+// tolerance do nothing.
+TEST(LateReverbEngine, EachChangeOfTheNetworksValuesRebuildsOrRegeneratesOnTheWorker)
 {
     ChangeCase const cases[] = {
-        {"Length", [](MLateGeneratorValues& v) { v.length = 3.0; }, true},
-        {"dampening gain", [](MLateGeneratorValues& v) { v.dampGain[1] = -6.0; }, true},
-        {"input width", [](MLateGeneratorValues& v) { v.width[1] = 0.5; }, true},
-        {"output order", [](MLateGeneratorValues& v) { v.order[2] = 1; }, true},
-        {"Param 1 below 1e-10", [](MLateGeneratorValues& v) { v.parameters[0] += 1e-11; }, false},
-        {"text case", [](MLateGeneratorValues& v) { v.algorithm = "Reverb"; }, false},
-        {"Seed", [](MLateGeneratorValues& v) { v.seed = 1; }, true},
-        {"Size", [](MLateGeneratorValues& v) { v.size = 0.9; }, true},
-        {"Delay max", [](MLateGeneratorValues& v) { v.delayMax = 0.9; }, true},
-        {"Panic", [](MLateGeneratorValues& v) { v.panic = 5; }, true},
-        {"Param 1", [](MLateGeneratorValues& v) { v.parameters[0] = 0.5; }, true},
-        {"Complexity", [](MLateGeneratorValues& v) { v.complexity = 4; }, true},
-        {"Algorithm", [](MLateGeneratorValues& v) { v.algorithm = "fdn4"; }, true},
-        {"dampening switch", [](MLateGeneratorValues& v) { v.dampEnabled[0] = false; }, true},
+        {"Length", [](MLateGeneratorValues& v) { v.length = 3.0; }, Way::InPlace},
+        {"dampening gain", [](MLateGeneratorValues& v) { v.dampGain[1] = -6.0; }, Way::InPlace},
+        {"input width", [](MLateGeneratorValues& v) { v.width[1] = 0.5; }, Way::InPlace},
+        {"output order", [](MLateGeneratorValues& v) { v.order[2] = 1; }, Way::InPlace},
+        {"dampening switch", [](MLateGeneratorValues& v) { v.dampEnabled[0] = false; }, Way::InPlace},
+        {"Param 1 below 1e-10", [](MLateGeneratorValues& v) { v.parameters[0] += 1e-11; }, Way::Nothing},
+        {"text case", [](MLateGeneratorValues& v) { v.algorithm = "Reverb"; }, Way::Nothing},
+        {"Seed", [](MLateGeneratorValues& v) { v.seed = 1; }, Way::Rebuild},
+        {"Size", [](MLateGeneratorValues& v) { v.size = 0.9; }, Way::Rebuild},
+        {"Delay max", [](MLateGeneratorValues& v) { v.delayMax = 0.9; }, Way::Rebuild},
+        {"Size and Length", [](MLateGeneratorValues& v) { v.size = 0.9, v.length = 3.0; }, Way::Rebuild},
+        {"Panic", [](MLateGeneratorValues& v) { v.panic = 5; }, Way::Rebuild},
+        {"Param 1", [](MLateGeneratorValues& v) { v.parameters[0] = 0.5; }, Way::Rebuild},
+        {"Complexity", [](MLateGeneratorValues& v) { v.complexity = 4; }, Way::Rebuild},
+        {"Algorithm", [](MLateGeneratorValues& v) { v.algorithm = "fdn4"; }, Way::Rebuild},
+        // The nodes with tasks of their own (the noise convolution), and the
+        // kinds not known to reinitialise in place, build anew.
+        {"Length of convonoise", [](MLateGeneratorValues& v) { v.length = 3.0; }, Way::Rebuild, "convonoise"},
+        {"Length of p[4c]", [](MLateGeneratorValues& v) { v.length = 3.0; }, Way::Rebuild, "p[4c]"},
+        {"Length of a;rd", [](MLateGeneratorValues& v) { v.length = 3.0; }, Way::InPlace, "a(0.6;5);a(0.6;8.3);rd"},
     };
     for (ChangeCase const& c : cases)
     {
         MLateReverbEngine engine;
         MLateGeneratorValues v = On();
+        v.algorithm = c.text;
         engine.Setup(48000, 2, v);
+        ASSERT_TRUE(engine.IsActive()) << c.what;
+        c.change(v);
         MRS::NetworkDriver const* before = engine.GetDriver();
         int const builds = engine.GetBuildCount();
-        c.change(v);
         engine.Change(v);
         Settle(engine);
-        EXPECT_EQ(engine.GetBuildCount() - builds, c.rebuilds ? 1 : 0) << c.what;
-        EXPECT_EQ(engine.GetDriver() != before, c.rebuilds) << c.what;
+        bool const rebuilds = c.way == Way::Rebuild;
+        EXPECT_EQ(engine.GetBuildCount() - builds, rebuilds ? 1 : 0) << c.what;
+        EXPECT_EQ(engine.GetDriver() != before, rebuilds) << c.what;
+        EXPECT_EQ(engine.IsRingingOut(), rebuilds) << c.what;
         EXPECT_TRUE(engine.IsActive()) << c.what;
         ASSERT_NE(engine.GetRunningValues(), nullptr);
         MRS::GeneratorSettings const wanted = MakeGeneratorSettings(v, 48000, 2);
         EXPECT_TRUE(const_cast<MRS::NetworkDriver*>(engine.GetDriver())->GetSettings(1).EqualsForGeneration(wanted))
             << c.what;
+    }
+}
+
+// Length and dampening changes of a ringing network: the same network plays
+// on with its lines' content and new coefficients, nothing rings out beside
+// it, and the output is that of the network the driver itself regenerates
+// and re-initialises in the block of the change, sample for sample; in real
+// time and offline alike.
+TEST(LateReverbEngine, ACoefficientChangeReinitializesTheRunningNetworkInPlace)
+{
+    struct Case
+    {
+        char const* text;
+        int complexity;
+        bool synchronous;
+    };
+    Case const cases[] = {{"reverb", 8, false},
+                          {"reverb", 8, true},
+                          {"a(0.6;5);a(0.6;8.3);rd", 12, false},
+                          {"a(0.6;5);a(0.6;8.3);rd", 6, true}};
+    constexpr double Rate = 48000;
+    constexpr int N = 128;
+    for (Case const& c : cases)
+    {
+        MLateGeneratorValues v = On();
+        v.algorithm = c.text;
+        v.complexity = c.complexity;
+        MLateReverbEngine engine;
+        engine.Setup(Rate, 2, v);
+        engine.SetSynchronous(c.synchronous);
+        MRS::NetworkDriver reference;
+        ASSERT_TRUE(reference.Build(MLateAlgorithmText::Prepare(v.algorithm, v.parameters), v.complexity));
+        reference.Generate(MakeGeneratorSettings(v, Rate, 2), true);
+        MRS::NetworkDriver const* const driver = engine.GetDriver();
+        int const builds = engine.GetBuildCount();
+        std::vector<float> left(N), right(N), referenceLeft(N), referenceRight(N);
+        float* io[2] = {left.data(), right.data()};
+        float* referenceIo[2] = {referenceLeft.data(), referenceRight.data()};
+        int mismatches = 0;
+        int ringing = 0;
+        double lastEnergy = 0.0;
+        for (int block = 0; block < 60; ++block)
+        {
+            for (int i = 0; i < N; ++i)
+            {
+                float const x = block < 4 ? static_cast<float>(std::sin(0.37 * (block * N + i))) : 0.0f;
+                left[i] = referenceLeft[i] = x;
+                right[i] = referenceRight[i] = 0.5f * x;
+            }
+            if (block >= 10 && block % 5 == 0)
+            {
+                v.length = 2.0 + 0.3 * (block / 5);
+                v.dampGain[1] = -3.0 - (block / 5) % 4;
+                engine.Change(v);
+                engine.WaitForWorker();
+                reference.Generate(MakeGeneratorSettings(v, Rate, 2), false);
+            }
+            ASSERT_TRUE(engine.Process(io, io, N, 2)) << c.text;
+            ASSERT_TRUE(reference.Process(referenceIo, referenceIo, N, 2)) << c.text;
+            lastEnergy = 0.0;
+            for (int i = 0; i < N; ++i)
+            {
+                mismatches += left[i] != referenceLeft[i] || right[i] != referenceRight[i];
+                lastEnergy += double(left[i]) * left[i] + double(right[i]) * right[i];
+            }
+            ringing += engine.IsRingingOut();
+        }
+        EXPECT_EQ(mismatches, 0) << c.text << (c.synchronous ? " offline" : "");
+        EXPECT_EQ(ringing, 0) << c.text;
+        EXPECT_GT(lastEnergy, 1e-12) << c.text;
+        EXPECT_EQ(engine.GetDriver(), driver) << c.text;
+        EXPECT_EQ(engine.GetBuildCount(), builds) << c.text;
+        ASSERT_NE(engine.GetRunningValues(), nullptr);
+        EXPECT_DOUBLE_EQ(engine.GetRunningValues()->length, v.length);
+        // The settings generated apart from the network are the driver's own.
+        MRS::NetworkDriver& running = const_cast<MRS::NetworkDriver&>(*engine.GetDriver());
+        for (int ch = 0; ch < 2; ++ch)
+        {
+            MRS::Settings const& a = running.GetSettings(ch);
+            MRS::Settings const& b = reference.GetSettings(ch);
+            EXPECT_EQ(a.decayPerSample, b.decayPerSample);
+            EXPECT_TRUE(a.EqualsForGeneration(b));
+            ASSERT_EQ(a.inputs.GetCount(), b.inputs.GetCount());
+            ASSERT_EQ(a.outputs.GetCount(), b.outputs.GetCount());
+            ASSERT_EQ(a.delays.GetCount(), b.delays.GetCount());
+            int differing = 0;
+            for (int i = 0; i < a.inputs.GetCount(); ++i)
+                differing += a.inputs[i] != b.inputs[i];
+            for (int i = 0; i < a.outputs.GetCount(); ++i)
+                differing += a.outputs[i] != b.outputs[i];
+            for (int i = 0; i < a.delays.GetCount(); ++i)
+                differing += a.delays[i] != b.delays[i];
+            EXPECT_EQ(differing, 0) << c.text << " channel " << ch;
+        }
     }
 }
 

@@ -95,9 +95,11 @@ TEST(LateReverbRealTime, ChangesEveryBlockNeitherAllocateNorWait)
     ExpectQuiet("while the last change arrives");
 }
 
-// Length, dampening and the coefficients keep the delays, and still build
-// on the worker: the audio thread only swaps the networks in.
-TEST(LateReverbRealTime, ChangesThatKeepTheDelaysBuildOnTheWorker)
+// Length, dampening and the coefficients keep the delays: the worker
+// generates the running network's new settings, and the audio thread swaps
+// them in and initialises the same network again every block without
+// allocating, freeing or locking; nothing rings out beside it.
+TEST(LateReverbRealTime, ChangesThatKeepTheDelaysReinitializeTheRunningNetworkInPlace)
 {
     MLateReverbEngine engine;
     MLateGeneratorValues v;
@@ -105,24 +107,32 @@ TEST(LateReverbRealTime, ChangesThatKeepTheDelaysBuildOnTheWorker)
     engine.Setup(96000, 2, v);
     AudioThread audio;
     MRS::NetworkDriver const* driver = engine.GetDriver();
+    int const builds = engine.GetBuildCount();
     AudioThreadProbe::Clear();
+    int ringing = 0;
     for (int block = 0; block < 200; ++block)
     {
         v.length = 0.5 + block * 0.01;
         v.dampGain[1] = -1.0 - (block % 5);
         v.width[2] = (block % 3) / 3.0;
         audio.Block(engine, v, true);
+        // Every other block the worker's settings are there at the boundary.
+        if (block % 2 == 0)
+            engine.WaitForWorker();
+        ringing += engine.IsRingingOut();
     }
     ExpectQuiet("while the generation settings change");
     int blocks = 0;
-    while (!Runs(engine, v) && blocks < HoldBlocks(96000))
+    while (!Runs(engine, v) && blocks < 16)
     {
         engine.WaitForWorker();
         audio.Block(engine, v, false);
         ++blocks;
     }
     EXPECT_TRUE(Runs(engine, v));
-    EXPECT_NE(engine.GetDriver(), driver);
+    EXPECT_EQ(engine.GetDriver(), driver);
+    EXPECT_EQ(engine.GetBuildCount(), builds);
+    EXPECT_EQ(ringing, 0);
     ExpectQuiet("while the last one arrives");
 }
 
