@@ -48,7 +48,15 @@ drift_default_batch(DRIFT_UNITY_LIBRARY_BATCH 32 32)
 # of 1.2. The larger libraries' batches gain nothing more (the plug-in
 # library's first 64 sources at -O1 in the AddressSanitizer tree took
 # 62.8 CPU seconds as one batch against 60.4 as two).
-drift_default_batch(DRIFT_UNITY_BATCH 64 64)
+# The sanitizer trees' clang gains again from 112: the GUI tests' first 128
+# sources at -O0 under AddressSanitizer took 62.8 CPU seconds as one batch
+# against 78.1 as two, for about 3.3 GB of memory instead of 1.9; at 112
+# the GUI tests' 224 sources compile in two batches and the plug-in's 96
+# and the kernel's 75 in one, and the tree's test programs took 448 CPU
+# seconds against 525 (from an empty cache at 4 jobs, the two trees built
+# side by side). The audio and effects tests keep batches of 64
+# (drift_tests BATCH_LIMIT): more of their sources in one batch clash.
+drift_default_batch(DRIFT_UNITY_BATCH 64 112)
 
 # Sources under dir, leaving out sub-trees that are libraries of their own.
 # Further sub-folders to leave out may follow (relative to dir).
@@ -333,7 +341,12 @@ function(drift_test_options target)
   # -Og optimises what the compiler can optimise quickly: the test programs
   # compile about a fifth faster than at -O1 and run about as fast.
   target_compile_options(${target} PRIVATE $<$<CONFIG:Release>:-Og>)
-  drift_unity(${target} BATCH ${DRIFT_UNITY_BATCH} ${ARGN})
+  cmake_parse_arguments(ARG "" "BATCH_LIMIT" "" ${ARGN})
+  set(batch ${DRIFT_UNITY_BATCH})
+  if(ARG_BATCH_LIMIT AND ARG_BATCH_LIMIT LESS batch)
+    set(batch ${ARG_BATCH_LIMIT})
+  endif()
+  drift_unity(${target} BATCH ${batch} ${ARG_UNPARSED_ARGUMENTS})
 endfunction()
 
 # Test sources that are engines rather than tests (references computed by
@@ -360,11 +373,13 @@ endfunction()
 # are reported by name (with DRIFT_TESTS_PER_SUITE, every test suite). Test support headers are found from the folder itself
 # ("xml/XmlTestSupport.h") or from tests/ ("kernel/events/MEventTestSupport.h").
 #
-#   drift_tests(<name> DEPS <targets>... [EXCLUDE <sub-folders>...])
+#   drift_tests(<name> DEPS <targets>... [EXCLUDE <sub-folders>...] [BATCH_LIMIT <n>])
 # EXCLUDE names sub-folders holding sources of other targets (helper modules,
-# tools) that must not join the test executable.
+# tools) that must not join the test executable. BATCH_LIMIT keeps the
+# program's unity batches to at most n sources where DRIFT_UNITY_BATCH is
+# larger (a program whose file-local names clash in larger batches).
 function(drift_tests name)
-  cmake_parse_arguments(ARG "" "" "DEPS;EXCLUDE" ${ARGN})
+  cmake_parse_arguments(ARG "" "BATCH_LIMIT" "DEPS;EXCLUDE" ${ARGN})
   drift_collect_sources("${CMAKE_CURRENT_SOURCE_DIR}" sources ${ARG_EXCLUDE})
   set(all_sources ${sources})
   if(DRIFT_TEST_SELECT)
@@ -376,7 +391,7 @@ function(drift_tests name)
   add_executable(${name} ${sources})
   target_include_directories(${name} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}" "${PROJECT_SOURCE_DIR}/tests")
   target_link_libraries(${name} PRIVATE ${ARG_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
-  drift_test_options(${name} ORDER ${all_sources})
+  drift_test_options(${name} BATCH_LIMIT "${ARG_BATCH_LIMIT}" ORDER ${all_sources})
   if(DRIFT_PCH)
     if(NOT TARGET drift_test_pch)
       drift_pch_owner(drift_test_pch PROGRAM

@@ -227,7 +227,7 @@ std::string DumpHostList(TestMultiband& mb)
     return out.str();
 }
 
-std::string Fixture(char const* name)
+std::string GoldenText(char const* name)
 {
     std::ifstream in(std::string("multiband/fixtures/") + name);
     std::stringstream text;
@@ -242,7 +242,7 @@ void CheckGolden(std::string const& actual, char const* name)
         std::ofstream(std::string("multiband/fixtures/") + name) << actual;
         return;
     }
-    EXPECT_EQ(actual, Fixture(name)) << name;
+    EXPECT_EQ(actual, GoldenText(name)) << name;
 }
 
 TEST(MultibandParameters, TheHostListMatchesItsGoldenDump)
