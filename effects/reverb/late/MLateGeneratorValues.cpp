@@ -157,6 +157,8 @@ MRS::GeneratorSettings MakeGeneratorSettings(MLateGeneratorValues const& v, doub
 
 bool KeepsDelays(MRS::GeneratorSettings const& a, MRS::GeneratorSettings const& b) noexcept
 {
+    // a with b's coefficients: equal to b when nothing that places a delay
+    // or counts the requirements changed.
     MRS::GeneratorSettings x = a;
     x.length = b.length;
     x.inputFocus = b.inputFocus;
@@ -166,11 +168,13 @@ bool KeepsDelays(MRS::GeneratorSettings const& a, MRS::GeneratorSettings const& 
     x.inputOrder = b.inputOrder;
     x.outputOrder = b.outputOrder;
     for (int k = 0; k < 2; ++k)
-        if (a.dampEnabled[k] && b.dampEnabled[k])
-        {
-            x.dampFrequency[k] = b.dampFrequency[k];
-            x.dampQ[k] = b.dampQ[k];
-            x.dampGain[k] = b.dampGain[k];
-        }
+    {
+        x.dampEnabled[k] = b.dampEnabled[k];
+        x.dampFrequency[k] = b.dampFrequency[k];
+        x.dampQ[k] = b.dampQ[k];
+        x.dampGain[k] = b.dampGain[k];
+        x.dampSparse[k] = b.dampSparse[k];
+    }
+    x.pitchShift = b.pitchShift;
     return x.channels == b.channels && x.EqualsForGeneration(b);
 }

@@ -51,6 +51,7 @@ MRS::GeneratorSettings MakeGeneratorSettings(MLateGeneratorValues const& values,
 
 // Whether two generator settings give the same delay lengths and node
 // structure, so that going from one to the other only changes gains and
-// coefficients: every field but the decay length, the dampening filters'
-// gain, frequency and Q, and the input and output focus, width and order.
+// coefficients: every field but the decay length, the dampening filters
+// (switches, gain, frequency, Q and spacing), the input and output focus,
+// width and order, and the pitch shift are the same, for as many channels.
 bool KeepsDelays(MRS::GeneratorSettings const& a, MRS::GeneratorSettings const& b) noexcept;

@@ -420,29 +420,21 @@ void MLateReverbEngine::Reconcile() noexcept
 
 bool MLateReverbEngine::InPlaceChange(Network const& n, MRS::GeneratorSettings const& target) const noexcept
 {
-    if (!n.inPlace || !Runs(&n) || !n.values.SameCompileInputs(wanted) || n.values.panic != wanted.panic ||
-        n.settings.channels != target.channels)
-        return false;
-    // The running settings with target's coefficients: equal to target when
-    // nothing that places a delay or counts the requirements changed.
-    MRS::GeneratorSettings same = n.settings;
-    same.length = target.length;
-    same.inputFocus = target.inputFocus;
-    same.outputFocus = target.outputFocus;
-    same.inputWidth = target.inputWidth;
-    same.outputWidth = target.outputWidth;
-    same.inputOrder = target.inputOrder;
-    same.outputOrder = target.outputOrder;
-    for (int k = 0; k < 2; ++k)
+    return n.inPlace && Runs(&n) && n.values.SameCompileInputs(wanted) && n.values.panic == wanted.panic &&
+           KeepsDelays(n.settings, target);
+}
+
+bool MLateReverbEngine::TryLockHandOff(std::mutex& lock) noexcept
+{
+    bool locked = lock.try_lock();
+    if (!locked && synchronous)
     {
-        same.dampEnabled[k] = target.dampEnabled[k];
-        same.dampFrequency[k] = target.dampFrequency[k];
-        same.dampQ[k] = target.dampQ[k];
-        same.dampGain[k] = target.dampGain[k];
-        same.dampSparse[k] = target.dampSparse[k];
+        // The worker is copying the previous request: offline, its run is
+        // waited for (it lets go of the lock within it).
+        worker.TaskWait(true);
+        locked = lock.try_lock();
     }
-    same.pitchShift = target.pitchShift;
-    return same.EqualsForGeneration(target);
+    return locked;
 }
 
 void MLateReverbEngine::RequestRegeneration(MRS::GeneratorSettings const& target) noexcept
@@ -455,13 +447,7 @@ void MLateReverbEngine::RequestRegeneration(MRS::GeneratorSettings const& target
         regenRetry = true;
         return;
     }
-    bool locked = regenLock.try_lock();
-    if (!locked && synchronous)
-    {
-        worker.TaskWait(true);
-        locked = regenLock.try_lock();
-    }
-    if (!locked)
+    if (!TryLockHandOff(regenLock))
     {
         regenRetry = true;
         return;
@@ -574,15 +560,7 @@ void MLateReverbEngine::Request(MRS::GeneratorSettings const& target) noexcept
         retry = true;
         return;
     }
-    bool locked = requestLock.try_lock();
-    if (!locked && synchronous)
-    {
-        // The worker is copying the previous request: offline, its run is
-        // waited for (it lets go of the lock within it).
-        worker.TaskWait(true);
-        locked = requestLock.try_lock();
-    }
-    if (!locked)
+    if (!TryLockHandOff(requestLock))
     {
         retry = true;
         return;

@@ -202,6 +202,9 @@ private:
     void AwaitRegeneration() noexcept;
     void RetireRegeneration(Regeneration* r) noexcept;
     void AwaitBuild() noexcept;
+    // Takes a hand-off lock the audio thread only tries; offline it waits
+    // for the worker's run that holds it. False: ask again at a boundary.
+    bool TryLockHandOff(std::mutex& lock) noexcept;
     void Replace(Network* network);
     void Publish(Network const& network);
     void Drain();
