@@ -136,6 +136,7 @@ void MLateReverbEngine::Setup(double rate, int count, MLateGeneratorValues const
     awaitDeferred = false;
     switchedOn = false;
     rebuild = false;
+    keepState = false;
     retry = false;
     requestValid = false;
     rejected = false;
@@ -197,6 +198,7 @@ void MLateReverbEngine::Replace(Network* network)
     ++epoch;
     inPlaceRefused = false;
     regenValid = false;
+    keepState = true;
     delete old;
     Publish(*network);
 }
@@ -233,7 +235,10 @@ void MLateReverbEngine::Change(MLateGeneratorValues const& values) noexcept
         return;
     }
     if (!wasOn)
+    {
         switchedOn = true;
+        keepState = false;
+    }
     Reconcile();
 }
 
@@ -329,7 +334,15 @@ bool MLateReverbEngine::Take(Network* n, bool direct) noexcept
     }
     else
         adopted.store(n, std::memory_order_release);
-    if (Runs(old) && channels > 0)
+    // A network of the same nodes and delays goes on from the running one's
+    // signal (it takes it over, nothing rings out), unless the running one
+    // is to start again from silence (Panic, switched on, not finite).
+    bool const continues = keepState && Runs(old) && channels > 0 && old->values.panic == n->values.panic &&
+                           n->driver.TakeStateFrom(old->driver);
+    keepState = true;
+    if (continues)
+        Retire(old, direct);
+    else if (Runs(old) && channels > 0)
     {
         // The replaced network rings out beside the new one; one still
         // ringing fades, and one still fading goes at once.
@@ -683,6 +696,7 @@ bool MLateReverbEngine::Process(float* const* in, float* const* out, int samples
     if (!current->driver.Process(in, out, samples, count))
     {
         rebuild = true;
+        keepState = false;
         Reconcile();
     }
     if (finite != nullptr)
