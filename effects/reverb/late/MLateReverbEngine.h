@@ -36,7 +36,10 @@
 // where it was with its own coefficients; the replaced one, holding the new
 // one's empty state, is let go at once. Not after Panic, a group switched
 // on or a network that put out a sample that is not finite: those start
-// from silence. Set-up swaps without either.
+// from silence. Set-up swaps without either. In real time such a network
+// is built one every 10 ms at most (like regenerations, below): each one's
+// nodes are new to the audio thread's caches, which at short blocks costs
+// more than the block under steady automation.
 //
 // Any other rebuilt network starts from silence, so the one it replaces is
 // not cut off: it rings out on silent input beside the new one, which takes the
@@ -234,10 +237,11 @@ private:
     MLateGeneratorValues requested;
     MRS::GeneratorSettings requestedSettings;
     bool requestValid = false;
-    bool rebuild = false;    // the running network failed
-    bool switchedOn = false; // re-initialise every channel
-    bool keepState = false;  // the next network taken over may take the running one's signal
-    bool retry = false;      // a request waits to be handed over
+    bool rebuild = false;         // the running network failed
+    bool switchedOn = false;      // re-initialise every channel
+    bool keepState = false;       // the next network taken over may take the running one's signal
+    long long continuedSince = 0; // samples since a network took the running one's signal over
+    bool retry = false;           // a request waits to be handed over
     double sampleRate = 0.0;
     int channels = 0;
     bool synchronous = false;

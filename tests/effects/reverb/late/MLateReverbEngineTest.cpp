@@ -128,7 +128,7 @@ TEST(LateReverbEngine, EachChangeOfTheNetworksValuesRebuildsOrRegeneratesOnTheWo
         {"Delay max", [](MLateGeneratorValues& v) { v.delayMax = 0.9; }, Way::Rebuild},
         {"Size and Length", [](MLateGeneratorValues& v) { v.size = 0.9, v.length = 3.0; }, Way::Rebuild},
         {"Panic", [](MLateGeneratorValues& v) { v.panic = 5; }, Way::Rebuild},
-        {"Param 1", [](MLateGeneratorValues& v) { v.parameters[0] = 0.5; }, Way::Rebuild},
+        {"Param 1", [](MLateGeneratorValues& v) { v.parameters[0] = 0.5; }, Way::Rebuild, "a(0.5;{5+3*$1});rd"},
         {"Complexity", [](MLateGeneratorValues& v) { v.complexity = 4; }, Way::Rebuild},
         {"Algorithm", [](MLateGeneratorValues& v) { v.algorithm = "fdn4"; }, Way::Rebuild},
         // The nodes with tasks of their own (the noise convolution), and the
@@ -421,8 +421,9 @@ std::vector<float> Response(bool synchronous, int changeAfter, void (*change)(ML
     return out;
 }
 
-// A rebuilt network starts from silence: the one it replaces rings out
-// beside it, so a change in the middle of a tail leaves the tail as it was
+// A rebuilt network of other delays or nodes starts from silence (one that
+// keeps them all goes on from the running signal instead, see below): the
+// one it replaces rings out beside it, so a change in the middle of a tail leaves the tail as it was
 // (the new network hears only the silence after the swap), on the worker's
 // road and on the offline one alike.
 TEST(LateReverbEngine, ARebuildInTheMiddleOfATailLetsTheTailRingOut)
@@ -437,11 +438,6 @@ TEST(LateReverbEngine, ARebuildInTheMiddleOfATailLetsTheTailRingOut)
          [](MLateGeneratorValues& v)
          {
              v.size = 0.6;
-         }},
-        {"Param 1",
-         [](MLateGeneratorValues& v)
-         {
-             v.parameters[0] = -1.0;
          }},
         {"Complexity",
          [](MLateGeneratorValues& v)

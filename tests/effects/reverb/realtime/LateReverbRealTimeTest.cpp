@@ -139,7 +139,8 @@ TEST(LateReverbRealTime, ChangesThatKeepTheDelaysReinitializeTheRunningNetworkIn
 // Param 1 of the shipped text moves the all-passes' gains alone: every
 // change builds a network of the same nodes and delays, which takes the
 // running one's signal over at the swap (swapping storage, without
-// allocating, freeing or locking); nothing rings out beside it.
+// allocating, freeing or locking); nothing rings out beside it. Such
+// networks are swapped in one every 10 ms at most.
 TEST(LateReverbRealTime, RebuildsOfTheSameDelaysTakeTheRunningSignalOver)
 {
     MLateReverbEngine engine;
@@ -151,6 +152,8 @@ TEST(LateReverbRealTime, RebuildsOfTheSameDelaysTakeTheRunningSignalOver)
     int const builds = engine.GetBuildCount();
     AudioThreadProbe::Clear();
     int ringing = 0;
+    int swaps = 0;
+    MRS::NetworkDriver const* running = engine.GetDriver();
     for (int block = 0; block < 200; ++block)
     {
         v.parameters[0] = (block % 11) / 10.0;
@@ -158,6 +161,8 @@ TEST(LateReverbRealTime, RebuildsOfTheSameDelaysTakeTheRunningSignalOver)
         if (block % 2 == 0)
             engine.WaitForWorker();
         ringing += engine.IsRingingOut();
+        swaps += engine.GetDriver() != running;
+        running = engine.GetDriver();
     }
     ExpectQuiet("while Param 1 moves");
     int blocks = 0;
@@ -168,7 +173,10 @@ TEST(LateReverbRealTime, RebuildsOfTheSameDelaysTakeTheRunningSignalOver)
         ++blocks;
     }
     EXPECT_TRUE(Runs(engine, v));
-    EXPECT_GT(engine.GetBuildCount(), builds + 50);
+    EXPECT_GT(engine.GetBuildCount(), builds + 10);
+    // A swap every 480 samples at most: 54 over the 200 blocks.
+    EXPECT_GT(swaps, 10);
+    EXPECT_LE(swaps, 200 * 128 / 480 + 1);
     EXPECT_EQ(ringing, 0);
     ExpectQuiet("while the last one arrives");
 }
