@@ -81,6 +81,25 @@ void NetworkDriver::GenerateSettings(GeneratorSettings const& generator, Require
         into.ElementAt(ch).Generate(requirements, generator, 1024 * ch, ch > 0 ? &into.ElementAt(ch - 1) : nullptr);
 }
 
+bool NetworkDriver::TakeStateFrom(NetworkDriver& previous) noexcept
+{
+    int const channels = settings.GetCount();
+    if (!root || !ready || failed || !previous.root || !previous.ready || previous.failed ||
+        previous.settings.GetCount() != channels)
+        return false;
+    for (int ch = 0; ch < channels; ++ch)
+    {
+        Settings const& mine = settings.ElementAt(ch);
+        Settings const& theirs = previous.settings.ElementAt(ch);
+        if (mine.delays.GetCount() != theirs.delays.GetCount())
+            return false;
+        for (int i = 0; i < mine.delays.GetCount(); ++i)
+            if (mine.delays[i] != theirs.delays[i])
+                return false;
+    }
+    return root->TakeStateFrom(*previous.root);
+}
+
 bool NetworkDriver::ApplySettings(MList<Settings, 2>& given, GeneratorSettings const& generatorSettings) noexcept
 {
     int const channels = settings.GetCount();

@@ -77,6 +77,11 @@ public:
     // they differ or the network is not ready. Audio thread (between
     // blocks) for networks that reinitialise in place; allocates nothing.
     bool ApplySettings(MList<Settings, 2>& given, GeneratorSettings const& generator) noexcept;
+    // Takes the signal state of previous's network (see Processor::
+    // TakeStateFrom): both ready and sound, of the same channels, their
+    // delays generated alike and every node willing. previous gets this
+    // network's state and is to be let go. Audio thread; allocates nothing.
+    bool TakeStateFrom(NetworkDriver& previous) noexcept;
 
     // Runs one block in chunks of at most MaximumChunk samples. Channels
     // beyond the generated ones, and every channel while there is no ready

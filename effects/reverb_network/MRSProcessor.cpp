@@ -34,6 +34,13 @@ bool Processor::ReinitializesInPlace() const noexcept
     return false;
 }
 
+bool Processor::CanTakeStateFrom(Processor const&) const noexcept
+{
+    return false;
+}
+
+void Processor::SwapStateWith(Processor&) noexcept {}
+
 void Processor::PassThrough(float const* in, float* out, int samples) noexcept
 {
     if (in != out && samples > 0)

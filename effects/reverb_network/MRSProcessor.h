@@ -52,6 +52,25 @@ public:
     // thread. Only node kinds known to hold it answer true; containers only
     // when every child does.
     virtual bool ReinitializesInPlace() const noexcept;
+    // Hands the signal state of previous (a running node, built from the
+    // same text at the same delay lengths) to this node, which then goes on
+    // from where previous was with its own coefficients; previous gets this
+    // node's state. True only when previous is a node of the very same kind
+    // whose lines and per-channel lists have the same lengths and counts
+    // everywhere (CanTakeStateFrom, checked over the whole tree before
+    // anything moves); then the state is exchanged by swapping storage:
+    // nothing allocated or freed, no lock, so the audio thread may do it
+    // between two blocks. Nodes not known to hold it answer false.
+    bool TakeStateFrom(Processor& previous) noexcept
+    {
+        if (!CanTakeStateFrom(previous))
+            return false;
+        SwapStateWith(previous);
+        return true;
+    }
+    virtual bool CanTakeStateFrom(Processor const& previous) const noexcept;
+    // Exchanges the signal state; only after CanTakeStateFrom held.
+    virtual void SwapStateWith(Processor& previous) noexcept;
     virtual void ProcessChannel(int channel, float* in, float* out, int samples) = 0;
     virtual void ProcessMultiChannel(float** in, float** out, int samples, int channels) = 0;
 
@@ -112,6 +131,33 @@ public:
             if (!child->ReinitializesInPlace())
                 return false;
         return true;
+    }
+
+    // The serial container alone: the same number of children, each taking
+    // the state of the child in its place.
+    bool CanTakeStateFrom(Processor const& previous) const noexcept override
+    {
+        if constexpr (!std::is_same_v<T, Processor>)
+            return false;
+        if (typeid(*this) != typeid(MultiProcessor<T>) || typeid(previous) != typeid(*this) ||
+            previous.multiChannel != this->multiChannel)
+            return false;
+        auto const& other = static_cast<MultiProcessor<T> const&>(previous);
+        int const count = processors.GetCount();
+        if (other.processors.GetCount() != count)
+            return false;
+        for (int i = 0; i < count; ++i)
+            if (!processors[i]->CanTakeStateFrom(*other.processors[i]))
+                return false;
+        return true;
+    }
+
+    void SwapStateWith(Processor& previous) noexcept override
+    {
+        auto& other = static_cast<MultiProcessor<T>&>(previous);
+        int const count = processors.GetCount();
+        for (int i = 0; i < count; ++i)
+            processors[i]->SwapStateWith(*other.processors[i]);
     }
 
     void Reset() override

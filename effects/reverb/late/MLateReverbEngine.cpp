@@ -132,10 +132,12 @@ void MLateReverbEngine::Setup(double rate, int count, MLateGeneratorValues const
     channels = count;
     regenPace = static_cast<long long>(RegenerationPaceSeconds * rate);
     regenSince = regenPace;
+    continuedSince = regenPace;
     wanted = values;
     awaitDeferred = false;
     switchedOn = false;
     rebuild = false;
+    keepState = false;
     retry = false;
     requestValid = false;
     rejected = false;
@@ -197,6 +199,7 @@ void MLateReverbEngine::Replace(Network* network)
     ++epoch;
     inPlaceRefused = false;
     regenValid = false;
+    keepState = true;
     delete old;
     Publish(*network);
 }
@@ -233,7 +236,10 @@ void MLateReverbEngine::Change(MLateGeneratorValues const& values) noexcept
         return;
     }
     if (!wasOn)
+    {
         switchedOn = true;
+        keepState = false;
+    }
     Reconcile();
 }
 
@@ -329,7 +335,16 @@ bool MLateReverbEngine::Take(Network* n, bool direct) noexcept
     }
     else
         adopted.store(n, std::memory_order_release);
-    if (Runs(old) && channels > 0)
+    // A network of the same nodes and delays goes on from the running one's
+    // signal (it takes it over, nothing rings out), unless the running one
+    // is to start again from silence (Panic, switched on, not finite).
+    bool const continues = keepState && Runs(old) && channels > 0 && old->values.panic == n->values.panic &&
+                           n->driver.TakeStateFrom(old->driver);
+    keepState = true;
+    continuedSince = continues ? 0 : regenPace;
+    if (continues)
+        Retire(old, direct);
+    else if (Runs(old) && channels > 0)
     {
         // The replaced network rings out beside the new one; one still
         // ringing fades, and one still fading goes at once.
@@ -560,6 +575,21 @@ void MLateReverbEngine::Request(MRS::GeneratorSettings const& target) noexcept
         retry = true;
         return;
     }
+    if (!synchronous && continuedSince < regenPace &&
+        MLateAlgorithmText::SameText(current->values.algorithm, wanted.algorithm))
+    {
+        // A network that took the running one's signal over was swapped in
+        // moments ago: under steady automation of such a value (an
+        // all-pass gain) the worker would otherwise build, and the audio
+        // thread take over, a network every block, each one's nodes new to
+        // the audio thread's caches. Like regenerations, one every 10 ms at
+        // most; the newest values wait at the block boundaries.
+        if (requestValid)
+            dropBelow = serial + 1;
+        requestValid = false;
+        retry = true;
+        return;
+    }
     if (!TryLockHandOff(requestLock))
     {
         retry = true;
@@ -680,9 +710,11 @@ bool MLateReverbEngine::Process(float* const* in, float* const* out, int samples
         return false;
     }
     regenSince += std::max(samples, 0);
+    continuedSince += std::max(samples, 0);
     if (!current->driver.Process(in, out, samples, count))
     {
         rebuild = true;
+        keepState = false;
         Reconcile();
     }
     if (finite != nullptr)

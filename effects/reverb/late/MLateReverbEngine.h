@@ -28,8 +28,21 @@
 // the audio thread, so no node's set-up (its locks, its allocations) ever
 // runs there.
 //
-// A rebuilt network starts from silence, so the one it replaces is not cut
-// off: it rings out on silent input beside the new one, which takes the
+// A rebuilt network whose nodes and delay lengths are those of the running
+// one (a change of coefficients the running nodes cannot take in place, such
+// as an all-pass's gain from a user parameter) takes over the running one's
+// signal state at the swap (MRS::Processor::TakeStateFrom: delay lines,
+// filter states, pending feedback, by swapping storage) and goes on from
+// where it was with its own coefficients; the replaced one, holding the new
+// one's empty state, is let go at once. Not after Panic, a group switched
+// on or a network that put out a sample that is not finite: those start
+// from silence. Set-up swaps without either. In real time such a network
+// is built one every 10 ms at most (like regenerations, below): each one's
+// nodes are new to the audio thread's caches, which at short blocks costs
+// more than the block under steady automation.
+//
+// Any other rebuilt network starts from silence, so the one it replaces is
+// not cut off: it rings out on silent input beside the new one, which takes the
 // input from the swap on, until its output stays below the silence level
 // (about -140 dB) for a tenth of a second or a minute has passed. A newer
 // network is swapped in only once the ringing one has rung a sixth of its
@@ -224,9 +237,11 @@ private:
     MLateGeneratorValues requested;
     MRS::GeneratorSettings requestedSettings;
     bool requestValid = false;
-    bool rebuild = false;    // the running network failed
-    bool switchedOn = false; // re-initialise every channel
-    bool retry = false;      // a request waits to be handed over
+    bool rebuild = false;         // the running network failed
+    bool switchedOn = false;      // re-initialise every channel
+    bool keepState = false;       // the next network taken over may take the running one's signal
+    long long continuedSince = 0; // samples since a network took the running one's signal over
+    bool retry = false;           // a request waits to be handed over
     double sampleRate = 0.0;
     int channels = 0;
     bool synchronous = false;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <type_traits>
+#include <typeinfo>
+#include <utility>
 
 #include "reverb_network/MRSScratch.h"
 
@@ -103,6 +105,32 @@ void AllPassT<DP>::UpdateRequirements(GeneratorSettings const& generator, Requir
     this->CountDelay(generator, requirements);
     if (!fixedCoefficient)
         ++requirements.inputCount;
+}
+
+template <class DP>
+bool AllPassT<DP>::CanTakeStateFrom(Processor const& previous) const noexcept
+{
+    if constexpr (!std::is_same_v<DP, DelayBaseT<MDelay<float>>>)
+        return false;
+    if (typeid(*this) != typeid(AllPassT<DP>) || typeid(previous) != typeid(*this))
+        return false;
+    auto const& other = static_cast<AllPassT<DP> const&>(previous);
+    int const count = this->lines.GetCount();
+    if (other.lines.GetCount() != count)
+        return false;
+    for (int ch = 0; ch < count; ++ch)
+        if (LineLength(this->lines[ch]) != LineLength(other.lines[ch]))
+            return false;
+    return true;
+}
+
+template <class DP>
+void AllPassT<DP>::SwapStateWith(Processor& previous) noexcept
+{
+    auto& other = static_cast<AllPassT<DP>&>(previous);
+    int const count = this->lines.GetCount();
+    for (int ch = 0; ch < count; ++ch)
+        std::swap(this->lines[ch], other.lines[ch]);
 }
 
 template <class DP>

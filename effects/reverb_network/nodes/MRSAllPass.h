@@ -35,6 +35,10 @@ public:
     {
         return std::is_same_v<DP, DelayBaseT<MDelay<float>>> && typeid(*this) == typeid(AllPassT<DP>);
     }
+    // Over the plain line only: the lines are the signal state (the
+    // coefficients stay this node's).
+    bool CanTakeStateFrom(Processor const& previous) const noexcept override;
+    void SwapStateWith(Processor& previous) noexcept override;
     void ProcessChannel(int channel, float* in, float* out, int samples) override;
     void ProcessMultiChannel(float** in, float** out, int samples, int channels) override;
 };

@@ -1,6 +1,8 @@
 #include "reverb_network/nodes/MRSFDNSparse.h"
 
 #include <algorithm>
+#include <typeinfo>
+#include <utility>
 #include <cassert>
 #include <cmath>
 #include <limits>
@@ -656,6 +658,106 @@ void FDNSparseWithFilterT<Block, Base>::Reset()
         for (MStaticList<MFilterState, 0>& states : perChannel)
             for (MFilterState& state : states)
                 state = MFilterState();
+}
+
+template <class Block, class Base>
+bool FDNSparseWithFilterT<Block, Base>::CanTakeStateFrom(Processor const& previous) const noexcept
+{
+    if constexpr (!std::is_same_v<Base, Processor>)
+        return false;
+    using Self = FDNSparseWithFilterT<Block, Base>;
+    if (typeid(*this) != typeid(Self) || typeid(previous) != typeid(*this) ||
+        previous.multiChannel != this->multiChannel)
+        return false;
+    auto const& other = static_cast<Self const&>(previous);
+    auto sameCounts = [](auto const& a, auto const& b) noexcept
+    {
+        if (a.GetCount() != b.GetCount())
+            return false;
+        for (int i = 0; i < a.GetCount(); ++i)
+            if (a[i].GetCount() != b[i].GetCount())
+                return false;
+        return true;
+    };
+    if (this->blockCount != other.blockCount || this->channelCount != other.channelCount ||
+        this->blocks.GetCount() != other.blocks.GetCount() ||
+        this->pendingCounts.GetCount() != other.pendingCounts.GetCount() ||
+        this->readsOwed.GetCount() != other.readsOwed.GetCount() ||
+        this->lineWays.GetCount() != other.lineWays.GetCount() || !sameCounts(this->accumulators, other.accumulators) ||
+        !sameCounts(this->lineTargets, other.lineTargets) || !sameCounts(this->ringTo, other.ringTo) ||
+        !sameCounts(this->ringFrom, other.ringFrom) || !sameCounts(this->ringGains, other.ringGains) ||
+        !sameCounts(this->ringUntil, other.ringUntil))
+        return false;
+    int const flushes = this->flushLengths.GetCount();
+    if (other.flushLengths.GetCount() != flushes)
+        return false;
+    for (int ch = 0; ch < flushes; ++ch)
+        if (this->flushLengths[ch] != other.flushLengths[ch])
+            return false;
+    for (int k = 0; k < 2; ++k)
+        if (dampEnabled[k] != other.dampEnabled[k] || dampSparse[k] != other.dampSparse[k] ||
+            !sameCounts(dampStates[k], other.dampStates[k]))
+            return false;
+    for (int b = 0; b < this->blocks.GetCount(); ++b)
+    {
+        Block const& mine = *this->blocks[b];
+        Block const& theirs = *other.blocks[b];
+        if (typeid(mine) != typeid(theirs) || mine.lines.GetCount() != theirs.lines.GetCount() ||
+            mine.stepGains.GetCount() != mine.lines.GetCount())
+            return false;
+        for (int ch = 0; ch < mine.lines.GetCount(); ++ch)
+            for (int j = 0; j < 4; ++j)
+            {
+                auto const& a = mine.lines[ch][j];
+                auto const& c = theirs.lines[ch][j];
+                if (a.GetLength() != c.GetLength() || a.GetSpare() != c.GetSpare())
+                    return false;
+            }
+    }
+    // The targets point at the blocks' step gains per channel.
+    for (int ch = 0; ch < this->ringGains.GetCount(); ++ch)
+        if (this->ringGains[ch].GetCount() < this->blockCount ||
+            this->lineTargets[ch].GetCount() < 4 * this->blockCount || this->blocks.GetCount() < this->blockCount)
+            return false;
+    for (int b = 0; b < this->blockCount; ++b)
+        if (this->blocks[b]->stepGains.GetCount() < this->ringGains.GetCount())
+            return false;
+    return true;
+}
+
+template <class Block, class Base>
+void FDNSparseWithFilterT<Block, Base>::SwapStateWith(Processor& previous) noexcept
+{
+    auto& other = static_cast<FDNSparseWithFilterT<Block, Base>&>(previous);
+    for (int b = 0; b < this->blocks.GetCount(); ++b)
+        std::swap(this->blocks[b]->lines, other.blocks[b]->lines);
+    std::swap(this->accumulators, other.accumulators);
+    std::swap(this->pendingCounts, other.pendingCounts);
+    std::swap(this->readsOwed, other.readsOwed);
+    std::swap(this->lineTargets, other.lineTargets);
+    std::swap(this->lineWays, other.lineWays);
+    std::swap(this->waysFound, other.waysFound);
+    std::swap(this->ringTo, other.ringTo);
+    std::swap(this->ringFrom, other.ringFrom);
+    std::swap(this->ringGains, other.ringGains);
+    std::swap(this->ringUntil, other.ringUntil);
+    std::swap(this->processingMode, other.processingMode);
+    for (int k = 0; k < 2; ++k)
+        std::swap(dampStates[k], other.dampStates[k]);
+    // The flush under way reads each block's step gains: this node's own.
+    auto repoint = [](FDNSparseWithFilterT<Block, Base>& node) noexcept
+    {
+        for (int ch = 0; ch < node.ringGains.GetCount(); ++ch)
+            for (int b = 0; b < node.blockCount; ++b)
+            {
+                float const* const k = node.blocks[b]->stepGains[ch].begin();
+                node.ringGains[ch][b] = k;
+                for (int j = 0; j < 4; ++j)
+                    node.lineTargets[ch][4 * b + j].gains = k;
+            }
+    };
+    repoint(*this);
+    repoint(other);
 }
 
 template <class Block, class Base>

@@ -189,6 +189,14 @@ public:
     {
         return std::is_same_v<Base, Processor> && typeid(*this) == typeid(FDNSparseWithFilterT<Block, Base>);
     }
+    // Without children as well: the blocks' lines, the pending feedback
+    // (accumulators, counts, the aimed targets and cursors of the flush
+    // under way, the reads owed), the filter states and the processing mode
+    // are the signal state; gains and filters stay this node's (the aimed
+    // gains are pointed at them again). The same dampening lines are asked
+    // for, since the flush under way was aimed for them.
+    bool CanTakeStateFrom(Processor const& previous) const noexcept override;
+    void SwapStateWith(Processor& previous) noexcept override;
     void ProcessFeedbackChannel(int channel, int line, float* buffer, int samples) override;
     void ProcessFeedbackMultiChannel(int line, float** buffers, int samples, int channels) override;
     typename FDNSparseT<Block, Base>::LineWay WayOf(int line) override;

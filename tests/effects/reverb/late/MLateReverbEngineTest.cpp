@@ -9,6 +9,8 @@
 #include "reverb/late/MLateAlgorithmText.h"
 #include "reverb/late/MLateGeneratorValues.h"
 #include "reverb_network/MRSNetworkDriver.h"
+#include "reverb_network/MRSProcessor.h"
+#include "reverb_network/nodes/MRSAllPass.h"
 
 // This file's helpers, apart from its neighbours' in a unity build.
 namespace MLateReverbEngineTestFile
@@ -126,7 +128,7 @@ TEST(LateReverbEngine, EachChangeOfTheNetworksValuesRebuildsOrRegeneratesOnTheWo
         {"Delay max", [](MLateGeneratorValues& v) { v.delayMax = 0.9; }, Way::Rebuild},
         {"Size and Length", [](MLateGeneratorValues& v) { v.size = 0.9, v.length = 3.0; }, Way::Rebuild},
         {"Panic", [](MLateGeneratorValues& v) { v.panic = 5; }, Way::Rebuild},
-        {"Param 1", [](MLateGeneratorValues& v) { v.parameters[0] = 0.5; }, Way::Rebuild},
+        {"Param 1", [](MLateGeneratorValues& v) { v.parameters[0] = 0.5; }, Way::Rebuild, "a(0.5;{5+3*$1});rd"},
         {"Complexity", [](MLateGeneratorValues& v) { v.complexity = 4; }, Way::Rebuild},
         {"Algorithm", [](MLateGeneratorValues& v) { v.algorithm = "fdn4"; }, Way::Rebuild},
         // The nodes with tasks of their own (the noise convolution), and the
@@ -419,8 +421,9 @@ std::vector<float> Response(bool synchronous, int changeAfter, void (*change)(ML
     return out;
 }
 
-// A rebuilt network starts from silence: the one it replaces rings out
-// beside it, so a change in the middle of a tail leaves the tail as it was
+// A rebuilt network of other delays or nodes starts from silence (one that
+// keeps them all goes on from the running signal instead, see below): the
+// one it replaces rings out beside it, so a change in the middle of a tail leaves the tail as it was
 // (the new network hears only the silence after the swap), on the worker's
 // road and on the offline one alike.
 TEST(LateReverbEngine, ARebuildInTheMiddleOfATailLetsTheTailRingOut)
@@ -435,11 +438,6 @@ TEST(LateReverbEngine, ARebuildInTheMiddleOfATailLetsTheTailRingOut)
          [](MLateGeneratorValues& v)
          {
              v.size = 0.6;
-         }},
-        {"Param 1",
-         [](MLateGeneratorValues& v)
-         {
-             v.parameters[0] = -1.0;
          }},
         {"Complexity",
          [](MLateGeneratorValues& v)
@@ -672,6 +670,125 @@ TEST(LateReverbEngine, AFailedRebuildKeepsTheRunningNetworkAndSaysWhyOnce)
         EXPECT_EQ(engine.GetDriver(), running);
         EXPECT_NE(Narrow(engine.GetStatusMessage()).find("MB"), std::string::npos) << synchronous;
     }
+}
+
+// The all-passes of a serial network, in tree order.
+std::vector<MRS::AllPassT<MRS::PlainDelay>*> AllPasses(MRS::NetworkDriver const& driver)
+{
+    std::vector<MRS::AllPassT<MRS::PlainDelay>*> found;
+    auto* serial = dynamic_cast<MRS::MultiProcessor<MRS::Processor>*>(driver.GetRoot());
+    if (serial != nullptr)
+        for (MRS::Processor* child : serial->processors)
+            if (auto* a = dynamic_cast<MRS::AllPassT<MRS::PlainDelay>*>(child))
+                found.push_back(a);
+    return found;
+}
+
+// A rebuild of the same nodes with the same delays everywhere (new all-pass
+// gains from the text or from Param 1) takes over the running network's
+// signal: nothing rings out, and the output is, bit for bit, that of the
+// old network going on with the new network's all-pass coefficients
+// patched into it by hand (the rest of the settings being the same). A
+// rebuild whose delays or nodes differ rings out as before, and its old
+// network is left whole: on silence after the change the output is that of
+// no change at all.
+TEST(LateReverbEngine, ARebuildOfTheSameNodesAndDelaysGoesOnFromTheRunningNetwork)
+{
+    char const* const shipped = "a({0.5+0.2*$1};{5+3*$2});a({0.5+0.2*$1};{8.3+5*$2});rd";
+    struct Case
+    {
+        char const* what;
+        char const* text;
+        void (*change)(MLateGeneratorValues&);
+        bool continues;
+    };
+    Case const cases[] = {
+        {"gain in the text", "a(0.5;5);rd", [](MLateGeneratorValues& v) { v.algorithm = "a(0.7;5);rd"; }, true},
+        {"Param 1", shipped, [](MLateGeneratorValues& v) { v.parameters[0] = 0.3; }, true},
+        {"Param 2", shipped, [](MLateGeneratorValues& v) { v.parameters[1] = 0.3; }, false},
+        {"Complexity", shipped, [](MLateGeneratorValues& v) { v.complexity = 4; }, false},
+        {"another ring", "a(0.5;5);rd", [](MLateGeneratorValues& v) { v.algorithm = "a(0.7;5);r"; }, false},
+    };
+    int const changeAt = 30;
+    int const blocks = 90;
+    for (Case const& c : cases)
+        for (bool synchronous : {false, true})
+        {
+            MLateGeneratorValues v = On();
+            v.algorithm = c.text;
+            v.length = 1.0;
+            MLateReverbEngine engine, reference;
+            engine.Setup(48000, 2, v);
+            reference.Setup(48000, 2, v);
+            engine.SetSynchronous(synchronous);
+            reference.SetSynchronous(synchronous);
+            std::vector<float> l(128), r(128), refL(128), refR(128);
+            float* pointers[2] = {l.data(), r.data()};
+            float* refPointers[2] = {refL.data(), refR.data()};
+            std::size_t differing = 0;
+            bool ringing = false;
+            for (int b = 0; b < blocks; ++b)
+            {
+                for (std::vector<float>* buffer : {&l, &r, &refL, &refR})
+                    std::fill(buffer->begin(), buffer->end(), 0.0f);
+                l[0] = r[0] = refL[0] = refR[0] = b == 0 ? 1.0f : 0.0f;
+                // A continuing network hears a second impulse through its
+                // new gains; a replaced one's new network only silence.
+                l[5] = refL[5] = c.continues && b == changeAt + 2 ? 0.5f : 0.0f;
+                if (b == changeAt)
+                {
+                    c.change(v);
+                    engine.Change(v);
+                    engine.WaitForWorker();
+                }
+                engine.Process(pointers, pointers, 128, 2);
+                if (b == changeAt)
+                {
+                    ringing = engine.IsRingingOut();
+                    ASSERT_EQ(engine.GetBuildCount(), 2) << c.what;
+                    ASSERT_NE(engine.GetDriver(), nullptr);
+                    ASSERT_NE(reference.GetDriver(), nullptr);
+                    if (c.continues)
+                    {
+                        // The reference network takes the new coefficients
+                        // by hand; everything else generated is the same.
+                        MRS::NetworkDriver& mine = const_cast<MRS::NetworkDriver&>(*engine.GetDriver());
+                        MRS::NetworkDriver& theirs = const_cast<MRS::NetworkDriver&>(*reference.GetDriver());
+                        std::vector<MRS::AllPassT<MRS::PlainDelay>*> const from = AllPasses(mine);
+                        std::vector<MRS::AllPassT<MRS::PlainDelay>*> const into = AllPasses(theirs);
+                        ASSERT_EQ(from.size(), into.size());
+                        ASSERT_FALSE(from.empty());
+                        for (std::size_t i = 0; i < from.size(); ++i)
+                        {
+                            ASSERT_EQ(from[i]->coefficients.GetCount(), into[i]->coefficients.GetCount());
+                            for (int ch = 0; ch < from[i]->coefficients.GetCount(); ++ch)
+                            {
+                                EXPECT_NE(from[i]->coefficients[ch], into[i]->coefficients[ch]) << c.what;
+                                into[i]->coefficients[ch] = from[i]->coefficients[ch];
+                            }
+                        }
+                        for (int ch = 0; ch < 2; ++ch)
+                        {
+                            MRS::Settings const& a = mine.GetSettings(ch);
+                            MRS::Settings const& e = theirs.GetSettings(ch);
+                            ASSERT_EQ(a.inputs.GetCount(), e.inputs.GetCount());
+                            ASSERT_EQ(a.outputs.GetCount(), e.outputs.GetCount());
+                            for (int i = 0; i < a.inputs.GetCount(); ++i)
+                                EXPECT_EQ(a.inputs[i], e.inputs[i]);
+                            for (int i = 0; i < a.outputs.GetCount(); ++i)
+                                EXPECT_EQ(a.outputs[i], e.outputs[i]);
+                        }
+                    }
+                }
+                reference.Process(refPointers, refPointers, 128, 2);
+                for (int i = 0; i < 128; ++i)
+                    differing += (l[i] != refL[i] ? 1 : 0) + (r[i] != refR[i] ? 1 : 0);
+            }
+            char const* const road = synchronous ? " offline" : " in real time";
+            EXPECT_EQ(ringing, !c.continues) << c.what << road;
+            EXPECT_EQ(differing, 0u) << c.what << road;
+            EXPECT_TRUE(engine.GetRunningValues()->SameCompileInputs(v)) << c.what << road;
+        }
 }
 } // namespace
 } // namespace MLateReverbEngineTestFile
