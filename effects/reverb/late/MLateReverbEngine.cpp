@@ -522,18 +522,26 @@ void MLateReverbEngine::RetireRegeneration(Regeneration* r) noexcept
         regenSpent = r; // TakeRegeneration waits until it is handed over
 }
 
+bool MLateReverbEngine::AwaitWorkerRun() noexcept
+{
+    worker.TaskWait(true);
+    if (wakeAgain.exchange(false, std::memory_order_acq_rel))
+    {
+        // The pool refused the wake-up: ask again and wait once more.
+        Wake();
+        return false;
+    }
+    HandOver();
+    return true;
+}
+
 void MLateReverbEngine::AwaitRegeneration() noexcept
 {
     // Offline: as AwaitBuild, the block waits for the worker's settings.
     for (int round = 0; round < 4; ++round)
     {
-        worker.TaskWait(true);
-        if (wakeAgain.exchange(false, std::memory_order_acq_rel))
-        {
-            Wake();
+        if (!AwaitWorkerRun())
             continue;
-        }
-        HandOver();
         // Only the newest request's settings end the wait (an older run's
         // are let go): taken over, or found to move delays.
         if (TakeRegeneration() && !regenValid)
@@ -622,13 +630,8 @@ void MLateReverbEngine::AwaitBuild() noexcept
     // the previous swap: the next one builds.
     for (int round = 0; round < 4; ++round)
     {
-        worker.TaskWait(true);
-        if (wakeAgain.exchange(false, std::memory_order_acq_rel))
-        {
-            Wake();
+        if (!AwaitWorkerRun())
             continue;
-        }
-        HandOver();
         Adopt();
         bool pending = true;
         if (requestLock.try_lock())

@@ -215,6 +215,9 @@ private:
     void AwaitRegeneration() noexcept;
     void RetireRegeneration(Regeneration* r) noexcept;
     void AwaitBuild() noexcept;
+    // Offline waits: one run of the worker, then the retired networks
+    // handed over; false when the pool had refused its wake-up (asked again).
+    bool AwaitWorkerRun() noexcept;
     // Takes a hand-off lock the audio thread only tries; offline it waits
     // for the worker's run that holds it. False: ask again at a boundary.
     bool TryLockHandOff(std::mutex& lock) noexcept;

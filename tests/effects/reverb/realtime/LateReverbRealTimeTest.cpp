@@ -56,6 +56,18 @@ bool Runs(MLateReverbEngine const& engine, MLateGeneratorValues const& v)
     return r != nullptr && r->SameCompileInputs(v) && r->seed == v.seed && r->panic == v.panic && r->length == v.length;
 }
 
+// Quiet blocks until the values run, the worker done before each; whether
+// they did within the given number of blocks.
+bool SettlesWithin(MLateReverbEngine& engine, AudioThread& audio, MLateGeneratorValues const& v, int most)
+{
+    for (int blocks = 0; !Runs(engine, v) && blocks < most; ++blocks)
+    {
+        engine.WaitForWorker();
+        audio.Block(engine, v, false);
+    }
+    return Runs(engine, v);
+}
+
 TEST(LateReverbRealTime, ChangesEveryBlockNeitherAllocateNorWait)
 {
     MLateReverbEngine engine;
@@ -122,14 +134,7 @@ TEST(LateReverbRealTime, ChangesThatKeepTheDelaysReinitializeTheRunningNetworkIn
         ringing += engine.IsRingingOut();
     }
     ExpectQuiet("while the generation settings change");
-    int blocks = 0;
-    while (!Runs(engine, v) && blocks < 16)
-    {
-        engine.WaitForWorker();
-        audio.Block(engine, v, false);
-        ++blocks;
-    }
-    EXPECT_TRUE(Runs(engine, v));
+    EXPECT_TRUE(SettlesWithin(engine, audio, v, 16));
     EXPECT_EQ(engine.GetDriver(), driver);
     EXPECT_EQ(engine.GetBuildCount(), builds);
     EXPECT_EQ(ringing, 0);
@@ -165,14 +170,7 @@ TEST(LateReverbRealTime, RebuildsOfTheSameDelaysTakeTheRunningSignalOver)
         running = engine.GetDriver();
     }
     ExpectQuiet("while Param 1 moves");
-    int blocks = 0;
-    while (!Runs(engine, v) && blocks < 16)
-    {
-        engine.WaitForWorker();
-        audio.Block(engine, v, false);
-        ++blocks;
-    }
-    EXPECT_TRUE(Runs(engine, v));
+    EXPECT_TRUE(SettlesWithin(engine, audio, v, 16));
     EXPECT_GT(engine.GetBuildCount(), builds + 10);
     // A swap every 480 samples at most: 54 over the 200 blocks.
     EXPECT_GT(swaps, 10);
