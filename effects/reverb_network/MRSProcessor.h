@@ -60,7 +60,9 @@ public:
     // everywhere (CanTakeStateFrom, checked over the whole tree before
     // anything moves); then the state is exchanged by swapping storage:
     // nothing allocated or freed, no lock, so the audio thread may do it
-    // between two blocks. Nodes not known to hold it answer false.
+    // between two blocks (the plain all-pass also takes a line of another
+    // length, resampled into its own storage). Nodes not known to hold it
+    // answer false.
     bool TakeStateFrom(Processor& previous) noexcept
     {
         if (!CanTakeStateFrom(previous))

@@ -34,7 +34,10 @@
 // signal state at the swap (MRS::Processor::TakeStateFrom: delay lines,
 // filter states, pending feedback, by swapping storage) and goes on from
 // where it was with its own coefficients; the replaced one, holding the new
-// one's empty state, is let go at once. Not after Panic, a group switched
+// one's empty state, is let go at once. Plain all-passes whose delay times
+// alone changed (lines of at most a second) take it over too, each line's
+// signal resampled onto its new length as a delay line stretches. Not
+// after Panic, a group switched
 // on or a network that put out a sample that is not finite: those start
 // from silence. Set-up swaps without either. In real time such a network
 // is built one every 10 ms at most (like regenerations, below): each one's

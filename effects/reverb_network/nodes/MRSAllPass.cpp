@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <type_traits>
 #include <typeinfo>
 #include <utility>
 
+#include "interpolation/MInterpolation.h"
 #include "reverb_network/MRSScratch.h"
 
 namespace MRS
@@ -112,16 +114,31 @@ bool AllPassT<DP>::CanTakeStateFrom(Processor const& previous) const noexcept
 {
     if constexpr (!std::is_same_v<DP, DelayBaseT<MDelay<float>>>)
         return false;
-    if (typeid(*this) != typeid(AllPassT<DP>) || typeid(previous) != typeid(*this))
-        return false;
-    auto const& other = static_cast<AllPassT<DP> const&>(previous);
-    int const count = this->lines.GetCount();
-    if (other.lines.GetCount() != count)
-        return false;
-    for (int ch = 0; ch < count; ++ch)
-        if (LineLength(this->lines[ch]) != LineLength(other.lines[ch]))
+    else
+    {
+        if (typeid(*this) != typeid(AllPassT<DP>) || typeid(previous) != typeid(*this))
             return false;
-    return true;
+        auto const& other = static_cast<AllPassT<DP> const&>(previous);
+        int const count = this->lines.GetCount();
+        if (other.lines.GetCount() != count)
+            return false;
+        for (int ch = 0; ch < count; ++ch)
+        {
+            auto const& mine = this->lines[ch];
+            auto const& theirs = other.lines[ch];
+            int const n = LineLength(mine);
+            int const d = LineLength(theirs);
+            if (n == d)
+                continue;
+            // The stretch runs in place in the longer line's storage (the
+            // new one's when it grows, the old one's when it shrinks).
+            if (n > stretchLimit || d > stretchLimit || d <= 0 || n <= 0)
+                return false;
+            if (n > d ? mine.GetSamples().GetCount() < n : theirs.GetSamples().GetCount() < d)
+                return false;
+        }
+        return true;
+    }
 }
 
 template <class DP>
@@ -130,7 +147,40 @@ void AllPassT<DP>::SwapStateWith(Processor& previous) noexcept
     auto& other = static_cast<AllPassT<DP>&>(previous);
     int const count = this->lines.GetCount();
     for (int ch = 0; ch < count; ++ch)
+    {
+        if constexpr (std::is_same_v<typename DP::Line, MDelay<float>>)
+        {
+            MDelay<float>& mine = this->lines[ch];
+            MDelay<float>& theirs = other.lines[ch];
+            int const n = mine.GetDelayLength();
+            int const d = theirs.GetDelayLength();
+            if (n != d)
+            {
+                float* const into = mine.GetSamples().GetData();
+                if (n > d)
+                {
+                    // Oldest first into the new storage, stretched there.
+                    float const* const ring = theirs.GetSamples().GetData();
+                    int const at = theirs.GetPosition();
+                    std::memcpy(into, ring + at, sizeof(float) * static_cast<std::size_t>(d - at));
+                    std::memcpy(into + (d - at), ring, sizeof(float) * static_cast<std::size_t>(at));
+                    MInterpolation::ResizeBuffer<float>(into, d, n);
+                }
+                else
+                {
+                    // Squeezed within the old storage (oldest first there),
+                    // then copied over.
+                    theirs.EnsureBeginning();
+                    float* const ring = theirs.GetSamples().GetData();
+                    MInterpolation::ResizeBuffer<float>(ring, d, n);
+                    std::memcpy(into, ring, sizeof(float) * static_cast<std::size_t>(n));
+                }
+                mine.SetPosition(0);
+                continue;
+            }
+        }
         std::swap(this->lines[ch], other.lines[ch]);
+    }
 }
 
 template <class DP>
@@ -143,6 +193,7 @@ template <class DP>
 void AllPassT<DP>::Initialize(int channel, Settings& settings)
 {
     this->InitializeLine(channel, settings);
+    stretchLimit = static_cast<int>(std::clamp(settings.sampleRate, 0.0, 1e9));
     EnsureEntry(coefficients, channel);
     float const decay = DecayGain(this->LineLengthOf(channel), settings.decayPerSample);
     float const g = fixedCoefficient ? coefficient * decay : (TakeInput(settings) * 0.6666667f) * decay;

@@ -22,6 +22,10 @@ public:
     bool fixedCoefficient = false;
     float coefficient = 0.0f;
     MStaticList<float, 2> coefficients;
+    // The longest line whose signal a takeover stretches onto another
+    // length: a second of samples (set in Initialize), so that the audio
+    // thread never resamples a long line between two blocks.
+    int stretchLimit = 0;
 
     ~AllPassT() override;
     void LoadParameters(MStringT<60> parameters) override;
@@ -36,7 +40,12 @@ public:
         return std::is_same_v<DP, DelayBaseT<MDelay<float>>> && typeid(*this) == typeid(AllPassT<DP>);
     }
     // Over the plain line only: the lines are the signal state (the
-    // coefficients stay this node's).
+    // coefficients stay this node's). A line of another length, both at
+    // most stretchLimit long, takes the previous signal resampled onto its
+    // own length as MDelay::SetCount would (oldest to newest, linear
+    // interpolation), copied and stretched within the storage the build
+    // gave it (or squeezed in the previous line's, which is given up), so
+    // nothing is allocated; the previous node then keeps its own line.
     bool CanTakeStateFrom(Processor const& previous) const noexcept override;
     void SwapStateWith(Processor& previous) noexcept override;
     void ProcessChannel(int channel, float* in, float* out, int samples) override;

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <string>
 #include <vector>
 
+#include "delays/MDelay.h"
 #include "reverb/late/MLateAlgorithmText.h"
 #include "reverb/late/MLateGeneratorValues.h"
 #include "reverb_network/MRSNetworkDriver.h"
@@ -96,7 +99,8 @@ enum class Way
 {
     Nothing, // the running values (below the compile's tolerance)
     InPlace, // the same network with new coefficients
-    Rebuild  // a new network from the worker
+    Rebuild, // a new network from the worker, the old one ringing out
+    TakeOver // a new network from the worker that goes on from the old one
 };
 
 struct ChangeCase
@@ -108,7 +112,8 @@ struct ChangeCase
 };
 
 // A change of the compile inputs, of Panic or of anything that places a
-// delay builds a new network on the worker; one of the coefficients alone
+// delay builds a new network on the worker (one whose all-passes alone
+// change their times takes the running one's signal over); one of the coefficients alone
 // (Length, dampening, input and output coefficients) gives the running
 // network new settings, generated on the worker too (nothing of a network
 // is generated on the audio thread); the changes below the compile's
@@ -128,7 +133,7 @@ TEST(LateReverbEngine, EachChangeOfTheNetworksValuesRebuildsOrRegeneratesOnTheWo
         {"Delay max", [](MLateGeneratorValues& v) { v.delayMax = 0.9; }, Way::Rebuild},
         {"Size and Length", [](MLateGeneratorValues& v) { v.size = 0.9, v.length = 3.0; }, Way::Rebuild},
         {"Panic", [](MLateGeneratorValues& v) { v.panic = 5; }, Way::Rebuild},
-        {"Param 1", [](MLateGeneratorValues& v) { v.parameters[0] = 0.5; }, Way::Rebuild, "a(0.5;{5+3*$1});rd"},
+        {"Param 1", [](MLateGeneratorValues& v) { v.parameters[0] = 0.5; }, Way::TakeOver, "a(0.5;{5+3*$1});rd"},
         {"Complexity", [](MLateGeneratorValues& v) { v.complexity = 4; }, Way::Rebuild},
         {"Algorithm", [](MLateGeneratorValues& v) { v.algorithm = "fdn4"; }, Way::Rebuild},
         // The nodes with tasks of their own (the noise convolution), and the
@@ -149,10 +154,10 @@ TEST(LateReverbEngine, EachChangeOfTheNetworksValuesRebuildsOrRegeneratesOnTheWo
         int const builds = engine.GetBuildCount();
         engine.Change(v);
         Settle(engine);
-        bool const rebuilds = c.way == Way::Rebuild;
+        bool const rebuilds = c.way == Way::Rebuild || c.way == Way::TakeOver;
         EXPECT_EQ(engine.GetBuildCount() - builds, rebuilds ? 1 : 0) << c.what;
         EXPECT_EQ(engine.GetDriver() != before, rebuilds) << c.what;
-        EXPECT_EQ(engine.IsRingingOut(), rebuilds) << c.what;
+        EXPECT_EQ(engine.IsRingingOut(), c.way == Way::Rebuild) << c.what;
         EXPECT_TRUE(engine.IsActive()) << c.what;
         ASSERT_NE(engine.GetRunningValues(), nullptr);
         MRS::GeneratorSettings const wanted = MakeGeneratorSettings(v, 48000, 2);
@@ -684,14 +689,27 @@ std::vector<MRS::AllPassT<MRS::PlainDelay>*> AllPasses(MRS::NetworkDriver const&
     return found;
 }
 
+// A line's samples oldest first.
+std::vector<float> InTimeOrder(MDelay<float> const& line)
+{
+    std::vector<float> samples;
+    int const length = line.GetDelayLength();
+    for (int i = 0; i < length; ++i)
+        samples.push_back(line.GetSamples()[(line.GetPosition() + i) % length]);
+    return samples;
+}
+
 // A rebuild of the same nodes with the same delays everywhere (new all-pass
 // gains from the text or from Param 1) takes over the running network's
 // signal: nothing rings out, and the output is, bit for bit, that of the
 // old network going on with the new network's all-pass coefficients
-// patched into it by hand (the rest of the settings being the same). A
-// rebuild whose delays or nodes differ rings out as before, and its old
-// network is left whole: on silence after the change the output is that of
-// no change at all.
+// patched into it by hand (the rest of the settings being the same). New
+// all-pass times (Param 2) take it over as well, each line resampled onto
+// its new length as MDelay::SetCount stretches it: the reference's lines
+// are stretched that way by hand, and the lines then hold, bit for bit, the
+// same samples. A rebuild whose FDN or nodes differ rings out as before,
+// and its old network is left whole: on silence after the change the
+// output is that of no change at all.
 TEST(LateReverbEngine, ARebuildOfTheSameNodesAndDelaysGoesOnFromTheRunningNetwork)
 {
     char const* const shipped = "a({0.5+0.2*$1};{5+3*$2});a({0.5+0.2*$1};{8.3+5*$2});rd";
@@ -701,13 +719,16 @@ TEST(LateReverbEngine, ARebuildOfTheSameNodesAndDelaysGoesOnFromTheRunningNetwor
         char const* text;
         void (*change)(MLateGeneratorValues&);
         bool continues;
+        bool stretches; // the all-pass lines change length
     };
     Case const cases[] = {
-        {"gain in the text", "a(0.5;5);rd", [](MLateGeneratorValues& v) { v.algorithm = "a(0.7;5);rd"; }, true},
-        {"Param 1", shipped, [](MLateGeneratorValues& v) { v.parameters[0] = 0.3; }, true},
-        {"Param 2", shipped, [](MLateGeneratorValues& v) { v.parameters[1] = 0.3; }, false},
-        {"Complexity", shipped, [](MLateGeneratorValues& v) { v.complexity = 4; }, false},
-        {"another ring", "a(0.5;5);rd", [](MLateGeneratorValues& v) { v.algorithm = "a(0.7;5);r"; }, false},
+        {"gain in the text", "a(0.5;5);rd", [](MLateGeneratorValues& v) { v.algorithm = "a(0.7;5);rd"; }, true, false},
+        {"Param 1", shipped, [](MLateGeneratorValues& v) { v.parameters[0] = 0.3; }, true, false},
+        {"Param 2 longer", shipped, [](MLateGeneratorValues& v) { v.parameters[1] = 0.3; }, true, true},
+        {"Param 2 shorter", shipped, [](MLateGeneratorValues& v) { v.parameters[1] = -0.4; }, true, true},
+        {"time in the text", "a(0.5;5);rd", [](MLateGeneratorValues& v) { v.algorithm = "a(0.5;7.5);rd"; }, true, true},
+        {"Complexity", shipped, [](MLateGeneratorValues& v) { v.complexity = 4; }, false, false},
+        {"another ring", "a(0.5;5);rd", [](MLateGeneratorValues& v) { v.algorithm = "a(0.7;5);r"; }, false, false},
     };
     int const changeAt = 30;
     int const blocks = 90;
@@ -761,10 +782,15 @@ TEST(LateReverbEngine, ARebuildOfTheSameNodesAndDelaysGoesOnFromTheRunningNetwor
                         for (std::size_t i = 0; i < from.size(); ++i)
                         {
                             ASSERT_EQ(from[i]->coefficients.GetCount(), into[i]->coefficients.GetCount());
+                            ASSERT_EQ(from[i]->lines.GetCount(), into[i]->lines.GetCount());
                             for (int ch = 0; ch < from[i]->coefficients.GetCount(); ++ch)
                             {
                                 EXPECT_NE(from[i]->coefficients[ch], into[i]->coefficients[ch]) << c.what;
                                 into[i]->coefficients[ch] = from[i]->coefficients[ch];
+                                MDelay<float>& line = into[i]->lines[ch];
+                                int const length = from[i]->lines[ch].GetDelayLength();
+                                EXPECT_EQ(line.GetDelayLength() != length, c.stretches) << c.what;
+                                line.SetCount(length);
                             }
                         }
                         for (int ch = 0; ch < 2; ++ch)
@@ -781,6 +807,24 @@ TEST(LateReverbEngine, ARebuildOfTheSameNodesAndDelaysGoesOnFromTheRunningNetwor
                     }
                 }
                 reference.Process(refPointers, refPointers, 128, 2);
+                if (b == changeAt && c.continues)
+                {
+                    // Both went through the same block from the same lines.
+                    std::vector<MRS::AllPassT<MRS::PlainDelay>*> const from = AllPasses(*engine.GetDriver());
+                    std::vector<MRS::AllPassT<MRS::PlainDelay>*> const into = AllPasses(*reference.GetDriver());
+                    for (std::size_t i = 0; i < from.size() && i < into.size(); ++i)
+                        for (int ch = 0; ch < from[i]->lines.GetCount(); ++ch)
+                        {
+                            std::vector<float> const mine = InTimeOrder(from[i]->lines[ch]);
+                            std::vector<float> const theirs = InTimeOrder(into[i]->lines[ch]);
+                            ASSERT_EQ(mine.size(), theirs.size()) << c.what;
+                            std::size_t unequal = 0;
+                            for (std::size_t k = 0; k < mine.size(); ++k)
+                                unequal +=
+                                    std::bit_cast<std::uint32_t>(mine[k]) != std::bit_cast<std::uint32_t>(theirs[k]);
+                            EXPECT_EQ(unequal, 0u) << c.what << " all-pass " << i << " channel " << ch;
+                        }
+                }
                 for (int i = 0; i < 128; ++i)
                     differing += (l[i] != refL[i] ? 1 : 0) + (r[i] != refR[i] ? 1 : 0);
             }

@@ -141,42 +141,46 @@ TEST(LateReverbRealTime, ChangesThatKeepTheDelaysReinitializeTheRunningNetworkIn
     ExpectQuiet("while the last one arrives");
 }
 
-// Param 1 of the shipped text moves the all-passes' gains alone: every
-// change builds a network of the same nodes and delays, which takes the
-// running one's signal over at the swap (swapping storage, without
+// Param 1 of the shipped text moves the all-passes' gains alone, Param 2
+// their times: every change builds a network of the same nodes, which takes
+// the running one's signal over at the swap (swapping storage, or
+// resampling an all-pass line into the new line's storage, without
 // allocating, freeing or locking); nothing rings out beside it. Such
 // networks are swapped in one every 10 ms at most.
 TEST(LateReverbRealTime, RebuildsOfTheSameDelaysTakeTheRunningSignalOver)
 {
-    MLateReverbEngine engine;
-    MLateGeneratorValues v;
-    v.enabled = true;
-    v.algorithm = "a({0.5+0.2*$1};{5+3*$2});a({0.5+0.2*$1};{8.3+5*$2});rd";
-    engine.Setup(48000, 2, v);
-    AudioThread audio;
-    int const builds = engine.GetBuildCount();
-    AudioThreadProbe::Clear();
-    int ringing = 0;
-    int swaps = 0;
-    MRS::NetworkDriver const* running = engine.GetDriver();
-    for (int block = 0; block < 200; ++block)
+    for (int parameter : {0, 1})
     {
-        v.parameters[0] = (block % 11) / 10.0;
-        audio.Block(engine, v, true);
-        if (block % 2 == 0)
-            engine.WaitForWorker();
-        ringing += engine.IsRingingOut();
-        swaps += engine.GetDriver() != running;
-        running = engine.GetDriver();
+        MLateReverbEngine engine;
+        MLateGeneratorValues v;
+        v.enabled = true;
+        v.algorithm = "a({0.5+0.2*$1};{5+3*$2});a({0.5+0.2*$1};{8.3+5*$2});rd";
+        engine.Setup(48000, 2, v);
+        AudioThread audio;
+        int const builds = engine.GetBuildCount();
+        AudioThreadProbe::Clear();
+        int ringing = 0;
+        int swaps = 0;
+        MRS::NetworkDriver const* running = engine.GetDriver();
+        for (int block = 0; block < 200; ++block)
+        {
+            v.parameters[parameter] = (block % 11) / 10.0;
+            audio.Block(engine, v, true);
+            if (block % 2 == 0)
+                engine.WaitForWorker();
+            ringing += engine.IsRingingOut();
+            swaps += engine.GetDriver() != running;
+            running = engine.GetDriver();
+        }
+        ExpectQuiet(parameter == 0 ? "while Param 1 moves" : "while Param 2 moves");
+        EXPECT_TRUE(SettlesWithin(engine, audio, v, 16));
+        EXPECT_GT(engine.GetBuildCount(), builds + 10);
+        // A swap every 480 samples at most: 54 over the 200 blocks.
+        EXPECT_GT(swaps, 10);
+        EXPECT_LE(swaps, 200 * 128 / 480 + 1);
+        EXPECT_EQ(ringing, 0) << parameter;
+        ExpectQuiet("while the last one arrives");
     }
-    ExpectQuiet("while Param 1 moves");
-    EXPECT_TRUE(SettlesWithin(engine, audio, v, 16));
-    EXPECT_GT(engine.GetBuildCount(), builds + 10);
-    // A swap every 480 samples at most: 54 over the 200 blocks.
-    EXPECT_GT(swaps, 10);
-    EXPECT_LE(swaps, 200 * 128 / 480 + 1);
-    EXPECT_EQ(ringing, 0);
-    ExpectQuiet("while the last one arrives");
 }
 
 TEST(LateReverbRealTime, GroupSwitchAndFailedTextsStayQuiet)
