@@ -26,6 +26,29 @@ bool HasNonFinite(float const* samples, int n) noexcept
     }
     return found != 0;
 }
+
+// Whether two lists of generated values hold the same values.
+template <class List>
+bool SameValues(List const& a, List const& b) noexcept
+{
+    if (a.GetCount() != b.GetCount())
+        return false;
+    for (int i = 0; i < a.GetCount(); ++i)
+        if (a[i] != b[i])
+            return false;
+    return true;
+}
+
+// Whether every channel's generated delays are the same in both.
+bool SameDelays(MList<Settings, 2> const& a, MList<Settings, 2> const& b) noexcept
+{
+    if (a.GetCount() != b.GetCount())
+        return false;
+    for (int ch = 0; ch < a.GetCount(); ++ch)
+        if (!SameValues(a.ElementAt(ch).delays, b.ElementAt(ch).delays))
+            return false;
+    return true;
+}
 } // namespace
 
 NetworkDriver::NetworkDriver() = default;
@@ -83,39 +106,21 @@ void NetworkDriver::GenerateSettings(GeneratorSettings const& generator, Require
 
 bool NetworkDriver::TakeStateFrom(NetworkDriver& previous) noexcept
 {
-    int const channels = settings.GetCount();
     if (!root || !ready || failed || !previous.root || !previous.ready || previous.failed ||
-        previous.settings.GetCount() != channels)
+        !SameDelays(settings, previous.settings))
         return false;
-    for (int ch = 0; ch < channels; ++ch)
-    {
-        Settings const& mine = settings.ElementAt(ch);
-        Settings const& theirs = previous.settings.ElementAt(ch);
-        if (mine.delays.GetCount() != theirs.delays.GetCount())
-            return false;
-        for (int i = 0; i < mine.delays.GetCount(); ++i)
-            if (mine.delays[i] != theirs.delays[i])
-                return false;
-    }
     return root->TakeStateFrom(*previous.root);
 }
 
 bool NetworkDriver::ApplySettings(MList<Settings, 2>& given, GeneratorSettings const& generatorSettings) noexcept
 {
     int const channels = settings.GetCount();
-    if (!root || !ready || failed || given.GetCount() != channels)
+    if (!root || !ready || failed || !SameDelays(settings, given))
         return false;
     for (int ch = 0; ch < channels; ++ch)
-    {
-        Settings const& now = settings.ElementAt(ch);
-        Settings const& next = given.ElementAt(ch);
-        if (now.delays.GetCount() != next.delays.GetCount() || now.inputs.GetCount() != next.inputs.GetCount() ||
-            now.outputs.GetCount() != next.outputs.GetCount())
+        if (settings.ElementAt(ch).inputs.GetCount() != given.ElementAt(ch).inputs.GetCount() ||
+            settings.ElementAt(ch).outputs.GetCount() != given.ElementAt(ch).outputs.GetCount())
             return false;
-        for (int i = 0; i < now.delays.GetCount(); ++i)
-            if (now.delays[i] != next.delays[i])
-                return false;
-    }
     std::swap(settings, given);
     generator = generatorSettings;
     try
@@ -124,12 +129,8 @@ bool NetworkDriver::ApplySettings(MList<Settings, 2>& given, GeneratorSettings c
         {
             Settings& next = settings.ElementAt(ch);
             Settings const& before = given.ElementAt(ch);
-            bool same = next.EqualsForGeneration(before);
-            for (int i = 0; same && i < next.inputs.GetCount(); ++i)
-                same = next.inputs[i] == before.inputs[i];
-            for (int i = 0; same && i < next.outputs.GetCount(); ++i)
-                same = next.outputs[i] == before.outputs[i];
-            if (!same)
+            if (!next.EqualsForGeneration(before) || !SameValues(next.inputs, before.inputs) ||
+                !SameValues(next.outputs, before.outputs))
                 root->Initialize(ch, next);
         }
     }
