@@ -573,6 +573,10 @@ void MAudioPlugin::MCustomEditor::LoadBoundElement(MXmlItem& element, MStringT<6
         // The choice becomes the value before the parameter's own change
         // handling runs: that one brings the list back to the value.
         made->OnChange.Add(&multi, &MMultiParameter::OnMultiParameterBankSwitcherChanged);
+        // A change from elsewhere (the host, a preset) moves the list before
+        // the menu repaints; once per multiparameter however often the
+        // editor is built again.
+        parameter.OnChange.AddAvoidDuplicates(&multi, &MMultiParameter::OnSwitcherFollowsValue);
         parameter.RegisterEditor(*made);
         scalePair = &made->ScalePair.x;
     }

@@ -34,6 +34,11 @@ MProductEditorRender::MProductEditorRender(std::vector<std::pair<int, double>> c
     // window.
     system = new MRecordingWindowSystem;
     MWindows::Instance->Initialize(system);
+    Open();
+}
+
+void MProductEditorRender::Open()
+{
     MTestMessageHooks const keep;
     if (!plugin->CreatePluginWindow() || module.DefaultStyle == nullptr)
         return;
@@ -49,15 +54,27 @@ MProductEditorRender::MProductEditorRender(std::vector<std::pair<int, double>> c
 
 MProductEditorRender::~MProductEditorRender()
 {
+    Close();
+    if (plugin != nullptr)
+        plugin->DestroyPlugin();
+}
+
+void MProductEditorRender::Close()
+{
     if (plugin != nullptr)
     {
         plugin->SetPluginWindowDisplayed(false);
         plugin->DestroyPluginWindow();
-        plugin->DestroyPlugin();
     }
     editor = nullptr;
     if (system != nullptr)
         system->drawer = nullptr;
+}
+
+void MProductEditorRender::Reopen()
+{
+    Close();
+    Open();
 }
 
 void MProductEditorRender::Paint()

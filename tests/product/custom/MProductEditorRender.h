@@ -38,9 +38,17 @@ public:
 
     // The editor, or null when it could not be built.
     MControl* Editor() const { return editor; }
+    // The plug-in behind the editor.
+    MCustomPlugin& Plugin() const { return *plugin; }
+    // What a host's closing and opening of the editor does: the editor
+    // window goes and a new one is built at the plug-in's present values.
+    void Reopen();
     MBitmap Bitmap;
 
 private:
+    void Open();
+    void Close();
+
     struct FontSystem
     {
         FontSystem();
