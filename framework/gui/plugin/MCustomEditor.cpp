@@ -118,6 +118,22 @@ double CustomEditorResizeFactor(MControl& control)
     double const factor = style != nullptr ? style->GetResizeFactor() : 1.0;
     return factor > 0.0 && std::isfinite(factor) ? factor : 1.0;
 }
+
+// Runs an action of the editor's link buttons, whose failure (no browser
+// or mail program to start) the user is shown.
+template <class Step>
+void CustomEditorShowingFailure(MControl& editor, Step&& step)
+{
+    try
+    {
+        step();
+    }
+    catch (MException const& failure)
+    {
+        MContent content(failure.GetMessage(), MSet<char>(0x18));
+        MShowError(&editor, content, MStringT<60>());
+    }
+}
 } // namespace
 
 MAudioPlugin::MCustomEditor::MCustomEditor(MControl& parent, MStringT<60> const& name, MAudioPlugin& plugin_)
@@ -765,17 +781,17 @@ void MAudioPlugin::MCustomEditor::OnRedo(MOnNotifyParams&)
 
 void MAudioPlugin::MCustomEditor::OnWWW(MOnNotifyParams&)
 {
-    WWW();
+    CustomEditorShowingFailure(*this, [this] { WWW(); });
 }
 
 void MAudioPlugin::MCustomEditor::OnWWWHelp(MOnNotifyParams&)
 {
-    WWWHelp();
+    CustomEditorShowingFailure(*this, [this] { WWWHelp(); });
 }
 
 void MAudioPlugin::MCustomEditor::OnEmail(MOnNotifyParams&)
 {
-    Email();
+    CustomEditorShowingFailure(*this, [this] { Email(); });
 }
 
 void MAudioPlugin::MCustomEditor::WWW()

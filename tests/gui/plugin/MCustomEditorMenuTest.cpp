@@ -545,4 +545,38 @@ TEST_F(EditorMenuLinks, TheLinksOpenTheVersionCheckHelpSupportAndPresetsFolder)
     EXPECT_EQ(Next(), presets + "\n");
     EXPECT_TRUE(fs::is_directory(presets)) << "made when missing";
 }
+
+// Without any xdg-open on PATH each entry says what could not be started
+// and gives the address or the folder to open by hand, instead of nothing.
+TEST_F(EditorMenuLinks, WithoutAnOpenerEachLinkSaysSoWithItsAddress)
+{
+    fs::remove(dir + "/xdg-open");
+    setenv("PATH", dir.c_str(), 1);
+    plugin.InitializePluginID(MStringT<60>("DRFT"), MStringT<60>("Fx"));
+    parsed = MTestTexturedStyle::ParseXml("<plugin Background='MenuTestBackground' www='https://example.com/drift' "
+                                          "wwwhelp='https://example.com/help' email='help@example.com'/>");
+    static_cast<MXmlItem&>(Data()) = *parsed;
+    editor = new MAudioPlugin::MCustomEditor(gui.root, MStringT<60>("Editor"), plugin);
+    editor->Load(&Data());
+    std::string const presets = Str(plugin.GetCustomPresetsPath(MStringT<60>(), 0));
+    struct Case
+    {
+        long long entry;
+        std::string message;
+    };
+    Case const cases[] = {
+        // "WWW" and "Version" alike.
+        {200, "No web browser could be started. The address is:\n\n"
+              "https://www.tarvolin.com/DRFT/version-check?v=2.1"},
+        {201, "No web browser could be started. The address is:\n\nhttps://example.com/help"},
+        {202, "No mail program could be started. The address is:\n\nhelp@example.com"},
+        {203, "No file manager could be started. The folder is:\n\n" + presets},
+    };
+    for (Case const& c : cases)
+    {
+        std::vector<std::string> messages;
+        RightClick(c.entry, &messages);
+        EXPECT_EQ(messages, std::vector<std::string>{c.message}) << "entry " << c.entry;
+    }
+}
 } // namespace MCustomEditorMenuTest
