@@ -128,3 +128,34 @@ TEST_F(ProductEditorControls, TheXSliderFollowsAHorizontalDragAndNotAVerticalOne
     Drag(*render.Editor(), centre, {centre.x, centre.y - 3 * step});
     EXPECT_DOUBLE_EQ(x.GetParameterEdited(), left) << "dragged up only";
 }
+
+// Every text of the editor fits the box it is drawn in, at the default size,
+// at the settings menu's 50 % (a quarter of the 2048 x 768 design at DPI
+// factor 1, which is also the smallest size the corner allows, half the
+// natural size) and between: the texts scale with the editor, so a text
+// that fits at one size fits at all, never cut by its box. The size each
+// text takes is the font's own measure of it.
+TEST_F(ProductEditorControls, EveryTextFitsItsBoxAtEverySize)
+{
+    MProductEditorRender render;
+    ASSERT_NE(render.Editor(), nullptr);
+    EXPECT_EQ(render.Editor()->MinimalSize, MVector2DT<int>(512, 192)) << "the smallest size is the 50 % one";
+    for (MVector2DT<int> const size : {MVector2DT<int>(1024, 384), MVector2DT<int>(512, 192), MVector2DT<int>(614, 230),
+                                       MVector2DT<int>(768, 288), MVector2DT<int>(1536, 576)})
+    {
+        render.Resize(size);
+        ASSERT_EQ(render.Editor()->Size, size);
+        render.Paint();
+        std::vector<MTextRecordingDrawer::Text> const& texts = render.Texts();
+        // The preset name, the 19 value displays and the "Mode" menu.
+        EXPECT_EQ(texts.size(), 21u) << size.x;
+        for (MTextRecordingDrawer::Text const& t : texts)
+        {
+            MRectT<int> const box(std::max(t.rect.x1, t.clip.x1), std::max(t.rect.y1, t.clip.y1),
+                                  std::min(t.rect.x2, t.clip.x2), std::min(t.rect.y2, t.clip.y2));
+            EXPECT_GT(t.size.y, 0) << Text(t.text);
+            EXPECT_LE(t.size.x, box.GetWidth()) << "\"" << Text(t.text) << "\" at " << size.x << " wide";
+            EXPECT_LE(t.size.y, box.GetHeight()) << "\"" << Text(t.text) << "\" at " << size.x << " wide";
+        }
+    }
+}

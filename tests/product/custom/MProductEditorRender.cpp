@@ -77,11 +77,27 @@ void MProductEditorRender::Reopen()
     Open();
 }
 
+void MTextRecordingDrawer::AlignedTextOutCore(MFont& font, MRectT<int> rect, MStringT<60> const& text, MSet<char> flags,
+                                              MColor color, MColorOp::Enum op)
+{
+    Texts.push_back({rect, GetClipRect(), text, font.GetTextSize(text)});
+    MDrawerUsingStyle<MDrawerToMBitmap>::AlignedTextOutCore(font, rect, text, flags, color, op);
+}
+
 void MProductEditorRender::Paint()
 {
     Bitmap.Fill(MColor(0, 0, 0, 255));
+    drawer.Texts.clear();
     if (editor != nullptr)
         editor->PerformPaintDispatch();
+}
+
+void MProductEditorRender::Resize(MVector2DT<int> size)
+{
+    if (editor == nullptr)
+        return;
+    editor->SetSize(size);
+    Bitmap.Create(editor->Size);
 }
 
 void MProductEditorRender::HideControls()
