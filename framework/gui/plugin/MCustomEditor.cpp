@@ -130,8 +130,7 @@ void CustomEditorShowingFailure(MControl& editor, Step&& step)
     }
     catch (MException const& failure)
     {
-        MContent content(failure.GetMessage(), MSet<char>(0x18));
-        MShowError(&editor, content, MStringT<60>());
+        MShowError(&editor, failure.GetMessage(), MStringT<60>());
     }
 }
 } // namespace
