@@ -450,19 +450,28 @@ protected:
         return text;
     }
 
+    // The plug-in "DRFT" with a definition of the test background and the
+    // given "www" and, unless empty, "email"; then its editor.
+    void MakeWithLinks(char const* www, char const* email)
+    {
+        plugin.InitializePluginID(MStringT<60>("DRFT"), MStringT<60>("Fx"));
+        MXmlItem root(MStringT<60>("plugin"));
+        root.SetAttribute(MStringT<24>("Background"), MVariant("BindTestBackground"));
+        root.SetAttribute(MStringT<24>("www"), MVariant(www));
+        if (email[0] != 0)
+            root.SetAttribute(MStringT<24>("email"), MVariant(email));
+        delete plugin.customPluginData;
+        plugin.customPluginData = new MAudioPlugin::MCustomPluginData;
+        static_cast<MXmlItem&>(*plugin.customPluginData) = root;
+        Make();
+    }
+
     std::string dir, oldPath;
 };
 
 TEST_F(Links, WebHelpAndMailOpenTheDefinitionsAddresses)
 {
-    plugin.InitializePluginID(MStringT<60>("DRFT"), MStringT<60>("Fx"));
-    MXmlItem root(MStringT<60>("plugin"));
-    root.SetAttribute(MStringT<24>("Background"), MVariant("BindTestBackground"));
-    root.SetAttribute(MStringT<24>("www"), MVariant("https://example.com/drift"));
-    delete plugin.customPluginData;
-    plugin.customPluginData = new MAudioPlugin::MCustomPluginData;
-    static_cast<MXmlItem&>(*plugin.customPluginData) = root;
-    Make();
+    MakeWithLinks("https://example.com/drift", "");
     MOnNotifyParams note(nullptr, editor);
     editor->OnWWW(note);
     EXPECT_EQ(Next(), "https://example.com/drift\n");
@@ -492,15 +501,7 @@ TEST_F(Links, WithoutAnOpenerTheLinkButtonsShowTheAddress)
     };
     std::filesystem::remove(dir + "/xdg-open");
     setenv("PATH", dir.c_str(), 1);
-    plugin.InitializePluginID(MStringT<60>("DRFT"), MStringT<60>("Fx"));
-    MXmlItem root(MStringT<60>("plugin"));
-    root.SetAttribute(MStringT<24>("Background"), MVariant("BindTestBackground"));
-    root.SetAttribute(MStringT<24>("www"), MVariant("https://example.com/drift"));
-    root.SetAttribute(MStringT<24>("email"), MVariant("help@example.com"));
-    delete plugin.customPluginData;
-    plugin.customPluginData = new MAudioPlugin::MCustomPluginData;
-    static_cast<MXmlItem&>(*plugin.customPluginData) = root;
-    Make();
+    MakeWithLinks("https://example.com/drift", "help@example.com");
     MOnNotifyParams note(nullptr, editor);
     editor->OnWWW(note);
     editor->OnWWWHelp(note);

@@ -521,17 +521,23 @@ protected:
         return text;
     }
 
+    // The plug-in "DRFT" and its editor over the test background, with the
+    // definition's further attributes.
+    void MakeLinked(std::string const& attributes)
+    {
+        plugin.InitializePluginID(MStringT<60>("DRFT"), MStringT<60>("Fx"));
+        parsed = MTestTexturedStyle::ParseXml("<plugin Background='MenuTestBackground' " + attributes + "/>");
+        static_cast<MXmlItem&>(Data()) = *parsed;
+        editor = new MAudioPlugin::MCustomEditor(gui.root, MStringT<60>("Editor"), plugin);
+        editor->Load(&Data());
+    }
+
     std::string dir, oldPath;
 };
 
 TEST_F(EditorMenuLinks, TheLinksOpenTheVersionCheckHelpSupportAndPresetsFolder)
 {
-    plugin.InitializePluginID(MStringT<60>("DRFT"), MStringT<60>("Fx"));
-    parsed = MTestTexturedStyle::ParseXml("<plugin Background='MenuTestBackground' www='https://example.com/drift' "
-                                          "email='help@example.com'/>");
-    static_cast<MXmlItem&>(Data()) = *parsed;
-    editor = new MAudioPlugin::MCustomEditor(gui.root, MStringT<60>("Editor"), plugin);
-    editor->Load(&Data());
+    MakeLinked("www='https://example.com/drift' email='help@example.com'");
     RightClick(200);
     EXPECT_EQ(Next(), "https://www.tarvolin.com/DRFT/version-check?v=2.1\n");
     // Without "wwwhelp" the "www" address.
@@ -552,12 +558,7 @@ TEST_F(EditorMenuLinks, WithoutAnOpenerEachLinkSaysSoWithItsAddress)
 {
     fs::remove(dir + "/xdg-open");
     setenv("PATH", dir.c_str(), 1);
-    plugin.InitializePluginID(MStringT<60>("DRFT"), MStringT<60>("Fx"));
-    parsed = MTestTexturedStyle::ParseXml("<plugin Background='MenuTestBackground' www='https://example.com/drift' "
-                                          "wwwhelp='https://example.com/help' email='help@example.com'/>");
-    static_cast<MXmlItem&>(Data()) = *parsed;
-    editor = new MAudioPlugin::MCustomEditor(gui.root, MStringT<60>("Editor"), plugin);
-    editor->Load(&Data());
+    MakeLinked("www='https://example.com/drift' wwwhelp='https://example.com/help' email='help@example.com'");
     std::string const presets = Str(plugin.GetCustomPresetsPath(MStringT<60>(), 0));
     struct Case
     {
