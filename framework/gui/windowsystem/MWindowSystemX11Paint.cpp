@@ -115,15 +115,17 @@ char MWindowSystemX11::GetScreenshot(MControl& window, MBitmap& bitmap)
     if (d == nullptr)
         return 0;
     MRectT<int> const whole = X11Detail::Whole(window);
-    if (d->BackBuffer.Pixels != nullptr && d->BackBuffer.Width == whole.GetWidth() &&
+    // What PaintWindow shows through the OpenGL layer is not in the back
+    // buffer (there is none, or one left from before the layer).
+    bool const throughLayer = MWindows::EnableGPU != 0 && d->View != 0 && d->Layer != nullptr;
+    if (!throughLayer && d->BackBuffer.Pixels != nullptr && d->BackBuffer.Width == whole.GetWidth() &&
         d->BackBuffer.Height == whole.GetHeight())
         bitmap = d->BackBuffer;
     else
     {
-        // The window shows through its OpenGL layer and keeps no software
-        // picture: the screenshot is one software paint of the whole
-        // window, into the bitmap alone, so that the window stays without
-        // a back buffer.
+        // The screenshot is one software paint of the whole window, into
+        // the bitmap alone, so that a window shown through OpenGL stays
+        // without a back buffer.
         if (whole.IsEmpty())
             return 0;
         bitmap.Create({whole.GetWidth(), whole.GetHeight()});
