@@ -118,6 +118,21 @@ double CustomEditorResizeFactor(MControl& control)
     double const factor = style != nullptr ? style->GetResizeFactor() : 1.0;
     return factor > 0.0 && std::isfinite(factor) ? factor : 1.0;
 }
+
+// Runs an action of the editor's link buttons, whose failure (no browser
+// or mail program to start) the user is shown.
+template <class Step>
+void CustomEditorShowingFailure(MControl& editor, Step&& step)
+{
+    try
+    {
+        step();
+    }
+    catch (MException const& failure)
+    {
+        MShowError(&editor, failure.GetMessage(), MStringT<60>());
+    }
+}
 } // namespace
 
 MAudioPlugin::MCustomEditor::MCustomEditor(MControl& parent, MStringT<60> const& name, MAudioPlugin& plugin_)
@@ -573,6 +588,10 @@ void MAudioPlugin::MCustomEditor::LoadBoundElement(MXmlItem& element, MStringT<6
         // The choice becomes the value before the parameter's own change
         // handling runs: that one brings the list back to the value.
         made->OnChange.Add(&multi, &MMultiParameter::OnMultiParameterBankSwitcherChanged);
+        // A change from elsewhere (the host, a preset) moves the list before
+        // the menu repaints; once per multiparameter however often the
+        // editor is built again.
+        parameter.OnChange.AddAvoidDuplicates(&multi, &MMultiParameter::OnSwitcherFollowsValue);
         parameter.RegisterEditor(*made);
         scalePair = &made->ScalePair.x;
     }
@@ -761,17 +780,17 @@ void MAudioPlugin::MCustomEditor::OnRedo(MOnNotifyParams&)
 
 void MAudioPlugin::MCustomEditor::OnWWW(MOnNotifyParams&)
 {
-    WWW();
+    CustomEditorShowingFailure(*this, [this] { WWW(); });
 }
 
 void MAudioPlugin::MCustomEditor::OnWWWHelp(MOnNotifyParams&)
 {
-    WWWHelp();
+    CustomEditorShowingFailure(*this, [this] { WWWHelp(); });
 }
 
 void MAudioPlugin::MCustomEditor::OnEmail(MOnNotifyParams&)
 {
-    Email();
+    CustomEditorShowingFailure(*this, [this] { Email(); });
 }
 
 void MAudioPlugin::MCustomEditor::WWW()

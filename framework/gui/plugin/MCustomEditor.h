@@ -74,7 +74,8 @@ public:
     void OnSwitchGUIPerform(MOnNotifyParams& params);
 
     // The handlers of the editor's action buttons, each forwarding to one
-    // operation of the plug-in or of the editor.
+    // operation of the plug-in or of the editor; the links' failures (no
+    // browser or mail program to start) are shown to the user.
     void OnAB(MOnNotifyParams& params);
     void OnCopyAB(MOnNotifyParams& params);
     void OnUndo(MOnNotifyParams& params);
@@ -110,11 +111,12 @@ public:
     // panel (".png" added unless the name ends so). Throws MException.
     void SaveScreenshot();
     // Opens the definition's "www" address (empty when missing).
+    // Throws MException, with the address, when no browser starts.
     void WWW();
-    // Opens "wwwhelp", else "www", else the empty address.
+    // Opens "wwwhelp", else "www", else the empty address; throws as WWW.
     void WWWHelp();
     // Writes to the definition's "email" (else MCompanyEmail) with the
-    // plug-in's ID as subject.
+    // plug-in's ID as subject; throws as WWW when no mail program starts.
     void Email();
 
     // What every kind of control made from an element gets once it is

@@ -79,7 +79,9 @@ void MAudioPlugin::MCustomEditor::LoadActionElement(MXmlItem& element, MStringT<
         // A plain strip holds the up and pressed faces.
         name->SquareFrames = 0;
         name->LoadCustomDefinition(element, &MGlobalBitmapRepository());
-        AddLoadedControl(element, *name, nullptr, nullptr, position);
+        // Its text scales with the editor as every other text does: at
+        // the design's own scale it fits its box at every editor size.
+        AddLoadedControl(element, *name, &name->ScalePair.x, nullptr, position);
         return;
     }
 

@@ -114,7 +114,27 @@ char MWindowSystemX11::GetScreenshot(MControl& window, MBitmap& bitmap)
     MX11WindowDescriptor* const d = GetDescriptor(window);
     if (d == nullptr)
         return 0;
-    bitmap = d->BackBuffer;
+    MRectT<int> const whole = X11Detail::Whole(window);
+    // What PaintWindow shows through the OpenGL layer is not in the back
+    // buffer (there is none, or one left from before the layer).
+    bool const throughLayer = MWindows::EnableGPU != 0 && d->View != 0 && d->Layer != nullptr;
+    if (!throughLayer && d->BackBuffer.Pixels != nullptr && d->BackBuffer.Width == whole.GetWidth() &&
+        d->BackBuffer.Height == whole.GetHeight())
+        bitmap = d->BackBuffer;
+    else
+    {
+        // The screenshot is one software paint of the whole window, into
+        // the bitmap alone, so that a window shown through OpenGL stays
+        // without a back buffer.
+        if (whole.IsEmpty())
+            return 0;
+        bitmap.Create({whole.GetWidth(), whole.GetHeight()});
+        MBitmap* const kept = d->BitmapDrawer.Bitmap;
+        d->BitmapDrawer.Bitmap = &bitmap;
+        window.InvalidateControl();
+        window.PerformPaintDispatch();
+        d->BitmapDrawer.Bitmap = kept;
+    }
     bitmap.SetAlpha(255);
     return 1;
 }

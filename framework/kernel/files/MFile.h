@@ -206,9 +206,14 @@ public:
     static MBitmap* GetFileIcon(MStringT<60> path, MBitmap& unused);
 
     // Opens a folder on the desktop, or runs a program with arguments in a
-    // working folder; with wait set returns the program's wait status.
+    // working folder; with wait set returns the program's wait status. A
+    // folder that no file manager could be started for throws a message
+    // that gives the folder.
     static int ExecuteFile(MStringT<60> file, MStringList const* arguments, MStringT<60> const& folder, char wait,
                            char unused = 0);
+    // Hand a web address (or a local file's path, as a file link) and a
+    // mail address with its subject to the desktop's opener. When none
+    // could be started they throw a message that gives the address.
     static void ExecuteWWW(MStringT<60> const& url);
     static void ExecuteMail(MStringT<60> const& address, MStringT<60> const& subject);
     static void ExecuteBrowser(MStringT<60> const& path);

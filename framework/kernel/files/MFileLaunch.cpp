@@ -19,6 +19,18 @@ namespace
     Fail("Could not execute file \"{0}\".", path);
 }
 
+// Hands a link or a folder to the desktop's opener; when none could be
+// started, the user is told what could not be shown so that they can open
+// it themselves. What the opener then does with it (no program for the
+// link, a refusal) is its own to report.
+void OpenOrFail(std::string const& target, char const* failure, MStringT<60> const& shown)
+{
+    if (!MPlatformProcess::Open(target.c_str()))
+        Fail(failure, shown);
+}
+
+constexpr char const* NoFileManager = "No file manager could be started. The folder is:\n\n{0}";
+
 // Percent-encoding of links. A whole link keeps the characters that have a
 // meaning in links and "%" escapes already made; a part (a mail address, a
 // subject, a file path) keeps only what cannot change the link's structure.
@@ -63,8 +75,7 @@ int MFile::ExecuteFile(MStringT<60> file, MStringList const* arguments, MStringT
         FailExecute(file);
     if (IsDirectory(file))
     {
-        if (!MPlatformProcess::Open(SystemBytes(file).c_str()))
-            FailExecute(file);
+        OpenOrFail(SystemBytes(file), NoFileManager, Path::GetCorrectPath(file));
         return 0;
     }
     // The program as the caller named it (looked up in PATH when it holds
@@ -97,21 +108,16 @@ void MFile::ExecuteWWW(MStringT<60> const& url)
         link = "file://" + PercentEncode(MPathText::Encode(url), "/!$&'()*+,;=:@", false);
     else
         link = PercentEncode(MPathText::Encode(url), ":/?#[]@!$&'()*+,;=", true);
-    // Like the system's own link launcher, a link that cannot be handed over
-    // is dropped without a message.
-    MPlatformProcess::Open(link.c_str());
+    OpenOrFail(link, "No web browser could be started. The address is:\n\n{0}", url);
 }
 
 void MFile::ExecuteMail(MStringT<60> const& address, MStringT<60> const& subject)
 {
-    Dropping("MFile::ExecuteMail",
-             [&]
-             {
-                 std::string link = "mailto:" + PercentEncode(MPathText::Encode(address), "@", false);
-                 if (!subject.IsEmpty())
-                     link += "?subject=" + PercentEncode(MPathText::Encode(subject), "", false);
-                 ExecuteWWW(MPathText::Decode(link));
-             });
+    // The parts are encoded here, so that the link goes over as it is.
+    std::string link = "mailto:" + PercentEncode(MPathText::Encode(address), "@", false);
+    if (!subject.IsEmpty())
+        link += "?subject=" + PercentEncode(MPathText::Encode(subject), "", false);
+    OpenOrFail(link, "No mail program could be started. The address is:\n\n{0}", address);
 }
 
 void MFile::ExecuteBrowser(MStringT<60> const& path)

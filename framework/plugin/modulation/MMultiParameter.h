@@ -224,6 +224,13 @@ public:
     // bypass, and moves the switcher value to the current position. The
     // argument is not used.
     virtual void UpdateGUI(char full);
+    // Moves the switcher value, while there is one, to the item of the
+    // current edited value; nothing without one.
+    void RefreshSwitcherValue();
+    // A handler of the parameter's refresh (OnChange): the switcher value
+    // follows every change of the value, the host's and a preset's as well
+    // as the editor's own, ahead of the controls' repaint. Main thread.
+    void OnSwitcherFollowsValue(MOnNotifyParams& params);
     // The editor's controls are going: forgets them, the switcher value and
     // the enabling multiparameter (deleting none of them) and deletes the
     // switcher items. The plug-in's and the product editor's roads.

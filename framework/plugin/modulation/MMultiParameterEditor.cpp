@@ -144,16 +144,26 @@ void MAudioPlugin::MMultiParameter::UpdateGUI(char)
         }
         MMultiParameterEditorHooks::ApplyControlState(*control, enable, show);
     }
-    if (SwitcherValue* const value = switcherValue.Get())
-    {
-        int k = 0;
-        if (mode == MMultiParameterMode::Banks)
-            k = WrapIndex(NearestIndex(SpanOfBanks() * parameter.GetEditedValue()), bankCount);
-        else
-            k = NearestIndex((switcherItems.GetCount() - 1) * parameter.GetParameterEdited());
-        value->SetAvailableValue(k);
-        value->EnsureRange();
-    }
+    RefreshSwitcherValue();
+}
+
+void MAudioPlugin::MMultiParameter::RefreshSwitcherValue()
+{
+    SwitcherValue* const value = switcherValue.Get();
+    if (value == nullptr)
+        return;
+    int k = 0;
+    if (mode == MMultiParameterMode::Banks)
+        k = WrapIndex(NearestIndex(SpanOfBanks() * parameter.GetEditedValue()), bankCount);
+    else
+        k = NearestIndex((switcherItems.GetCount() - 1) * parameter.GetParameterEdited());
+    value->SetAvailableValue(k);
+    value->EnsureRange();
+}
+
+void MAudioPlugin::MMultiParameter::OnSwitcherFollowsValue(MOnNotifyParams&)
+{
+    RefreshSwitcherValue();
 }
 
 void MAudioPlugin::MMultiParameter::DestroyActiveControls()

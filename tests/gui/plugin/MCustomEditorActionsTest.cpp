@@ -261,8 +261,9 @@ TEST_F(Actions, TheReferenceDefinitionGivesItsControlTree)
         "bypass 200,50 20x10 - 1.00 tag- own* click0 change2 sort0",
         "oversampling 250,50 20x5 - 1.00 tag- oversampling click0 change1 sort0",
         "gui 300,50 20x10 - 1.00 tag- none click1 change0 sort0",
-        // The preset name button: its own clicks, no value.
-        "presets 350,50 50x10 - 1.00 tag- none click0 change0 sort0",
+        // The preset name button: its own clicks, no value, and the
+        // editor's scale pair for its text, unlike the other action buttons.
+        "presets 350,50 50x10 0.50 0.50 tag- none click0 change0 sort0",
         // A keyword without an action: a switch.
         "unknown 400,50 20x10 - 1.00 tag- none click0 change0 sort3 static",
         // "static" and "sortindex" do not apply to a note button.

@@ -34,6 +34,7 @@
 #include "custom/MCustomXYPad.h"
 #include "custom/MNeedle.h"
 #include "tuner/MPolyTunerViewWithProcessors.h"
+#include "dialogs/MDialogs.h"
 #include "files/MFile.h"
 #include "meters/MBarMeter.h"
 #include "modulation/MMultiParameter.h"
@@ -449,19 +450,28 @@ protected:
         return text;
     }
 
+    // The plug-in "DRFT" with a definition of the test background and the
+    // given "www" and, unless empty, "email"; then its editor.
+    void MakeWithLinks(char const* www, char const* email)
+    {
+        plugin.InitializePluginID(MStringT<60>("DRFT"), MStringT<60>("Fx"));
+        MXmlItem root(MStringT<60>("plugin"));
+        root.SetAttribute(MStringT<24>("Background"), MVariant("BindTestBackground"));
+        root.SetAttribute(MStringT<24>("www"), MVariant(www));
+        if (email[0] != 0)
+            root.SetAttribute(MStringT<24>("email"), MVariant(email));
+        delete plugin.customPluginData;
+        plugin.customPluginData = new MAudioPlugin::MCustomPluginData;
+        static_cast<MXmlItem&>(*plugin.customPluginData) = root;
+        Make();
+    }
+
     std::string dir, oldPath;
 };
 
 TEST_F(Links, WebHelpAndMailOpenTheDefinitionsAddresses)
 {
-    plugin.InitializePluginID(MStringT<60>("DRFT"), MStringT<60>("Fx"));
-    MXmlItem root(MStringT<60>("plugin"));
-    root.SetAttribute(MStringT<24>("Background"), MVariant("BindTestBackground"));
-    root.SetAttribute(MStringT<24>("www"), MVariant("https://example.com/drift"));
-    delete plugin.customPluginData;
-    plugin.customPluginData = new MAudioPlugin::MCustomPluginData;
-    static_cast<MXmlItem&>(*plugin.customPluginData) = root;
-    Make();
+    MakeWithLinks("https://example.com/drift", "");
     MOnNotifyParams note(nullptr, editor);
     editor->OnWWW(note);
     EXPECT_EQ(Next(), "https://example.com/drift\n");
@@ -478,6 +488,30 @@ TEST_F(Links, WebHelpAndMailOpenTheDefinitionsAddresses)
     editor->OnEmail(note);
     EXPECT_EQ(Next(), "mailto:help@example.com?subject=DRFT\n");
 }
+// Without any xdg-open on PATH the link buttons show what could not be
+// opened, with the address, instead of doing nothing.
+TEST_F(Links, WithoutAnOpenerTheLinkButtonsShowTheAddress)
+{
+    static std::vector<std::string> shown;
+    shown.clear();
+    auto const saved = MDialogHooks::ShowError;
+    MDialogHooks::ShowError = [](MControl*, MContent& content, MStringT<60> const&)
+    {
+        shown.push_back(Text(content.GetText()));
+    };
+    std::filesystem::remove(dir + "/xdg-open");
+    setenv("PATH", dir.c_str(), 1);
+    MakeWithLinks("https://example.com/drift", "help@example.com");
+    MOnNotifyParams note(nullptr, editor);
+    editor->OnWWW(note);
+    editor->OnWWWHelp(note);
+    editor->OnEmail(note);
+    MDialogHooks::ShowError = saved;
+    std::string const web = "No web browser could be started. The address is:\n\nhttps://example.com/drift";
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         web, web, "No mail program could be started. The address is:\n\nhelp@example.com"}));
+}
+
 TEST_F(Binding, ABankPadOverFourBanksIsCircularWithTheBankNames)
 {
     M(1).mode = MMultiParameterMode::Banks;

@@ -521,17 +521,23 @@ protected:
         return text;
     }
 
+    // The plug-in "DRFT" and its editor over the test background, with the
+    // definition's further attributes.
+    void MakeLinked(std::string const& attributes)
+    {
+        plugin.InitializePluginID(MStringT<60>("DRFT"), MStringT<60>("Fx"));
+        parsed = MTestTexturedStyle::ParseXml("<plugin Background='MenuTestBackground' " + attributes + "/>");
+        static_cast<MXmlItem&>(Data()) = *parsed;
+        editor = new MAudioPlugin::MCustomEditor(gui.root, MStringT<60>("Editor"), plugin);
+        editor->Load(&Data());
+    }
+
     std::string dir, oldPath;
 };
 
 TEST_F(EditorMenuLinks, TheLinksOpenTheVersionCheckHelpSupportAndPresetsFolder)
 {
-    plugin.InitializePluginID(MStringT<60>("DRFT"), MStringT<60>("Fx"));
-    parsed = MTestTexturedStyle::ParseXml("<plugin Background='MenuTestBackground' www='https://example.com/drift' "
-                                          "email='help@example.com'/>");
-    static_cast<MXmlItem&>(Data()) = *parsed;
-    editor = new MAudioPlugin::MCustomEditor(gui.root, MStringT<60>("Editor"), plugin);
-    editor->Load(&Data());
+    MakeLinked("www='https://example.com/drift' email='help@example.com'");
     RightClick(200);
     EXPECT_EQ(Next(), "https://www.tarvolin.com/DRFT/version-check?v=2.1\n");
     // Without "wwwhelp" the "www" address.
@@ -544,5 +550,34 @@ TEST_F(EditorMenuLinks, TheLinksOpenTheVersionCheckHelpSupportAndPresetsFolder)
     RightClick(203);
     EXPECT_EQ(Next(), presets + "\n");
     EXPECT_TRUE(fs::is_directory(presets)) << "made when missing";
+}
+
+// Without any xdg-open on PATH each entry says what could not be started
+// and gives the address or the folder to open by hand, instead of nothing.
+TEST_F(EditorMenuLinks, WithoutAnOpenerEachLinkSaysSoWithItsAddress)
+{
+    fs::remove(dir + "/xdg-open");
+    setenv("PATH", dir.c_str(), 1);
+    MakeLinked("www='https://example.com/drift' wwwhelp='https://example.com/help' email='help@example.com'");
+    std::string const presets = Str(plugin.GetCustomPresetsPath(MStringT<60>(), 0));
+    struct Case
+    {
+        long long entry;
+        std::string message;
+    };
+    Case const cases[] = {
+        // "WWW" and "Version" alike.
+        {200, "No web browser could be started. The address is:\n\n"
+              "https://www.tarvolin.com/DRFT/version-check?v=2.1"},
+        {201, "No web browser could be started. The address is:\n\nhttps://example.com/help"},
+        {202, "No mail program could be started. The address is:\n\nhelp@example.com"},
+        {203, "No file manager could be started. The folder is:\n\n" + presets},
+    };
+    for (Case const& c : cases)
+    {
+        std::vector<std::string> messages;
+        RightClick(c.entry, &messages);
+        EXPECT_EQ(messages, std::vector<std::string>{c.message}) << "entry " << c.entry;
+    }
 }
 } // namespace MCustomEditorMenuTest

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -157,6 +158,47 @@ TEST_F(X11OpenGLLayer, TheGLPathShowsTheSoftwarePixelsWithinTwo)
     Scene& again = MakeWindow(true);
     EXPECT_NE(Descriptor(again).Layer, nullptr);
     EXPECT_TRUE(MX11GLX::HasSharedContext());
+}
+
+// A screenshot of a window shown through OpenGL (the settings menu's "Save
+// screenshot", the documentation's pictures) is the window's picture, as
+// the software drawer paints it and within 2 of what the OpenGL drawer
+// shows, opaque; the window still keeps no back buffer.
+TEST_F(X11OpenGLLayer, AScreenshotOfAnOpenGLWindowHoldsItsPicture)
+{
+    using namespace MX11OpenGLLayerTest;
+    Scene& soft = MakeWindow(false);
+    MX11WindowDescriptor& s = Descriptor(soft);
+    ASSERT_EQ(s.BackBuffer.Width, 160);
+    Scene& gl = MakeWindow(true);
+    MX11WindowDescriptor& g = Descriptor(gl);
+    if (g.Layer == nullptr)
+        GTEST_SKIP() << "no GLX context on this display (no GLX, or no configuration on the root visual)";
+    MX11TestDisplay::PinDriDrivers();
+    MBitmap shot;
+    ASSERT_EQ(gui->system.GetScreenshot(gl, shot), 1);
+    ASSERT_EQ(shot.Width, 160);
+    ASSERT_EQ(shot.Height, 100);
+    EXPECT_EQ(g.BackBuffer.Pixels, nullptr) << "the screenshot went into its own bitmap";
+    std::vector<std::uint32_t> const shown = display->ReadPixels(g.View, 160, 100);
+    ASSERT_EQ(shown.size(), 160u * 100u);
+    int worstSoftware = 0;
+    int worstShown = 0;
+    for (int y = 0; y < 100; ++y)
+        for (int x = 0; x < 160; ++x)
+        {
+            MColor const c = shot.PixelAt(x, y);
+            ASSERT_EQ(c.A, 255) << "at " << x << "," << y;
+            MColor const w = s.BackBuffer.PixelAt(x, y);
+            worstSoftware = std::max({worstSoftware, std::abs(c.R - w.R), std::abs(c.G - w.G), std::abs(c.B - w.B)});
+            std::uint32_t const p = shown[std::size_t(y) * 160u + std::size_t(x)];
+            worstShown = std::max({worstShown, std::abs(int(p >> 16 & 0xff) - c.R), std::abs(int(p >> 8 & 0xff) - c.G),
+                                   std::abs(int(p & 0xff) - c.B)});
+        }
+    EXPECT_LE(worstSoftware, 2);
+    EXPECT_LE(worstShown, 2);
+    // Not an empty picture: the scene's colours are there.
+    EXPECT_EQ(shot.PixelAt(150, 90), MColor(40, 90, 200, 255));
 }
 
 TEST_F(X11OpenGLLayer, AContextThatCannotBeMadePaintsInSoftware)

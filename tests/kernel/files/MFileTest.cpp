@@ -804,6 +804,19 @@ TEST_F(Opener, BrowserShowsTheCorrectedPath)
     EXPECT_EQ(Received(), dir_ + "/sub dir");
 }
 
+TEST_F(Opener, WithoutAnOpenerTheMessageGivesWhatCouldNotBeOpened)
+{
+    ASSERT_EQ(unlink((dir_ + "/xdg-open").c_str()), 0);
+    setenv("PATH", dir_.c_str(), 1);
+    ASSERT_EQ(mkdir((dir_ + "/a folder").c_str(), 0700), 0);
+    EXPECT_EQ(Thrown([] { MFile::ExecuteWWW(T("https://example.com/a b")); }),
+              "No web browser could be started. The address is:\n\nhttps://example.com/a b");
+    EXPECT_EQ(Thrown([] { MFile::ExecuteMail("help@example.com", "Hi"); }),
+              "No mail program could be started. The address is:\n\nhelp@example.com");
+    EXPECT_EQ(Thrown([&] { MFile::ExecuteFile(T(dir_ + "/a folder/"), nullptr, "", 0); }),
+              "No file manager could be started. The folder is:\n\n" + dir_ + "/a folder");
+}
+
 } // namespace
 
 namespace

@@ -34,6 +34,11 @@ MProductEditorRender::MProductEditorRender(std::vector<std::pair<int, double>> c
     // window.
     system = new MRecordingWindowSystem;
     MWindows::Instance->Initialize(system);
+    Open();
+}
+
+void MProductEditorRender::Open()
+{
     MTestMessageHooks const keep;
     if (!plugin->CreatePluginWindow() || module.DefaultStyle == nullptr)
         return;
@@ -49,22 +54,50 @@ MProductEditorRender::MProductEditorRender(std::vector<std::pair<int, double>> c
 
 MProductEditorRender::~MProductEditorRender()
 {
+    Close();
+    if (plugin != nullptr)
+        plugin->DestroyPlugin();
+}
+
+void MProductEditorRender::Close()
+{
     if (plugin != nullptr)
     {
         plugin->SetPluginWindowDisplayed(false);
         plugin->DestroyPluginWindow();
-        plugin->DestroyPlugin();
     }
     editor = nullptr;
     if (system != nullptr)
         system->drawer = nullptr;
 }
 
+void MProductEditorRender::Reopen()
+{
+    Close();
+    Open();
+}
+
+void MTextRecordingDrawer::AlignedTextOutCore(MFont& font, MRectT<int> rect, MStringT<60> const& text, MSet<char> flags,
+                                              MColor color, MColorOp::Enum op)
+{
+    Texts.push_back({rect, GetClipRect(), text, font.GetTextSize(text)});
+    MDrawerUsingStyle<MDrawerToMBitmap>::AlignedTextOutCore(font, rect, text, flags, color, op);
+}
+
 void MProductEditorRender::Paint()
 {
     Bitmap.Fill(MColor(0, 0, 0, 255));
+    drawer.Texts.clear();
     if (editor != nullptr)
         editor->PerformPaintDispatch();
+}
+
+void MProductEditorRender::Resize(MVector2DT<int> size)
+{
+    if (editor == nullptr)
+        return;
+    editor->SetSize(size);
+    Bitmap.Create(editor->Size);
 }
 
 void MProductEditorRender::HideControls()

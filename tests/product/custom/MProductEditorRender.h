@@ -14,6 +14,24 @@
 
 class MRecordingWindowSystem;
 
+// The software drawer of the render, writing down every text it draws:
+// where (the rectangle it is laid out in and the clip it is drawn under,
+// both in the bitmap's pixels), what, and the size the font gives it.
+class MTextRecordingDrawer : public MDrawerUsingStyle<MDrawerToMBitmap>
+{
+public:
+    struct Text
+    {
+        MRectT<int> rect;
+        MRectT<int> clip;
+        MStringT<60> text;
+        MVector2DT<int> size;
+    };
+    void AlignedTextOutCore(MFont& font, MRectT<int> rect, MStringT<60> const& text, MSet<char> flags, MColor color,
+                            MColorOp::Enum op) override;
+    std::vector<Text> Texts;
+};
+
 // The product's editor as a host shows it, painted without a display by the
 // software drawer: the GUI of a module started as the plug-in starts its
 // own (the editor hooks set, the style made from the definition's editor
@@ -30,17 +48,32 @@ public:
     MProductEditorRender(MProductEditorRender const&) = delete;
     MProductEditorRender& operator=(MProductEditorRender const&) = delete;
 
-    // Clears the bitmap to opaque black, then a full paint pass.
+    // Clears the bitmap to opaque black and the drawer's texts, then a full
+    // paint pass.
     void Paint();
+    // What a new size of the editor's window does (a size of the settings
+    // menu, a drag on the corner): the editor takes it and lays itself out
+    // again, and the bitmap takes the editor's new size.
+    void Resize(MVector2DT<int> size);
     // Hides every control of the editor, so that a paint shows the
     // background alone.
     void HideControls();
 
     // The editor, or null when it could not be built.
     MControl* Editor() const { return editor; }
+    // The plug-in behind the editor.
+    MCustomPlugin& Plugin() const { return *plugin; }
+    // What a host's closing and opening of the editor does: the editor
+    // window goes and a new one is built at the plug-in's present values.
+    void Reopen();
     MBitmap Bitmap;
+    // The texts of the last paint.
+    std::vector<MTextRecordingDrawer::Text> const& Texts() const { return drawer.Texts; }
 
 private:
+    void Open();
+    void Close();
+
     struct FontSystem
     {
         FontSystem();
@@ -50,7 +83,7 @@ private:
     MFakeRunLoop loop;
     MWindowsModule module;
     MRecordingWindowSystem* system = nullptr; // the registry's
-    MDrawerUsingStyle<MDrawerToMBitmap> drawer;
+    MTextRecordingDrawer drawer;
     std::unique_ptr<MPluginCreateParams> params;
     std::unique_ptr<MCustomPlugin> plugin;
     MControl* editor = nullptr; // the plug-in's

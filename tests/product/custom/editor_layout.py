@@ -99,9 +99,12 @@ def main():
             fail(f"control {target} at {x},{y} ({w}x{h}) lies outside the background")
         if x + w > DESIGN[0] - CORNER and y + h > DESIGN[1] - CORNER:
             fail(f"control {target} at {x},{y} takes the resize corner")
-        # Python's round gives ties to even, as the editor does.
+        # Python's round gives ties to even, as the editor does. The action
+        # buttons keep their own scale pair; the preset name's text scales
+        # with the editor as every other text does.
+        scaled = not keyword or kind == "presetname"
         print(f"{kind} {target} {round(x * scale)},{round(y * scale)} "
-              f"{round(w * scale)}x{round(h * scale)} {'-' if keyword else '0.50'}")
+              f"{round(w * scale)}x{round(h * scale)} {'0.50' if scaled else '-'}")
     if keywords != KEYWORDS:
         fail(f"keyword targets {sorted(keywords)}")
     missing = set(range(1, int(root.get("publicmulti")) + 1)) - covered
