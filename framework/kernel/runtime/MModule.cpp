@@ -99,6 +99,17 @@ MStringT<60> MModule::GetOwnModulePath()
     return MPathText::Decode(MPlatformBundle::BundleOf(object));
 }
 
+MStringT<60> MModule::GetFactoryPresetsPath() const
+{
+    if (modulePath.IsEmpty())
+        return MStringT<60>();
+    if (MFile::IsDirectory(modulePath))
+        return MPathFormat<0>::AppendPath(modulePath, MStringT<60>("Contents/Resources/Presets"));
+    MStringT<60> folder(moduleName.IsEmpty() ? MPathFormat<0>::ExtractFileNameNoExt(modulePath) : moduleName);
+    folder << " Presets";
+    return MPathFormat<0>::AppendPath(MPathFormat<0>::ExtractPath(modulePath), folder);
+}
+
 void MModule::Initialize()
 {
     try
