@@ -357,9 +357,15 @@ TEST_F(CustomPresetTest, TheFactorySetBesideTheModuleIsFoundWithoutAnInstalledOn
         plugin.UseModule(owner);
         EXPECT_EQ(Text(plugin.GetCustomPresetsPath("", 1)), c.factory.string());
         EXPECT_EQ(Text(plugin.GetCustomPresetsPath("Room", 1)), (c.factory / "@Room").string());
+        // The first step of the arrows seeds the user's folder and loads
+        // the first preset of the set; the next step wraps round to it.
         fs::remove_all(User());
-        plugin.GetCustomPresetsPath("", 0);
+        plugin.CustomLoadPresetPrevNext(1, MStringT<60>());
         EXPECT_EQ(Tree(User()), Tree(c.factory)) << c.factory;
+        std::string const first = Text(plugin.GetCustomPresetName(MStringT<60>()));
+        EXPECT_EQ(first, c.factory.filename() == "Presets" ? "Hall" : "Booth");
+        plugin.CustomLoadPresetPrevNext(1, MStringT<60>());
+        EXPECT_EQ(Text(plugin.GetCustomPresetName(MStringT<60>())), first) << "one preset of the main identifier";
     }
     fs::create_directories(Factory());
     MModule owner;
