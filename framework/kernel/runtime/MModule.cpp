@@ -101,13 +101,18 @@ MStringT<60> MModule::GetOwnModulePath()
 
 MStringT<60> MModule::GetFactoryPresetsPath() const
 {
-    if (modulePath.IsEmpty())
+    return GetFactoryPresetsPath(modulePath.IsEmpty() ? GetOwnModulePath() : modulePath);
+}
+
+MStringT<60> MModule::GetFactoryPresetsPath(MStringT<60> const& module)
+{
+    if (module.IsEmpty())
         return MStringT<60>();
-    if (MFile::IsDirectory(modulePath))
-        return MPathFormat<0>::AppendPath(modulePath, MStringT<60>("Contents/Resources/Presets"));
-    MStringT<60> folder(moduleName.IsEmpty() ? MPathFormat<0>::ExtractFileNameNoExt(modulePath) : moduleName);
+    if (MFile::IsDirectory(module))
+        return MPathFormat<0>::AppendPath(module, MStringT<60>("Contents/Resources/Presets"));
+    MStringT<60> folder(MPathFormat<0>::ExtractFileNameNoExt(module));
     folder << " Presets";
-    return MPathFormat<0>::AppendPath(MPathFormat<0>::ExtractPath(modulePath), folder);
+    return MPathFormat<0>::AppendPath(MPathFormat<0>::ExtractPath(module), folder);
 }
 
 void MModule::Initialize()

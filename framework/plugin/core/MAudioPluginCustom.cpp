@@ -394,12 +394,16 @@ MStringT<60> MAudioPlugin::GetCustomPresetsPath(MStringT<60> const& id, char sha
     // The factory folder is read-only here: never created, only read. An
     // install that put no set into the machine-wide data folder leaves the
     // set the module carries with it (a user's copy of the bundle or of the
-    // VST 2 module with its presets folder).
+    // VST 2 module with its presets folder). The machine-wide folder is
+    // also the module's global data folder, which the module makes as it
+    // starts where it may: only presets there make it the factory set.
     if (shared)
     {
-        if (!MFile::IsDirectory(path) && GetModule() != nullptr)
+        if (!HoldsPresets(path, !id.IsEmpty()))
         {
-            MStringT<60> const beside = GetModule()->GetFactoryPresetsPath();
+            MStringT<60> const beside = GetModule() != nullptr
+                                            ? GetModule()->GetFactoryPresetsPath()
+                                            : MModule::GetFactoryPresetsPath(MModule::GetOwnModulePath());
             if (!beside.IsEmpty() && MFile::IsDirectory(beside))
                 return Path::AppendPath(beside, folder);
         }

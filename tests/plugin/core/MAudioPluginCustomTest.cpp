@@ -367,12 +367,17 @@ TEST_F(CustomPresetTest, TheFactorySetBesideTheModuleIsFoundWithoutAnInstalledOn
         plugin.CustomLoadPresetPrevNext(1, MStringT<60>());
         EXPECT_EQ(Text(plugin.GetCustomPresetName(MStringT<60>())), first) << "one preset of the main identifier";
     }
-    fs::create_directories(Factory());
+    // The machine-wide folder is also the module's global data folder: made
+    // empty (or holding data files) it does not hide the module's set; with
+    // presets it is the factory set.
     MModule owner;
     owner.SetModulePath(MPathText::Decode((lxvst / "Driftchamber.so").string()));
     CustomPlugin plugin;
     plugin.InitializeCustomPlugin();
     plugin.UseModule(owner);
+    Write(Factory() / "GPU.xml", "<GPU/>");
+    EXPECT_EQ(Text(plugin.GetCustomPresetsPath("", 1)), (lxvst / "Driftchamber Presets").string());
+    Write(Factory() / "Installed.preset", "<preset/>");
     EXPECT_EQ(Text(plugin.GetCustomPresetsPath("", 1)), Factory().string());
     EXPECT_TRUE(Errors.empty());
 }

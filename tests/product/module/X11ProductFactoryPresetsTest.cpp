@@ -1,10 +1,12 @@
 // The shipped bundle in a musician's fresh home (HOME and the XDG folders
-// pointing into a temporary folder, no installed factory set): it carries
-// its factory set, and loading it and opening its editor make nothing in
-// the home outside the product's own folders.
+// pointing into a temporary folder, no installed factory set): loading it
+// and opening its editor make nothing in the home outside the product's own
+// folders, and the preset arrows step through the factory set the bundle
+// carries, which the first step copies into the user's presets folder.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
@@ -27,6 +29,8 @@ namespace X11ProductFactoryPresetsTestFile
 using namespace Steinberg;
 using namespace Steinberg::Vst;
 namespace fs = std::filesystem;
+
+constexpr ParamID Time = 12;
 
 // Every file and folder below root, relative, sorted.
 std::vector<std::string> Tree(fs::path const& root)
@@ -122,7 +126,7 @@ private:
 
 using namespace X11ProductFactoryPresetsTestFile;
 
-TEST(X11ProductFactoryPresets, AFreshHomeStaysCleanWhenTheEditorOpens)
+TEST(X11ProductFactoryPresets, AFreshHomeStaysCleanAndTheArrowsStepTheShippedSet)
 {
     std::string const why = MX11TestDisplay::Unavailable();
     if (!why.empty())
@@ -170,6 +174,47 @@ TEST(X11ProductFactoryPresets, AFreshHomeStaysCleanWhenTheEditorOpens)
         frame.RunOnce();
     EXPECT_EQ(fresh.Foreign(), std::vector<std::string>()) << "loading and opening make nothing in the home";
     EXPECT_FALSE(fs::exists(fresh.home / "Documents")) << "no documents folder before a preset is used";
+    // The arrows in the header, at their places on the 2048 x 768 design
+    // (half of it at the editor's size of 1024 x 384).
+    xcb_translate_coordinates_reply_t* const at = xcb_translate_coordinates_reply(
+        display.Get(), xcb_translate_coordinates(display.Get(), child, display.Root(), 0, 0), nullptr);
+    ASSERT_NE(at, nullptr);
+    int const left = at->dst_x, top = at->dst_y;
+    std::free(at);
+    double const scale = size.getWidth() / 2048.0;
+    auto serve = [&](int ms)
+    {
+        std::int64_t const end = MVST3PollFrame::Now() + ms;
+        while (MVST3PollFrame::Now() < end)
+            frame.RunOnce();
+    };
+    auto click = [&](int designX, int designY)
+    {
+        display.WarpPointer(left + int(designX * scale), top + int(designY * scale));
+        serve(200);
+        display.FakeButton(1, true);
+        serve(100);
+        display.FakeButton(1, false);
+    };
+    auto timeBecomes = [&](double expected)
+    {
+        return frame.RunUntil([&] { return std::fabs(controller->getParamNormalized(Time) - expected) < 1e-6; });
+    };
+    // Sorted by folder and name: "Ambient/Distant Space" (Time 76 %), then
+    // "Ambient/Endless Pad" (97 %); previous from the first is the last,
+    // "Special/Narrow Tunnel" (60 %).
+    int const nextX = 432 + 40, previousX = 32 + 40, arrowY = 16 + 40;
+    click(nextX, arrowY);
+    EXPECT_TRUE(timeBecomes(0.76)) << controller->getParamNormalized(Time);
+    EXPECT_EQ(Tree(fresh.home / "Documents" / "Tarvolin" / "Driftchamber"), set)
+        << "the first step copied the shipped set into the user's folder";
+    click(nextX, arrowY);
+    EXPECT_TRUE(timeBecomes(0.97)) << controller->getParamNormalized(Time);
+    click(previousX, arrowY);
+    EXPECT_TRUE(timeBecomes(0.76)) << controller->getParamNormalized(Time);
+    click(previousX, arrowY);
+    EXPECT_TRUE(timeBecomes(0.60)) << controller->getParamNormalized(Time);
+    EXPECT_EQ(fresh.Foreign(), std::vector<std::string>()) << "the presets went into the product's own folder";
 
     EXPECT_EQ(view->removed(), kResultFalse);
     view->setFrame(nullptr);
