@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <utility>
+#include <thread>
+#include <functional>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -17,6 +21,8 @@
 #include "DriftBuildPaths.h"
 #include "MVST3PollFrame.h"
 #include "MVST3TestHost.h"
+#include "MVst2TestHost.h"
+#include "Vst2Abi.h"
 #include "X11GlDriverLeaks.h"
 #include "pluginterfaces/gui/iplugview.h"
 #include "pluginterfaces/vst/ivstcomponent.h"
@@ -122,21 +128,92 @@ private:
     std::vector<Saved> saved;
 };
 
+// A host's face of the editor: serve() runs the host's loop (or idle calls)
+// for some milliseconds, time() reads "Time" as the host sees it.
+struct EditorHost
+{
+    std::function<void(int)> serve;
+    std::function<double()> time;
+};
+
+// Where a window's top-left corner lies on the root.
+std::pair<int, int> Origin(MX11TestDisplay& display, xcb_window_t window)
+{
+    xcb_translate_coordinates_reply_t* const at = xcb_translate_coordinates_reply(
+        display.Get(), xcb_translate_coordinates(display.Get(), window, display.Root(), 0, 0), nullptr);
+    if (at == nullptr)
+        return {0, 0};
+    std::pair<int, int> const origin{at->dst_x, at->dst_y};
+    std::free(at);
+    return origin;
+}
+
+// The shipped set, at least 16 presets.
+std::vector<std::string> ShippedSet()
+{
+    std::vector<std::string> const set = Tree(fs::path(DRIFT_PRODUCT_BUNDLE) / "Contents" / "Resources" / "Presets");
+    EXPECT_GE(std::count_if(set.begin(), set.end(),
+                            [](std::string const& e) { return fs::path(e).extension() == ".preset"; }),
+              16);
+    return set;
+}
+
+// The editor open in a fresh home, then its arrows clicked, at their places
+// on the 2048 x 768 design scaled to the editor's width: the first step
+// seeds the user's folder with the whole set and loads the first preset,
+// sorted by folder and name "Ambient/Distant Space" (Time 76 %), then
+// "Ambient/Endless Pad" (97 %); previous from the first is the last,
+// "Special/Narrow Tunnel" (60 %). The home holds nothing but the product's
+// own folders before and after.
+void StepTheArrows(MX11TestDisplay& display, xcb_window_t editor, int width, FreshHome const& fresh,
+                   std::vector<std::string> const& set, EditorHost const& face)
+{
+    EXPECT_EQ(fresh.Foreign(), std::vector<std::string>()) << "loading and opening make nothing in the home";
+    EXPECT_FALSE(fs::exists(fresh.home / "Documents")) << "no documents folder before a preset is used";
+    auto const [left, top] = Origin(display, editor);
+    double const scale = width / 2048.0;
+    auto click = [&](int designX, int designY)
+    {
+        display.WarpPointer(left + int(designX * scale), top + int(designY * scale));
+        face.serve(200);
+        display.FakeButton(1, true);
+        face.serve(100);
+        display.FakeButton(1, false);
+    };
+    auto timeBecomes = [&](double expected)
+    {
+        for (int i = 0; i < 300; ++i)
+        {
+            if (std::fabs(face.time() - expected) < 1e-6)
+                return true;
+            face.serve(10);
+        }
+        return false;
+    };
+    int const nextX = 432 + 40, previousX = 32 + 40, arrowY = 16 + 40;
+    click(nextX, arrowY);
+    EXPECT_TRUE(timeBecomes(0.76)) << face.time();
+    EXPECT_EQ(Tree(fresh.home / "Documents" / "Tarvolin" / "Driftchamber"), set)
+        << "the first step copied the shipped set into the user's folder";
+    click(nextX, arrowY);
+    EXPECT_TRUE(timeBecomes(0.97)) << face.time();
+    click(previousX, arrowY);
+    EXPECT_TRUE(timeBecomes(0.76)) << face.time();
+    click(previousX, arrowY);
+    EXPECT_TRUE(timeBecomes(0.60)) << face.time();
+    EXPECT_EQ(fresh.Foreign(), std::vector<std::string>()) << "the presets went into the product's own folder";
+}
+
 } // namespace X11ProductFactoryPresetsTestFile
 
 using namespace X11ProductFactoryPresetsTestFile;
 
-TEST(X11ProductFactoryPresets, AFreshHomeStaysCleanAndTheArrowsStepTheShippedSet)
+TEST(X11ProductFactoryPresets, InAFreshHomeTheVST3ArrowsStepTheSetTheBundleCarries)
 {
     std::string const why = MX11TestDisplay::Unavailable();
     if (!why.empty())
         GTEST_SKIP() << why;
-    fs::path const shipped = fs::path(DRIFT_PRODUCT_BUNDLE) / "Contents" / "Resources" / "Presets";
-    std::vector<std::string> const set = Tree(shipped);
-    ASSERT_GE(std::count_if(set.begin(), set.end(),
-                            [](std::string const& e) { return fs::path(e).extension() == ".preset"; }),
-              16);
-
+    std::vector<std::string> const set = ShippedSet();
     FreshHome fresh;
     [[maybe_unused]] MIgnoreGlDriverLeaks const ignoreGlDriverLeaks;
     MX11TestDisplay display;
@@ -170,51 +247,18 @@ TEST(X11ProductFactoryPresets, AFreshHomeStaysCleanAndTheArrowsStepTheShippedSet
             child = children.size() == 1 && display.IsMapped(children[0]) ? children[0] : 0;
             return child != 0;
         }));
-    for (int i = 0; i < 10; ++i)
-        frame.RunOnce();
-    EXPECT_EQ(fresh.Foreign(), std::vector<std::string>()) << "loading and opening make nothing in the home";
-    EXPECT_FALSE(fs::exists(fresh.home / "Documents")) << "no documents folder before a preset is used";
-    // The arrows in the header, at their places on the 2048 x 768 design
-    // (half of it at the editor's size of 1024 x 384).
-    xcb_translate_coordinates_reply_t* const at = xcb_translate_coordinates_reply(
-        display.Get(), xcb_translate_coordinates(display.Get(), child, display.Root(), 0, 0), nullptr);
-    ASSERT_NE(at, nullptr);
-    int const left = at->dst_x, top = at->dst_y;
-    std::free(at);
-    double const scale = size.getWidth() / 2048.0;
-    auto serve = [&](int ms)
-    {
-        std::int64_t const end = MVST3PollFrame::Now() + ms;
-        while (MVST3PollFrame::Now() < end)
-            frame.RunOnce();
-    };
-    auto click = [&](int designX, int designY)
-    {
-        display.WarpPointer(left + int(designX * scale), top + int(designY * scale));
-        serve(200);
-        display.FakeButton(1, true);
-        serve(100);
-        display.FakeButton(1, false);
-    };
-    auto timeBecomes = [&](double expected)
-    {
-        return frame.RunUntil([&] { return std::fabs(controller->getParamNormalized(Time) - expected) < 1e-6; });
-    };
-    // Sorted by folder and name: "Ambient/Distant Space" (Time 76 %), then
-    // "Ambient/Endless Pad" (97 %); previous from the first is the last,
-    // "Special/Narrow Tunnel" (60 %).
-    int const nextX = 432 + 40, previousX = 32 + 40, arrowY = 16 + 40;
-    click(nextX, arrowY);
-    EXPECT_TRUE(timeBecomes(0.76)) << controller->getParamNormalized(Time);
-    EXPECT_EQ(Tree(fresh.home / "Documents" / "Tarvolin" / "Driftchamber"), set)
-        << "the first step copied the shipped set into the user's folder";
-    click(nextX, arrowY);
-    EXPECT_TRUE(timeBecomes(0.97)) << controller->getParamNormalized(Time);
-    click(previousX, arrowY);
-    EXPECT_TRUE(timeBecomes(0.76)) << controller->getParamNormalized(Time);
-    click(previousX, arrowY);
-    EXPECT_TRUE(timeBecomes(0.60)) << controller->getParamNormalized(Time);
-    EXPECT_EQ(fresh.Foreign(), std::vector<std::string>()) << "the presets went into the product's own folder";
+    EditorHost const face{[&](int ms)
+                          {
+                              std::int64_t const end = MVST3PollFrame::Now() + ms;
+                              while (MVST3PollFrame::Now() < end)
+                                  frame.RunOnce();
+                          },
+                          [&]
+                          {
+                              return controller->getParamNormalized(Time);
+                          }};
+    face.serve(50);
+    StepTheArrows(display, child, size.getWidth(), fresh, set, face);
 
     EXPECT_EQ(view->removed(), kResultFalse);
     view->setFrame(nullptr);
@@ -223,5 +267,57 @@ TEST(X11ProductFactoryPresets, AFreshHomeStaysCleanAndTheArrowsStepTheShippedSet
     component->terminate();
     component->release();
     EXPECT_TRUE(module.Close());
+    display.Destroy(parent);
+}
+
+// The VST 2 module file, with the "Driftchamber Presets" folder beside it,
+// driven by idle calls alone.
+TEST(X11ProductFactoryPresets, InAFreshHomeTheVST2ArrowsStepTheSetBesideTheModule)
+{
+    std::string const why = MX11TestDisplay::Unavailable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    std::vector<std::string> const set = ShippedSet();
+    EXPECT_EQ(Tree(fs::path(DRIFT_PRODUCT_VST2_MODULE).parent_path() / "Driftchamber Presets"), set);
+
+    FreshHome fresh;
+    [[maybe_unused]] MIgnoreGlDriverLeaks const ignoreGlDriverLeaks;
+    MX11TestDisplay display;
+    MVst2TestHost host;
+    ASSERT_TRUE(host.Load(DRIFT_PRODUCT_VST2_MODULE)) << host.GetError();
+    ASSERT_NE(host.Create(), nullptr);
+    EditorHost const face{[&](int ms)
+                          {
+                              auto const end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+                              do
+                              {
+                                  host.Dispatch(Vst2::Eff::EditIdle);
+                                  std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                              } while (std::chrono::steady_clock::now() < end);
+                          },
+                          [&]
+                          {
+                              return double(host.GetParameter(std::int32_t(Time)));
+                          }};
+    xcb_window_t const parent = display.CreateHostParent(1600, 900);
+    Vst2::ERect* rect = nullptr;
+    ASSERT_EQ(host.Dispatch(Vst2::Eff::EditGetRect, 0, 0, &rect), 1);
+    ASSERT_NE(rect, nullptr);
+    int const width = rect->right - rect->left;
+    ASSERT_EQ(host.Dispatch(Vst2::Eff::EditOpen, 0, 0, reinterpret_cast<void*>(std::uintptr_t(parent))), 1);
+    xcb_window_t child = 0;
+    for (int i = 0; i < 300 && child == 0; ++i)
+    {
+        face.serve(10);
+        std::vector<xcb_window_t> const children = display.Children(parent);
+        child = children.size() == 1 && display.IsMapped(children[0]) ? children[0] : 0;
+    }
+    ASSERT_NE(child, 0u);
+    face.serve(50);
+    StepTheArrows(display, child, width, fresh, set, face);
+
+    host.Dispatch(Vst2::Eff::EditClose);
+    face.serve(50);
+    host.Unload();
     display.Destroy(parent);
 }
