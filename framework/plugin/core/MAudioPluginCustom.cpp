@@ -323,10 +323,10 @@ bool IsPresetFile(MStringT<60> const& path)
                                           MStringCompare::MaximumCount) == 0;
 }
 
-// The preset files below dir that stepping reaches, relative to dir: the
-// main preset's leave out everything inside the other identifiers' "@"
-// folders.
-MStringList SteppablePresets(MStringT<60> const& dir, bool identifier)
+// The preset files below dir that stepping reaches, relative to dir: for
+// the main preset (not ofAnIdentifier) without everything inside the other
+// identifiers' "@" folders.
+MStringList SteppablePresets(MStringT<60> const& dir, bool ofAnIdentifier)
 {
     MStringList found;
     MFile::GetFileList(0, 1, dir, dir, 1, found);
@@ -334,33 +334,32 @@ MStringList SteppablePresets(MStringT<60> const& dir, bool identifier)
     for (int i = 0; i < found.GetCount(); ++i)
     {
         MStringT<60> const& entry = found[i];
-        if (!IsPresetFile(entry) || (!identifier && entry.SearchCST(MStringT<60>("@"), 0) >= 0))
+        if (!IsPresetFile(entry) || (!ofAnIdentifier && entry.SearchCST(MStringT<60>("@"), 0) >= 0))
             continue;
         list.Add(entry);
     }
     return list;
 }
 
-bool HoldsPresets(MStringT<60> const& dir, bool identifier)
+bool HoldsPresets(MStringT<60> const& dir, bool ofAnIdentifier)
 {
-    return MFile::IsDirectory(dir) && SteppablePresets(dir, identifier).GetCount() > 0;
+    return MFile::IsDirectory(dir) && SteppablePresets(dir, ofAnIdentifier).GetCount() > 0;
 }
 
-// Copies the factory tree into the user's folder, its sub-folders first;
-// a file the user already has is left as it is.
+// Copies the factory set's preset files, "@" folders included, into the
+// user's folder, each with its folders; a file the user already has is
+// left as it is. Other files stay behind: the machine-wide factory folder
+// is also the module's global data folder.
 void SeedPresets(MStringT<60> const& factory, MStringT<60> const& user)
 {
-    MStringList folders;
-    MFile::GetFileList(1, 0, factory, factory, 1, folders);
-    for (int i = 0; i < folders.GetCount(); ++i)
-        MFile::CreatePath(Path::AppendPath(user, folders[i]));
-    MStringList files;
-    MFile::GetFileList(0, 1, factory, factory, 1, files);
+    MStringList const files = SteppablePresets(factory, true);
     for (int i = 0; i < files.GetCount(); ++i)
     {
         MStringT<60> const target = Path::AppendPath(user, files[i]);
-        if (!MFile::Exists(target))
-            MFile::CopyFile(Path::AppendPath(factory, files[i]), target);
+        if (MFile::Exists(target))
+            continue;
+        MFile::CreatePath(Path::ExtractPath(target));
+        MFile::CopyFile(Path::AppendPath(factory, files[i]), target);
     }
 }
 

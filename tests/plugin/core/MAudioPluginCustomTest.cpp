@@ -319,6 +319,14 @@ TEST_F(CustomPresetTest, AnEmptyUserFolderIsSeededAndTheUsersFilesAreKept)
     EXPECT_EQ(Tree(User()), (std::vector<std::string>{"@Room", "@Room/Small.preset", "Halls", "Halls/Large.preset",
                                                       "Init.preset", "notes.txt"}));
     EXPECT_EQ(Read(User() / "notes.txt"), "mine");
+    // Only presets are copied: the machine-wide folder is also the module's
+    // global data folder.
+    fs::remove(User() / "notes.txt");
+    fs::remove(User() / "Init.preset");
+    fs::remove(User() / "Halls" / "Large.preset");
+    plugin.GetCustomPresetsPath("", 0);
+    EXPECT_EQ(Tree(User()),
+              (std::vector<std::string>{"@Room", "@Room/Small.preset", "Halls", "Halls/Large.preset", "Init.preset"}));
     EXPECT_EQ(Read(User() / "@Room" / "Small.preset"), "<preset mine=\"1\"/>");
 
     // A folder holding a preset of the user's own is not seeded.
