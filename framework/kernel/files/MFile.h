@@ -123,8 +123,11 @@ public:
     };
 
     // The well-known folders. Get composes the table once per process
-    // (under a lock), returns the corrected path and creates the folder when
-    // it is missing; only a log folder that cannot be made is an error.
+    // (under a lock) and returns the corrected path. The product's own
+    // folders (the vendor data folders with their "Menu", "LIB" and "tmp",
+    // the log folder) are created when missing, and only a log folder that
+    // cannot be made is an error; the user's and the system's folders are
+    // looked up and never created.
     struct SystemPath
     {
         enum Enum : int

@@ -55,6 +55,35 @@ void FillTable(MStringT<60> (&paths)[MFile::SystemPath::Count])
         paths[i] = texts[i].empty() ? MStringT<60>() : Path::GetCorrectPath(MPathText::Decode(texts[i]));
 }
 
+// The product's own folders, which Get makes when they are missing. The
+// user's folders (home, documents, desktop, downloads, music, videos,
+// pictures) and the system's are only looked up: the product writes into
+// none of them at once, and a folder it would make there (an empty
+// "Documents" at load, a "Desktop" for the file window's root buttons) is
+// one the user never asked for. What the product keeps in a folder of the
+// user's (the presets in the documents folder) is created with its own
+// sub-folder when it is first needed.
+bool IsOwnFolder(MFile::SystemPath::Enum value)
+{
+    using P = MFile::SystemPath;
+    switch (value)
+    {
+    case P::GlobalData:
+    case P::UserData:
+    case P::GlobalMenu:
+    case P::UserMenu:
+    case P::GlobalMenuAlias:
+    case P::UserMenuAlias:
+    case P::GlobalLib:
+    case P::GlobalLibAlias:
+    case P::GlobalTemp:
+    case P::Logs:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 // ---- Well-known and data folders
@@ -74,7 +103,7 @@ MStringT<60> MFile::SystemPath::Get(Enum value)
         }
         result = table.paths[value];
     }
-    if (!Exists(result))
+    if (IsOwnFolder(value) && !Exists(result))
     {
         Dropping("MFile::SystemPath::Get", [&] { CreatePath(result); });
         if (value == Logs)

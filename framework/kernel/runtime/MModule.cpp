@@ -99,6 +99,22 @@ MStringT<60> MModule::GetOwnModulePath()
     return MPathText::Decode(MPlatformBundle::BundleOf(object));
 }
 
+MStringT<60> MModule::GetFactoryPresetsPath() const
+{
+    return GetFactoryPresetsPath(modulePath.IsEmpty() ? GetOwnModulePath() : modulePath);
+}
+
+MStringT<60> MModule::GetFactoryPresetsPath(MStringT<60> const& module)
+{
+    if (module.IsEmpty())
+        return MStringT<60>();
+    if (MFile::IsDirectory(module))
+        return MPathFormat<0>::AppendPath(module, MStringT<60>("Contents/Resources/Presets"));
+    MStringT<60> folder(MPathFormat<0>::ExtractFileNameNoExt(module));
+    folder << " Presets";
+    return MPathFormat<0>::AppendPath(MPathFormat<0>::ExtractPath(module), folder);
+}
+
 void MModule::Initialize()
 {
     try

@@ -53,6 +53,14 @@ public:
     MStringT<60> GetDataPath_File_Global(MStringT<60> name) const;
     static MStringT<60> GetDataPath_File_User_RootLevel(MStringT<60> name);
     static MStringT<60> GetDataPath_File_Global_RootLevel(MStringT<60> name);
+    // The factory presets that ship with a module: "Contents/Resources/
+    // Presets" inside a VST 3 bundle, the folder "<file name> Presets"
+    // beside a bare module file (a VST 2 host's folder holds other
+    // plug-ins too); "" without a module path. Whether it exists is the
+    // caller's question. The member form takes the module's path, or the
+    // framework's own shared object before the module knows its path.
+    MStringT<60> GetFactoryPresetsPath() const;
+    static MStringT<60> GetFactoryPresetsPath(MStringT<60> const& module);
     MConsoleStream& GetConsole() { return console; }
     int GetReferenceCount() const { return ReferenceCount.load(std::memory_order_acquire); }
 

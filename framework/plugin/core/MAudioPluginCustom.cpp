@@ -19,6 +19,7 @@
 #include "modulation/MMultiParameter.h"
 #include "modulation/MParamLock.h"
 #include "runtime/MException.h"
+#include "runtime/MModule.h"
 #include "text/MStringCompare.h"
 #include "text/MStringList.h"
 #include "xml/MXmlItem.h"
@@ -316,6 +317,52 @@ MStringT<60> ElementName(MStringT<60> id)
     return id;
 }
 
+bool IsPresetFile(MStringT<60> const& path)
+{
+    return MStringCompare::CompareStrings(Path::ExtractExtension(path), 0, MStringT<60>("preset"), 0,
+                                          MStringCompare::MaximumCount) == 0;
+}
+
+// The preset files below dir that stepping reaches, relative to dir: for
+// the main preset (not ofAnIdentifier) without everything inside the other
+// identifiers' "@" folders.
+MStringList SteppablePresets(MStringT<60> const& dir, bool ofAnIdentifier)
+{
+    MStringList found;
+    MFile::GetFileList(0, 1, dir, dir, 1, found);
+    MStringList list;
+    for (int i = 0; i < found.GetCount(); ++i)
+    {
+        MStringT<60> const& entry = found[i];
+        if (!IsPresetFile(entry) || (!ofAnIdentifier && entry.SearchCST(MStringT<60>("@"), 0) >= 0))
+            continue;
+        list.Add(entry);
+    }
+    return list;
+}
+
+bool HoldsPresets(MStringT<60> const& dir, bool ofAnIdentifier)
+{
+    return MFile::IsDirectory(dir) && SteppablePresets(dir, ofAnIdentifier).GetCount() > 0;
+}
+
+// Copies the factory set's preset files, "@" folders included, into the
+// user's folder, each with its folders; a file the user already has is
+// left as it is. Other files stay behind: the machine-wide factory folder
+// is also the module's global data folder.
+void SeedPresets(MStringT<60> const& factory, MStringT<60> const& user)
+{
+    MStringList const files = SteppablePresets(factory, true);
+    for (int i = 0; i < files.GetCount(); ++i)
+    {
+        MStringT<60> const target = Path::AppendPath(user, files[i]);
+        if (MFile::Exists(target))
+            continue;
+        MFile::CreatePath(Path::ExtractPath(target));
+        MFile::CopyFile(Path::AppendPath(factory, files[i]), target);
+    }
+}
+
 void ShowError(MAudioPlugin& plugin, MStringT<60> const& text)
 {
     if (MPluginHooks::ShowError != nullptr)
@@ -336,23 +383,43 @@ MStringT<60> MAudioPlugin::GetCustomPresetsPath(MStringT<60> const& id, char sha
     }
     path = Path::AppendPath(path, company);
     path = Path::AppendPath(path, data.HasAttribute(NameKey) ? data.GetAttribute().GetString() : GetName());
+    MStringT<60> folder;
     if (!id.IsEmpty())
     {
-        MStringT<60> folder("@");
+        folder = MStringT<60>("@");
         folder << id;
         path = Path::AppendPath(path, folder);
     }
-    // The factory folder is read-only here: never created, only read.
+    // The factory folder is read-only here: never created, only read. An
+    // install that put no set into the machine-wide data folder leaves the
+    // set the module carries with it (a user's copy of the bundle or of the
+    // VST 2 module with its presets folder). The machine-wide folder is
+    // also the module's global data folder, which the module makes as it
+    // starts where it may: only presets there make it the factory set.
     if (shared)
+    {
+        if (!HoldsPresets(path, !id.IsEmpty()))
+        {
+            MStringT<60> const beside = GetModule() != nullptr
+                                            ? GetModule()->GetFactoryPresetsPath()
+                                            : MModule::GetFactoryPresetsPath(MModule::GetOwnModulePath());
+            if (!beside.IsEmpty() && MFile::IsDirectory(beside))
+                return Path::AppendPath(beside, folder);
+        }
         return path;
-    if (!MFile::IsDirectory(path))
+    }
+    // Seeded while the user has no preset of the identifier here: when the
+    // folder is missing, and also when it exists but holds none (an earlier
+    // call, or the user, made it empty). The user's files are never
+    // replaced.
+    if (!HoldsPresets(path, !id.IsEmpty()))
     {
         try
         {
             MStringT<60> const factory = GetCustomPresetsPath(id, 1);
             MFile::CreatePath(path);
             if (MFile::IsDirectory(factory))
-                MFile::Copy(factory, path);
+                SeedPresets(factory, path);
         }
         catch (MException const& e)
         {
@@ -533,19 +600,7 @@ void MAudioPlugin::CustomLoadPresetPrevNext(int step, MStringT<60> const& id)
     MCustomPluginData& data = *customPluginData;
     int const index = data.GetPresetIDIndex(id);
     MStringT<60> const dir = GetCustomPresetsPath(id, 0);
-    MStringList found;
-    MFile::GetFileList(0, 1, dir, dir, 1, found);
-    MStringList list;
-    for (int i = 0; i < found.GetCount(); ++i)
-    {
-        MStringT<60> const& entry = found[i];
-        if (MStringCompare::CompareStrings(Path::ExtractExtension(entry), 0, MStringT<60>("preset"), 0,
-                                           MStringCompare::MaximumCount) != 0)
-            continue;
-        if (index == 0 && entry.SearchCST(MStringT<60>("@"), 0) >= 0)
-            continue;
-        list.Add(entry);
-    }
+    MStringList list = SteppablePresets(dir, index != 0);
     list.SortAlphaNum();
     int const count = list.GetCount();
     if (count == 0)

@@ -129,6 +129,10 @@ TEST_F(FileIcons, WellKnownFoldersGetTheirOwnIcons)
     {
         std::string const path = Text(MFile::SystemPath::Get(c.folder));
         ASSERT_EQ(path.rfind(home, 0), 0u) << path;
+        // The user's folders are looked up, never made: the icon is for
+        // the folder the user has.
+        EXPECT_FALSE(fs::exists(path)) << path;
+        fs::create_directories(path);
         MBitmap* icon = Icon(path);
         ASSERT_NE(icon, nullptr) << path;
         EXPECT_EQ(Bytes(*icon), Pixels(c.data, c.size)) << path;

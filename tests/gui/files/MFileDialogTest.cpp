@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <filesystem>
@@ -346,6 +347,41 @@ TEST(FileDialog, TheSystemPanelRunsTheWindowAndAnswersThePath)
     MDialogScript script(scene.rig.gui.system);
     script.CloseBox();
     EXPECT_TRUE(MFileDialog::ShowSystemFileDialog(*scene.rig.Window, 0, MStringT<60>("Open"), nullptr).IsEmpty());
+}
+// A musician's fresh home: the file window at the file system's root, with
+// its root buttons, the root listing's well-known folders and their icons,
+// makes none of the user's folders (no Desktop, Documents or Downloads).
+TEST(FileDialog, AFreshHomeGetsNoFoldersFromTheFileWindow)
+{
+    Scene scene({"a.wav"});
+    std::string const home = scene.rig.gui.dataHome.Root() + "/home";
+    auto entries = [&]
+    {
+        std::vector<std::string> names;
+        for (auto const& entry : fs::directory_iterator(home))
+            names.push_back(entry.path().filename().string());
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    std::vector<std::string> const before = entries();
+    {
+        MFileDialog dialog(*scene.rig.Window, MStringT<60>("Fresh"), 0, MStringT<60>("Open"), scene.wav,
+                           MStringT<60>("/"), 62);
+        MDialogScript script(scene.rig.gui.system);
+        script
+            .Call(
+                [&](MControl& window)
+                {
+                    scene.rig.Pump();
+                    window.Invalidate();
+                    scene.rig.Pump();
+                })
+            .Click("Cancel");
+        EXPECT_EQ(dialog.DoModal(), MModalValue::Cancel);
+    }
+    EXPECT_EQ(entries(), before);
+    for (char const* folder : {"Desktop", "Documents", "Downloads"})
+        EXPECT_FALSE(fs::exists(home + "/" + folder)) << folder;
 }
 } // namespace MFileDialogTest
 

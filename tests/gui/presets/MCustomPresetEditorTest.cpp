@@ -221,6 +221,31 @@ TEST_F(CustomPresetEditor, ShowsTheFoldersAndPresetsOfTheCurrentFolder)
     EXPECT_EQ(Open().FolderList->Current, 0) << "an unknown folder selects the root";
 }
 
+// A user folder that an earlier call left empty: the browser shows the
+// factory set, which opening it copied in; the user's other files stay.
+TEST_F(CustomPresetEditor, AnEmptyUserFolderShowsTheFactorySet)
+{
+    namespace T = MCustomPresetEditorTest;
+    namespace fs = std::filesystem;
+    fs::path const factory = fs::path(rig.gui.dataHome.Root()) / "global" / "Tarvolin" / "Driftchamber";
+    for (char const* file : {"Rooms/Vocal Booth.preset", "Rooms/Drum Room.preset", "Halls/Concert Hall.preset"})
+    {
+        fs::create_directories((factory / file).parent_path());
+        std::ofstream(factory / file) << "<preset/>";
+    }
+    fs::remove_all(root);
+    fs::create_directories(root);
+    std::ofstream(root / "notes.txt") << "mine";
+    MCustomPresetEditor& e = Open();
+    EXPECT_EQ(T::Rows(e.FolderList), (T::Strings{"Root", "Halls", "Rooms"}));
+    EXPECT_TRUE(T::Rows(e.PresetList).empty());
+    plugin.SetCurrent("Rooms", "Vocal Booth");
+    MCustomPresetEditor& rooms = Open();
+    EXPECT_EQ(T::Rows(rooms.PresetList), (T::Strings{"Drum Room", "Vocal Booth"}));
+    EXPECT_EQ(rooms.PresetList->Current, 1);
+    EXPECT_EQ(T::Bytes(root / "notes.txt"), "mine");
+}
+
 // An ID's caption names it in upper case; an unknown ID builds nothing and
 // makes no folder.
 TEST_F(CustomPresetEditor, NamesTheIDInTheCaptionAndRefusesAnUnknownOne)

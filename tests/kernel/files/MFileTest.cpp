@@ -592,31 +592,35 @@ TEST(DataFolders, WellKnownFoldersFollowTheLinuxConventions)
 {
     DataHome const& d = DataHome::Get();
     std::string const user = d.home + "/.local/share/Tarvolin";
+    // The product's own folders are made on demand; the user's folders are
+    // looked up and never made (a plug-in that writes nothing there leaves
+    // the home as it found it).
     struct
     {
         SP::Enum value;
         std::string expected;
+        bool exists;
     } const cases[] = {
-        {SP::GlobalData, d.global + "/Tarvolin"},
-        {SP::UserData, user},
-        {SP::Home, d.home},
-        {SP::SharedDocuments, d.global},
-        {SP::Documents, d.home + "/Documents"},
-        {SP::GlobalMenu, d.global + "/Tarvolin/Menu"},
-        {SP::UserMenu, user + "/Menu"},
-        {SP::Desktop, d.home + "/Desktop"},
-        {SP::GlobalLib, d.global + "/Tarvolin/LIB"},
-        {SP::Downloads, d.home + "/Downloads"},
-        {SP::Music, d.home + "/Music"},
-        {SP::Movies, d.home + "/Videos"},
-        {SP::Pictures, d.home + "/Pictures"},
-        {SP::GlobalTemp, d.global + "/Tarvolin/tmp"},
-        {SP::Logs, d.home + "/.local/state/Tarvolin/Logs"},
+        {SP::GlobalData, d.global + "/Tarvolin", true},
+        {SP::UserData, user, true},
+        {SP::Home, d.home, true},
+        {SP::SharedDocuments, d.global, true},
+        {SP::Documents, d.home + "/Documents", false},
+        {SP::GlobalMenu, d.global + "/Tarvolin/Menu", true},
+        {SP::UserMenu, user + "/Menu", true},
+        {SP::Desktop, d.home + "/Desktop", false},
+        {SP::GlobalLib, d.global + "/Tarvolin/LIB", true},
+        {SP::Downloads, d.home + "/Downloads", false},
+        {SP::Music, d.home + "/Music", false},
+        {SP::Movies, d.home + "/Videos", false},
+        {SP::Pictures, d.home + "/Pictures", false},
+        {SP::GlobalTemp, d.global + "/Tarvolin/tmp", true},
+        {SP::Logs, d.home + "/.local/state/Tarvolin/Logs", true},
     };
     for (auto const& c : cases)
     {
         EXPECT_EQ(PathBytes(SP::Get(c.value)), c.expected) << c.value;
-        EXPECT_TRUE(fs::is_directory(c.expected)) << c.expected; // made on demand
+        EXPECT_EQ(fs::is_directory(c.expected), c.exists) << c.expected;
     }
     for (auto pair : {std::pair{SP::GlobalMenu, SP::GlobalMenuAlias}, std::pair{SP::UserMenu, SP::UserMenuAlias},
                       std::pair{SP::Desktop, SP::DesktopAlias}, std::pair{SP::GlobalLib, SP::GlobalLibAlias}})

@@ -11,7 +11,9 @@
 #include "core/MCustomPluginData.h"
 #include "core/StateTestSupport.h"
 #include "kernel/text/MStringTestSupport.h"
+#include "files/MPathFormat.h"
 #include "runtime/MException.h"
+#include "runtime/MModule.h"
 #include "streams/MMemoryStream.h"
 
 using namespace StateTest;
@@ -46,6 +48,8 @@ public:
                R"(<presetid name="Room">1, 3</presetid><presetid name="Tail, long!">2</presetid></plugin>)";
     }
     Data& D() { return *customPluginData; }
+    // The module whose files the plug-in came with.
+    void UseModule(MModule& owner) { module = &owner; }
     // A multiparameter's value as the tests set and read it: the value in
     // its range, set as a load sets it.
     struct Value
@@ -295,6 +299,94 @@ TEST_F(CustomPresetTest, TheUserFolderIsSeededFromTheFactoryFolderOnce)
     EXPECT_EQ(Text(other.GetCustomPresetsPath("X", 0)),
               (base / "home" / "Documents" / "OtherCompany" / "Thing" / "@X").string());
     EXPECT_FALSE(fs::exists(base / "share" / "OtherCompany"));
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(CustomPresetTest, AnEmptyUserFolderIsSeededAndTheUsersFilesAreKept)
+{
+    CustomPlugin plugin;
+    plugin.InitializeCustomPlugin();
+    Write(Factory() / "Init.preset", "<preset/>");
+    Write(Factory() / "Halls" / "Large.preset", "<preset/>");
+    Write(Factory() / "@Room" / "Small.preset", "<preset/>");
+    Write(Factory() / "notes.txt", "factory");
+    // An earlier call made the folders; the user keeps notes and a preset of
+    // another identifier, which the main preset's stepping does not reach.
+    fs::create_directories(User() / "Halls");
+    Write(User() / "notes.txt", "mine");
+    Write(User() / "@Room" / "Small.preset", "<preset mine=\"1\"/>");
+    plugin.GetCustomPresetsPath("", 0);
+    EXPECT_EQ(Tree(User()), (std::vector<std::string>{"@Room", "@Room/Small.preset", "Halls", "Halls/Large.preset",
+                                                      "Init.preset", "notes.txt"}));
+    EXPECT_EQ(Read(User() / "notes.txt"), "mine");
+    // Only presets are copied: the machine-wide folder is also the module's
+    // global data folder.
+    fs::remove(User() / "notes.txt");
+    fs::remove(User() / "Init.preset");
+    fs::remove(User() / "Halls" / "Large.preset");
+    plugin.GetCustomPresetsPath("", 0);
+    EXPECT_EQ(Tree(User()),
+              (std::vector<std::string>{"@Room", "@Room/Small.preset", "Halls", "Halls/Large.preset", "Init.preset"}));
+    EXPECT_EQ(Read(User() / "@Room" / "Small.preset"), "<preset mine=\"1\"/>");
+
+    // A folder holding a preset of the user's own is not seeded.
+    fs::remove_all(User());
+    Write(User() / "Mine.preset", "<preset/>");
+    plugin.GetCustomPresetsPath("", 0);
+    EXPECT_EQ(Tree(User()), (std::vector<std::string>{"Mine.preset"}));
+    EXPECT_TRUE(Errors.empty());
+}
+
+TEST_F(CustomPresetTest, TheFactorySetBesideTheModuleIsFoundWithoutAnInstalledOne)
+{
+    // A VST 2 module file with its "<name> Presets" folder, a VST 3 bundle
+    // with its resources; the machine-wide factory folder, when there is
+    // one, comes first.
+    fs::path const lxvst = base / "lxvst";
+    fs::path const bundle = base / "vst3" / "Driftchamber.vst3";
+    Write(lxvst / "Driftchamber.so", "module");
+    Write(lxvst / "Driftchamber Presets" / "Rooms" / "Booth.preset", "<preset/>");
+    Write(lxvst / "Driftchamber Presets" / "@Room" / "Small.preset", "<preset/>");
+    Write(bundle / "Contents" / "Resources" / "Presets" / "Halls" / "Hall.preset", "<preset/>");
+    struct
+    {
+        fs::path modulePath;
+        fs::path factory;
+    } const cases[] = {{lxvst / "Driftchamber.so", lxvst / "Driftchamber Presets"},
+                       {bundle, bundle / "Contents" / "Resources" / "Presets"}};
+    for (auto const& c : cases)
+    {
+        MModule owner;
+        owner.SetModulePath(MPathText::Decode(c.modulePath.string()));
+        owner.Initialize();
+        EXPECT_EQ(Text(owner.GetFactoryPresetsPath()), c.factory.string());
+        CustomPlugin plugin;
+        plugin.InitializeCustomPlugin();
+        plugin.UseModule(owner);
+        EXPECT_EQ(Text(plugin.GetCustomPresetsPath("", 1)), c.factory.string());
+        EXPECT_EQ(Text(plugin.GetCustomPresetsPath("Room", 1)), (c.factory / "@Room").string());
+        // The first step of the arrows seeds the user's folder and loads
+        // the first preset of the set; the next step wraps round to it.
+        fs::remove_all(User());
+        plugin.CustomLoadPresetPrevNext(1, MStringT<60>());
+        EXPECT_EQ(Tree(User()), Tree(c.factory)) << c.factory;
+        std::string const first = Text(plugin.GetCustomPresetName(MStringT<60>()));
+        EXPECT_EQ(first, c.factory.filename() == "Presets" ? "Hall" : "Booth");
+        plugin.CustomLoadPresetPrevNext(1, MStringT<60>());
+        EXPECT_EQ(Text(plugin.GetCustomPresetName(MStringT<60>())), first) << "one preset of the main identifier";
+    }
+    // The machine-wide folder is also the module's global data folder: made
+    // empty (or holding data files) it does not hide the module's set; with
+    // presets it is the factory set.
+    MModule owner;
+    owner.SetModulePath(MPathText::Decode((lxvst / "Driftchamber.so").string()));
+    CustomPlugin plugin;
+    plugin.InitializeCustomPlugin();
+    plugin.UseModule(owner);
+    Write(Factory() / "GPU.xml", "<GPU/>");
+    EXPECT_EQ(Text(plugin.GetCustomPresetsPath("", 1)), (lxvst / "Driftchamber Presets").string());
+    Write(Factory() / "Installed.preset", "<preset/>");
+    EXPECT_EQ(Text(plugin.GetCustomPresetsPath("", 1)), Factory().string());
     EXPECT_TRUE(Errors.empty());
 }
 
