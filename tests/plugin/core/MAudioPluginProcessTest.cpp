@@ -29,7 +29,9 @@
 #include "streams/MMemoryStream.h"
 #include "support/plugin/HostHarness.h"
 #include "support/realtime/MAllocationTrap.h"
+#include "events/MRealTimeScope.h"
 #include "modulation/MController.h"
+#include "modulation/MMultiParameter.h"
 #include "modulators/MArp.h"
 #include "parameters/MParameterGain.h"
 #include "values/MValueGain.h"
@@ -1063,3 +1065,124 @@ TEST_F(PipelineTest, TheArpeggiatorAndMIDILearnAllocateNothingInTheBlock)
     EXPECT_GT(plugin->sent, 1000) << "the arpeggiator played";
 }
 } // namespace
+
+// The waiting writes' helpers, apart from the neighbours' in a unity build.
+namespace MAudioPluginProcessTestFile
+{
+namespace
+{
+// The probe with one multiparameter driving its level over the full range.
+class ResponseProbe : public ProbePlugin
+{
+public:
+    ResponseProbe() { CreateMultiParameters(1); }
+
+    MAudioPlugin::MMultiParameter& Response() { return *multiParameters[0]; }
+    void Link()
+    {
+        auto* link = new MAudioPlugin::MMultiParameterItem(this);
+        link->targetID = "Level";
+        link->UpdateParameterAssociation();
+        Response().Add(link);
+        Response().speed.SetParameterEdited(0.0);
+        Response().speed.SetParameterProcessing(0.0);
+    }
+    // A host change of the response's value as the audio thread makes it
+    // before a block (or, offThread, as the main thread makes it).
+    void Move(double ratio, bool offThread = false)
+    {
+        auto set = [&]
+        {
+            Response().GetParameter().SetParameterEdited(ratio);
+            Response().GetParameter().SetParameterProcessing(ratio);
+            Response().Process(false, false);
+        };
+        if (offThread)
+            set();
+        else
+        {
+            MRealTimeScope realTime;
+            set();
+        }
+    }
+};
+
+// The first sample of a render at or above the level given.
+long FirstAtLeast(std::vector<float> const& samples, float level)
+{
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        if (samples[i] >= level)
+            return static_cast<long>(i);
+    return -1;
+}
+} // namespace
+
+// A multiparameter's write that waits lands on the sample it is due at,
+// whatever the block: the block is cut there. Written off the audio thread,
+// or with no delay, it lands at once; a set-up lands the writes that wait.
+TEST_F(PipelineTest, AWaitingWriteLandsOnTheSampleItIsDueAt)
+{
+    struct Case
+    {
+        char const* name;
+        int delay;
+        int block;
+        bool offThread;
+        long lands;
+    } const cases[] = {
+        {"inside a block", 100, 64, false, 100},
+        {"on a block boundary", 128, 64, false, 128},
+        {"in the first block", 10, 256, false, 10},
+        {"longer than a block", 700, 256, false, 700},
+        {"no delay", 0, 64, false, 0},
+        {"off the audio thread", 100, 64, true, 0},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        adapter = std::make_unique<TestAdapter>();
+        auto* plugin = new ResponseProbe();
+        adapter->SetPlugin(*plugin, MStringT<60>("VST3"));
+        plugin->disableOnSilence = 0;
+        adapter->Prepare(48000.0, 2, 2, c.block);
+        plugin->Link();
+        plugin->Move(0.0);
+        adapter->Render(Silence(2, c.block), c.block);
+        plugin->Response().SetWriteDelay(c.delay);
+        plugin->subBlockOffsets.clear();
+        plugin->Move(1.0, c.offThread);
+        EXPECT_EQ(plugin->Response().HasWaitingWrites(), c.lands > 0);
+        std::vector<float> played;
+        for (int i = 0; i < 1024 / c.block; ++i)
+        {
+            std::vector<std::vector<float>> const out = adapter->Render(Silence(2, c.block), c.block);
+            played.insert(played.end(), out[0].begin(), out[0].end());
+        }
+        EXPECT_EQ(FirstAtLeast(played, 1.0f), c.lands);
+        EXPECT_EQ(FirstAtLeast(played, 1e-6f), c.lands) << "nothing moved before";
+        EXPECT_FALSE(plugin->Response().HasWaitingWrites());
+        EXPECT_EQ(plugin->waitingWriteSets, 0);
+        bool cut = false;
+        for (std::size_t i = 0; i < plugin->subBlockOffsets.size(); ++i)
+            cut = cut || plugin->subBlockOffsets[i] == c.lands % c.block;
+        EXPECT_TRUE(cut) << "a sub-block starts where the write lands";
+    }
+
+    // Writes that wait, and a set-up: they land with it.
+    adapter = std::make_unique<TestAdapter>();
+    auto* plugin = new ResponseProbe();
+    adapter->SetPlugin(*plugin, MStringT<60>("VST3"));
+    plugin->disableOnSilence = 0;
+    adapter->Prepare(48000.0, 2, 2, 64);
+    plugin->Link();
+    plugin->Move(0.0);
+    plugin->Response().SetWriteDelay(1000);
+    plugin->Move(0.5);
+    plugin->Move(1.0);
+    ASSERT_TRUE(plugin->Response().HasWaitingWrites());
+    adapter->Prepare(48000.0, 2, 2, 64);
+    EXPECT_FALSE(plugin->Response().HasWaitingWrites());
+    EXPECT_EQ(plugin->waitingWriteSets, 0);
+    EXPECT_EQ(plugin->level.edited.load(), 1.0) << "the newest write landed last";
+}
+} // namespace MAudioPluginProcessTestFile
