@@ -216,11 +216,7 @@ void MAudioPlugin::MMultiParameter::ApplyDueWrites(bool flush)
         Apply(input);
     }
     if (waitingCount == 0)
-    {
         waitingFirst = 0;
-        if (owner->waitingWriteSets > 0)
-            --owner->waitingWriteSets;
-    }
 }
 
 int MAudioPlugin::LimitToDueWrites(int limit)
@@ -239,8 +235,16 @@ int MAudioPlugin::LimitToDueWrites(int limit)
 
 void MAudioPlugin::ApplyDueWrites(bool flush)
 {
-    for (int i = 0; i < multiParameters.GetCount() && waitingWriteSets > 0; ++i)
-        multiParameters[i]->ApplyDueWrites(flush);
+    // Counted again: the count stays true also past a multiparameter that
+    // went with writes waiting.
+    int waiting = 0;
+    for (int i = 0; i < multiParameters.GetCount(); ++i)
+    {
+        MMultiParameter& multi = *multiParameters[i];
+        multi.ApplyDueWrites(flush);
+        waiting += multi.HasWaitingWrites() ? 1 : 0;
+    }
+    waitingWriteSets = waiting;
 }
 
 void MAudioPlugin::MMultiParameter::Apply(double input)

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <latch>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -1184,5 +1185,62 @@ TEST_F(PipelineTest, AWaitingWriteLandsOnTheSampleItIsDueAt)
     EXPECT_FALSE(plugin->Response().HasWaitingWrites());
     EXPECT_EQ(plugin->waitingWriteSets, 0);
     EXPECT_EQ(plugin->level.edited.load(), 1.0) << "the newest write landed last";
+}
+
+// Writes that wait on the audio thread while another thread sets the
+// plug-in up, changes the delay and processes the multiparameter at once:
+// the blocks allocate nothing, and once the other thread stopped every write
+// lands.
+TEST_F(PipelineTest, WaitingWritesBesideSetUpsAndEditsAllocateNothingAndAllLand)
+{
+    adapter = std::make_unique<TestAdapter>();
+    auto* plugin = new ResponseProbe();
+    adapter->SetPlugin(*plugin, MStringT<60>("VST3"));
+    plugin->disableOnSilence = 0;
+    adapter->Prepare(48000.0, 2, 2, 64);
+    plugin->Link();
+    plugin->Response().SetWriteDelay(100);
+    std::vector<float> left(64, 0.0f), right(64, 0.0f), outL(64), outR(64);
+    int const s = plugin->channelSlots;
+    std::vector<float*> in(static_cast<std::size_t>(s), nullptr), out(static_cast<std::size_t>(s), nullptr);
+    in[0] = left.data();
+    in[1] = right.data();
+    out[0] = outL.data();
+    out[1] = outR.data();
+    adapter->ProcessAudio(in.data(), out.data(), 64); // warm
+    std::atomic<bool> stop{false};
+    std::latch started(1);
+    std::thread editor(
+        [&]
+        {
+            started.count_down();
+            int i = 0;
+            while (!stop.load())
+            {
+                plugin->Response().SetWriteDelay(50 + (i % 4) * 50);
+                if (i % 3 == 0)
+                    plugin->Response().Process(false, false);
+                if (i % 40 == 0)
+                    adapter->Setup(false);
+                ++i;
+            }
+        });
+    started.wait();
+    long blockAllocations = 0;
+    for (int block = 0; block < 400; ++block)
+    {
+        MAllocationTrap trap;
+        plugin->Move((block % 10) / 10.0);
+        adapter->ProcessAudio(in.data(), out.data(), 64);
+        blockAllocations += trap.GetCount();
+    }
+    stop.store(true);
+    editor.join();
+    EXPECT_EQ(blockAllocations, 0);
+    for (int block = 0; block < 8; ++block)
+        adapter->ProcessAudio(in.data(), out.data(), 64);
+    EXPECT_FALSE(plugin->Response().HasWaitingWrites());
+    EXPECT_EQ(plugin->waitingWriteSets, 0);
+    EXPECT_NEAR(plugin->level.edited.load(), 0.9, 1e-9) << "the last move landed";
 }
 } // namespace MAudioPluginProcessTestFile
