@@ -61,6 +61,24 @@ protected:
     std::unique_ptr<TestAdapter> adapter;
 };
 
+// A stereo block's buffers and the pointer arrays the adapter takes (the
+// slots past the pair null).
+struct StereoBuffers
+{
+    StereoBuffers(int slots, int n, float leftValue, float rightValue)
+        : left(static_cast<std::size_t>(n), leftValue), right(static_cast<std::size_t>(n), rightValue),
+          outL(static_cast<std::size_t>(n)), outR(static_cast<std::size_t>(n)),
+          in(static_cast<std::size_t>(slots), nullptr), out(static_cast<std::size_t>(slots), nullptr)
+    {
+        in[0] = left.data();
+        in[1] = right.data();
+        out[0] = outL.data();
+        out[1] = outR.data();
+    }
+    std::vector<float> left, right, outL, outR;
+    std::vector<float*> in, out;
+};
+
 TEST_F(PipelineTest, CutsFallAtTheSubBlockSizeAndAtEvents)
 {
     ProbePlugin& plugin = Bind();
@@ -956,14 +974,10 @@ TEST_F(PipelineTest, ABlockAllocatesNothingWhileOtherThreadsEditSaveLoadAndSetUp
     plugin.forcedSubBlockSize = 16;
     adapter->Prepare(48000.0, 2, 2, 256);
     int const index = plugin.GetParameterIndex(plugin.level);
-    std::vector<float> left(256, 0.1f), right(256, 0.2f), outL(256), outR(256);
-    int const s = plugin.channelSlots;
-    std::vector<float*> in(static_cast<std::size_t>(s), nullptr), out(static_cast<std::size_t>(s), nullptr);
-    in[0] = left.data();
-    in[1] = right.data();
-    out[0] = outL.data();
-    out[1] = outR.data();
-    adapter->ProcessAudio(in.data(), out.data(), 256); // warm
+    StereoBuffers buffers(plugin.channelSlots, 256, 0.1f, 0.2f);
+    float** const in = buffers.in.data();
+    float** const out = buffers.out.data();
+    adapter->ProcessAudio(in, out, 256); // warm
     std::atomic<bool> stop{false};
     std::thread editor(
         [&]
@@ -992,7 +1006,7 @@ TEST_F(PipelineTest, ABlockAllocatesNothingWhileOtherThreadsEditSaveLoadAndSetUp
         MAllocationTrap trap;
         plugin.ProcessHostAutomationRequest(block % 200, index, (block % 10) / 10.0);
         plugin.ScheduleMIDIEvent(block % 256, note);
-        adapter->ProcessAudio(in.data(), out.data(), 256);
+        adapter->ProcessAudio(in, out, 256);
         blockAllocations += trap.GetCount();
     }
     stop.store(true);
@@ -1041,14 +1055,10 @@ TEST_F(PipelineTest, TheArpeggiatorAndMIDILearnAllocateNothingInTheBlock)
     nc.targetID = "Level";
     nc.UpdateParameterAssociation();
     nc.enabled.SetParameterEdited(1.0);
-    std::vector<float> left(256, 0.0f), right(256, 0.0f), outL(256), outR(256);
-    int const s = plugin->channelSlots;
-    std::vector<float*> in(static_cast<std::size_t>(s), nullptr), out(static_cast<std::size_t>(s), nullptr);
-    in[0] = left.data();
-    in[1] = right.data();
-    out[0] = outL.data();
-    out[1] = outR.data();
-    adapter->ProcessAudio(in.data(), out.data(), 256); // warm
+    StereoBuffers buffers(plugin->channelSlots, 256, 0.0f, 0.0f);
+    float** const in = buffers.in.data();
+    float** const out = buffers.out.data();
+    adapter->ProcessAudio(in, out, 256); // warm
     long blockAllocations = 0;
     for (int block = 0; block < 200; ++block)
     {
@@ -1059,7 +1069,7 @@ TEST_F(PipelineTest, TheArpeggiatorAndMIDILearnAllocateNothingInTheBlock)
         plugin->ScheduleMIDIEvent(block % 256, note);
         plugin->ScheduleMIDIEvent((block * 7) % 256, cc);
         plugin->ScheduleMIDIEvent((block * 13) % 256, bend);
-        adapter->ProcessAudio(in.data(), out.data(), 256);
+        adapter->ProcessAudio(in, out, 256);
         blockAllocations += trap.GetCount();
     }
     EXPECT_EQ(blockAllocations, 0);
@@ -1189,8 +1199,8 @@ TEST_F(PipelineTest, AWaitingWriteLandsOnTheSampleItIsDueAt)
 
 // Writes that wait on the audio thread while another thread sets the
 // plug-in up, changes the delay and processes the multiparameter at once:
-// the blocks allocate nothing, and once the other thread stopped every write
-// lands.
+// the blocks allocate nothing, and once the other thread stopped a write
+// that waits lands.
 TEST_F(PipelineTest, WaitingWritesBesideSetUpsAndEditsAllocateNothingAndAllLand)
 {
     adapter = std::make_unique<TestAdapter>();
@@ -1200,14 +1210,10 @@ TEST_F(PipelineTest, WaitingWritesBesideSetUpsAndEditsAllocateNothingAndAllLand)
     adapter->Prepare(48000.0, 2, 2, 64);
     plugin->Link();
     plugin->Response().SetWriteDelay(100);
-    std::vector<float> left(64, 0.0f), right(64, 0.0f), outL(64), outR(64);
-    int const s = plugin->channelSlots;
-    std::vector<float*> in(static_cast<std::size_t>(s), nullptr), out(static_cast<std::size_t>(s), nullptr);
-    in[0] = left.data();
-    in[1] = right.data();
-    out[0] = outL.data();
-    out[1] = outR.data();
-    adapter->ProcessAudio(in.data(), out.data(), 64); // warm
+    StereoBuffers buffers(plugin->channelSlots, 64, 0.0f, 0.0f);
+    float** const in = buffers.in.data();
+    float** const out = buffers.out.data();
+    adapter->ProcessAudio(in, out, 64); // warm
     std::atomic<bool> stop{false};
     std::latch started(1);
     std::thread editor(
@@ -1231,16 +1237,20 @@ TEST_F(PipelineTest, WaitingWritesBesideSetUpsAndEditsAllocateNothingAndAllLand)
     {
         MAllocationTrap trap;
         plugin->Move((block % 10) / 10.0);
-        adapter->ProcessAudio(in.data(), out.data(), 64);
+        adapter->ProcessAudio(in, out, 64);
         blockAllocations += trap.GetCount();
     }
     stop.store(true);
     editor.join();
     EXPECT_EQ(blockAllocations, 0);
+    // The other thread's last processing may have taken a host value older
+    // than the blocks' last move (as it may without a wait): one more move.
+    plugin->Move(0.9);
+    EXPECT_TRUE(plugin->Response().HasWaitingWrites());
     for (int block = 0; block < 8; ++block)
-        adapter->ProcessAudio(in.data(), out.data(), 64);
+        adapter->ProcessAudio(in, out, 64);
     EXPECT_FALSE(plugin->Response().HasWaitingWrites());
     EXPECT_EQ(plugin->waitingWriteSets, 0);
-    EXPECT_NEAR(plugin->level.edited.load(), 0.9, 1e-9) << "the last move landed";
+    EXPECT_NEAR(plugin->level.edited.load(), 0.9, 1e-9);
 }
 } // namespace MAudioPluginProcessTestFile

@@ -4,10 +4,12 @@
 // between them, so a step of "In" must reach "Out" as late as the signal
 // does: the dry path's output stays at its level through the step. Checked
 // on the input itself delayed by the reported latency (the dry path alone
-// is the input at a gain), at three rates and two block sizes, for steps up,
-// down and within the range: every 10 ms window of the output keeps the
-// level of the input's window within 0.5 dB, and so does every sample,
-// apart from the one block in which both gains ramp to their new values.
+// is the input at a gain), at three rates and three block sizes (one that
+// does not divide the latency, so that "Out" changes inside a host block),
+// for steps up, down and within the range: every 10 ms window of the
+// output keeps the level of the input's window within 0.5 dB, and so does
+// every sample, apart from the one block in which both gains ramp to their
+// new values.
 
 #include <gtest/gtest.h>
 
@@ -116,7 +118,7 @@ TEST_F(ProductLinkIO, AStepOfInKeepsTheDryPathAtItsLevel)
 {
     Step const steps[] = {{0.0, 1.0}, {1.0, 0.0}, {0.5, 0.9}};
     for (double rate : {44100.0, 48000.0, 96000.0})
-        for (int block : {32, 1024})
+        for (int block : {32, 1000, 1024})
             for (Step const& s : steps)
             {
                 SCOPED_TRACE(testing::Message()
