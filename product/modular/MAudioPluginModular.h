@@ -278,9 +278,10 @@ public:
     // that both changes act on the same samples (a level the control moves
     // at the input and its response restores at the output stays put).
     // Found from the links after an arrangement load; the delays follow
-    // every schedule that is installed. The row of the grid module a
-    // parameter belongs to (one nested in a grid module counts as that grid
-    // module), -1 for none. Main thread.
+    // every schedule that is installed.
+    //
+    // The row of the grid module a parameter belongs to (one nested in a
+    // grid module counts as that grid module), -1 for none. Main thread.
     int GetRowOfParameter(MParameter const& parameter) const;
     // The responses: the multiparameter's position in the list, the row of
     // the driving control's latest module and the row of the response's
