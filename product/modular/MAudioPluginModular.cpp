@@ -188,6 +188,7 @@ void MAudioPluginModular::Install(Schedule* schedule, bool direct)
     }
     if (!direct && old != nullptr)
         CopyLatencyLines(*old, *schedule);
+    ApplyResponseDelays(*schedule);
     running = schedule;
     gridGeneration.fetch_add(1, std::memory_order_acq_rel);
 }

@@ -93,6 +93,8 @@ public:
         std::uint8_t highestNote = 127;
     };
 
+    static constexpr int RowCount = 16;
+
     // One compiled schedule: the processors in order, the pass-through flags
     // per lane, the output taps, the clear-before-taps flag, the latency and
     // the modules' routing. Immutable once handed over.
@@ -108,6 +110,10 @@ public:
         MStaticList<OutputTap, 0> outputTaps;
         MStaticList<ModuleRouting, 0> modules;
         std::int32_t latency = 0;
+        // Per row, the samples of latency the rows above it add: when a
+        // change at a module of that row meets the signal a change at row 0
+        // met (the last entry: the grid's latency).
+        std::int32_t rowStarts[RowCount + 1] = {};
         std::uint8_t clearBeforeTaps = 0;
         // Made beside running blocks: the modules it adds fade in and those
         // it drops fade out before it is swapped in.
@@ -144,7 +150,6 @@ public:
         int slots = 0;
     };
 
-    static constexpr int RowCount = 16;
     static constexpr int MaxLanes = 64;
     static constexpr int FeedbackChannels = 16;
     // The longest block the lane buffers are sized for at least.
@@ -265,6 +270,36 @@ public:
     bool IsParameterOfAbsentModule(MStringT<60> const& id) override;
     // Reports every multiparameter link whose target was not found.
     void ReportUnresolvedLinks();
+
+    // ---- responses that wait for the signal ---------------------------------
+    // A multiparameter that moves grid modules and, through a link to
+    // another multiparameter (a response), modules further down the grid:
+    // the response's writes wait by the latency the rows between add, so
+    // that both changes act on the same samples (a level the control moves
+    // at the input and its response restores at the output stays put).
+    // Found from the links after an arrangement load; the delays follow
+    // every schedule that is installed.
+    //
+    // The row of the grid module a parameter belongs to (one nested in a
+    // grid module counts as that grid module), -1 for none. Main thread.
+    int GetRowOfParameter(MParameter const& parameter) const;
+    // The responses: the multiparameter's position in the list, the row of
+    // the driving control's latest module and the row of the response's
+    // earliest one.
+    struct ResponseAlignment
+    {
+        std::int32_t response = -1;
+        std::int32_t fromRow = 0;
+        std::int32_t toRow = 0;
+    };
+    MStaticList<ResponseAlignment, 0> responseAlignments;
+    // Finds the responses from the links (the former ones' delays back to
+    // 0) and gives them the delays of the schedule that plays. Main thread,
+    // under the processing and store locks.
+    void AlignResponses();
+    // The responses' delays from a schedule's rows. Where it is installed:
+    // the audio thread, or under the processing lock.
+    void ApplyResponseDelays(Schedule const& schedule);
 
     MModularLoadReport loadReport;
     // The full names of the modules the last load could not create.

@@ -198,6 +198,7 @@ MAudioPluginModular::Schedule* MAudioPluginModular::Compile(bool crossfade, bool
     int nextProducingRow[MaxLanes];
     for (int r = 0; r < RowCount; ++r)
     {
+        schedule->rowStarts[r] = total;
         usedMasks[r] = 0;
         int largest = 0;
         for (int x = 0; x < lanes; ++x)
@@ -363,6 +364,7 @@ MAudioPluginModular::Schedule* MAudioPluginModular::Compile(bool crossfade, bool
 
     gridLatency = total;
     schedule->latency = total;
+    schedule->rowStarts[RowCount] = total;
     // Nothing wrote the output directly or by pass-through: it is cleared
     // before the taps (if any) are added, also without latency.
     schedule->clearBeforeTaps = (total > 0 || !outputWritten) ? 1 : 0;

@@ -249,6 +249,7 @@ void MAudioPluginModular::Store(MXmlStore& store)
     }
     MAudioPlugin::Store(store);
     ReportUnresolvedLinks();
+    AlignResponses();
     // The problems reach the user once the load is over, on the main thread.
     if (GetNestingDepth() == 1)
         loadReport.Post();

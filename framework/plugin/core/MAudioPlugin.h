@@ -868,7 +868,26 @@ public:
     std::uint32_t multiParameterScanRevision = 0;
     bool multiParameterScanQuiet = false;
 
+    // The processing samples that ran through the plug-in since it was made:
+    // the clock that a multiparameter's waiting writes fall due by. Advanced
+    // after every sub-block; it stands still while no audio is processed.
+    // Audio thread (read by a multiparameter that makes a write wait).
+    std::int64_t GetSampleClock() const noexcept { return sampleClock; }
+    // How many multiparameters hold writes that wait; under the automation
+    // lock (the block holds it, and so does every multiparameter's Process).
+    std::int32_t waitingWriteSets = 0;
+    // limit, or the samples from the clock to the next waiting write due
+    // after it when that is sooner: a sub-block ends where a write is due.
+    // Audio thread, automation lock held.
+    int LimitToDueWrites(int limit);
+    // Every multiparameter's writes due by the clock (all of them with
+    // flush, whatever their time: a set-up leaves no signal in flight).
+    // Audio thread at a sub-block boundary, or set-up; automation lock held.
+    void ApplyDueWrites(bool flush);
+
 private:
+    std::int64_t sampleClock = 0;
+
     // Sets up a new editor window under the editor lock: its window flags,
     // the focus, the style of a top-level plug-in's window, the focus chain
     // and its initialisation. Called by CreatePluginWindow only.

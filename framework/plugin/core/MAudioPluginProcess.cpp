@@ -768,7 +768,7 @@ void MAudioPlugin::OnDisableDisableOnSilence(MOnNotifyParams&)
     // then moves nothing, the cuts below find the whole block and the
     // transport is put back as they put it back.
     if (mode == MChannelMode::LeftRight && !auditionDifference && midiEventQueue.GetCount() == 0 && automationIdle() &&
-        !HasBaseFlag(BaseFlagFlushRequested) && subBlockSize >= n)
+        !HasBaseFlag(BaseFlagFlushRequested) && subBlockSize >= n && waitingWriteSets == 0)
     {
         subBlockOffset = 0;
         std::int64_t const startSample = midiState.samplePosition;
@@ -931,6 +931,8 @@ void MAudioPlugin::RunSubBlocks(BlockFrame const& f, float** moduleIn, float** m
     int first = automationIdle() && !HasBaseFlag(BaseFlagFlushRequested)
                     ? Smaller(subBlockSize, n)
                     : InterpolationPrepare(n, subBlockSize, fineSubBlockSize);
+    if (waitingWriteSets > 0)
+        first = LimitToDueWrites(first);
     if (first < 1)
         first = 1;
     // An empty queue (the usual block) has nothing to sort or hand out.
@@ -955,6 +957,8 @@ void MAudioPlugin::RunSubBlocks(BlockFrame const& f, float** moduleIn, float** m
             ProcessesMIDINow(n, false);
         if (!automationIdle())
             InterpolationProcess(n, n);
+        if (waitingWriteSets > 0)
+            ApplyDueWrites(false);
         ProcessAudio(moduleIn, moduleOut, n);
     }
     else
@@ -972,10 +976,18 @@ void MAudioPlugin::RunSubBlocks(BlockFrame const& f, float** moduleIn, float** m
             int length = next < remaining ? next : remaining;
             if (length < 1)
                 length = 1;
+            // A sub-block ends where a waiting write is due (before the MIDI
+            // positions move on by its length).
+            if (waitingWriteSets > 0)
+                length = LimitToDueWrites(length);
             length = ProcessesMIDINow(length, true);
             if (length < 1)
                 length = 1;
             next = automationIdle() ? subBlockSize : InterpolationProcess(length, subBlockSize);
+            // A waiting write lands at the start of the sub-block it is due
+            // at, after the automation that moved its source.
+            if (waitingWriteSets > 0)
+                ApplyDueWrites(false);
             ProcessAudio(inputs > 0 ? localIn : nullptr, localOut, length);
             remaining -= length;
             if (remaining <= 0)
@@ -1234,6 +1246,7 @@ void MAudioPlugin::PreProcessAudioInitial(int)
         ProcessAudio_Finish(out, n);
     }
     MCATCHALL("MAudioPlugin::ProcessAudio_Finish")
+    sampleClock += n;
 }
 
 // A failing sub-block is silent rather than left with whatever its buffers

@@ -126,6 +126,10 @@ void MAudioPlugin::Setup_Locked()
             manager->SetMaximumBlock(std::max(maxBlockSize, effectiveMaxBlockSize) * k);
         blockLength = 0;
         previousPosition = -1.0;
+        // Nothing is in flight after a set-up: writes that waited for the
+        // signal to reach their targets land now.
+        if (waitingWriteSets > 0)
+            ApplyDueWrites(true);
 
         // Channel layout.
         int mode = channelMode;

@@ -267,6 +267,25 @@ public:
     // Processing that could not take its locks on the audio thread.
     bool IsProcessPending() const { return processPending.load(std::memory_order_relaxed); }
 
+    // ---- writes that wait --------------------------------------------------
+    // The samples of the owner's clock by which the links' writes that
+    // Process makes on the audio thread wait (0, the usual: written at
+    // once). A response whose targets process the signal later than those
+    // of the control that drives it waits for the signal to get there, so
+    // that both changes meet the same samples. Not stored: the owner sets
+    // it whenever its processing's latency changes. Any thread.
+    void SetWriteDelay(int samples) noexcept;
+    int GetWriteDelay() const noexcept { return writeDelay.load(std::memory_order_relaxed); }
+    // Applies the waiting writes due by the owner's clock (every one with
+    // flush), oldest first, as Process would have applied them. A busy set
+    // lock leaves them for the next boundary. Audio thread at a sub-block
+    // boundary, or set-up; the owner's automation lock held.
+    void ApplyDueWrites(bool flush);
+    // The clock time of the oldest waiting write (the soonest due); none
+    // waiting: the largest time. Automation lock held.
+    std::int64_t GetNextDueWrite() const noexcept;
+    bool HasWaitingWrites() const noexcept { return waitingCount > 0; }
+
     // ---- texts and automation ---------------------------------------------
     MStringT<60> GetRatioText(double ratio);
     double ParseRatioText(MStringT<60> const& text);
@@ -442,6 +461,26 @@ private:
         // Initial-exec: read without a call, also in a loaded module.
         [[gnu::tls_model("initial-exec")]] static inline constinit thread_local ThreadGuard* innermost = nullptr;
     };
+
+    // Waiting writes: the clock time each falls due at and the input Apply
+    // takes then, in a ring in the order they were made (their times never
+    // fall: a shorter delay waits for the writes before it). A ring that is
+    // full takes a newer input into its newest write. Automation lock.
+    struct WaitingWrite
+    {
+        std::int64_t due;
+        double input;
+    };
+    static constexpr int MaxWaitingWrites = 128;
+    // Process's write of input: kept for later when the delay asks for it
+    // on the audio thread, else applied now (and what waited is dropped: it
+    // is older than this). Both locks held.
+    void ApplyOrWait(double input);
+    void DropWaitingWrites() noexcept;
+    WaitingWrite waitingWrites[MaxWaitingWrites] = {};
+    int waitingFirst = 0;
+    int waitingCount = 0;
+    std::atomic<std::int32_t> writeDelay{0};
 
     std::atomic<double> smoothed{0.5};
     std::atomic<std::uint8_t> transitionRunning{0};

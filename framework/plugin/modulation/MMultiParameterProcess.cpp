@@ -7,6 +7,7 @@
 #include "threads/MSynchronizer.h"
 
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -138,13 +139,112 @@ bool MAudioPlugin::MMultiParameter::Process(char notify, char immediate)
         }
         processPending.store(false, std::memory_order_relaxed);
         NoteStateWritten();
-        Apply(n);
+        ApplyOrWait(n);
     }
 
     if (notify)
         parameter.NotifyChanged(true, false, true);
     parameter.QueueEditedChange();
     return true;
+}
+
+void MAudioPlugin::MMultiParameter::SetWriteDelay(int samples) noexcept
+{
+    writeDelay.store(samples > 0 ? samples : 0, std::memory_order_relaxed);
+}
+
+void MAudioPlugin::MMultiParameter::ApplyOrWait(double input)
+{
+    int const delay = GetWriteDelay();
+    if (delay <= 0 || owner == nullptr || !MRealTimeScope::IsActive())
+    {
+        DropWaitingWrites();
+        Apply(input);
+        return;
+    }
+    std::int64_t due = owner->GetSampleClock() + delay;
+    if (waitingCount >= MaxWaitingWrites)
+    {
+        waitingWrites[(waitingFirst + waitingCount - 1) % MaxWaitingWrites].input = input;
+        return;
+    }
+    if (waitingCount > 0)
+    {
+        std::int64_t const newest = waitingWrites[(waitingFirst + waitingCount - 1) % MaxWaitingWrites].due;
+        if (due < newest)
+            due = newest;
+    }
+    else
+        ++owner->waitingWriteSets;
+    waitingWrites[(waitingFirst + waitingCount) % MaxWaitingWrites] = WaitingWrite{due, input};
+    ++waitingCount;
+}
+
+void MAudioPlugin::MMultiParameter::DropWaitingWrites() noexcept
+{
+    if (waitingCount == 0)
+        return;
+    waitingCount = 0;
+    waitingFirst = 0;
+    if (owner != nullptr && owner->waitingWriteSets > 0)
+        --owner->waitingWriteSets;
+}
+
+std::int64_t MAudioPlugin::MMultiParameter::GetNextDueWrite() const noexcept
+{
+    return waitingCount > 0 ? waitingWrites[waitingFirst].due : std::numeric_limits<std::int64_t>::max();
+}
+
+void MAudioPlugin::MMultiParameter::ApplyDueWrites(bool flush)
+{
+    if (waitingCount == 0 || owner == nullptr)
+        return;
+    std::int64_t const now = owner->GetSampleClock();
+    if (!flush && waitingWrites[waitingFirst].due > now)
+        return;
+    ThreadGuard guard(this);
+    if (!guard.entered)
+        return;
+    MProcessLocks locks(&owner->GetAutomationLock(), GetLock());
+    if (!locks.IsHolding())
+        return;
+    while (waitingCount > 0 && (flush || waitingWrites[waitingFirst].due <= now))
+    {
+        double const input = waitingWrites[waitingFirst].input;
+        waitingFirst = (waitingFirst + 1) % MaxWaitingWrites;
+        --waitingCount;
+        Apply(input);
+    }
+    if (waitingCount == 0)
+        waitingFirst = 0;
+}
+
+int MAudioPlugin::LimitToDueWrites(int limit)
+{
+    for (int i = 0; i < multiParameters.GetCount(); ++i)
+    {
+        MMultiParameter const& multi = *multiParameters[i];
+        if (!multi.HasWaitingWrites())
+            continue;
+        std::int64_t const until = multi.GetNextDueWrite() - sampleClock;
+        if (until > 0 && until < limit)
+            limit = static_cast<int>(until);
+    }
+    return limit;
+}
+
+void MAudioPlugin::ApplyDueWrites(bool flush)
+{
+    // Counted again: the count stays true also past a multiparameter that
+    // went with writes waiting.
+    int waiting = 0;
+    for (int i = 0; i < multiParameters.GetCount(); ++i)
+    {
+        MMultiParameter& multi = *multiParameters[i];
+        multi.ApplyDueWrites(flush);
+        waiting += multi.HasWaitingWrites() ? 1 : 0;
+    }
+    waitingWriteSets = waiting;
 }
 
 void MAudioPlugin::MMultiParameter::Apply(double input)

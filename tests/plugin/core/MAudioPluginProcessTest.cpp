@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <latch>
 #include <memory>
 #include <new>
 #include <sstream>
@@ -29,7 +30,9 @@
 #include "streams/MMemoryStream.h"
 #include "support/plugin/HostHarness.h"
 #include "support/realtime/MAllocationTrap.h"
+#include "events/MRealTimeScope.h"
 #include "modulation/MController.h"
+#include "modulation/MMultiParameter.h"
 #include "modulators/MArp.h"
 #include "parameters/MParameterGain.h"
 #include "values/MValueGain.h"
@@ -56,6 +59,24 @@ protected:
     ManualTimer timer;
     MessageCapture messages;
     std::unique_ptr<TestAdapter> adapter;
+};
+
+// A stereo block's buffers and the pointer arrays the adapter takes (the
+// slots past the pair null).
+struct StereoBuffers
+{
+    StereoBuffers(int slots, int n, float leftValue, float rightValue)
+        : left(static_cast<std::size_t>(n), leftValue), right(static_cast<std::size_t>(n), rightValue),
+          outL(static_cast<std::size_t>(n)), outR(static_cast<std::size_t>(n)),
+          in(static_cast<std::size_t>(slots), nullptr), out(static_cast<std::size_t>(slots), nullptr)
+    {
+        in[0] = left.data();
+        in[1] = right.data();
+        out[0] = outL.data();
+        out[1] = outR.data();
+    }
+    std::vector<float> left, right, outL, outR;
+    std::vector<float*> in, out;
 };
 
 TEST_F(PipelineTest, CutsFallAtTheSubBlockSizeAndAtEvents)
@@ -953,14 +974,10 @@ TEST_F(PipelineTest, ABlockAllocatesNothingWhileOtherThreadsEditSaveLoadAndSetUp
     plugin.forcedSubBlockSize = 16;
     adapter->Prepare(48000.0, 2, 2, 256);
     int const index = plugin.GetParameterIndex(plugin.level);
-    std::vector<float> left(256, 0.1f), right(256, 0.2f), outL(256), outR(256);
-    int const s = plugin.channelSlots;
-    std::vector<float*> in(static_cast<std::size_t>(s), nullptr), out(static_cast<std::size_t>(s), nullptr);
-    in[0] = left.data();
-    in[1] = right.data();
-    out[0] = outL.data();
-    out[1] = outR.data();
-    adapter->ProcessAudio(in.data(), out.data(), 256); // warm
+    StereoBuffers buffers(plugin.channelSlots, 256, 0.1f, 0.2f);
+    float** const in = buffers.in.data();
+    float** const out = buffers.out.data();
+    adapter->ProcessAudio(in, out, 256); // warm
     std::atomic<bool> stop{false};
     std::thread editor(
         [&]
@@ -989,7 +1006,7 @@ TEST_F(PipelineTest, ABlockAllocatesNothingWhileOtherThreadsEditSaveLoadAndSetUp
         MAllocationTrap trap;
         plugin.ProcessHostAutomationRequest(block % 200, index, (block % 10) / 10.0);
         plugin.ScheduleMIDIEvent(block % 256, note);
-        adapter->ProcessAudio(in.data(), out.data(), 256);
+        adapter->ProcessAudio(in, out, 256);
         blockAllocations += trap.GetCount();
     }
     stop.store(true);
@@ -1038,14 +1055,10 @@ TEST_F(PipelineTest, TheArpeggiatorAndMIDILearnAllocateNothingInTheBlock)
     nc.targetID = "Level";
     nc.UpdateParameterAssociation();
     nc.enabled.SetParameterEdited(1.0);
-    std::vector<float> left(256, 0.0f), right(256, 0.0f), outL(256), outR(256);
-    int const s = plugin->channelSlots;
-    std::vector<float*> in(static_cast<std::size_t>(s), nullptr), out(static_cast<std::size_t>(s), nullptr);
-    in[0] = left.data();
-    in[1] = right.data();
-    out[0] = outL.data();
-    out[1] = outR.data();
-    adapter->ProcessAudio(in.data(), out.data(), 256); // warm
+    StereoBuffers buffers(plugin->channelSlots, 256, 0.0f, 0.0f);
+    float** const in = buffers.in.data();
+    float** const out = buffers.out.data();
+    adapter->ProcessAudio(in, out, 256); // warm
     long blockAllocations = 0;
     for (int block = 0; block < 200; ++block)
     {
@@ -1056,10 +1069,188 @@ TEST_F(PipelineTest, TheArpeggiatorAndMIDILearnAllocateNothingInTheBlock)
         plugin->ScheduleMIDIEvent(block % 256, note);
         plugin->ScheduleMIDIEvent((block * 7) % 256, cc);
         plugin->ScheduleMIDIEvent((block * 13) % 256, bend);
-        adapter->ProcessAudio(in.data(), out.data(), 256);
+        adapter->ProcessAudio(in, out, 256);
         blockAllocations += trap.GetCount();
     }
     EXPECT_EQ(blockAllocations, 0);
     EXPECT_GT(plugin->sent, 1000) << "the arpeggiator played";
 }
 } // namespace
+
+// The waiting writes' helpers, apart from the neighbours' in a unity build.
+namespace MAudioPluginProcessTestFile
+{
+namespace
+{
+// The probe with one multiparameter driving its level over the full range.
+class ResponseProbe : public ProbePlugin
+{
+public:
+    ResponseProbe() { CreateMultiParameters(1); }
+
+    MAudioPlugin::MMultiParameter& Response() { return *multiParameters[0]; }
+    void Link()
+    {
+        auto* link = new MAudioPlugin::MMultiParameterItem(this);
+        link->targetID = "Level";
+        link->UpdateParameterAssociation();
+        Response().Add(link);
+        Response().speed.SetParameterEdited(0.0);
+        Response().speed.SetParameterProcessing(0.0);
+    }
+    // A host change of the response's value as the audio thread makes it
+    // before a block (or, offThread, as the main thread makes it).
+    void Move(double ratio, bool offThread = false)
+    {
+        auto set = [&]
+        {
+            Response().GetParameter().SetParameterEdited(ratio);
+            Response().GetParameter().SetParameterProcessing(ratio);
+            Response().Process(false, false);
+        };
+        if (offThread)
+            set();
+        else
+        {
+            MRealTimeScope realTime;
+            set();
+        }
+    }
+};
+
+// The first sample of a render at or above the level given.
+long FirstAtLeast(std::vector<float> const& samples, float level)
+{
+    for (std::size_t i = 0; i < samples.size(); ++i)
+        if (samples[i] >= level)
+            return static_cast<long>(i);
+    return -1;
+}
+} // namespace
+
+// A multiparameter's write that waits lands on the sample it is due at,
+// whatever the block: the block is cut there. Written off the audio thread,
+// or with no delay, it lands at once; a set-up lands the writes that wait.
+TEST_F(PipelineTest, AWaitingWriteLandsOnTheSampleItIsDueAt)
+{
+    struct Case
+    {
+        char const* name;
+        int delay;
+        int block;
+        bool offThread;
+        long lands;
+    } const cases[] = {
+        {"inside a block", 100, 64, false, 100},
+        {"on a block boundary", 128, 64, false, 128},
+        {"in the first block", 10, 256, false, 10},
+        {"longer than a block", 700, 256, false, 700},
+        {"no delay", 0, 64, false, 0},
+        {"off the audio thread", 100, 64, true, 0},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        adapter = std::make_unique<TestAdapter>();
+        auto* plugin = new ResponseProbe();
+        adapter->SetPlugin(*plugin, MStringT<60>("VST3"));
+        plugin->disableOnSilence = 0;
+        adapter->Prepare(48000.0, 2, 2, c.block);
+        plugin->Link();
+        plugin->Move(0.0);
+        adapter->Render(Silence(2, c.block), c.block);
+        plugin->Response().SetWriteDelay(c.delay);
+        plugin->subBlockOffsets.clear();
+        plugin->Move(1.0, c.offThread);
+        EXPECT_EQ(plugin->Response().HasWaitingWrites(), c.lands > 0);
+        std::vector<float> played;
+        for (int i = 0; i < 1024 / c.block; ++i)
+        {
+            std::vector<std::vector<float>> const out = adapter->Render(Silence(2, c.block), c.block);
+            played.insert(played.end(), out[0].begin(), out[0].end());
+        }
+        EXPECT_EQ(FirstAtLeast(played, 1.0f), c.lands);
+        EXPECT_EQ(FirstAtLeast(played, 1e-6f), c.lands) << "nothing moved before";
+        EXPECT_FALSE(plugin->Response().HasWaitingWrites());
+        EXPECT_EQ(plugin->waitingWriteSets, 0);
+        bool cut = false;
+        for (std::size_t i = 0; i < plugin->subBlockOffsets.size(); ++i)
+            cut = cut || plugin->subBlockOffsets[i] == c.lands % c.block;
+        EXPECT_TRUE(cut) << "a sub-block starts where the write lands";
+    }
+
+    // Writes that wait, and a set-up: they land with it.
+    adapter = std::make_unique<TestAdapter>();
+    auto* plugin = new ResponseProbe();
+    adapter->SetPlugin(*plugin, MStringT<60>("VST3"));
+    plugin->disableOnSilence = 0;
+    adapter->Prepare(48000.0, 2, 2, 64);
+    plugin->Link();
+    plugin->Move(0.0);
+    plugin->Response().SetWriteDelay(1000);
+    plugin->Move(0.5);
+    plugin->Move(1.0);
+    ASSERT_TRUE(plugin->Response().HasWaitingWrites());
+    adapter->Prepare(48000.0, 2, 2, 64);
+    EXPECT_FALSE(plugin->Response().HasWaitingWrites());
+    EXPECT_EQ(plugin->waitingWriteSets, 0);
+    EXPECT_EQ(plugin->level.edited.load(), 1.0) << "the newest write landed last";
+}
+
+// Writes that wait on the audio thread while another thread sets the
+// plug-in up, changes the delay and processes the multiparameter at once:
+// the blocks allocate nothing, and once the other thread stopped a write
+// that waits lands.
+TEST_F(PipelineTest, WaitingWritesBesideSetUpsAndEditsAllocateNothingAndAllLand)
+{
+    adapter = std::make_unique<TestAdapter>();
+    auto* plugin = new ResponseProbe();
+    adapter->SetPlugin(*plugin, MStringT<60>("VST3"));
+    plugin->disableOnSilence = 0;
+    adapter->Prepare(48000.0, 2, 2, 64);
+    plugin->Link();
+    plugin->Response().SetWriteDelay(100);
+    StereoBuffers buffers(plugin->channelSlots, 64, 0.0f, 0.0f);
+    float** const in = buffers.in.data();
+    float** const out = buffers.out.data();
+    adapter->ProcessAudio(in, out, 64); // warm
+    std::atomic<bool> stop{false};
+    std::latch started(1);
+    std::thread editor(
+        [&]
+        {
+            started.count_down();
+            int i = 0;
+            while (!stop.load())
+            {
+                plugin->Response().SetWriteDelay(50 + (i % 4) * 50);
+                if (i % 3 == 0)
+                    plugin->Response().Process(false, false);
+                if (i % 40 == 0)
+                    adapter->Setup(false);
+                ++i;
+            }
+        });
+    started.wait();
+    long blockAllocations = 0;
+    for (int block = 0; block < 400; ++block)
+    {
+        MAllocationTrap trap;
+        plugin->Move((block % 10) / 10.0);
+        adapter->ProcessAudio(in, out, 64);
+        blockAllocations += trap.GetCount();
+    }
+    stop.store(true);
+    editor.join();
+    EXPECT_EQ(blockAllocations, 0);
+    // The other thread's last processing may have taken a host value older
+    // than the blocks' last move (as it may without a wait): one more move.
+    plugin->Move(0.9);
+    EXPECT_TRUE(plugin->Response().HasWaitingWrites());
+    for (int block = 0; block < 8; ++block)
+        adapter->ProcessAudio(in, out, 64);
+    EXPECT_FALSE(plugin->Response().HasWaitingWrites());
+    EXPECT_EQ(plugin->waitingWriteSets, 0);
+    EXPECT_NEAR(plugin->level.edited.load(), 0.9, 1e-9);
+}
+} // namespace MAudioPluginProcessTestFile
