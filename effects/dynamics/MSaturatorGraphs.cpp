@@ -11,8 +11,7 @@ void MSaturatorPlugin::GraphType::Prepare()
 {
     if (saturator == nullptr)
         return;
-    MSaturation const& voice = saturator->builtInVoice.shaper;
-    shaper.Initialize(voice.type, voice.threshold, 1, 0);
+    shaper.Initialize(saturator->GetShownShaperType(), saturator->GetShownShaperThreshold(), 1, 0);
     shaper.amount = 1.0f;
     shaper.evenHarmonics = 0.0f;
 }

@@ -10,7 +10,8 @@
 // The shaper's transfer curve for input levels 0..1 (both axes 0..1,
 // following the editor's zoom): the pure curve of the current Mode and
 // Threshold, without drive, depth or even harmonics. Paint sets up the
-// graph's own shaper from the built-in voice's; GetValue is that shaper at
+// graph's own shaper from the built-in voice's published mode and threshold
+// (MSaturatorPlugin::PublishShaper); GetValue is that shaper at
 // one level. Drawn by MFunctionGraphT (a 30 % fill to 0 under a line two
 // standard units wide, in the shape colour). Main thread.
 class MSaturatorPlugin::GraphType : public MGraphWithRangesBase

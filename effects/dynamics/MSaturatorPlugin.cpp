@@ -369,6 +369,7 @@ void MSaturatorPlugin::AnyChangeNotify()
     if (fullVariant)
         saturationOn = m < MSaturationMode::Disabled;
     builtInVoice.shaper.Initialize(m, t * t, 1, AntialiasingRequest());
+    PublishShaper();
     if (companderAvailable)
     {
         bool const on = companderGroup.IsOn();
@@ -538,6 +539,8 @@ void MSaturatorPlugin::ProcessSaturator(MVoice& voice, float** in, float** out, 
     {
         double const t = threshold.GetProcessingValue();
         shaper.Initialize(ModeIndex(), t * t, 1, AntialiasingRequest());
+        if (&voice == &builtInVoice)
+            PublishShaper();
         if (shaper.type != voice.statesType || shaper.threshold != voice.statesThreshold ||
             shaper.antialiasing != voice.statesAntialiasing)
         {

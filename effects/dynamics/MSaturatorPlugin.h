@@ -224,6 +224,17 @@ public:
     MGraphEditor* GetGraphEditor() const noexcept { return graphEditor; }
     // The framework's step, then the level line follows the input level.
     void ProcessUpdate() override;
+    // The built-in voice shaper's mode and threshold as last configured, for
+    // the curve on the main thread: the shaper itself is rewritten by every
+    // block, so the graph reads these copies. Written wherever the built-in
+    // shaper is configured (any thread; two relaxed stores).
+    void PublishShaper() noexcept
+    {
+        shownShaperType.store(builtInVoice.shaper.type, std::memory_order_relaxed);
+        shownShaperThreshold.store(builtInVoice.shaper.threshold, std::memory_order_relaxed);
+    }
+    int GetShownShaperType() const noexcept { return shownShaperType.load(std::memory_order_relaxed); }
+    float GetShownShaperThreshold() const noexcept { return shownShaperThreshold.load(std::memory_order_relaxed); }
 
     MVoice builtInVoice;
     MDynamicsProcessor compander;
@@ -283,6 +294,8 @@ private:
     // The block ramps that the voices of one block share.
     Ramps voiceRamps;
     std::atomic<double> inputLevel{0.0};
+    std::atomic<int> shownShaperType{MSaturationMode::Soft1};
+    std::atomic<float> shownShaperThreshold{0.0f};
     MGraphEditor* graphEditor = nullptr;
     std::unique_ptr<Graphs> graphs;
     // Records are built on one thread at a time.

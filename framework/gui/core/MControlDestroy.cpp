@@ -240,6 +240,7 @@ void MControl::ForgetInWindow(MControl& window)
 
 MControl::~MControl()
 {
+    MControlPrivate::DispatchFrame::Forget(*this);
     if (Has(ControlFlag::Root))
         return;
     MOnNotifyParams record(nullptr, this);

@@ -105,8 +105,11 @@ int MControl::EventDispatcher(MSystemEventParams const& event)
         return DispatchKeyEvent(event);
     if (int const answer = StyleHook(event))
         return answer;
+    MControlPrivate::DispatchFrame const frame(*this);
     BasicEventProcessing(event);
     int const result = Event(event);
+    if (frame.Gone())
+        return result;
     BasicEventPostProcessing(event, result);
     return CommonTail(event, result);
 }
@@ -118,6 +121,9 @@ int MControl::DispatchPointerEvent(MSystemEventParams const& event)
         ActualiseCapture(event.pos, hit);
     if (int const answer = StyleHook(event))
         return answer;
+    // Every handler called below may destroy this control (and its window):
+    // after each, a gone control is left alone.
+    MControlPrivate::DispatchFrame const frame(*this);
     auto const hookConsumes = [this, &event]
     {
         if (OnSystemEvent.GetHandlerCount() == 0)
@@ -129,6 +135,8 @@ int MControl::DispatchPointerEvent(MSystemEventParams const& event)
     };
     if (event.type != EventType::LeftRelease && hookConsumes())
         return 1;
+    if (frame.Gone())
+        return 0;
     int result = 0;
     if (PreEvent(hit, event) != 0)
         result = 0;
@@ -142,6 +150,8 @@ int MControl::DispatchPointerEvent(MSystemEventParams const& event)
             !(Parent != nullptr && Parent->CaptureChild == this))
         {
             result = hit->EventDispatcher(event);
+            if (frame.Gone())
+                return result;
             if (result != 0)
                 own = false;
             else
@@ -150,12 +160,18 @@ int MControl::DispatchPointerEvent(MSystemEventParams const& event)
         if (own)
         {
             result = OwnPointerProcessing(event);
+            if (frame.Gone())
+                return result;
             if (!passedThrough && !Has(ControlFlag::MouseTransparent))
                 UpdateCursor(MControlEvents::Minus(event.pos, WindowPosition));
         }
     }
+    if (frame.Gone())
+        return result;
     if (event.type == EventType::LeftRelease && hookConsumes())
         return 1;
+    if (frame.Gone())
+        return result;
     return CommonTail(event, result);
 }
 
@@ -193,9 +209,11 @@ int MControl::OwnPointerProcessing(MSystemEventParams const& event)
     MSystemEventParams own = event;
     own.flags |= std::uint8_t((Has(ControlFlag::LeftPressed) ? 1 : 0) | (Has(ControlFlag::RightPressed) ? 4 : 0) |
                               (Has(ControlFlag::MiddlePressed) ? 2 : 0));
+    MControlPrivate::DispatchFrame const frame(*this);
     BasicEventProcessing(own);
     int const result = Event(own);
-    BasicEventPostProcessing(own, result);
+    if (!frame.Gone())
+        BasicEventPostProcessing(own, result);
     return result;
 }
 
@@ -205,6 +223,7 @@ int MControl::DispatchKeyEvent(MSystemEventParams const& event)
         return answer;
     if (int const answer = PreEvent(FocusChild, event))
         return answer;
+    MControlPrivate::DispatchFrame const frame(*this);
     int result;
     if (Window->FocusControl != nullptr && FocusChild != nullptr)
         result = FocusChild->EventDispatcher(event);
@@ -212,8 +231,12 @@ int MControl::DispatchKeyEvent(MSystemEventParams const& event)
     {
         BasicEventProcessing(event);
         result = Event(event);
+        if (frame.Gone())
+            return result;
         BasicEventPostProcessing(event, result);
     }
+    if (frame.Gone())
+        return result;
     return CommonTail(event, result);
 }
 
@@ -222,6 +245,7 @@ int MControl::CommonTail(MSystemEventParams const& event, int result)
     if (result != 0)
         return result;
     bool const top = IsTopLevel();
+    MControlPrivate::DispatchFrame const frame(*this);
     bool defaults = true;
     if (event.type == EventType::KeyUp)
     {
@@ -237,11 +261,13 @@ int MControl::CommonTail(MSystemEventParams const& event, int result)
                      : 0;
     if (defaults && result == 0 && top)
     {
-        for (int i = 0; i < DefaultButtons.GetCount() && result == 0; ++i)
+        for (int i = 0; !frame.Gone() && i < DefaultButtons.GetCount() && result == 0; ++i)
             result = DefaultButtons[i]->PostEvent(event);
-        if (result == 0)
+        if (result == 0 && !frame.Gone())
             result = PostEvent(event);
     }
+    if (frame.Gone())
+        return result;
     if (top && event.type == EventType::KeyDown && Has(ControlFlag::HelpKeys) &&
         (event.key == MSystemEventParams::KeyF1 ||
          (event.key == 'H' && (event.flags & MSystemEventParams::FlagCommand) != 0)))
@@ -264,6 +290,8 @@ int MControl::CommonTail(MSystemEventParams const& event, int result)
             }
         }
         target->DoHelp(0, target);
+        if (frame.Gone())
+            return result;
     }
     if (Has(ControlFlag::IgnoreParentEnable))
         return result;

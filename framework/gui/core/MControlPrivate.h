@@ -46,6 +46,33 @@ inline void AddRect(MRectT<int>& a, MRectT<int> const& b)
         a = {std::min(a.x1, b.x1), std::min(a.y1, b.y1), std::max(a.x2, b.x2), std::max(a.y2, b.y2)};
 }
 
+// A dispatch in progress on a control, for the dispatcher to see whether a
+// handler it called destroyed that control (a question that closes its
+// window, a host that closes the editor from a callback): the control's
+// destructor marks its frames, and the dispatcher touches a marked control
+// no more. Frames live on the stack of the GUI thread and allocate nothing.
+class DispatchFrame
+{
+public:
+    explicit DispatchFrame(MControl const& control) : control(&control), previous(top) { top = this; }
+    ~DispatchFrame() { top = previous; }
+    DispatchFrame(DispatchFrame const&) = delete;
+    DispatchFrame& operator=(DispatchFrame const&) = delete;
+    bool Gone() const { return control == nullptr; }
+    // Called by the control's destructor.
+    static void Forget(MControl const& gone)
+    {
+        for (DispatchFrame* frame = top; frame != nullptr; frame = frame->previous)
+            if (frame->control == &gone)
+                frame->control = nullptr;
+    }
+
+private:
+    MControl const* control;
+    DispatchFrame* previous;
+    static inline thread_local DispatchFrame* top = nullptr;
+};
+
 // Whether inner lies within outer, corner by corner.
 inline bool Inside(MRectT<int> const& inner, MRectT<int> const& outer)
 {

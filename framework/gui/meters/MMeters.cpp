@@ -40,6 +40,27 @@ void MMeters::OnGraphEditorDestroyed(MOnNotifyParams&)
     graphEditor = nullptr;
 }
 
+void MMeters::OnPanelDestroyed(MOnNotifyParams&)
+{
+    // The settings as the display shows them are kept raw, as before the
+    // first display, and applied to the next one; until then nothing is fed
+    // or refreshed, and no pointer into the gone controls is followed (the
+    // meters' own controls went with the strip).
+    MXmlItem kept(keptSettings.GetName());
+    {
+        MXmlStore save(kept, true);
+        Store(save);
+    }
+    keptSettings = kept;
+    settingsPending = 1;
+    displayCreated = 0;
+    panelControl = nullptr;
+    disabledPlaceholder = nullptr;
+    meterStrip = nullptr;
+    layoutSwitch = nullptr;
+    graphEditor = nullptr;
+}
+
 void MMeters::Initialize(int channelCount, double rate)
 {
     int const owned = std::max(channelCount, 0);

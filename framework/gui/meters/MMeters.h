@@ -113,8 +113,9 @@ public:
     // between a disabled placeholder, the meter strip (with the controls of
     // the meters added so far) and the graph editor with every time graph
     // and the write-position marker, its level axes applied; then applies
-    // the settings loaded while there was no display. Once. Returns the
-    // panel control. The owner connects its enable and graph-mode controls
+    // the settings loaded while there was no display. Once per display: a
+    // destroyed panel is built again, with the settings it showed. Returns
+    // the panel control. The owner connects its enable and graph-mode controls
     // (enableControls, graphModeControls); UpdateMode sets their state.
     MControl& CreateDisplay(MControl& parent);
     // Takes ownership of an object its view created.
@@ -240,6 +241,7 @@ private:
     // Default and minimal sizes of the meter strip's window worked out again.
     void ReinitializeStripWindow();
     void OnGraphEditorDestroyed(MOnNotifyParams& params);
+    void OnPanelDestroyed(MOnNotifyParams& params);
     void PlaceMeter(MMeter& meter);
     // Before the graph editor paints: the graphs' data from their sources,
     // and the marker at the static write position.

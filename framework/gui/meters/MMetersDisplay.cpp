@@ -45,6 +45,7 @@ MControl& MMeters::CreateDisplay(MControl& parent)
     editor->AddGraph(*positionMarker, 0);
     editor->OnPaint.Add(this, &MMeters::OnPaintTimeGraphs);
     editor->OnDestroy.Add(this, &MMeters::OnGraphEditorDestroyed);
+    area->OnDestroy.Add(this, &MMeters::OnPanelDestroyed);
     levelAxes[0].UpdateEditor(*editor, 0);
     levelAxes[1].UpdateEditor(*editor, 1);
 

@@ -230,7 +230,7 @@ void MAudioPlugin::MCustomEditor::Load(MXmlItem* definition)
     if (analyzerViewCount > 0)
     {
         plugin.InitializeCustomAnalyzers(1);
-        data.analyzersActive = 1;
+        data.analyzersActive.store(1, std::memory_order_release);
     }
     SortBySortIndex();
     if (first)
@@ -449,7 +449,7 @@ void MAudioPlugin::MCustomEditor::OnSwitchGUIPerform(MOnNotifyParams&)
         multiParameters[i]->DestroyActiveControlsCustom();
     {
         MLockerT<1> lock(data.analyzerLock);
-        data.analyzersActive = 0;
+        data.analyzersActive.store(0, std::memory_order_release);
         for (int i = 0; i < MCustomPluginData::AnalyzerCount; ++i)
         {
             delete data.analyzers[i].Detach();

@@ -148,7 +148,7 @@ void MAudioPlugin::DestroyEditorContents()
         {
             MCustomPluginData& data = *customPluginData;
             MLockerT<1> analyzerLock(data.analyzerLock);
-            data.analyzersActive = 0;
+            data.analyzersActive.store(0, std::memory_order_release);
             // Each holder is emptied before its object goes, so the audio
             // side never sees an object being destroyed.
             for (int i = 0; i < MCustomPluginData::AnalyzerCount; ++i)

@@ -1332,7 +1332,7 @@ void MAudioPlugin::InitializeCustomAnalyzers(char force)
     if (customPluginData == nullptr)
         return;
     MCustomPluginData& data = *customPluginData;
-    if (!force && data.analyzersActive == 0)
+    if (!force && data.analyzersActive.load(std::memory_order_acquire) == 0)
         return;
     MLockerT<1> lock(data.analyzerLock);
     for (int i = 0; i < MCustomPluginData::AnalyzerCount; ++i)
@@ -1353,7 +1353,7 @@ void MAudioPlugin::ProcessCustomAnalyzers()
         return;
     MCustomPluginData& data = *customPluginData;
     MPluginShared::Capture* const captures = GetShared().captures;
-    if (data.analyzersActive == 0 || captures == nullptr)
+    if (data.analyzersActive.load(std::memory_order_acquire) == 0 || captures == nullptr)
         return;
     MTryLockerOf<MLock> lock(data.analyzerLock);
     if (!lock.IsHolding())
@@ -1391,7 +1391,7 @@ void MAudioPlugin::UpdateCustomAnalyzers()
     if (customPluginData == nullptr || MPluginHooks::InvalidateControl == nullptr)
         return;
     MCustomPluginData& data = *customPluginData;
-    if (data.analyzersActive == 0)
+    if (data.analyzersActive.load(std::memory_order_acquire) == 0)
         return;
     MLockerT<1> lock(data.analyzerLock);
     for (int i = 0; i < MCustomPluginData::AnalyzerCount; ++i)

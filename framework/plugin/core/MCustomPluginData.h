@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
 #include "containers/MArray.h"
@@ -93,7 +94,10 @@ public:
     // global configuration's "GUI".
     std::int32_t guiIndex = 0;
     // Set by the editor while it has analyzers; the core feeds them only then.
-    std::uint8_t analyzersActive = 0;
+    // Written under analyzerLock on the main thread; the audio thread reads
+    // it without the lock as its early exit (acquire: a set mark comes with
+    // the analyzers it announces) and then takes the lock to feed them.
+    std::atomic<std::uint8_t> analyzersActive{0};
     MLock analyzerLock;
     MArray<MPtrAutoRelease<MSpectralAnalyzerAdvancedT<float, 1024>, false>, AnalyzerCount> analyzers;
     MArray<MTunerViewSlot, AnalyzerCount> tunerViews;

@@ -188,28 +188,40 @@ void MOscillator::SetDefault()
     Initialize();
 }
 
+namespace MOscillatorRenderHold
+{
+// The render lock held for a write of what a render reads: an LFO may be
+// rendering on the audio thread (it only tries this lock), so the write
+// waits for it.
+struct Hold
+{
+    explicit Hold(MSynchronizer* held) : lock(held)
+    {
+        if (lock != nullptr)
+            lock->Enter(true, 1, false);
+    }
+    ~Hold()
+    {
+        if (lock != nullptr)
+            lock->Exit(1);
+    }
+    Hold(Hold const&) = delete;
+    Hold& operator=(Hold const&) = delete;
+    MSynchronizer* lock;
+};
+} // namespace MOscillatorRenderHold
+
 void MOscillator::InitializeByEdited()
 {
-    // An LFO may be rendering from the processing copy on the audio thread
-    // (it only tries this lock), so the copy waits for it.
-    struct Hold
-    {
-        explicit Hold(MSynchronizer* held) : lock(held)
-        {
-            if (lock != nullptr)
-                lock->Enter(true, 1, false);
-        }
-        ~Hold()
-        {
-            if (lock != nullptr)
-                lock->Exit(1);
-        }
-        Hold(Hold const&) = delete;
-        Hold& operator=(Hold const&) = delete;
-        MSynchronizer* lock;
-    } const hold(synchronizer);
+    MOscillatorRenderHold::Hold const hold(synchronizer);
     processingNormal = editedNormal;
     processingHarmonics = editedHarmonics;
+}
+
+void MOscillator::SetMode(MOscillatorMode::Enum value)
+{
+    MOscillatorRenderHold::Hold const hold(synchronizer);
+    mode = value;
 }
 
 void MOscillator::SetChanged()

@@ -305,7 +305,10 @@ public:
     // The highlight position moved (NotifyHighlightPosition); its record's
     // value is the oscillator's address.
     MEvent<MOnNotifyParams> onHighlightPosition;
+    // Read by every render; an editor changes it through SetMode, which
+    // waits for a render in progress.
     MOscillatorMode::Enum mode = MOscillatorMode::Normal;
+    void SetMode(MOscillatorMode::Enum value);
     char highFrequencyUse = 0;
     char interpolateShapeChanges = 1;
     MParameterExtOscillator* extension = nullptr;

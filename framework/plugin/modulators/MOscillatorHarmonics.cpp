@@ -268,7 +268,7 @@ void MOscillator::ConvertBufferToHarmonics(float* buffer, MArray<float, Harmonic
         magnitudes[k] = static_cast<float>(v);
         phases[k] = static_cast<float>(phase);
     }
-    mode = MOscillatorMode::Harmonics;
+    SetMode(MOscillatorMode::Harmonics);
     harmonicCount = HarmonicCount;
     InitializeByEdited();
     Initialize();
@@ -280,7 +280,7 @@ void MOscillator::ConvertShapeToHarmonics()
         return;
     ConvertBufferToHarmonics(GetTable(), editedHarmonics.magnitudes, editedHarmonics.phases);
     InitializeByEdited();
-    mode = MOscillatorMode::Harmonics;
+    SetMode(MOscillatorMode::Harmonics);
     InitializeByEdited();
     Initialize();
 }

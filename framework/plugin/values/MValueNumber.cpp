@@ -176,7 +176,7 @@ MStringT<60> MValueNumber<T, TS, D, B>::GetString() const
 template <class T, class TS, int D, int B>
 void MValueNumber<T, TS, D, B>::ParseString(MStringT<60> const& text)
 {
-    *variable = ReadNumber<T>(text);
+    WriteNumber(ReadNumber<T>(text));
     EnsureRange();
 }
 

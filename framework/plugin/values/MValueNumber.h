@@ -3,6 +3,7 @@
 #include "values/MTypeStorage.h"
 #include "values/MValue.h"
 
+#include <atomic>
 #include <type_traits>
 
 // The numeric value: a number with a minimum, a maximum, a default, step
@@ -108,8 +109,12 @@ protected:
     void StoreNumber(T value)
     {
         changeMark = 1;
-        *variable = value;
+        WriteNumber(value);
     }
+    // Writes value as one atomic store: the variable may be a parameter's
+    // edited value, which other threads (the audio thread collecting the
+    // plug-in's own changes) load atomically at any time.
+    void WriteNumber(T value) { std::atomic_ref<T>(*variable).store(value, std::memory_order_relaxed); }
     // Stores, runs EnsureRange; true when the stored value changed.
     bool Assign(T value);
     // value converted to T: integers rounded towards zero and held in T's

@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <thread>
 #include <vector>
 
 namespace MSaturatorGraphsTest
@@ -130,6 +132,7 @@ TEST(SaturatorGraphs, DrawsThePureShaperOfTheVoicesModeAndThreshold)
         voice.Initialize(c.type, c.threshold, 1, 1);
         voice.amount = 0.3f;
         voice.evenHarmonics = 0.5f;
+        s.plugin.PublishShaper();
         scene.editor->viewMinX = c.viewX0;
         scene.editor->viewMaxX = c.viewX1;
         scene.editor->viewMinY = c.viewY0;
@@ -192,5 +195,49 @@ TEST(SaturatorGraphs, TheLevelLineFollowsTheInputLevelOfAStandaloneSaturator)
     MColor const shape = drawer.GetColor(MStdColor::Shape);
     MColor const colour = lines.empty() ? fractional[0].colour : lines[0].colour;
     EXPECT_EQ(colour.A, int(0.5f * shape.A));
+}
+// The curve paints on the main thread while an audio thread runs blocks
+// whose threshold moves (each block configures the voice's shaper anew):
+// the graph reads the published mode and threshold, never the shaper the
+// block rewrites, and ends on the last block's curve. Meant for the
+// ThreadSanitizer tree, which reports any unsynchronised access.
+TEST(SaturatorGraphs, TheCurvePaintsWhileAnAudioThreadRunsBlocks)
+{
+    Saturator s;
+    Scene scene;
+    MSaturatorPlugin& p = s.plugin;
+    MSaturatorPlugin::Graphs& graphs = p.GetGraphs();
+    scene.editor->AddGraph(graphs.curve, 1);
+    scene.editor->ActualiseState();
+    std::atomic<bool> done{false};
+    std::thread audio(
+        [&]
+        {
+            std::vector<float> left(64), right(64);
+            float* channels[] = {left.data(), right.data()};
+            for (int block = 0; block < 400; ++block)
+            {
+                for (int i = 0; i < 64; ++i)
+                    left[std::size_t(i)] = right[std::size_t(i)] = float(std::sin(0.05 * (block * 64 + i)));
+                MoveValue(p.threshold, 0.1 + 0.0005 * block);
+                p.ProcessBasicPlugin(channels, channels, 64);
+                if (block % 16 == 0)
+                    std::this_thread::yield();
+            }
+            done.store(true, std::memory_order_release);
+        });
+    int paints = 0;
+    while (!done.load(std::memory_order_acquire) || paints == 0)
+    {
+        Recorder drawer = scene.Drawer();
+        graphs.curve.Paint(*scene.editor, drawer);
+        ++paints;
+        std::this_thread::yield();
+    }
+    audio.join();
+    Recorder drawer = scene.Drawer();
+    graphs.curve.Paint(*scene.editor, drawer);
+    EXPECT_EQ(graphs.curve.shaper.type, p.builtInVoice.shaper.type);
+    EXPECT_EQ(graphs.curve.shaper.threshold, p.builtInVoice.shaper.threshold) << "the last block's shaper";
 }
 } // namespace MSaturatorGraphsTest

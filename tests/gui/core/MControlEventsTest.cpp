@@ -557,6 +557,80 @@ TEST_F(ControlEvents, TheSystemEventHookMayConsumeAPointerEvent)
     EXPECT_EQ(hook.calls, 3) << "the window's enter event, the press, the move";
 }
 
+namespace MControlEventsTest
+{
+// A control whose Event destroys the whole window when it sees one event
+// type, as a handler does that runs a question closing its window or lets
+// the host close the editor: the dispatchers above it on the stack must not
+// touch the gone controls again (AddressSanitizer sees any such access).
+class Closer : public Probe
+{
+public:
+    Closer(Scene& scene, MControl& parent, int trigger)
+        : Probe(parent, "X", scene.log, {27, 5}, {20, 10}), scene(scene), trigger(trigger)
+    {
+    }
+    int Event(MSystemEventParams const& event) override
+    {
+        if (event.type != trigger)
+            return Probe::Event(event);
+        Scene& owner = scene;
+        owner.window.reset();
+        owner.log.push_back("closed");
+        return 0;
+    }
+    Scene& scene;
+    int trigger;
+};
+} // namespace MControlEventsTest
+
+// A handler that destroys the window while the event is dispatched ends the
+// dispatch there: nothing runs on the gone controls, and what the window
+// system holds (the answer) still comes back.
+TEST_F(ControlEvents, AHandlerThatDestroysTheWindowEndsTheDispatch)
+{
+    struct Case
+    {
+        char const* name;
+        int trigger;
+        std::vector<Step> steps;
+    };
+    Case const cases[] = {
+        {"a press over a nested control", E::LeftPress, {{E::LeftPress, {45, 18}}}},
+        {"a release while it holds the capture",
+         E::LeftRelease,
+         {{E::LeftPress, {45, 18}}, {E::LeftRelease, {45, 18}}}},
+        {"a right release (the help menu's way)",
+         E::RightRelease,
+         {{E::RightPress, {45, 18}}, {E::RightRelease, {45, 18}}}},
+        {"a key to the focused control", E::KeyDown, {{E::KeyDown, {50, 60}, 0, 'A'}}},
+    };
+    for (Case const& c : cases)
+    {
+        Reset();
+        auto* closer = new MControlEventsTest::Closer(*s, *s->p, c.trigger);
+        s->window->InitializeAllControls();
+        s->window->ActualiseControlChain();
+        closer->SetFocus();
+        MControl* const window = s->window.get();
+        for (Step const& step : c.steps)
+        {
+            if (s->window == nullptr)
+                break;
+            MSystemEventParams event;
+            event.control = window;
+            event.type = step.type;
+            event.pos = step.pos;
+            event.key = step.key;
+            window->EventDispatcher(event);
+        }
+        EXPECT_EQ(s->window, nullptr) << c.name;
+        ASSERT_FALSE(s->log.empty()) << c.name;
+        EXPECT_EQ(s->log.back(), "closed") << c.name << ": nothing was dispatched after the window went";
+        s->gui.Tick();
+    }
+}
+
 // Pointer moves back and forth over nested controls (entering and leaving
 // them, the cursor updated each time) allocate nothing.
 TEST(ControlEventsAllocation, APointerMoveAllocatesNothing)

@@ -405,6 +405,47 @@ TEST(MMetersPanel, PitchDetectorSettings)
     EXPECT_EQ(panel.pitchDetector->frameSize, 0) << "pitch detection not available";
 }
 
+// A display destroyed with its parent is not handed out again: the next
+// CreateDisplay builds a new one with the settings the old one showed, and
+// until then nothing follows a pointer into the gone controls.
+TEST(MMetersPanel, ADestroyedDisplayIsBuiltAgainWithItsSettings)
+{
+    MMeters panel;
+    Meter meter(MStringT<60>("Peak"));
+    panel.AddMeter(meter);
+    Graph graph(MStringT<60>("Peak"));
+    panel.AddTimeGraph(graph);
+    panel.Initialize(2, 48000.0);
+    MControl root;
+    MControl window(root, MStringT<60>("Window"));
+    auto* const host = new MControl(window, MStringT<60>("Host"));
+    panel.CreateDisplay(*host);
+    panel.enabled = 0;
+    panel.mode = 1;
+    panel.guides[2] = 0.5;
+    panel.UpdateMode();
+    delete host;
+    EXPECT_EQ(panel.panelControl, nullptr);
+    EXPECT_EQ(panel.meterStrip, nullptr);
+    EXPECT_EQ(panel.graphEditor, nullptr);
+    EXPECT_EQ(panel.layoutSwitch, nullptr);
+    panel.Update();
+    panel.UpdateMode();
+    panel.LoadUpdateGUI();
+    panel.enabled = 1;
+    panel.mode = 0;
+    panel.guides[2] = 1.0;
+    MControl& again = panel.CreateDisplay(window);
+    EXPECT_EQ(&again, panel.panelControl);
+    EXPECT_EQ(again.Parent, &window) << "a new display under the new parent";
+    ASSERT_NE(panel.graphEditor, nullptr);
+    EXPECT_EQ(panel.graphEditor->Parent, &again);
+    EXPECT_EQ(panel.enabled, 0) << "the settings the old display showed";
+    EXPECT_EQ(panel.mode, 1);
+    EXPECT_DOUBLE_EQ(panel.guides[2], 0.5);
+    EXPECT_EQ(&panel.CreateDisplay(window), &again) << "and once per display";
+}
+
 // The enable controls follow enabled; the graph-mode controls need enabled
 // and the graph editor's mode.
 TEST(MMetersPanel, EnableAndGraphModeControls)

@@ -549,7 +549,7 @@ void MOscillatorEditor::OnModeChange(MOnNotifyParams& params)
 {
     MControl* const control = params.GetControl();
     if (control != nullptr)
-        oscillator->mode = GetTag0(*control) == 1 ? MOscillatorMode::Harmonics : MOscillatorMode::Normal;
+        oscillator->SetMode(GetTag0(*control) == 1 ? MOscillatorMode::Harmonics : MOscillatorMode::Normal);
     oscillator->InitializeByEdited();
     oscillator->Initialize();
     UpdateModeView();
@@ -816,7 +816,7 @@ void MOscillatorEditor::ForwardGenerateDoc(MDocumentationContext& context)
     Actualise();
     UpdateModeView();
     harmonicsPanel->GenerateDoc(context, MStringT<60>("#"), 1);
-    oscillator->mode = MOscillatorMode::Normal;
+    oscillator->SetMode(MOscillatorMode::Normal);
     Actualise();
     UpdateModeView();
 }
