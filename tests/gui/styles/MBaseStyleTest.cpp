@@ -147,14 +147,15 @@ TEST(BaseStyleFile, InitializeWithoutALibraryBuildsTheBuiltInStyle)
 
 using BaseStyleInitialize = TestStyleFixture;
 
-TEST_F(BaseStyleInitialize, ResizeBelowATenthOrNotANumberSettlesOnOne)
+TEST_F(BaseStyleInitialize, ResizeOutsideATenthToTenOrNotANumberSettlesOnOne)
 {
     struct Case
     {
         char const* text; // null: no "Resize"
         double resize;
-    } const cases[] = {{"0.05", 1.0}, {"0.1", 0.1}, {"0.0999", 1.0}, {"2.5", 2.5},
-                       {"abc", 1.0},  {"-3", 1.0},  {nullptr, 1.0}};
+    } const cases[] = {{"0.05", 1.0},   {"0.1", 0.1},   {"0.0999", 1.0}, {"2.5", 2.5},  {"abc", 1.0},
+                       {"-3", 1.0},     {nullptr, 1.0}, {"inf", 1.0},    {"nan", 1.0},  {"-0", 1.0},
+                       {"1e-300", 1.0}, {"1e300", 1.0}, {"10", 10.0},    {"10.01", 1.0}};
     for (Case const& c : cases)
     {
         if (c.text == nullptr)
