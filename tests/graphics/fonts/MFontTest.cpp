@@ -30,6 +30,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace MFontTest
@@ -737,6 +738,58 @@ TEST_F(FontSystemTest, EmptyFontsFolderListsFontConfigsFilesAndMatchesOtherFaceN
     EXPECT_EQ(0, found.Bold);
     MFont::GetSystemFontDescriptor(MStringT<60>("Arial"), 1, 0, 0, found);
     EXPECT_EQ(root + "/fontconfig/DejaVuSans-Bold.ttf", Text(found.Path));
+    MFont font;
+    font.Load(Request("Helvetica", 12.0));
+    ASSERT_NE(nullptr, font.Processor);
+    EXPECT_EQ("DejaVu Sans Book", Text(font.Processor->Face));
+}
+
+// Files in the product's fonts folder that are no usable font: an empty
+// one, a truncated one, garbage, a dangling link, a link loop, a named pipe
+// without a writer (whose blocking open would hang the scan) and a folder
+// with a font's name.
+void AddBrokenFonts(std::string const& fonts)
+{
+    std::ofstream(fonts + "/Empty.ttf");
+    std::ofstream(fonts + "/Garbage.otf") << "no font in here";
+    {
+        std::ifstream in(DejaVuSans, std::ios::binary);
+        std::string bytes(1000, '\0');
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(fonts + "/Truncated.ttf", std::ios::binary) << bytes;
+    }
+    fs::create_symlink(fonts + "/Nowhere.ttf", fonts + "/Dangling.ttf");
+    fs::create_symlink(fonts + "/Loop.ttf", fonts + "/Loop.ttf");
+    ASSERT_EQ(0, ::mkfifo((fonts + "/Pipe.ttf").c_str(), 0600));
+    fs::create_directories(fonts + "/Folder.ttf");
+}
+
+TEST_F(FontSystemTest, BrokenFilesInTheFontsFolderAreSkippedBesideAGoodOne)
+{
+    fs::copy_file(DejaVuFolder + "/DejaVuSans-Bold.ttf", root + "/fontconfig/DejaVuSans-Bold.ttf");
+    AddBrokenFonts(fonts);
+    AddDejaVu();
+    MFont::ScanSystemFonts();
+    // The folder's good font replaces the system's; the others are skipped.
+    ASSERT_EQ(1u, MFont::SystemFonts.size());
+    EXPECT_EQ(fonts + "/DejaVuSans.ttf", Text(MFont::SystemFonts[0]->Path));
+    MFont font;
+    font.Load(Request("DejaVu Sans Book", 12.0));
+    ASSERT_NE(nullptr, font.Processor);
+    EXPECT_GT(font.GetTextWidth(MStringT<60>("Text")), 0);
+}
+
+TEST_F(FontSystemTest, AFontsFolderWithoutAUsableFontFallsBackToTheSystemsFonts)
+{
+    fs::copy_file(DejaVuSans, root + "/fontconfig/DejaVuSans.ttf");
+    AddBrokenFonts(fonts);
+    // A named pipe in the cache's place is no cache.
+    fs::create_directories(Text(MFile::GetDataPath_User(MStringT<60>(), 0)));
+    ASSERT_EQ(0, ::mkfifo(Text(MFile::GetDataPath_File_User_RootLevel(MStringT<60>("SystemFonts11all.cache"))).c_str(),
+                          0600));
+    MFont::ScanSystemFonts();
+    ASSERT_EQ(1u, MFont::SystemFonts.size());
+    EXPECT_EQ(root + "/fontconfig/DejaVuSans.ttf", Text(MFont::SystemFonts[0]->Path));
     MFont font;
     font.Load(Request("Helvetica", 12.0));
     ASSERT_NE(nullptr, font.Processor);
