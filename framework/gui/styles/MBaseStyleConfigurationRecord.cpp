@@ -137,8 +137,7 @@ void MBaseStyle::SaveConfiguration(MXmlItem& configuration)
 bool MBaseStyle::IsSameConfiguration(MXmlItem& configuration)
 {
     namespace R = MBaseStyleRecord;
-    double const resize =
-        AcceptedResize(configuration.HasAttribute(R::ResizeKey) ? configuration.GetAttribute().GetDouble() : 1.0);
+    double const resize = configuration.HasAttribute(R::ResizeKey) ? configuration.GetAttribute().GetDouble() : 1.0;
     if (!(std::fabs(Resize - resize) < 1e-10))
         return false;
     // The scheme is folded into a copy: the caller's record stays as it was
