@@ -764,36 +764,42 @@ void AddBrokenFonts(std::string const& fonts)
     fs::create_directories(fonts + "/Folder.ttf");
 }
 
-TEST_F(FontSystemTest, BrokenFilesInTheFontsFolderAreSkippedBesideAGoodOne)
+// The folder's good font replaces the system's and the broken files are
+// skipped; with no good one beside them the system's fonts are used (and a
+// named pipe in the cache's place is no cache), so text can be drawn.
+TEST_F(FontSystemTest, BrokenFilesInTheFontsFolderNeverLeaveTheListEmpty)
 {
-    fs::copy_file(DejaVuFolder + "/DejaVuSans-Bold.ttf", root + "/fontconfig/DejaVuSans-Bold.ttf");
-    AddBrokenFonts(fonts);
-    AddDejaVu();
-    MFont::ScanSystemFonts();
-    // The folder's good font replaces the system's; the others are skipped.
-    ASSERT_EQ(1u, MFont::SystemFonts.size());
-    EXPECT_EQ(fonts + "/DejaVuSans.ttf", Text(MFont::SystemFonts[0]->Path));
-    MFont font;
-    font.Load(Request("DejaVu Sans Book", 12.0));
-    ASSERT_NE(nullptr, font.Processor);
-    EXPECT_GT(font.GetTextWidth(MStringT<60>("Text")), 0);
-}
-
-TEST_F(FontSystemTest, AFontsFolderWithoutAUsableFontFallsBackToTheSystemsFonts)
-{
+    struct Case
+    {
+        bool good;
+        char const* request;
+        std::string listed;
+    } const cases[] = {
+        {true, "DejaVu Sans Book", fonts + "/DejaVuSans.ttf"},
+        {false, "Helvetica", root + "/fontconfig/DejaVuSans.ttf"},
+    };
     fs::copy_file(DejaVuSans, root + "/fontconfig/DejaVuSans.ttf");
     AddBrokenFonts(fonts);
-    // A named pipe in the cache's place is no cache.
-    fs::create_directories(Text(MFile::GetDataPath_User(MStringT<60>(), 0)));
-    ASSERT_EQ(0, ::mkfifo(Text(MFile::GetDataPath_File_User_RootLevel(MStringT<60>("SystemFonts11all.cache"))).c_str(),
-                          0600));
-    MFont::ScanSystemFonts();
-    ASSERT_EQ(1u, MFont::SystemFonts.size());
-    EXPECT_EQ(root + "/fontconfig/DejaVuSans.ttf", Text(MFont::SystemFonts[0]->Path));
-    MFont font;
-    font.Load(Request("Helvetica", 12.0));
-    ASSERT_NE(nullptr, font.Processor);
-    EXPECT_EQ("DejaVu Sans Book", Text(font.Processor->Face));
+    std::string const cache = Text(MFile::GetDataPath_File_User_RootLevel(MStringT<60>("SystemFonts11all.cache")));
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.listed);
+        fs::remove(fonts + "/DejaVuSans.ttf");
+        if (c.good)
+            AddDejaVu();
+        fs::create_directories(fs::path(cache).parent_path());
+        fs::remove(cache);
+        ASSERT_EQ(0, ::mkfifo(cache.c_str(), 0600));
+        Restart();
+        MFont::ScanSystemFonts();
+        ASSERT_EQ(1u, MFont::SystemFonts.size());
+        EXPECT_EQ(c.listed, Text(MFont::SystemFonts[0]->Path));
+        MFont font;
+        font.Load(Request(c.request, 12.0));
+        ASSERT_NE(nullptr, font.Processor);
+        EXPECT_EQ("DejaVu Sans Book", Text(font.Processor->Face));
+        EXPECT_GT(font.GetTextWidth(MStringT<60>("Text")), 0);
+    }
 }
 
 } // namespace MFontTest
