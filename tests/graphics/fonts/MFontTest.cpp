@@ -28,6 +28,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <sys/stat.h>
@@ -765,8 +766,9 @@ void AddBrokenFonts(std::string const& fonts)
 }
 
 // The folder's good font replaces the system's and the broken files are
-// skipped; with no good one beside them the system's fonts are used (and a
-// named pipe in the cache's place is no cache), so text can be drawn.
+// skipped; with no good one beside them the system's fonts are used, so
+// text can be drawn. Something other than a file in the cache's place is no
+// cache (a named pipe there once hung the scan).
 TEST_F(FontSystemTest, BrokenFilesInTheFontsFolderNeverLeaveTheListEmpty)
 {
     struct Case
@@ -781,25 +783,33 @@ TEST_F(FontSystemTest, BrokenFilesInTheFontsFolderNeverLeaveTheListEmpty)
     fs::copy_file(DejaVuSans, root + "/fontconfig/DejaVuSans.ttf");
     AddBrokenFonts(fonts);
     std::string const cache = Text(MFile::GetDataPath_File_User_RootLevel(MStringT<60>("SystemFonts11all.cache")));
+    fs::create_directories(fs::path(cache).parent_path());
+    // In the cache's place: a named pipe, a folder, a dangling link, a loop.
+    std::vector<std::function<bool()>> const notCaches = {
+        [&] { return ::mkfifo(cache.c_str(), 0600) == 0; },
+        [&] { return fs::create_directory(cache); },
+        [&] { return ::symlink((cache + ".nowhere").c_str(), cache.c_str()) == 0; },
+        [&] { return ::symlink(cache.c_str(), cache.c_str()) == 0; },
+    };
     for (Case const& c : cases)
-    {
-        SCOPED_TRACE(c.listed);
-        fs::remove(fonts + "/DejaVuSans.ttf");
-        if (c.good)
-            AddDejaVu();
-        fs::create_directories(fs::path(cache).parent_path());
-        fs::remove(cache);
-        ASSERT_EQ(0, ::mkfifo(cache.c_str(), 0600));
-        Restart();
-        MFont::ScanSystemFonts();
-        ASSERT_EQ(1u, MFont::SystemFonts.size());
-        EXPECT_EQ(c.listed, Text(MFont::SystemFonts[0]->Path));
-        MFont font;
-        font.Load(Request(c.request, 12.0));
-        ASSERT_NE(nullptr, font.Processor);
-        EXPECT_EQ("DejaVu Sans Book", Text(font.Processor->Face));
-        EXPECT_GT(font.GetTextWidth(MStringT<60>("Text")), 0);
-    }
+        for (std::size_t kind = 0; kind < notCaches.size(); ++kind)
+        {
+            SCOPED_TRACE(c.listed + " with cache kind " + std::to_string(kind));
+            fs::remove(fonts + "/DejaVuSans.ttf");
+            if (c.good)
+                AddDejaVu();
+            fs::remove_all(cache);
+            ASSERT_TRUE(notCaches[kind]());
+            Restart();
+            MFont::ScanSystemFonts();
+            ASSERT_EQ(1u, MFont::SystemFonts.size());
+            EXPECT_EQ(c.listed, Text(MFont::SystemFonts[0]->Path));
+            MFont font;
+            font.Load(Request(c.request, 12.0));
+            ASSERT_NE(nullptr, font.Processor);
+            EXPECT_EQ("DejaVu Sans Book", Text(font.Processor->Face));
+            EXPECT_GT(font.GetTextWidth(MStringT<60>("Text")), 0);
+        }
 }
 
 } // namespace MFontTest
