@@ -358,8 +358,18 @@ TEST_F(BaseStyleInitialize, FontDimensionsNeedAHeightAndTakeItForASmallWidth)
         float expectedWidth, expectedHeight;
     } const cases[] = {
         {nullptr, "20", 1.0f, 7.0f, 9.0f}, // no "height": unchanged
-        {"10", nullptr, 1.0f, 10.0f, 10.0f}, {"10", "0.5", 1.0f, 10.0f, 10.0f},
-        {"10", "6", 3.0f, 18.0f, 30.0f},     {"10.9", "6.9", 1.0f, 6.0f, 10.0f}, // truncated before the conversion
+        {"10", nullptr, 1.0f, 10.0f, 10.0f},
+        {"10", "0.5", 1.0f, 10.0f, 10.0f},
+        {"10", "6", 3.0f, 18.0f, 30.0f},
+        {"10.9", "6.9", 1.0f, 6.0f, 10.0f}, // truncated before the conversion
+        // A height that is no pixel count leaves both unchanged; a width
+        // that is none takes the height.
+        {"inf", "6", 1.0f, 7.0f, 9.0f},
+        {"nan", "6", 1.0f, 7.0f, 9.0f},
+        {"1e30", "6", 1.0f, 7.0f, 9.0f},
+        {"10", "inf", 1.0f, 10.0f, 10.0f},
+        {"10", "nan", 1.0f, 10.0f, 10.0f},
+        {"10", "1e30", 1.0f, 10.0f, 10.0f},
     };
     style.ResizeFactor = 1.0;
     for (Case const& c : cases)
