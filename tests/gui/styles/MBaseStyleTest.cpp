@@ -16,6 +16,7 @@
 #include "MBaseStyleTestSupport.h"
 
 #include <cmath>
+#include <fstream>
 
 namespace MBaseStyleTest
 {
@@ -449,6 +450,20 @@ TEST_F(FontChain, TheFirstFaceTheSystemHasServes)
     style.Initialize(module);
     EXPECT_EQ(home.FontsFolder() + "/DejaVuSans.ttf", PathOf(MStdFont::Normal));
     EXPECT_DOUBLE_EQ(15, style.Fonts[MStdFont::Normal].Processor->Height);
+}
+
+// A product fonts folder holding only a broken font leaves the system's
+// fonts: the style still gets its face and the editor can draw text.
+TEST_F(FontChain, AFontsFolderOfBrokenFilesLeavesTheSystemsFontsToTheStyle)
+{
+    MStyleTestHome home({{}, {DejaVuSans}, true});
+    std::ofstream(home.FontsFolder() + "/Broken.ttf") << "no font in here";
+    MakeStyle({{{"name", "DejaVu Sans Book"}}}, false);
+    style.Initialize(module);
+    ASSERT_NE(nullptr, style.Fonts[MStdFont::Normal].Processor);
+    EXPECT_EQ("DejaVu Sans Book", Text(style.Fonts[MStdFont::Normal].Processor->Face));
+    EXPECT_EQ(PathOf(MStdFont::Normal).rfind(home.FontsFolder(), 0), std::string::npos) << "a system font";
+    EXPECT_GT(style.Fonts[MStdFont::Normal].GetTextWidth(MStringT<60>("Text")), 0);
 }
 
 TEST_F(FontChain, WithoutAFaceTheStylesOwnFontFileServes)
