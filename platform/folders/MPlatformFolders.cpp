@@ -1,9 +1,11 @@
 #include "MPlatformFolders.h"
+#include "MPlatformFiles.h"
 
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,9 +79,16 @@ bool UserDirsEntry(char const* key, std::string& value)
     std::string config;
     if (!AbsoluteEnvironment("XDG_CONFIG_HOME", config))
         config = HomeChild(".config");
-    FILE* file = std::fopen((config + "/user-dirs.dirs").c_str(), "re");
-    if (file == nullptr)
+    // Read at load: a pipe or a device in its place must not block.
+    int const fd = MPlatformFiles::OpenRegular((config + "/user-dirs.dirs").c_str(), O_RDONLY);
+    if (fd < 0)
         return false;
+    FILE* file = ::fdopen(fd, "r");
+    if (file == nullptr)
+    {
+        ::close(fd);
+        return false;
+    }
     std::string const prefix = std::string(key) + "=";
     bool found = false;
     char line[4096];

@@ -73,8 +73,10 @@ public:
     static void Close();
 
     // The system font list: the font files of the "Fonts" folder of the
-    // global data folder or, when it holds none, those fontconfig lists;
-    // scanned once per start with the help of the cache file.
+    // global data folder or, when it holds none or none of them is a usable
+    // font, those fontconfig lists; scanned once per start with the help of
+    // the cache file. A file that cannot be used is skipped and noted once on
+    // stderr.
     static void ScanSystemFonts();
     static void ReScanSystemFonts();
     // The face for a name and style (scanning first when needed). Throws

@@ -11,14 +11,22 @@
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
 
+#include "MPlatformFiles.h"
+
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SYSTEM_H
 #include <fontconfig/fontconfig.h>
 
 #include <algorithm>
 #include <map>
+#include <set>
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -128,6 +136,63 @@ std::map<std::u16string, MStringT<60>>& FallbackFaces()
     return faces;
 }
 
+// A font file read by FreeType through a descriptor that was opened as a
+// regular file only, so that a pipe or a device put among the fonts never
+// blocks the scan. Lives until the face made from it is done.
+struct FontFileStream
+{
+    FT_StreamRec stream{};
+
+    explicit FontFileStream(std::string const& bytes)
+    {
+        int const fd = MPlatformFiles::OpenRegular(bytes.c_str(), O_RDONLY);
+        struct stat info;
+        if (fd >= 0 && (::fstat(fd, &info) != 0 || info.st_size <= 0 || info.st_size > 0x7fffffff))
+            ::close(fd);
+        else if (fd >= 0)
+        {
+            stream.descriptor.value = fd;
+            stream.size = static_cast<unsigned long>(info.st_size);
+            stream.read = &Read;
+            stream.close = &Close;
+            return;
+        }
+        stream.descriptor.value = -1;
+    }
+    ~FontFileStream() { Close(&stream); }
+    FontFileStream(FontFileStream const&) = delete;
+    FontFileStream& operator=(FontFileStream const&) = delete;
+
+    bool IsOpen() const { return stream.descriptor.value >= 0; }
+
+    // FreeType's read: a count of 0 is a seek, which answers 0 when it lands
+    // inside the file.
+    static unsigned long Read(FT_Stream s, unsigned long offset, unsigned char* buffer, unsigned long count)
+    {
+        if (count == 0)
+            return offset <= s->size ? 0 : 1;
+        unsigned long total = 0;
+        while (total < count)
+        {
+            ssize_t const got = ::pread(static_cast<int>(s->descriptor.value), buffer + total, count - total,
+                                        static_cast<off_t>(offset + total));
+            if (got < 0 && errno == EINTR)
+                continue;
+            if (got <= 0)
+                break;
+            total += static_cast<unsigned long>(got);
+        }
+        return total;
+    }
+
+    static void Close(FT_Stream s)
+    {
+        if (s->descriptor.value >= 0)
+            ::close(static_cast<int>(s->descriptor.value));
+        s->descriptor.value = -1;
+    }
+};
+
 bool FaceLess(MFontDescriptor const* a, MFontDescriptor const* b)
 {
     int const c = CompareText(a->Face, b->Face);
@@ -148,94 +213,136 @@ void MFont::ScanSystemFonts()
     ReScanSystemFonts();
 }
 
+namespace
+{
+
+// Notes a font file that cannot be used, once per file and process.
+void NoteSkippedFont(MStringT<60> const& path)
+{
+    static std::set<std::string> noted;
+    std::string const bytes = MPathText::Encode(path);
+    if (noted.insert(bytes).second)
+        std::fprintf(stderr, "System fonts: \"%s\" is not a readable font and is skipped\n", bytes.c_str());
+}
+
+// Adds the usable faces among paths to the system font list: those the cache
+// file knows without opening them, the others by opening each (and then
+// caching them).
+void ScanFontFiles(std::vector<MStringT<60>> paths)
+{
+    std::stable_sort(paths.begin(), paths.end(),
+                     [](MStringT<60> const& a, MStringT<60> const& b) { return CompareText(a, b) < 0; });
+
+    MXmlItem document(MStringT<60>("MSystemFontCacheAll"));
+    MStringT<60> const cachePath = MFile::GetDataPath_File_User_RootLevel(MStringT<60>("SystemFonts11all.cache"));
+    try
+    {
+        if (MFile::Exists(cachePath))
+        {
+            document.Load(cachePath);
+            MXmlItem* item = document.GetFirstSubItem();
+            while (item != nullptr)
+            {
+                MXmlItem* const next = item->GetNext();
+                if (item->GetName() == MStringT<60>("Font"))
+                {
+                    MStringT<60> const path = item->GetAttribute(MStringAndHashT<24>("Path"), MStringT<60>());
+                    auto const it = std::lower_bound(paths.begin(), paths.end(), path,
+                                                     [](MStringT<60> const& a, MStringT<60> const& b)
+                                                     { return CompareText(a, b) < 0; });
+                    if (it != paths.end() && CompareText(*it, path) == 0)
+                    {
+                        auto* descriptor = new MFontDescriptor();
+                        MFont::SystemFonts.push_back(descriptor);
+                        MXmlStore store(*item, false);
+                        descriptor->Store(store);
+                        paths.erase(it);
+                    }
+                    else
+                        document.DeleteSubItem(*item);
+                }
+                item = next;
+            }
+        }
+    }
+    MCATCHALL("Load font cache")
+
+    bool added = false;
+    for (MStringT<60> const& path : paths)
+    {
+        // Font files come from outside: an empty file, one too large to be
+        // loaded from memory later, one that is no regular file, or one
+        // FreeType refuses, is skipped and tried again at the next scan.
+        if (MFont::Library == nullptr)
+            continue;
+        FontFileStream file(MPathText::Encode(path));
+        if (!file.IsOpen())
+        {
+            NoteSkippedFont(path);
+            continue;
+        }
+        FT_Face face = nullptr;
+        MFontTestHooks::FilesOpened.fetch_add(1);
+        FT_Open_Args arguments{};
+        arguments.flags = FT_OPEN_STREAM;
+        arguments.stream = &file.stream;
+        if (FT_Open_Face(MFont::Library, &arguments, 0, &face) != 0)
+        {
+            NoteSkippedFont(path);
+            continue;
+        }
+        auto* descriptor = new MFontDescriptor();
+        descriptor->Path = path;
+        try
+        {
+            descriptor->SetFace(face);
+        }
+        catch (MException const&)
+        {
+            delete descriptor;
+            descriptor = nullptr;
+        }
+        FT_Done_Face(face);
+        if (descriptor == nullptr)
+        {
+            NoteSkippedFont(path);
+            continue;
+        }
+        MFont::SystemFonts.push_back(descriptor);
+        MXmlStore store(*document.AddSubItem(MStringT<60>("Font")), true);
+        descriptor->Store(store);
+        added = true;
+    }
+
+    if (added)
+    {
+        try
+        {
+            document.SaveMBX(cachePath, 0);
+        }
+        MCATCHALL("Save font cache")
+    }
+}
+
+} // namespace
+
 void MFont::ReScanSystemFonts()
 {
     try
     {
         FallbackFaces().clear();
+        // The product's own folder replaces the system's fonts; when it holds
+        // none, or none of its files is a usable font, fontconfig's are used,
+        // so that a broken file there never leaves the editor without text.
         std::vector<MStringT<60>> paths;
         ListFolder(MFile::GetDataPath_Global(MStringT<60>("Fonts")), paths);
-        if (paths.empty())
-            ListFontConfigFiles(paths);
-        std::stable_sort(paths.begin(), paths.end(),
-                         [](MStringT<60> const& a, MStringT<60> const& b) { return CompareText(a, b) < 0; });
-
-        MXmlItem document(MStringT<60>("MSystemFontCacheAll"));
-        MStringT<60> const cachePath = MFile::GetDataPath_File_User_RootLevel(MStringT<60>("SystemFonts11all.cache"));
-        try
+        if (!paths.empty())
+            ScanFontFiles(std::move(paths));
+        if (SystemFonts.empty())
         {
-            if (MFile::Exists(cachePath))
-            {
-                document.Load(cachePath);
-                MXmlItem* item = document.GetFirstSubItem();
-                while (item != nullptr)
-                {
-                    MXmlItem* const next = item->GetNext();
-                    if (item->GetName() == MStringT<60>("Font"))
-                    {
-                        MStringT<60> const path = item->GetAttribute(MStringAndHashT<24>("Path"), MStringT<60>());
-                        auto const it = std::lower_bound(paths.begin(), paths.end(), path,
-                                                         [](MStringT<60> const& a, MStringT<60> const& b)
-                                                         { return CompareText(a, b) < 0; });
-                        if (it != paths.end() && CompareText(*it, path) == 0)
-                        {
-                            auto* descriptor = new MFontDescriptor();
-                            SystemFonts.push_back(descriptor);
-                            MXmlStore store(*item, false);
-                            descriptor->Store(store);
-                            paths.erase(it);
-                        }
-                        else
-                            document.DeleteSubItem(*item);
-                    }
-                    item = next;
-                }
-            }
-        }
-        MCATCHALL("Load font cache")
-
-        bool added = false;
-        for (MStringT<60> const& path : paths)
-        {
-            // Font files come from outside: an empty file, one too large to
-            // be loaded from memory later, or one FreeType refuses, is
-            // skipped and tried again at the next scan.
-            std::string const bytes = MPathText::Encode(path);
-            struct stat info;
-            if (stat(bytes.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size <= 0 ||
-                info.st_size > 0x7fffffff || Library == nullptr)
-                continue;
-            FT_Face face = nullptr;
-            MFontTestHooks::FilesOpened.fetch_add(1);
-            if (FT_New_Face(Library, bytes.c_str(), 0, &face) != 0)
-                continue;
-            auto* descriptor = new MFontDescriptor();
-            descriptor->Path = path;
-            try
-            {
-                descriptor->SetFace(face);
-            }
-            catch (MException const&)
-            {
-                delete descriptor;
-                descriptor = nullptr;
-            }
-            FT_Done_Face(face);
-            if (descriptor == nullptr)
-                continue;
-            SystemFonts.push_back(descriptor);
-            MXmlStore store(*document.AddSubItem(MStringT<60>("Font")), true);
-            descriptor->Store(store);
-            added = true;
-        }
-
-        if (added)
-        {
-            try
-            {
-                document.SaveMBX(cachePath, 0);
-            }
-            MCATCHALL("Save font cache")
+            std::vector<MStringT<60>> system;
+            ListFontConfigFiles(system);
+            ScanFontFiles(std::move(system));
         }
         std::stable_sort(SystemFonts.begin(), SystemFonts.end(), FaceLess);
     }

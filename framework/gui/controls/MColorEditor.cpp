@@ -406,8 +406,11 @@ bool MColorEditor::GetPresetContent(MXmlItem& preset, MContent& content, MContro
     return true;
 }
 
-bool MColorEditor::SavePreset(MXmlItem& preset, int, MControl&, char, MStringT<60> const&)
+bool MColorEditor::SavePreset(MXmlItem& preset, int number, MControl& control, char silent, MStringT<60> const& name)
 {
+    // Named as every preset is (a cancelled naming window adds nothing).
+    if (!MPresetBase::SavePreset(preset, number, control, silent, name))
+        return false;
     preset.SetAttribute(MColorEditorImpl::Key("value"), MVariant(MColorButton::ColorText(GetValuesColor())));
     return true;
 }

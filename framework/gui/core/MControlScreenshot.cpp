@@ -19,21 +19,28 @@ MChar LowerAscii(MChar c)
     return c >= 'A' && c <= 'Z' ? MChar(c - 'A' + 'a') : c;
 }
 
-// The maker's name and the blank after it, left out of screenshot names.
-constexpr char const* MakerPrefix = "Quillford ";
+// The maker's name (the vendor, MCompany) and the blank after it, left out
+// of screenshot names.
+MStringT<60> MakerPrefix()
+{
+    MStringT<60> prefix(MCompany);
+    prefix << MStringT<60>(" ");
+    return prefix;
+}
 } // namespace MControlScreenshotKeys
 
 MStringT<60> MControl::StripMakerName(MStringT<60> const& name)
 {
     namespace K = MControlScreenshotKeys;
-    int const prefix = static_cast<int>(std::char_traits<char>::length(K::MakerPrefix));
+    MStringT<60> const maker = K::MakerPrefix();
+    int const prefix = maker.GetLength();
     MStringT<60> result;
     int i = 0;
     while (i < name.GetLength())
     {
-        bool match = i + prefix <= name.GetLength();
+        bool match = prefix > 1 && i + prefix <= name.GetLength();
         for (int j = 0; match && j < prefix; ++j)
-            match = K::LowerAscii(name[i + j]) == K::LowerAscii(MChar(K::MakerPrefix[j]));
+            match = K::LowerAscii(name[i + j]) == K::LowerAscii(maker[j]);
         if (match)
         {
             i += prefix;

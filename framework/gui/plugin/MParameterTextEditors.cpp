@@ -34,16 +34,22 @@ char const* const FavouritesHelp =
     "libraries installed on your system, it may be clumsy to search for them every time. Instead you can simply "
     "store them in favourites and then quickly go to the particular location without exploring the whole system.";
 
-// Whether root and path agree over the length of the shorter one. File
-// names on this system differ by case and accents, so every code unit
-// counts.
+// Whether path is root or lies inside it, by whole path components: a path
+// beside the root whose folder only begins with the root's name
+// ("/Lib/Sounds" beside "/Lib/Sound") is not inside it, and would be lost
+// as a "../" path the selector cannot show. File names on this system
+// differ by case and accents, so every code unit counts.
 bool SharesRoot(MStringT<60> const& root, MStringT<60> const& path)
 {
-    int const length = root.GetLength() < path.GetLength() ? root.GetLength() : path.GetLength();
+    int length = root.GetLength();
+    while (length > 1 && root[length - 1] == u'/')
+        --length;
+    if (length > path.GetLength())
+        return false;
     for (int i = 0; i < length; ++i)
         if (root[i] != path[i])
             return false;
-    return true;
+    return length == 0 || length == path.GetLength() || path[length] == u'/' || root[length - 1] == u'/';
 }
 
 bool SameText(MStringT<60> const& a, MStringT<60> const& b)

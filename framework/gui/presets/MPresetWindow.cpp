@@ -14,6 +14,7 @@
 #include "dialogs/MDialogs.h"
 #include "dialogs/MEditTextDialog.h"
 #include "files/MDirectoryDialog.h"
+#include "files/MFile.h"
 #include "files/MFileDialog.h"
 #include "files/MFileFilter.h"
 #include "layouts/MLayoutSide.h"
@@ -374,15 +375,20 @@ MPresetManager::MPresetWindow::MPresetWindow(MPresetManager& theManager, MContro
     ShownGeneration = manager.GetGeneration();
     Help = MStringT<60>(P::WindowHelp);
     // 5
-    MCaptionButton* const backup = P::CaptionButton(
-        *this, "Backup", P::Text("Backup"),
-        "<name>Backup</name> button lets you backup presets for all Quillford software into a single file, so you can "
-        "transfer it to a different machine and restore the presets there for example.");
+    // The help texts name the product's vendor.
+    MCaptionButton* const backup = P::CaptionButton(*this, "Backup", P::Text("Backup"), nullptr);
+    backup->Help = MStringFormatter(MStringT<60>("<name>Backup</name> button lets you backup presets for all {0} "
+                                                 "software into a single file, so you can transfer it to a different "
+                                                 "machine and restore the presets there for example."))
+                       .arg(MCompany)
+                       .GetString();
     backup->OnClick.Add(this, &MPresetWindow::OnBackupClick);
-    MCaptionButton* const restore = P::CaptionButton(
-        *this, "Backup", P::Text("Restore from backup"),
-        "<name>Restore from backup</name> button lets you restore presets for all Quillford software from a single "
-        "file created by the <reference>Backup</reference> button.");
+    MCaptionButton* const restore = P::CaptionButton(*this, "Backup", P::Text("Restore from backup"), nullptr);
+    restore->Help = MStringFormatter(MStringT<60>("<name>Restore from backup</name> button lets you restore presets "
+                                                  "for all {0} software from a single file created by the "
+                                                  "<reference>Backup</reference> button."))
+                        .arg(MCompany)
+                        .GetString();
     restore->OnClick.Add(this, &MPresetWindow::OnRestoreClick);
     // 6
     MXmlItem& document = manager.GetDocument();

@@ -65,6 +65,9 @@ std::int32_t IntegerOf(MXmlItem const& item, MStringAndHashT<24> const& key, std
     return item.HasAttribute(key) ? item.GetAttribute().GetInt32() : fallback;
 }
 
+// The largest font height or width a style file may give, in standard units.
+constexpr float MaximumFontDimension = 10000.0f;
+
 double RealOf(MXmlItem const& item, MStringAndHashT<24> const& key, double fallback)
 {
     return item.HasAttribute(key) ? item.GetAttribute().GetDouble() : fallback;
@@ -219,9 +222,14 @@ void MBaseStyle::LoadFontDimensions(MXmlItem& item, float scale, float& width, f
     namespace R = MBaseStyleResources;
     if (!item.HasAttribute(R::HeightKey))
         return;
-    height = item.GetAttribute().GetFloat() * scale;
+    // Sizes from a style file: one that is not finite, or too large to be a
+    // pixel count, leaves the font's own.
+    float const readHeight = item.GetAttribute().GetFloat() * scale;
+    if (!(std::fabs(readHeight) <= R::MaximumFontDimension))
+        return;
+    height = readHeight;
     width = (item.HasAttribute(R::WidthKey) ? item.GetAttribute().GetFloat() : 0.0f) * scale;
-    if (!(width >= 1.0f))
+    if (!(width >= 1.0f && width <= R::MaximumFontDimension))
         width = height;
     width = static_cast<float>(ConvertStandardX(static_cast<int>(width)));
     height = static_cast<float>(ConvertStandardY(static_cast<int>(height)));
@@ -348,6 +356,12 @@ void MBaseStyle::LoadFonts(MXmlItem& root)
 
 // ---- Initialize --------------------------------------------------------------
 
+double MBaseStyle::AcceptedResize(double resize)
+{
+    // Written so that a NaN fails both comparisons.
+    return resize >= 0.1 && resize <= 10.0 ? resize : 1.0;
+}
+
 void MBaseStyle::Initialize(MWindowsModule& module)
 {
     namespace R = MBaseStyleResources;
@@ -375,9 +389,7 @@ void MBaseStyle::Initialize(MWindowsModule& module)
             c.B = static_cast<std::uint8_t>(c.B * (255 - m) / m);
         }
 
-    Resize = R::RealOf(root, R::ResizeKey, 1.0);
-    if (!(Resize >= 0.1))
-        Resize = 1.0;
+    Resize = AcceptedResize(R::RealOf(root, R::ResizeKey, 1.0));
     MWindowSystem const* const system = MWindows::GetWindowSystem();
     ResizeFactor = Resize * (system != nullptr ? system->DefaultDPIFactor : 1.0);
 

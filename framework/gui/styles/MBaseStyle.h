@@ -115,6 +115,10 @@ public:
     // callers that compare records under a lock (the style registry):
     // resolve a copy first, then compare without I/O.
     static void ResolveColorScheme(MXmlItem& configuration);
+    // The user's size setting as the style takes it: a finite value from 0.1
+    // to 10, anything else (a number too large or too small, infinite, not a
+    // number) the default 1.
+    static double AcceptedResize(double resize);
 
     // --- Building the look ----------------------------------------------------
     // Builds everything from the library root, in this order: the module,

@@ -40,10 +40,14 @@ bool MBaseStylePresetManagerBase::GetPresetContent(MXmlItem& preset, MContent& c
     return true;
 }
 
-bool MBaseStylePresetManagerBase::SavePreset(MXmlItem& preset, int, MControl&, char, MStringT<60> const&)
+bool MBaseStylePresetManagerBase::SavePreset(MXmlItem& preset, int number, MControl& control, char silent,
+                                             MStringT<60> const& name)
 {
     namespace K = MBaseStylePresetManagerKeys;
     if (Style == nullptr)
+        return false;
+    // Named as every preset is (a cancelled naming window adds nothing).
+    if (!MPresetBase::SavePreset(preset, number, control, silent, name))
         return false;
     for (int i = 0; i < 5; ++i)
         preset.SetAttribute(K::MainColors[i], MVariant(Style->ConfiguredMainColors[i].GetString()));

@@ -69,6 +69,8 @@ void Tint(MColor& r, MColor t)
 // the even neighbour.
 int RoundHalfEven(double x)
 {
+    if (std::isnan(x))
+        return 0; // no integer to give; a cast would be undefined
     double const floor = std::floor(x);
     double const rest = x - floor;
     double r = rest < 0.5 ? floor : rest > 0.5 ? floor + 1 : (std::fmod(floor, 2.0) == 0.0 ? floor : floor + 1);

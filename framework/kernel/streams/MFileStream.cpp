@@ -3,6 +3,7 @@
 
 #include "streams/MFileStream.h"
 
+#include "MPlatformFiles.h"
 #include "text/MEncoding.h"
 #include "files/MPathFormat.h"
 #include "streams/MStreamText.h"
@@ -99,17 +100,7 @@ void MFileStream::Open(MStringT<60> const& path, unsigned char mode)
                 while (fd < 0 && errno == EINTR);
         }
         else
-        {
-            do
-                fd = ::open(PathChars(name), flags);
-            while (fd < 0 && errno == EINTR);
-        }
-        struct stat info;
-        if (fd >= 0 && (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)))
-        {
-            CloseDescriptor(fd);
-            fd = -1;
-        }
+            fd = MPlatformFiles::OpenRegular(PathChars(name), flags); // never a pipe, a device or a folder
     }
     if (fd < 0)
     {
@@ -398,10 +389,26 @@ void MStdFileStream::Open(MStringT<60> const& path, unsigned char mode)
         modeText = "r+b";
     else if (Has(mode, OpenRead))
         modeText = "rb";
-    std::FILE* file = *modeText ? std::fopen(PathChars(name), modeText) : nullptr;
+    std::FILE* file = nullptr;
+    int error = EINVAL;
+    if (*modeText)
+    {
+        // Opened as a regular file only, without blocking, then buffered.
+        int const flags = modeText[0] == 'w' ? O_RDWR | O_CREAT | O_TRUNC : modeText[1] == '+' ? O_RDWR : O_RDONLY;
+        int const fd = MPlatformFiles::OpenRegular(PathChars(name), flags);
+        error = errno;
+        if (fd >= 0)
+        {
+            file = ::fdopen(fd, modeText);
+            if (file == nullptr)
+            {
+                error = errno;
+                CloseDescriptor(fd);
+            }
+        }
+    }
     if (file == nullptr)
     {
-        int error = *modeText ? errno : EINVAL;
         if (Has(mode, OpenCreate))
             MStreamText::Raise(MStringFormatter("File \"{0}\" could not be created. Make sure there is no "
                                                 "write-protected file already existing.\nError: \"{1}\".")
@@ -608,10 +615,7 @@ void MFileMapping::Open(MStringT<60> const& path)
     Clear();
     Path = path;
     std::string const name = SystemPath(Path);
-    int fd;
-    do
-        fd = ::open(PathChars(name), O_RDONLY | O_CLOEXEC);
-    while (fd < 0 && errno == EINTR);
+    int const fd = MPlatformFiles::OpenRegular(PathChars(name), O_RDONLY);
     if (fd < 0)
         MStreamText::Raise(MStringFormatter("Could not open file {0} for mapping.").arg(Path), 0);
     descriptor = fd;

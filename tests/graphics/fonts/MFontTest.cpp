@@ -28,8 +28,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace MFontTest
@@ -741,6 +743,73 @@ TEST_F(FontSystemTest, EmptyFontsFolderListsFontConfigsFilesAndMatchesOtherFaceN
     font.Load(Request("Helvetica", 12.0));
     ASSERT_NE(nullptr, font.Processor);
     EXPECT_EQ("DejaVu Sans Book", Text(font.Processor->Face));
+}
+
+// Files in the product's fonts folder that are no usable font: an empty
+// one, a truncated one, garbage, a dangling link, a link loop, a named pipe
+// without a writer (whose blocking open would hang the scan) and a folder
+// with a font's name.
+void AddBrokenFonts(std::string const& fonts)
+{
+    std::ofstream(fonts + "/Empty.ttf");
+    std::ofstream(fonts + "/Garbage.otf") << "no font in here";
+    {
+        std::ifstream in(DejaVuSans, std::ios::binary);
+        std::string bytes(1000, '\0');
+        in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(fonts + "/Truncated.ttf", std::ios::binary) << bytes;
+    }
+    fs::create_symlink(fonts + "/Nowhere.ttf", fonts + "/Dangling.ttf");
+    fs::create_symlink(fonts + "/Loop.ttf", fonts + "/Loop.ttf");
+    ASSERT_EQ(0, ::mkfifo((fonts + "/Pipe.ttf").c_str(), 0600));
+    fs::create_directories(fonts + "/Folder.ttf");
+}
+
+// The folder's good font replaces the system's and the broken files are
+// skipped; with no good one beside them the system's fonts are used, so
+// text can be drawn. Something other than a file in the cache's place is no
+// cache (a named pipe there once hung the scan).
+TEST_F(FontSystemTest, BrokenFilesInTheFontsFolderNeverLeaveTheListEmpty)
+{
+    struct Case
+    {
+        bool good;
+        char const* request;
+        std::string listed;
+    } const cases[] = {
+        {true, "DejaVu Sans Book", fonts + "/DejaVuSans.ttf"},
+        {false, "Helvetica", root + "/fontconfig/DejaVuSans.ttf"},
+    };
+    fs::copy_file(DejaVuSans, root + "/fontconfig/DejaVuSans.ttf");
+    AddBrokenFonts(fonts);
+    std::string const cache = Text(MFile::GetDataPath_File_User_RootLevel(MStringT<60>("SystemFonts11all.cache")));
+    fs::create_directories(fs::path(cache).parent_path());
+    // In the cache's place: a named pipe, a folder, a dangling link, a loop.
+    std::vector<std::function<bool()>> const notCaches = {
+        [&] { return ::mkfifo(cache.c_str(), 0600) == 0; },
+        [&] { return fs::create_directory(cache); },
+        [&] { return ::symlink((cache + ".nowhere").c_str(), cache.c_str()) == 0; },
+        [&] { return ::symlink(cache.c_str(), cache.c_str()) == 0; },
+    };
+    for (Case const& c : cases)
+        for (std::size_t kind = 0; kind < notCaches.size(); ++kind)
+        {
+            SCOPED_TRACE(c.listed + " with cache kind " + std::to_string(kind));
+            fs::remove(fonts + "/DejaVuSans.ttf");
+            if (c.good)
+                AddDejaVu();
+            fs::remove_all(cache);
+            ASSERT_TRUE(notCaches[kind]());
+            Restart();
+            MFont::ScanSystemFonts();
+            ASSERT_EQ(1u, MFont::SystemFonts.size());
+            EXPECT_EQ(c.listed, Text(MFont::SystemFonts[0]->Path));
+            MFont font;
+            font.Load(Request(c.request, 12.0));
+            ASSERT_NE(nullptr, font.Processor);
+            EXPECT_EQ("DejaVu Sans Book", Text(font.Processor->Face));
+            EXPECT_GT(font.GetTextWidth(MStringT<60>("Text")), 0);
+        }
 }
 
 } // namespace MFontTest

@@ -639,6 +639,32 @@ TEST(ColorEditor, DefinitionStateAndPresets)
     EXPECT_EQ(MColor(0x10, 0x20, 0x30, 255).GetWord(), e.PreviousColorBox->OwnColor.GetWord()) << "previous kept";
 }
 
+// "Add" from the preset caption's menu names the colour as every preset is
+// named: the naming window proposes "Preset 1"; a cancelled one adds
+// nothing.
+TEST(ColorEditor, AnAddedColourPresetIsNamedAndACancelledOneIsNotAdded)
+{
+    namespace T = MColorEditorTest;
+    T::EditorRig t;
+    MColorEditor& e = t.editor;
+    e.SetColorEdited(T::Storage(MColor(0x10, 0x20, 0x30, 255)), 1, 1);
+    MDialogScript script(t.rig.gui.system);
+    script.Return().Escape();
+    e.PresetManager.AddPreset(e, MStringT<60>());
+    e.PresetManager.AddPreset(e, MStringT<60>());
+    ASSERT_EQ(script.seen.size(), 2u);
+    EXPECT_EQ(script.seen[0].caption, "Enter the name of the new preset");
+    e.PresetManager.LoadXMLForced();
+    std::vector<std::string> names;
+    for (MXmlItem* p = e.PresetManager.GetDocument().GetFirstSubItem(); p != nullptr; p = p->GetNext())
+        names.push_back(T::Text(*p, "name"));
+    ASSERT_EQ(names, (std::vector<std::string>{"Preset 1"}));
+    // The stored preset holds the colour.
+    e.SetColorEdited(T::Storage(MColor(1, 1, 1, 1)), 1, 1);
+    e.PresetManager.LoadPreset(*e.PresetManager.GetDocument().GetFirstSubItem(), &e);
+    EXPECT_EQ(MColor(0x10, 0x20, 0x30, 255).GetWord(), e.GetColor().GetWord());
+}
+
 // --- The select button -------------------------------------------------------
 
 // Cancelled after live edits: the old colour is back and the change event

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -86,6 +87,9 @@ protected:
 using Screenshot = MControlScreenshotTest::Fixture;
 namespace SF = MControlScreenshotTest;
 
+// The maker is the product's vendor (MCompany); "V" in a row stands for its
+// name, "v" for it in lower case and "^" in upper case. Another firm's name
+// stays.
 TEST_F(Screenshot, TheMakersNameIsRemovedWhereverItStandsIgnoringCase)
 {
     struct Row
@@ -94,17 +98,32 @@ TEST_F(Screenshot, TheMakersNameIsRemovedWhereverItStandsIgnoringCase)
         char const* expected;
     };
     Row const rows[] = {
-        {"Quillford Driftchamber", "Driftchamber"},
-        {"quillford Driftchamber", "Driftchamber"},
-        {"QUILLFORD Drift", "Drift"},
-        {"Big Quillford Drift", "Big Drift"},
-        {"QuillfordDrift", "QuillfordDrift"},
-        {"Quillford Quillford X", "X"},
-        {"Quillford", "Quillford"},
+        {"V Driftchamber", "Driftchamber"},
+        {"v Driftchamber", "Driftchamber"},
+        {"^ Drift", "Drift"},
+        {"Big V Drift", "Big Drift"},
+        {"VDrift", "VDrift"},
+        {"V V X", "X"},
+        {"V", "V"},
         {"", ""},
+        {"Quillford Driftchamber", "Quillford Driftchamber"},
+    };
+    std::string const vendor = MCompany;
+    ASSERT_FALSE(vendor.empty());
+    auto const expand = [&](char const* pattern)
+    {
+        std::string text;
+        for (char const* p = pattern; *p != 0; ++p)
+            if (*p == 'V' || *p == 'v' || *p == '^')
+                for (char c : vendor)
+                    text += *p == 'V' ? c : char(*p == 'v' ? std::tolower(c) : std::toupper(c));
+            else
+                text += *p;
+        return text;
     };
     for (Row const& row : rows)
-        EXPECT_EQ(SF::Str(MControl::StripMakerName(MStringT<60>(row.name))), row.expected) << row.name;
+        EXPECT_EQ(SF::Str(MControl::StripMakerName(MStringT<60>(expand(row.name).c_str()))), expand(row.expected))
+            << row.name;
 }
 
 TEST_F(Screenshot, FileNamesKeepToOneFolderEntry)
@@ -124,7 +143,7 @@ TEST_F(Screenshot, FileNamesKeepToOneFolderEntry)
 
 TEST_F(Screenshot, ScreenshotsTakeTheFirstFreeNumberAndOverwriteNinetyNine)
 {
-    SF::NamedModule module("Quillford Driftchamber", gui.dataHome.Root());
+    SF::NamedModule module(std::string(MCompany) + " Driftchamber", gui.dataHome.Root());
     MControl window(gui.root, MStringT<60>("W"));
     window.Module = &module;
     std::string const folder = Shots() + "/Driftchamber";

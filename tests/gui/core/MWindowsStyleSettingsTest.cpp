@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -227,6 +228,39 @@ TEST_F(WindowsStyleSettings, TheStartUpStyleTakesTheSavedSettingsAfterARestart)
     second.InitMWindows(&defaults, nullptr, new MRecordingWindowSystem);
     EXPECT_DOUBLE_EQ(MWindowsStyleSettingsTest::ResizeOf(second.DefaultStyle), 1.5);
     EXPECT_EQ(second.DefaultStyle->GetResizeFactor(), 1.5);
+}
+
+// A size in the settings file that is no finite number from 0.1 to 10 (as
+// another program or a damaged disk may leave it) starts the style at the
+// default size: 400 nines read as infinity, which once passed the lower
+// bound and made every converted length NaN cast to int.
+TEST_F(WindowsStyleSettings, ASettingsFileSizeThatIsNoFiniteTenthToTenStartsAtTheDefault)
+{
+    MWindowsStyleSettingsTest::EmbeddedStyle embedded(MBaseStyleTestSupport::TestStylePath());
+    MWindows::CreateDefaultStyle = &MWindowsStyleSettingsTest::BareStyle;
+    std::string const nines(400, '9');
+    struct Row
+    {
+        std::string resize;
+        double settled;
+    } const rows[] = {
+        {nines, 1.0},    {"inf", 1.0},   {"-inf", 1.0}, {"nan", 1.0}, {"-0", 1.0},
+        {"1e-300", 1.0}, {"1e300", 1.0}, {"10.5", 1.0}, {"10", 10.0}, {"0.1", 0.1},
+    };
+    for (Row const& row : rows)
+    {
+        SCOPED_TRACE(row.resize);
+        NamedModule module("Alpha");
+        WriteSettings(module.GetStyleSettingsPath(true), row.resize.c_str());
+        module.InitMWindows(nullptr, nullptr, new MRecordingWindowSystem);
+        ASSERT_NE(module.DefaultStyle, nullptr);
+        EXPECT_DOUBLE_EQ(MWindowsStyleSettingsTest::ResizeOf(module.DefaultStyle), row.settled);
+        auto* style = dynamic_cast<MBaseStyle*>(module.DefaultStyle);
+        ASSERT_NE(style, nullptr);
+        EXPECT_EQ(style->ConvertStandardX(0), 0);
+        EXPECT_TRUE(std::isfinite(style->GetResizeFactor()));
+        EXPECT_EQ(style->ConvertStandardY(13), std::lrint(13.0 * style->GetResizeFactor()));
+    }
 }
 
 // Without a built-in style the settings pick the style: modules with equal

@@ -315,7 +315,16 @@ TEST(ParameterTextEditors, DropsAreTakenRelativeToTheRootOrWhole)
     std::vector<DropCase> const cases = {
         {"under the root", "/Lib/Sounds", {"/Lib/Sounds/Kick/k1.wav"}, false, true, "Kick/k1.wav", false},
         {"elsewhere", "/Lib/Sounds", {"/Users/x/k2.wav"}, false, true, "@/Users/x/k2.wav", true},
-        {"a root that is a prefix", "/Lib/Sound", {"/Lib/Sounds/k1.wav"}, false, true, "../Sounds/k1.wav", false},
+        // Beside the root, though its folder begins with the root's name:
+        // the whole path, so that the drop is not lost.
+        {"a root that is a prefix", "/Lib/Sound", {"/Lib/Sounds/k1.wav"}, false, true, "@/Lib/Sounds/k1.wav", true},
+        {"a root with a slash at the end",
+         "/Lib/Sounds/",
+         {"/Lib/Sounds/Kick/k1.wav"},
+         false,
+         true,
+         "Kick/k1.wav",
+         false},
         {"a root differing in case", "/Samples", {"/samples/k3.wav"}, false, true, "@/samples/k3.wav", true},
         {"a missing file", "/Lib/Sounds", {"/Lib/Sounds/none.wav"}, false, false, "", false},
         {"a text file with a wave filter", "/Lib/Sounds", {"/Lib/Sounds/notes.txt"}, true, false, "", false},

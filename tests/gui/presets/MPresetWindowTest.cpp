@@ -13,6 +13,7 @@
 #include "core/MModalValue.h"
 #include "core/MPresetBase.h"
 #include "core/MWindows.h"
+#include "files/MFile.h"
 #include "lists/MListBox.h"
 #include "presets/MPresetCommands.h"
 #include "presets/MPresetManager.h"
@@ -711,4 +712,23 @@ TEST_F(PresetWindow, AnotherProcessesPresetsAreSeenAndNeverOverwritten)
     manager.LoadXML();
     w.Actualise();
     EXPECT_EQ(Rows(w), (Strings{"p", "q", "theirs", "second"}));
+}
+
+// The backup and restore help texts name the product's vendor (MCompany),
+// as the backup and restore captions and question do.
+TEST_F(PresetWindow, TheBackupHelpTextsNameTheVendor)
+{
+    Database("");
+    Window& w = Open();
+    std::string const vendor = std::string("all ") + MCompany + " software";
+    Strings helps;
+    for (int i = 0; i < w.UserCaptionButtons.GetCount(); ++i)
+        if (Str(w.UserCaptionButtons[i]->Name) == "Backup")
+            helps.push_back(Str(w.UserCaptionButtons[i]->Help));
+    ASSERT_EQ(helps.size(), 2u);
+    EXPECT_EQ(helps[0], "<name>Backup</name> button lets you backup presets for " + vendor +
+                            " into a single file, so you can transfer it to a different machine and restore the "
+                            "presets there for example.");
+    EXPECT_EQ(helps[1], "<name>Restore from backup</name> button lets you restore presets for " + vendor +
+                            " from a single file created by the <reference>Backup</reference> button.");
 }

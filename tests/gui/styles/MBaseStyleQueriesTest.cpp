@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace MBaseStyleQueriesTest
 {
 using CF = MControl::ControlFlag;
@@ -28,15 +30,22 @@ TEST(BaseStyleQueries, ConvertStandardKeepsValuesNearOneAndRoundsHalvesToEven)
         double factor;
         int value, expected;
     } const cases[] = {
-        {1.005, 13, 13}, {0.995, 13, 13}, {1.0099, 100, 100}, {1.01, 100, 101}, {1.5, 13, 20}, // 19.5
-        {2.5, 3, 8},                                                                           // 7.5
-        {1.5, 3, 4},                                                                           // 4.5
-        {0.5, 5, 2},                                                                           // 2.5
-        {0.5, 7, 4},                                                                           // 3.5
-        {1.5, -3, -4},                                                                         // -4.5
-        {1.25, 10, 12},                                                                        // 12.5
-        {0.6, 13, 8},                                                                          // 7.8
+        {1.005, 13, 13},
+        {0.995, 13, 13},
+        {1.0099, 100, 100},
+        {1.01, 100, 101},
+        {1.5, 13, 20},  // 19.5
+        {2.5, 3, 8},    // 7.5
+        {1.5, 3, 4},    // 4.5
+        {0.5, 5, 2},    // 2.5
+        {0.5, 7, 4},    // 3.5
+        {1.5, -3, -4},  // -4.5
+        {1.25, 10, 12}, // 12.5
+        {0.6, 13, 8},   // 7.8
         {3.0, 0, 0},
+        // A factor that is no number gives no integer to cast: 0.
+        {std::numeric_limits<double>::quiet_NaN(), 13, 0},
+        {std::numeric_limits<double>::infinity(), 0, 0},
     };
     MTestBaseStyle style;
     for (Case const& c : cases)

@@ -16,6 +16,7 @@
 #include "MBaseStyleTestSupport.h"
 
 #include <cmath>
+#include <fstream>
 
 namespace MBaseStyleTest
 {
@@ -147,14 +148,15 @@ TEST(BaseStyleFile, InitializeWithoutALibraryBuildsTheBuiltInStyle)
 
 using BaseStyleInitialize = TestStyleFixture;
 
-TEST_F(BaseStyleInitialize, ResizeBelowATenthOrNotANumberSettlesOnOne)
+TEST_F(BaseStyleInitialize, ResizeOutsideATenthToTenOrNotANumberSettlesOnOne)
 {
     struct Case
     {
         char const* text; // null: no "Resize"
         double resize;
-    } const cases[] = {{"0.05", 1.0}, {"0.1", 0.1}, {"0.0999", 1.0}, {"2.5", 2.5},
-                       {"abc", 1.0},  {"-3", 1.0},  {nullptr, 1.0}};
+    } const cases[] = {{"0.05", 1.0},   {"0.1", 0.1},   {"0.0999", 1.0}, {"2.5", 2.5},  {"abc", 1.0},
+                       {"-3", 1.0},     {nullptr, 1.0}, {"inf", 1.0},    {"nan", 1.0},  {"-0", 1.0},
+                       {"1e-300", 1.0}, {"1e300", 1.0}, {"10", 10.0},    {"10.01", 1.0}};
     for (Case const& c : cases)
     {
         if (c.text == nullptr)
@@ -357,8 +359,18 @@ TEST_F(BaseStyleInitialize, FontDimensionsNeedAHeightAndTakeItForASmallWidth)
         float expectedWidth, expectedHeight;
     } const cases[] = {
         {nullptr, "20", 1.0f, 7.0f, 9.0f}, // no "height": unchanged
-        {"10", nullptr, 1.0f, 10.0f, 10.0f}, {"10", "0.5", 1.0f, 10.0f, 10.0f},
-        {"10", "6", 3.0f, 18.0f, 30.0f},     {"10.9", "6.9", 1.0f, 6.0f, 10.0f}, // truncated before the conversion
+        {"10", nullptr, 1.0f, 10.0f, 10.0f},
+        {"10", "0.5", 1.0f, 10.0f, 10.0f},
+        {"10", "6", 3.0f, 18.0f, 30.0f},
+        {"10.9", "6.9", 1.0f, 6.0f, 10.0f}, // truncated before the conversion
+        // A height that is no pixel count leaves both unchanged; a width
+        // that is none takes the height.
+        {"inf", "6", 1.0f, 7.0f, 9.0f},
+        {"nan", "6", 1.0f, 7.0f, 9.0f},
+        {"1e30", "6", 1.0f, 7.0f, 9.0f},
+        {"10", "inf", 1.0f, 10.0f, 10.0f},
+        {"10", "nan", 1.0f, 10.0f, 10.0f},
+        {"10", "1e30", 1.0f, 10.0f, 10.0f},
     };
     style.ResizeFactor = 1.0;
     for (Case const& c : cases)
@@ -438,6 +450,20 @@ TEST_F(FontChain, TheFirstFaceTheSystemHasServes)
     style.Initialize(module);
     EXPECT_EQ(home.FontsFolder() + "/DejaVuSans.ttf", PathOf(MStdFont::Normal));
     EXPECT_DOUBLE_EQ(15, style.Fonts[MStdFont::Normal].Processor->Height);
+}
+
+// A product fonts folder holding only a broken font leaves the system's
+// fonts: the style still gets its face and the editor can draw text.
+TEST_F(FontChain, AFontsFolderOfBrokenFilesLeavesTheSystemsFontsToTheStyle)
+{
+    MStyleTestHome home({{}, {DejaVuSans}, true});
+    std::ofstream(home.FontsFolder() + "/Broken.ttf") << "no font in here";
+    MakeStyle({{{"name", "DejaVu Sans Book"}}}, false);
+    style.Initialize(module);
+    ASSERT_NE(nullptr, style.Fonts[MStdFont::Normal].Processor);
+    EXPECT_EQ("DejaVu Sans Book", Text(style.Fonts[MStdFont::Normal].Processor->Face));
+    EXPECT_EQ(PathOf(MStdFont::Normal).rfind(home.FontsFolder(), 0), std::string::npos) << "a system font";
+    EXPECT_GT(style.Fonts[MStdFont::Normal].GetTextWidth(MStringT<60>("Text")), 0);
 }
 
 TEST_F(FontChain, WithoutAFaceTheStylesOwnFontFileServes)

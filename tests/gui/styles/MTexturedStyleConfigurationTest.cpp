@@ -12,6 +12,8 @@
 #include "presets/MPresetWindow.h"
 #include "streams/MFileStream.h"
 #include "styles/MTexturedStyle.h"
+#include "support/gui/MControlTestRig.h"
+#include "support/gui/MDialogScript.h"
 #include "support/gui/MStyleTestHome.h"
 #include "support/gui/MTestGui.h"
 #include "support/gui/MTestTexturedStyle.h"
@@ -256,6 +258,26 @@ TEST(StyleColorSchemes, TheSwatchIsFiveSquaresOfTheSchemesColours)
     }
 }
 
+// A scheme saved with the naming window is named as every preset is: the
+// next default name is proposed; a cancelled window writes nothing.
+TEST(StyleColorSchemes, ASavedSchemeIsNamedAsEveryPreset)
+{
+    MControlTestRig rig;
+    MTestTexturedStyle style;
+    MBaseStylePresetManager schemes;
+    MBaseStylePresetManagerBase& manager = schemes;
+    manager.Style = &style;
+    MDialogScript script(rig.gui.system);
+    script.Return().Escape();
+    MXmlItem named, cancelled;
+    EXPECT_TRUE(manager.SavePreset(named, 1, *rig.Window, 0, MStringT<60>()));
+    EXPECT_FALSE(manager.SavePreset(cancelled, 1, *rig.Window, 0, MStringT<60>()));
+    EXPECT_EQ("Preset 2", MTexturedStyleConfigurationTest::TextOf(named, "name"));
+    EXPECT_EQ(9, named.GetAttributeCount()) << "the name, the information, five colours and two flags";
+    EXPECT_EQ(0, cancelled.GetAttributeCount());
+    ASSERT_EQ(2u, script.seen.size());
+}
+
 TEST(StyleColorSchemes, SavingAndLoadingASchemeMoveTheColoursAndFlags)
 {
     using MBaseStyleTestSupport::M;
@@ -276,7 +298,7 @@ TEST(StyleColorSchemes, SavingAndLoadingASchemeMoveTheColoursAndFlags)
     style.UpperCase = false;
     scheme.SetAttribute(Key("MainColor1"), MVariant(M("00000000")));
     scheme.SetAttribute(Key("name"), MVariant(M("Kept")));
-    EXPECT_TRUE(manager.SavePreset(scheme, 0, root, 0, MStringT<60>("ignored")));
+    EXPECT_TRUE(manager.SavePreset(scheme, 0, root, 1, MStringT<60>("ignored")));
     EXPECT_EQ("010203FF", TextOf(scheme, "MainColor1"));
     EXPECT_EQ("040203FF", TextOf(scheme, "MainColor4"));
     EXPECT_EQ("1", TextOf(scheme, "InvertColors"));

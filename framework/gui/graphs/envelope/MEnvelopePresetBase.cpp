@@ -163,8 +163,12 @@ bool MEnvelopePresetBaseT<B>::GetPresetContent(MXmlItem& preset, MContent& conte
 }
 
 template <class B>
-bool MEnvelopePresetBaseT<B>::SavePreset(MXmlItem& preset, int, MControl&, char, MStringT<60> const&)
+bool MEnvelopePresetBaseT<B>::SavePreset(MXmlItem& preset, int number, MControl& control, char silent,
+                                         MStringT<60> const& name)
 {
+    // Named as every preset is (a cancelled naming window adds nothing).
+    if (!MPresetBase::SavePreset(preset, number, control, silent, name))
+        return false;
     Envelope_SavePreset(preset);
     return true;
 }

@@ -29,6 +29,7 @@
 #include "styles/MStyleEnums.h"
 #include "support/gui/MGoldenPicture.h"
 #include "support/gui/MControlTestRig.h"
+#include "support/gui/MDialogScript.h"
 #include "support/gui/MTestDataHome.h"
 #include "support/gui/MTestText.h"
 #include "xml/MXmlItem.h"
@@ -149,8 +150,19 @@ TEST(EnvelopePresets, SavingWritesTheFourRangesBesideTheEnvelopesOwn)
     MEnvelope& envelope = *graph.GetEnvelope();
     Straight(envelope, {{0.0, 0.2}, {0.5, 0.8}, {1.0, 0.4}});
     MXmlItem item;
-    EXPECT_TRUE(graph.SavePreset(item, 3, *rig.Window, 0, Owned("ignored")));
-    EXPECT_FALSE(item.HasAttribute(MStringAndHashT<24>(MStringT<60>("name")))) << "no naming";
+    {
+        // Named as every preset is: the naming window proposes the name
+        // given; a cancelled one writes nothing.
+        MDialogScript script(rig.gui.system);
+        script.Return().Escape();
+        EXPECT_TRUE(graph.SavePreset(item, 3, *rig.Window, 0, Owned("Offered")));
+        MXmlItem cancelled;
+        EXPECT_FALSE(graph.SavePreset(cancelled, 3, *rig.Window, 0, MStringT<60>()));
+        EXPECT_EQ(cancelled.GetAttributeCount(), 0);
+        ASSERT_EQ(script.seen.size(), 2u);
+        EXPECT_EQ(script.seen[0].caption, "Enter the name of the new preset");
+    }
+    EXPECT_EQ(Str(item.GetAttribute(MStringAndHashT<24>(MStringT<60>("name")), MStringT<60>())), "Offered");
     EXPECT_EQ(Attribute(item, "minx"), 0.0);
     EXPECT_EQ(Attribute(item, "maxx"), 1.0);
     EXPECT_EQ(Attribute(item, "miny"), 0.0);
