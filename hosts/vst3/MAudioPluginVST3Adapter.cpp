@@ -304,7 +304,8 @@ void MAudioPluginVST3Adapter::InitializeEditController()
 
 void MAudioPluginVST3Adapter::UpdateParameterNames()
 {
-    // As a latency report: on the main thread once its calls are over.
+    // Met inside a host call or off the main thread, the titles wait for the
+    // main thread's next tick outside the calls (SendWaitingRestarts).
     if (!OnMainThread() || MRealTimeScope::IsActive() || hostCallDepth > 0)
     {
         parameterNamesPending = true;
