@@ -155,17 +155,24 @@ std::intptr_t MAudioPluginVSTAdapter::dispatcher(std::int32_t opcode, std::int32
         return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
     struct Depth
     {
-        explicit Depth(MAudioPluginVSTAdapter& a) : adapter(a) { ++adapter.hostCallDepth; }
+        Depth(MAudioPluginVSTAdapter& a, std::int32_t opcode) : adapter(a)
+        {
+            if (adapter.hostCallDepth++ == 0)
+                adapter.outermostOpcode = opcode;
+        }
         ~Depth()
         {
             adapter.hostCallDepth = adapter.hostCallDepth > 1 ? adapter.hostCallDepth - 1 : 0;
             if (adapter.hostCallDepth == 0)
+            {
                 adapter.AfterHostCall();
+                adapter.outermostOpcode = 0;
+            }
         }
         Depth(Depth const&) = delete;
         Depth& operator=(Depth const&) = delete;
         MAudioPluginVSTAdapter& adapter;
-    } depth(*this);
+    } depth(*this, opcode);
     return AudioEffectX::dispatcher(opcode, index, value, ptr, opt);
 }
 
@@ -177,13 +184,33 @@ void MAudioPluginVSTAdapter::AfterHostCall()
     try
     {
         RunTimerIfDue();
-        if (delayChangePending.exchange(false) && cEffect.initialDelay != announcedDelay)
-        {
-            announcedDelay = cEffect.initialDelay;
-            ioChanged();
-        }
     }
     MCATCHALL("MAudioPluginVSTAdapter::AfterHostCall")
+    hostCallDepth = hostCallDepth > 1 ? hostCallDepth - 1 : 0;
+}
+
+void MAudioPluginVSTAdapter::OnTimer()
+{
+    MAudioPluginInterface::OnTimer();
+    AnnounceWaitingDelay();
+}
+
+void MAudioPluginVSTAdapter::AnnounceWaitingDelay()
+{
+    // The host's editor idle is its run loop; any other call (set-up,
+    // resume, a chunk) is still running when ioChanged would reach it.
+    bool const outside = hostCallDepth == 0 || (hostCallDepth == 1 && outermostOpcode == Eff::EditIdle);
+    if (!constructed || !outside || std::this_thread::get_id() != mainThread || MRealTimeScope::IsActive())
+        return;
+    if (!delayChangePending.exchange(false) || !resumed || cEffect.initialDelay == announcedDelay)
+        return;
+    announcedDelay = cEffect.initialDelay;
+    ++hostCallDepth;
+    try
+    {
+        ioChanged();
+    }
+    MCATCHALL("MAudioPluginVSTAdapter::AnnounceWaitingDelay")
     hostCallDepth = hostCallDepth > 1 ? hostCallDepth - 1 : 0;
 }
 
@@ -216,6 +243,15 @@ void MAudioPluginVSTAdapter::resume()
         Setup(0);
     }
     MCATCHALL("MAudioPluginVSTAdapter::resume")
+    // The host reads the delay as it resumes: only a later change is news.
+    resumed = true;
+    announcedDelay = cEffect.initialDelay;
+    delayChangePending = false;
+}
+
+void MAudioPluginVSTAdapter::suspend()
+{
+    resumed = false;
 }
 
 std::int32_t MAudioPluginVSTAdapter::startProcess()
@@ -252,6 +288,7 @@ void MAudioPluginVSTAdapter::MEditor::idle()
     // The host offers no run loop: its idle calls read the X events and run
     // the timers that are due.
     MHostPump::RunDue();
+    adapter.AnnounceWaitingDelay();
 }
 
 bool MAudioPluginVSTAdapter::MEditor::getRect(ERect** target)
@@ -607,6 +644,13 @@ void MAudioPluginVSTAdapter::SendAutomationToHost(int index, double ratio)
     MAudioPlugin* p = GetPlugin();
     if (p == nullptr)
         return;
+    // A chunk the host loads is its own: it reads the values back after
+    // the display update, and an automate would count as the user's edit.
+    if (hostStateLoads > 0)
+    {
+        NoteHostValue(index, ratio);
+        return;
+    }
     MAutomationSending sending(p->automationOut);
     setParameterAutomated(index, static_cast<float>(ratio));
 }
@@ -633,14 +677,16 @@ void MAudioPluginVSTAdapter::ReportLatency(int samples)
         if (!constructed)
             return;
         delayChangePending = true;
-        if (std::this_thread::get_id() == mainThread && hostCallDepth == 0)
-            AfterHostCall();
+        AnnounceWaitingDelay();
     }
     MCATCHALL("MAudioPluginVSTAdapter::ReportLatency")
 }
 
 void MAudioPluginVSTAdapter::UpdateParameterNames()
 {
+    // A chunk's load ends with one update for everything it changed.
+    if (hostStateLoads > 0)
+        return;
     try
     {
         updateDisplay();
@@ -650,11 +696,7 @@ void MAudioPluginVSTAdapter::UpdateParameterNames()
 
 void MAudioPluginVSTAdapter::NotifyPresetChanged()
 {
-    try
-    {
-        updateDisplay();
-    }
-    MCATCHALL("MAudioPluginVSTAdapter::NotifyPresetChanged")
+    UpdateParameterNames();
 }
 
 // ---- programs and chunks -------------------------------------------------------------
@@ -690,7 +732,18 @@ std::int32_t MAudioPluginVSTAdapter::setChunk(void* data, std::int32_t byteSize,
         return 0;
     MBuffer buffer;
     buffer.Attach(data, byteSize);
-    return LoadSettings(buffer) ? 1 : 0;
+    ++hostStateLoads;
+    bool loaded = false;
+    try
+    {
+        loaded = LoadSettings(buffer);
+    }
+    MCATCHALL("MAudioPluginVSTAdapter::setChunk")
+    --hostStateLoads;
+    // One notice for every value the chunk changed.
+    if (loaded)
+        UpdateParameterNames();
+    return loaded ? 1 : 0;
 }
 
 // ---- pins and arrangements ---------------------------------------------------------

@@ -89,6 +89,7 @@ public:
     std::intptr_t dispatcher(std::int32_t opcode, std::int32_t index, std::intptr_t value, void* ptr,
                              float opt) override;
     void resume() override;
+    void suspend() override;
     void setSampleRate(float rate) override;
     std::int32_t startProcess() override;
     // Main thread: sets the plug-in up for the process level the last block
@@ -135,9 +136,15 @@ public:
     void PerformAutomation(int index, double ratio) override;
     void ChangeParameterValue(int index, double ratio) override;
     void FinishAutomation(int index) override;
+    // A changed delay is announced (ioChanged) only while resumed, on the
+    // main thread outside every host call but the host's editor idle (its
+    // run loop); otherwise it waits: the host reads the delay when it
+    // resumes the effect.
     void ReportLatency(int samples) override;
     void UpdateParameterNames() override;
     void NotifyPresetChanged() override;
+    // The interface's tick, then a delay change that waited for it.
+    void OnTimer() override;
     // The old accumulating entry's body: the block as processReplacing.
     void process(float** inputs, float** outputs, std::int32_t sampleFrames);
     // Queues one four-byte MIDI message for the host at the end of the
@@ -164,6 +171,9 @@ private:
     // the values the plug-in changed itself), then a changed delay to the
     // host. Main thread, outside every other host call.
     void AfterHostCall();
+    // ioChanged for a delay the host has not heard of, when the rule above
+    // allows it.
+    void AnnounceWaitingDelay();
     bool ReceivesMIDI() const;
     bool SendsMIDI() const;
     bool IsOfflineNow();
@@ -193,5 +203,10 @@ private:
     std::int32_t announcedDelay = 0;
     std::atomic<bool> delayChangePending{false};
     bool constructed = false;
+    bool resumed = false;
+    // The outermost host call running on the main thread (0: none).
+    std::int32_t outermostOpcode = 0;
+    // Above 0 while the host's setChunk loads: no edits reach the host.
+    int hostStateLoads = 0;
 };
 } // namespace Vst2

@@ -99,17 +99,43 @@ void MAudioPluginVST3Adapter::AfterHostCall()
     afterHostCallRunning = true;
     ++hostCallDepth;
     MCatchAll("MAudioPluginInterface::OnTimer", [&] { RunTimerIfDue(); });
-    if (parameterNamesPending.exchange(false))
-        RefreshParameterNames();
     // Until a view brings the host's loop, the GUI runs here.
     MHostPump::RunDue();
-    // A host that restarts may make the plug-in report again from inside:
-    // that report follows, a few times at most.
-    for (int round = 0; round < 4 && componentHandler != nullptr && latencyReportPending.exchange(false); ++round)
-        MCatchAll("MAudioPluginVST3Adapter::ReportLatency",
-                  [&] { componentHandler->restartComponent(kLatencyChanged); });
     hostCallDepth = hostCallDepth > 1 ? hostCallDepth - 1 : 0;
     afterHostCallRunning = false;
+}
+
+void MAudioPluginVST3Adapter::OnTimer()
+{
+    MAudioPluginInterface::OnTimer();
+    SendWaitingRestarts();
+}
+
+void MAudioPluginVST3Adapter::SendWaitingRestarts()
+{
+    if (hostCallDepth > 0 || afterHostCallRunning || !OnMainThread() || MRealTimeScope::IsActive())
+        return;
+    int32 flags = 0;
+    if (parameterNamesPending.exchange(false))
+    {
+        MCatchAll("MAudioPluginVST3Adapter::UpdateParameterNames", [&] { UpdateParameterList(); });
+        flags |= kParamValuesChanged | kParamTitlesChanged;
+    }
+    if (parameterValuesPending.exchange(false))
+        flags |= kParamValuesChanged;
+    // An inactive component tells nothing: the host reads the latency when
+    // it activates.
+    int const latency = GetLatency();
+    if (latencyReportPending.exchange(false) && active && latency != hostLatency.load())
+    {
+        hostLatency = latency;
+        flags |= kLatencyChanged;
+    }
+    if (flags == 0 || componentHandler == nullptr)
+        return;
+    // What the host does from inside its restart waits for the next tick.
+    DepthScope depth(*this);
+    MCatchAll("MAudioPluginVST3Adapter::SendWaitingRestarts", [&] { componentHandler->restartComponent(flags); });
 }
 
 MAudioPluginVST3Adapter::~MAudioPluginVST3Adapter()
@@ -278,7 +304,8 @@ void MAudioPluginVST3Adapter::InitializeEditController()
 
 void MAudioPluginVST3Adapter::UpdateParameterNames()
 {
-    // As a latency report: on the main thread once its calls are over.
+    // Met inside a host call or off the main thread, the titles wait for the
+    // main thread's next tick outside the calls (SendWaitingRestarts).
     if (!OnMainThread() || MRealTimeScope::IsActive() || hostCallDepth > 0)
     {
         parameterNamesPending = true;
@@ -288,6 +315,26 @@ void MAudioPluginVST3Adapter::UpdateParameterNames()
     RefreshParameterNames();
 }
 
+void MAudioPluginVST3Adapter::UpdateParameterList()
+{
+    int const count = ReadParameterCount();
+    for (int i = 0; i < count; ++i)
+    {
+        MStringT<60> title;
+        int values = 0;
+        double defaultValue = 0.0;
+        ReadParameter(i, title, values, defaultValue);
+        if (i >= parameters.getParameterCount())
+            break;
+        Parameter* entry = parameters.getParameterByIndex(i);
+        if (entry == nullptr)
+            continue;
+        ParameterInfo& info = entry->getInfo();
+        ToString128(title, info.title);
+        info.stepCount = std::max(values - 1, 0);
+    }
+}
+
 void MAudioPluginVST3Adapter::RefreshParameterNames()
 {
     MCatchAll("MAudioPluginVST3Adapter::UpdateParameterNames",
@@ -295,22 +342,7 @@ void MAudioPluginVST3Adapter::RefreshParameterNames()
               {
                   if (componentHandler == nullptr)
                       return;
-                  int const count = ReadParameterCount();
-                  for (int i = 0; i < count; ++i)
-                  {
-                      MStringT<60> title;
-                      int values = 0;
-                      double defaultValue = 0.0;
-                      ReadParameter(i, title, values, defaultValue);
-                      if (i >= parameters.getParameterCount())
-                          break;
-                      Parameter* entry = parameters.getParameterByIndex(i);
-                      if (entry == nullptr)
-                          continue;
-                      ParameterInfo& info = entry->getInfo();
-                      ToString128(title, info.title);
-                      info.stepCount = std::max(values - 1, 0);
-                  }
+                  UpdateParameterList();
                   componentHandler->restartComponent(kParamValuesChanged | kParamTitlesChanged);
               });
 }
@@ -423,7 +455,14 @@ tresult MAudioPluginVST3Adapter::SetActiveOrProcessing(bool& flag, bool state, c
 
 tresult PLUGIN_API MAudioPluginVST3Adapter::setActive(TBool state)
 {
-    return SetActiveOrProcessing(active, state != 0, 1, "MAudioPluginVST3Adapter::setActive");
+    tresult const result = SetActiveOrProcessing(active, state != 0, 1, "MAudioPluginVST3Adapter::setActive");
+    // The host reads the latency now: only a later change is news to it.
+    if (state != 0)
+    {
+        hostLatency = static_cast<int>(getLatencySamples());
+        latencyReportPending = false;
+    }
+    return result;
 }
 
 tresult PLUGIN_API MAudioPluginVST3Adapter::setProcessing(TBool state)
@@ -450,7 +489,9 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::setState(IBStream* state)
     memory.Seek(0, MStream::FromStart);
     MBuffer blob = memory.GetMBufferAndDetach();
     bool loaded = false;
+    ++hostStateLoads;
     MCatchAll("MAudioPluginVST3Adapter::setState", [&] { loaded = LoadSettings(blob); });
+    --hostStateLoads;
     if (!loaded)
         return kInternalError;
     // The controller shows the loaded values, not what the host set before.
@@ -1083,8 +1124,19 @@ void MAudioPluginVST3Adapter::StartAutomation(int index)
 
 void MAudioPluginVST3Adapter::PerformAutomation(int index, double ratio)
 {
+    if (hostStateLoads > 0)
+    {
+        NoteHostValue(index, ratio);
+        parameterValuesPending = true;
+        return;
+    }
     if (componentHandler != nullptr)
         componentHandler->performEdit(static_cast<ParamID>(index), ratio);
+}
+
+void MAudioPluginVST3Adapter::ChangeParameterValue(int index, double ratio)
+{
+    PerformAutomation(index, ratio);
 }
 
 void MAudioPluginVST3Adapter::FinishAutomation(int index)
@@ -1098,6 +1150,11 @@ void MAudioPluginVST3Adapter::SendBypassAutomation(char on)
     MAudioPlugin* plugin = GetPlugin();
     if (componentHandler == nullptr || plugin == nullptr)
         return;
+    if (hostStateLoads > 0)
+    {
+        parameterValuesPending = true;
+        return;
+    }
     plugin->automationOut.fetch_add(1, std::memory_order_acq_rel);
     MCatchAll("MAudioPluginVST3Adapter::SendBypassAutomation",
               [&] { componentHandler->performEdit(BypassID, on ? 1.0 : 0.0); });
@@ -1184,27 +1241,13 @@ void MAudioPluginVST3Adapter::GenerateMIDIEvent(int offset, char* message)
 
 void MAudioPluginVST3Adapter::ReportLatency(int samples)
 {
-    int const before = GetLatency();
     MAudioPluginInterface::ReportLatency(samples);
-    MCatchAll("MAudioPluginVST3Adapter::ReportLatency",
-              [&]
-              {
-                  // Every set-up reports the latency; hosts restart (some
-                  // reactivate) on each restart, so only a change is sent.
-                  if (componentHandler == nullptr || samples == before)
-                      return;
-                  // Inside a host call the report waits for the call to end;
-                  // off the main thread (a block that finished a latency
-                  // change, a host that starts processing on its audio
-                  // thread) for the main thread's next call.
-                  if (!OnMainThread() || MRealTimeScope::IsActive() || hostCallDepth > 0)
-                  {
-                      latencyReportPending = true;
-                      return;
-                  }
-                  DepthScope depth(*this);
-                  componentHandler->restartComponent(kLatencyChanged);
-              });
+    // Every set-up reports the latency; hosts restart (some reactivate) on
+    // each restart, so only what the host has not read is sent. Never from
+    // here: a report comes from inside set-up calls, state loads and
+    // blocks, and the host reads the latency again after activation.
+    if (samples != hostLatency.load())
+        latencyReportPending = true;
 }
 
 bool MAudioPluginVST3Adapter::PluginTakesMIDI() const

@@ -142,8 +142,20 @@ public:
     void FinishAutomation(int index) override;
     void SendBypassAutomation(char on) override;
     void GenerateMIDIEvent(int offset, char* message) override;
+    // A latency the host could not have read after its last setActive(true)
+    // waits for the main thread's timer (run by the host's run loop while a
+    // view is attached) outside every host call of this instance; while the
+    // component is inactive nothing is sent: the host reads the latency when
+    // it activates.
     void ReportLatency(int samples) override;
     void UpdateParameterNames() override;
+    // Inside a host's setState no edit goes out (a loaded state is the
+    // host's own, and hosts take edits for gestures): the values are noted
+    // as shown and announced by one restart after the call.
+    void ChangeParameterValue(int index, double ratio) override;
+    // The interface's tick, then, outside every host call on the main
+    // thread, the restarts that waited for that.
+    void OnTimer() override;
     // Asks the host's frame to resize the view to size (control units);
     // requests raised inside attached, inside another request or while the
     // host itself resizes the view are not sent.
@@ -165,6 +177,7 @@ public:
     void ProcessParameterChangeNoGUI(Steinberg::uint32 id, int sampleOffset, double value);
     int GetPendingOutputEventCount() const { return outputEventQueue.GetCount(); }
     bool IsLatencyReportPending() const { return latencyReportPending.load(); }
+    bool IsValuesAnnouncementPending() const { return parameterValuesPending.load(); }
 
     // ---- the adapter's own steps ----------------------------------------------
     // Rebuilds the audio buses from the plug-in's bus counts and names with
@@ -218,12 +231,20 @@ private:
     };
     // The outermost host call on the main thread is over: the interface's
     // timer runs when due and no run loop drives it (it sends the values
-    // the plug-in changed itself), then the latency report that had to
-    // wait. Nothing on any other thread, nothing while a call still runs.
+    // the plug-in changed itself), then new parameter titles. Nothing on
+    // any other thread, nothing while a call still runs. This is still
+    // inside the host's call: restarts the host must hear after its call
+    // wait for SendWaitingRestarts.
     void AfterHostCall();
+    // One restart for what waited (changed values of a host's state load,
+    // a latency the host has not read while active). Main thread, no host
+    // call of this instance running.
+    void SendWaitingRestarts();
     // New titles and step counts to the list and the restart that tells
     // the host. Main thread.
     void RefreshParameterNames();
+    // The list's titles and step counts as the plug-in has them now.
+    void UpdateParameterList();
     bool OnMainThread() const { return std::this_thread::get_id() == mainThread; }
     Steinberg::tresult SetActiveOrProcessing(bool& flag, bool state, char onlyIfChanged, char const* place);
     bool PluginTakesMIDI() const;
@@ -280,9 +301,16 @@ private:
     bool active = false;
     bool resizeRequestsAllowed = true;
     int hostCallDepth = 0;
-    // A latency change met inside a host call or off the main thread, sent
-    // when the main thread's outermost call is over.
+    // A latency change met while the host may not know it yet, sent by the
+    // main thread's timer outside every host call while active.
     std::atomic<bool> latencyReportPending{false};
+    // What the host could last have read: getLatencySamples when its last
+    // setActive(true) returned, or the latency its last restart told.
+    std::atomic<int> hostLatency{0};
+    // Above 0 while a host's setState loads: edits become one announcement.
+    int hostStateLoads = 0;
+    // Values a host's state load changed, announced after its call.
+    std::atomic<bool> parameterValuesPending{false};
     // The thread that created and initialised the instance: the host's
     // main thread, the only one the handler hears from.
     std::thread::id mainThread = std::this_thread::get_id();

@@ -308,12 +308,16 @@ void ReactivateFromRestart(void* context)
 TEST_F(VST3Adapter, CallsFromInsideARestartOnlyRecordTheirState)
 {
     Create();
+    // Only an active component's latency change is news to the host.
+    ASSERT_EQ(kResultOk, Component().setActive(true));
     MVST3RecordingHandler handler;
     handler.onRestart = &ReactivateFromRestart;
     handler.restartContext = static_cast<IComponent*>(adapter);
     ASSERT_EQ(kResultOk, adapter->setComponentHandler(&handler));
     int const setups = Plugin().setups;
+    Plugin().latencyNow = 100;
     adapter->ReportLatency(100);
+    adapter->OnTimer();
     ASSERT_EQ(1u, handler.calls.size());
     EXPECT_EQ('r', handler.calls[0].kind);
     EXPECT_EQ(static_cast<uint32>(kLatencyChanged), handler.calls[0].id);

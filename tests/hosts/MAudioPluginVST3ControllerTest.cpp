@@ -524,15 +524,20 @@ TEST_F(VST3Controller, TransportFollowsTheValidFieldsOfTheContext)
     }
 }
 
-// A latency report met inside a host call is sent once the call is over.
+// A latency report waits for the main thread's timer; one the plug-in
+// makes from inside the host's restart waits for the next tick.
 namespace
 {
 // The first restart makes the plug-in report a new latency at once.
 int Restarts = 0;
 void ReportInsideRestart(void* context)
 {
+    auto* adapter = static_cast<MAudioPluginVST3Adapter*>(context);
     if (Restarts++ == 0)
-        static_cast<MAudioPluginVST3Adapter*>(context)->ReportLatency(5);
+    {
+        static_cast<MHostTestPlugin*>(adapter->GetPlugin())->latencyNow = 5;
+        adapter->ReportLatency(5);
+    }
 }
 } // namespace
 
@@ -544,9 +549,17 @@ TEST_F(VST3Controller, LatencyReportInsideAHostCallWaitsForItsEnd)
     handler.onRestart = &ReportInsideRestart;
     handler.restartContext = adapter;
     adapter->setComponentHandler(&handler);
+    Plugin().latencyNow = 3;
     adapter->ReportLatency(3);
+    EXPECT_TRUE(handler.calls.empty());
+    EXPECT_TRUE(adapter->IsLatencyReportPending());
+    adapter->OnTimer();
+    ASSERT_EQ(1u, handler.calls.size());
+    EXPECT_EQ('r', handler.calls[0].kind);
+    EXPECT_EQ(static_cast<uint32>(kLatencyChanged), handler.calls[0].id);
+    EXPECT_TRUE(adapter->IsLatencyReportPending());
+    adapter->OnTimer();
     ASSERT_EQ(2u, handler.calls.size());
-    EXPECT_EQ('r', handler.calls[1].kind);
     EXPECT_EQ(static_cast<uint32>(kLatencyChanged), handler.calls[1].id);
     EXPECT_FALSE(adapter->IsLatencyReportPending());
     EXPECT_EQ(0, adapter->GetHostCallDepth());
@@ -554,8 +567,8 @@ TEST_F(VST3Controller, LatencyReportInsideAHostCallWaitsForItsEnd)
     Destroy();
 }
 
-// The host hears of the latency only when it changed: hosts that
-// reactivate on every restart would otherwise never settle.
+// The host hears of the latency only when it changed after it last read it:
+// hosts that reactivate on every restart would otherwise never settle.
 TEST_F(VST3Controller, LatencyRestartsOnlyOnChange)
 {
     Create();
@@ -566,44 +579,207 @@ TEST_F(VST3Controller, LatencyRestartsOnlyOnChange)
     ASSERT_EQ(kResultOk, component->setActive(false));
     ASSERT_EQ(kResultOk, component->setActive(true));
     ASSERT_EQ(kResultOk, adapter->setProcessing(true));
+    adapter->OnTimer();
     adapter->ReportLatency(64);
+    adapter->OnTimer();
     EXPECT_EQ(0u, handler.calls.size());
+    Plugin().latencyNow = 80;
     adapter->ReportLatency(80);
     adapter->ReportLatency(80);
+    adapter->OnTimer();
+    adapter->OnTimer();
     ASSERT_EQ(1u, handler.calls.size());
     EXPECT_EQ(static_cast<uint32>(kLatencyChanged), handler.calls[0].id);
-    // Starting to process reports the plug-in's 64 again: a change from 80.
+    // Starting to process reports the plug-in's 64 again: a change from 80,
+    // told once the call is over.
+    Plugin().latencyNow = -1;
     ASSERT_EQ(kResultOk, adapter->setProcessing(false));
     ASSERT_EQ(kResultOk, adapter->setProcessing(true));
+    EXPECT_EQ(1u, handler.calls.size());
+    adapter->OnTimer();
     EXPECT_EQ(2u, handler.calls.size());
     Destroy();
 }
 
 // A latency change or new parameter titles met off the main thread (a
 // block that finished them, a host that starts processing on its audio
-// thread) reach the handler on the thread that initialised the instance,
-// once its next call is over.
+// thread) reach the handler in one restart from the timer of the thread
+// that initialised the instance; the end of a host call is not enough.
 TEST_F(VST3Controller, ReportsOffTheMainThreadWaitForTheMainThread)
 {
     Create();
     MVST3RecordingHandler handler;
     adapter->setComponentHandler(&handler);
+    Plugin().latencyNow = 77;
     std::thread other(
         [&]
         {
             adapter->ReportLatency(77);
             adapter->UpdateParameterNames();
+            adapter->OnTimer();
         });
     other.join();
     EXPECT_TRUE(handler.calls.empty());
     EXPECT_TRUE(adapter->IsLatencyReportPending());
     adapter->getParamNormalized(0);
-    ASSERT_EQ(2u, handler.calls.size());
-    EXPECT_EQ(static_cast<uint32>(kParamValuesChanged | kParamTitlesChanged), handler.calls[0].id);
-    EXPECT_EQ(static_cast<uint32>(kLatencyChanged), handler.calls[1].id);
-    for (MVST3RecordingHandler::Call const& c : handler.calls)
-        EXPECT_EQ(std::this_thread::get_id(), c.thread);
+    EXPECT_TRUE(handler.calls.empty());
+    adapter->OnTimer();
+    ASSERT_EQ(1u, handler.calls.size());
+    EXPECT_EQ(static_cast<uint32>(kParamValuesChanged | kParamTitlesChanged | kLatencyChanged), handler.calls[0].id);
+    EXPECT_EQ(std::this_thread::get_id(), handler.calls[0].thread);
     EXPECT_FALSE(adapter->IsLatencyReportPending());
+    Destroy();
+}
+
+// What the host hears around its set-up calls, in either order of set-up
+// and activation: nothing from inside any of them; after them, from the
+// timer, a restart only for a latency that changed while the component
+// was active (the host reads it as it activates).
+namespace
+{
+enum class Step
+{
+    Setup,      // setupProcessing at 44.1 kHz
+    Activate,   // setActive(true)
+    Deactivate, // setProcessing(false), setActive(false)
+    Process,    // setProcessing(true)
+    Latency,    // the plug-in's latency changes to 100 samples
+    Timer,      // the main thread's timer, outside every call
+};
+} // namespace
+
+TEST_F(VST3Controller, SetUpCallsSendNoRestartInsideThemInEitherOrder)
+{
+    struct Case
+    {
+        char const* name;
+        std::vector<Step> steps;
+        int latencyRestarts;
+    };
+    Case const cases[] = {
+        {"set up, then activate",
+         {Step::Deactivate, Step::Latency, Step::Setup, Step::Timer, Step::Activate, Step::Process, Step::Timer},
+         0},
+        {"activate, then set up",
+         {Step::Deactivate, Step::Latency, Step::Activate, Step::Setup, Step::Process, Step::Timer},
+         0},
+        {"changed, then reactivated",
+         {Step::Latency, Step::Deactivate, Step::Activate, Step::Timer, Step::Process, Step::Timer},
+         0},
+        {"changed by a set-up while active", {Step::Latency, Step::Setup, Step::Process, Step::Timer, Step::Timer}, 1},
+    };
+    for (Case const& c : cases)
+    {
+        Create();
+        MVST3RecordingHandler handler;
+        adapter->setComponentHandler(&handler);
+        auto* component = static_cast<IComponent*>(adapter);
+        auto const within = [&](char const* call, auto&& body)
+        {
+            handler.hostCall = call;
+            body();
+            handler.hostCall = nullptr;
+        };
+        for (Step step : c.steps)
+            switch (step)
+            {
+            case Step::Setup:
+                within("setupProcessing",
+                       [&]
+                       {
+                           ProcessSetup setup = {kRealtime, kSample32, 256, 44100.0};
+                           EXPECT_EQ(kResultOk, adapter->setupProcessing(setup));
+                       });
+                break;
+            case Step::Activate:
+                within("setActive", [&] { EXPECT_EQ(kResultOk, component->setActive(true)); });
+                break;
+            case Step::Deactivate:
+                within("setProcessing", [&] { EXPECT_EQ(kResultOk, adapter->setProcessing(false)); });
+                within("setActive", [&] { EXPECT_EQ(kResultOk, component->setActive(false)); });
+                break;
+            case Step::Process:
+                within("setProcessing", [&] { EXPECT_EQ(kResultOk, adapter->setProcessing(true)); });
+                break;
+            case Step::Latency:
+                Plugin().latencyNow = 100;
+                break;
+            case Step::Timer:
+                adapter->OnTimer();
+                break;
+            }
+        int latencyRestarts = 0;
+        for (MVST3RecordingHandler::Call const& call : handler.calls)
+        {
+            EXPECT_EQ(nullptr, call.within) << c.name << ": '" << call.kind << "' inside " << call.within;
+            EXPECT_EQ(std::this_thread::get_id(), call.thread) << c.name;
+            latencyRestarts += call.kind == 'r' && (call.id & kLatencyChanged) != 0 ? 1 : 0;
+        }
+        EXPECT_EQ(c.latencyRestarts, latencyRestarts) << c.name;
+        EXPECT_EQ(100u, adapter->getLatencySamples()) << c.name;
+        Destroy();
+    }
+}
+
+// A state the host loads is its own: no edit goes out while setState
+// runs (hosts take edits for the user's gestures), and the values it
+// changed are announced by one restart after the call, also when the host
+// hands the same state to the component and to the controller. The next
+// ticks send no gestures for them.
+TEST_F(VST3Controller, AHostStateLoadSendsNoEditsAndOneAnnouncementAfterIt)
+{
+    MHostTestPlugin::Next.updateAfterLoad = true;
+    // A state saved with five published values away from their defaults.
+    Create();
+    ParamID const moved[] = {0, 2, 3, 4, 32767};
+    MVST3ParameterChanges changes;
+    std::vector<double> loaded;
+    for (ParamID id : moved)
+    {
+        int32 index = 0;
+        changes.addParameterData(id, index)->addPoint(0, adapter->getParamNormalized(id) < 0.5 ? 1.0 : 0.0, index);
+    }
+    ASSERT_EQ(kResultOk, Block(64, &changes));
+    adapter->OnTimer();
+    for (ParamID id : moved)
+        loaded.push_back(adapter->getParamNormalized(id));
+    MemoryStream saved;
+    ASSERT_EQ(kResultOk, static_cast<IComponent*>(adapter)->getState(&saved));
+    {
+        int64 sz = 0;
+        saved.tell(&sz);
+        fprintf(stderr, "DBG A mix %f size %lld: ", Plugin().mix.GetParameterEdited(), (long long)sz);
+        std::string t(saved.getData(), saved.getData() + sz);
+        for (char ch : t)
+            if (ch >= 32 && ch < 127)
+                fputc(ch, stderr);
+        fputc(10, stderr);
+    }
+    Destroy();
+
+    Create();
+    for (std::size_t i = 0; i < loaded.size(); ++i)
+        ASSERT_NE(loaded[i], adapter->getParamNormalized(moved[i])) << moved[i];
+    MVST3RecordingHandler handler;
+    adapter->setComponentHandler(&handler);
+    handler.hostCall = "setState";
+    saved.seek(0, IBStream::kIBSeekSet, nullptr);
+    EXPECT_EQ(kResultOk, static_cast<IComponent*>(adapter)->setState(&saved));
+    saved.seek(0, IBStream::kIBSeekSet, nullptr);
+    EXPECT_EQ(kResultOk, static_cast<IEditController*>(adapter)->setState(&saved));
+    handler.hostCall = nullptr;
+    fprintf(stderr, "DBG B mix %f\n", Plugin().mix.GetParameterEdited());
+    for (MVST3RecordingHandler::Call const& call : handler.calls)
+        ADD_FAILURE() << "'" << call.kind << "' " << call.id << " inside " << call.within;
+    EXPECT_TRUE(adapter->IsValuesAnnouncementPending());
+    for (std::size_t i = 0; i < loaded.size(); ++i)
+        EXPECT_EQ(loaded[i], adapter->getParamNormalized(moved[i])) << "id " << moved[i];
+    for (int tick = 0; tick < 3; ++tick)
+        adapter->OnTimer();
+    ASSERT_EQ(1u, handler.calls.size());
+    EXPECT_EQ('r', handler.calls[0].kind);
+    EXPECT_EQ(static_cast<uint32>(kParamValuesChanged), handler.calls[0].id);
+    EXPECT_EQ(nullptr, handler.calls[0].within);
     Destroy();
 }
 

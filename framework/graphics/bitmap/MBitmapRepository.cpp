@@ -19,11 +19,13 @@ void MBitmapOnDemand::Preload(MStringT<60> const& name, MColorizationSettings co
     MStringT<60> const extension = MPathFormat<0>::ExtractExtension(name);
     if (extension.GetLength() > 0 && !(extension == "mimg"))
     {
+        halfSized.item.reset();
         bitmap.Load(name);
         bitmap.Colorize(settings);
         loaded = 1;
         return;
     }
+    halfSized.item.reset();
     loaded = 0;
     colorization = settings;
     fixZeroAlpha = fixZero;
@@ -43,6 +45,7 @@ void MBitmapOnDemand::Preload(MStringT<60> const& name, MColorizationSettings co
 
 void MBitmapOnDemand::Preload(void const* record, int size, MColorizationSettings const& settings, char fixZero)
 {
+    halfSized.item.reset();
     loaded = 0;
     data = record;
     dataSize = size;
@@ -84,6 +87,18 @@ MBitmap* MBitmapOnDemand::GetBitmap()
         bitmap.FixZeroAlpha();
     bitmap.Colorize(colorization);
     return &bitmap;
+}
+
+MBitmapOnDemand& MBitmapOnDemand::GetHalfSized()
+{
+    if (halfSized.item == nullptr)
+    {
+        auto half = std::make_unique<MBitmapOnDemand>();
+        half->loaded = 1;
+        half->bitmap.CreateHalfSized(*GetBitmap());
+        halfSized.item = std::move(half);
+    }
+    return *halfSized.item;
 }
 
 // ---------------------------------------------------------------------------
@@ -284,20 +299,9 @@ MBitmap* MBitmapSet::GetBitmap(int size, char allowHalf)
             continue;
         if (allowHalf && i == 0 && w % 2 == 0 && h % 2 == 0 && w / 2 + 2 >= size)
         {
-            MBitmap* source = v->GetBitmap();
-            auto* copy = new MBitmapOnDemand;
-            copy->loaded = 1;
-            try
-            {
-                copy->bitmap.CreateHalfSized(*source);
-            }
-            catch (...)
-            {
-                delete copy;
-                throw;
-            }
-            Insert(0, *copy, 1);
-            return &copy->bitmap;
+            MBitmapOnDemand& half = v->GetHalfSized();
+            Insert(0, half, 0);
+            return &half.bitmap;
         }
         return v->GetBitmap();
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include "bitmap/MBitmap.h"
 #include "bitmap/MColorizationSettings.h"
 #include "containers/MHashMap.h"
@@ -24,6 +26,10 @@ public:
     // The bitmap, decoded on the first call; a failed decode is not retried
     // (the first call throws, later ones return what there is).
     MBitmap* GetBitmap();
+    // The bitmap at half its size (of even sizes), made at the first call
+    // and kept with this object: every control that shows the image small,
+    // in every editor opened again, paints from the same copy.
+    MBitmapOnDemand& GetHalfSized();
 
     char loaded = 0;
     MBitmapOnDemand* copySource = nullptr;
@@ -33,6 +39,21 @@ public:
     MColorizationSettings colorization;
     char fixZeroAlpha = 0;
     MBitmap bitmap;
+
+private:
+    // A copy of the object starts without the half-size copy.
+    struct Kept
+    {
+        Kept() = default;
+        Kept(Kept const&) {}
+        Kept& operator=(Kept const&)
+        {
+            item.reset();
+            return *this;
+        }
+        std::unique_ptr<MBitmapOnDemand> item;
+    };
+    Kept halfSized;
 };
 
 // Image names (without regard to case) to on-demand bitmaps, which the
@@ -75,8 +96,8 @@ private:
 MBitmapRepository& MGlobalBitmapRepository();
 
 // The size variants of one skin image: the plain name and numbered names
-// N2, N3 ... up to 63, held in reverse load order; half-size copies made by
-// GetBitmap are owned by the set.
+// N2, N3 ... up to 63, held in reverse load order; the half-size copies
+// GetBitmap adds belong to the variants they were made from.
 class MBitmapSet
 {
 public:

@@ -321,6 +321,11 @@ void MWindowSystemX11::SetSystemParent(MControl& window, void* view, void*)
         xcb_atom_t const infoAtom = connection->GetAtom(MX11Atom::XEmbedInfo);
         xcb_change_property(c, XCB_PROP_MODE_REPLACE, d->View, infoAtom, infoAtom, 32, 2, info);
         xcb_map_window(c, d->View);
+        // The map's expose may be read into the connection's queue by a
+        // later reply (the host's attach asks the geometry), where a loop
+        // that watches the descriptor never sees it: the loop is woken, so
+        // its next round paints the first picture.
+        Wake();
     }
     // Hosts move and resize the view right after attaching it.
     connection->Flush();

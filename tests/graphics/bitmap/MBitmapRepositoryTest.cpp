@@ -224,6 +224,41 @@ TEST(BitmapSet, EvenSizedFirstVariantIsHalvedForSmallRequests)
     EXPECT_EQ(owner.Get(MStringT<60>("a")), v32); // variants stay with their repository
 }
 
+// The half-size copy belongs to the image it was made from: every set
+// that shows the image small (the controls of an editor, and of the editor
+// opened again) paints from the same copy, and a new preload of the image
+// makes a new one from the new pixels.
+TEST(BitmapSet, HalfSizedCopiesStayWithTheirImage)
+{
+    MBitmapRepository owner;
+    MBitmapOnDemand* image = Loaded(32, 10);
+    owner.Add(MStringT<60>("a"), image);
+    image->bitmap.Fill(MColor(200, 0, 0, 255));
+    MBitmapSet first;
+    first.Insert(0, *image, 0);
+    MBitmap* const shared = first.GetBitmap(10, 1);
+    ASSERT_NE(shared, nullptr);
+    MBitmapSet again;
+    again.Insert(0, *image, 0);
+    EXPECT_EQ(again.GetBitmap(10, 1), shared);
+    first.Clear();
+    EXPECT_EQ(again.GetBitmap(10, 1), shared);
+    EXPECT_EQ(shared->PixelAt(3, 2), MColor(200, 0, 0, 255));
+    again.Clear();
+
+    Bytes const record = Record(32, 10);
+    image->Preload(record.data(), static_cast<int>(record.size()), MColorizationSettings(), 0);
+    MBitmapSet fresh;
+    fresh.Insert(0, *image, 0);
+    MBitmap* const half = fresh.GetBitmap(10, 1);
+    ASSERT_NE(half, nullptr);
+    EXPECT_EQ(half->Width, 16);
+    // Pixel (0, 0) of the half is a blend of source pixels 0, 1, 32 and 33,
+    // whose red bytes are 0, 3, 96 and 99: anything but the old red 200.
+    EXPECT_NE(half->PixelAt(0, 0), MColor(200, 0, 0, 255));
+    EXPECT_LT(half->PixelAt(0, 0).R, 100);
+}
+
 TEST(BitmapSet, ColourisedCopiesAreSharedUnderNameAndIdentifier)
 {
     Folder folder;

@@ -52,6 +52,16 @@ MHostTestPlugin::~MHostTestPlugin()
     ++Destroyed;
 }
 
+void MHostTestPlugin::LoadUpdate()
+{
+    if (!settings.updateAfterLoad)
+        return;
+    for (int i = 0; i < automation.GetCount(); ++i)
+        if (automation[i].parameter != nullptr)
+            automation[i].lastSentValue = automation[i].parameter->GetParameterDefaultValue();
+    MAudioPlugin::LoadUpdate();
+}
+
 bool MHostTestPlugin::InitializeMWindows()
 {
     MPluginGuiHooks::Install();

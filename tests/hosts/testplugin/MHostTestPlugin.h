@@ -73,6 +73,11 @@ public:
         // control at (10, 10), 50 x 50, bound to "Mix"; without it the
         // plug-in makes no editor window.
         bool editor = false;
+        // A load ends as the product's does: the host hears every value
+        // the state moved away from what it was last told, here the
+        // defaults of a fresh instance (the default leaves the load's
+        // update out).
+        bool updateAfterLoad = false;
     };
     static constexpr int EditorWidth = 200;
     static constexpr int EditorHeight = 120;
@@ -86,14 +91,14 @@ public:
     explicit MHostTestPlugin(MPluginCreateParams& params);
     ~MHostTestPlugin() override;
 
-    void LoadUpdate() override {}
+    void LoadUpdate() override;
     void LoadUpdateGUI() override {}
     // The plug-in GUI's hooks, as the product sets them before its GUI
     // starts; an editor only with the editor setting.
     bool InitializeMWindows() override;
     MControl* CreatePluginWindowObject(MControl& parent, MStringT<60> const& caption) override;
     bool HasEditorSupport() const override { return true; }
-    int GetLatency() override { return settings.latency; }
+    int GetLatency() override { return latencyNow >= 0 ? latencyNow : settings.latency; }
     int GetTailSamples() override { return settings.tail; }
     void Setup() override
     {
@@ -112,6 +117,9 @@ public:
     Settings const settings;
     // Set-ups run on this plug-in.
     int setups = 0;
+    // The latency from the next set-up on, when 0 or more (a test's
+    // stand-in for a parameter that changes it).
+    int latencyNow = -1;
     MParameterDoubleT<MValuePercents> mix;
     MHostTestStepsParameter steps;
     MParameterEnumT<Shape> shape;

@@ -390,6 +390,65 @@ TEST_F(Vst2Adapter, LatencyAndDisplayNotices)
     EXPECT_EQ(host.GetEffect()->numParams, adapter->GetPlugin()->GetParameterCount());
 }
 
+// A chunk the host loads is its own: the values it moved reach the host
+// by one display update once the load is done, never as automation from
+// inside the call (hosts record automation from it).
+TEST_F(Vst2Adapter, AChunkTheHostLoadsSendsNoAutomationAndUpdatesTheDisplay)
+{
+    MHostTestPlugin::Next.updateAfterLoad = true;
+    std::int32_t const moved[] = {0, 2, 3, 4};
+    ASSERT_NE(nullptr, Start());
+    for (std::int32_t index : moved)
+        host.SetParameter(index, host.GetParameter(index) < 0.5f ? 1.0f : 0.0f);
+    Block();
+    std::vector<float> loaded;
+    for (std::int32_t index : moved)
+        loaded.push_back(host.GetParameter(index));
+    void* chunk = nullptr;
+    auto const size = host.Dispatch(Eff::GetChunk, 0, 0, &chunk);
+    ASSERT_GT(size, 0);
+    std::vector<unsigned char> saved(static_cast<unsigned char*>(chunk), static_cast<unsigned char*>(chunk) + size);
+    host.Close();
+
+    ASSERT_NE(nullptr, Start());
+    for (std::size_t i = 0; i < loaded.size(); ++i)
+        ASSERT_NE(loaded[i], host.GetParameter(moved[i])) << moved[i];
+    host.calls.clear();
+    EXPECT_EQ(1, host.Dispatch(Eff::SetChunk, 0, static_cast<std::intptr_t>(saved.size()), saved.data()));
+    EXPECT_EQ(0, host.CountCalls(Host::Automate));
+    ASSERT_FALSE(host.calls.empty());
+    EXPECT_EQ(Host::UpdateDisplay, host.calls.back().opcode);
+    for (std::size_t i = 0; i < loaded.size(); ++i)
+        EXPECT_EQ(loaded[i], host.GetParameter(moved[i])) << moved[i];
+}
+
+// The host reads the delay as it switches the effect on: a change made
+// while it is off is no news. A change while it is on is announced once,
+// outside the host's set-up calls: from its editor idle, its run loop.
+TEST_F(Vst2Adapter, ADelayChangeIsAnnouncedOnlyWhileOnAndOutsideSetUpCalls)
+{
+    MAudioPluginVSTAdapter* adapter = Start();
+    ASSERT_NE(nullptr, adapter);
+    auto& plugin = *static_cast<MHostTestPlugin*>(adapter->GetPlugin());
+    host.calls.clear();
+    host.Dispatch(Eff::MainsChanged, 0, 0);
+    plugin.latencyNow = 100;
+    host.Dispatch(Eff::SetSampleRate, 0, 0, nullptr, 44100.0f);
+    host.Dispatch(Eff::EditIdle);
+    host.Dispatch(Eff::MainsChanged, 0, 1);
+    host.Dispatch(Eff::EditIdle);
+    EXPECT_EQ(100, host.GetEffect()->initialDelay);
+    EXPECT_EQ(0, host.CountCalls(Host::IOChanged));
+
+    plugin.latencyNow = 200;
+    host.Dispatch(Eff::SetSampleRate, 0, 0, nullptr, 48000.0f);
+    EXPECT_EQ(200, host.GetEffect()->initialDelay);
+    EXPECT_EQ(0, host.CountCalls(Host::IOChanged));
+    host.Dispatch(Eff::EditIdle);
+    host.Dispatch(Eff::EditIdle);
+    EXPECT_EQ(1, host.CountCalls(Host::IOChanged));
+}
+
 // ---- audio, transport and MIDI --------------------------------------------------
 
 TEST_F(Vst2Adapter, NoOutputsOrNoFramesDoNothingAtAll)

@@ -156,21 +156,21 @@ tresult PLUGIN_API MVST3ShortWriteStream::tell(int64* pos)
 tresult PLUGIN_API MVST3RecordingHandler::beginEdit(ParamID id)
 {
     std::lock_guard<std::mutex> lock(callsLock);
-    calls.push_back({'b', id, 0.0, std::this_thread::get_id()});
+    calls.push_back({'b', id, 0.0, std::this_thread::get_id(), hostCall.load()});
     return kResultOk;
 }
 
 tresult PLUGIN_API MVST3RecordingHandler::performEdit(ParamID id, ParamValue value)
 {
     std::lock_guard<std::mutex> lock(callsLock);
-    calls.push_back({'p', id, value, std::this_thread::get_id()});
+    calls.push_back({'p', id, value, std::this_thread::get_id(), hostCall.load()});
     return kResultOk;
 }
 
 tresult PLUGIN_API MVST3RecordingHandler::endEdit(ParamID id)
 {
     std::lock_guard<std::mutex> lock(callsLock);
-    calls.push_back({'e', id, 0.0, std::this_thread::get_id()});
+    calls.push_back({'e', id, 0.0, std::this_thread::get_id(), hostCall.load()});
     return kResultOk;
 }
 
@@ -178,7 +178,7 @@ tresult PLUGIN_API MVST3RecordingHandler::restartComponent(int32 flags)
 {
     {
         std::lock_guard<std::mutex> lock(callsLock);
-        calls.push_back({'r', static_cast<uint32>(flags), 0.0, std::this_thread::get_id()});
+        calls.push_back({'r', static_cast<uint32>(flags), 0.0, std::this_thread::get_id(), hostCall.load()});
     }
     if (onRestart != nullptr)
         onRestart(restartContext);

@@ -179,9 +179,14 @@ public:
         Steinberg::uint32 id;
         double value;
         std::thread::id thread = {};
+        // The host call the host was inside of when this came (hostCall).
+        char const* within = nullptr;
     };
     std::vector<Call> calls;
     std::mutex callsLock;
+    // The name of the host's own call to the plug-in that is running, set
+    // by the host around each call it wants to watch (null: none).
+    std::atomic<char const*> hostCall{nullptr};
     // Called from inside restartComponent, as hosts that reactivate do.
     void (*onRestart)(void* context) = nullptr;
     void* restartContext = nullptr;

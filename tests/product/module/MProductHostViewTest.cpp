@@ -266,8 +266,9 @@ TEST(ProductHostView, OutputStartsAtTheReportedLatencyBypassedOrNot)
 }
 
 // The VST 2 module: the record's initial delay is the set-up's right after
-// the host switches it on; the host hears of a changed delay only once the
-// effect is its own (never from VSTPluginMain) and only when it changed.
+// the host switches it on; the host reads it there, so a delay that changed
+// in the set-up calls before is no news: no ioChanged, neither from
+// VSTPluginMain nor from inside the host's calls.
 TEST(ProductHostView, VST2DelayIsInTheRecordAfterSwitchingOnAndAnnouncedOnlyOnChange)
 {
     for (RateCase const& c : Rates)
@@ -284,8 +285,7 @@ TEST(ProductHostView, VST2DelayIsInTheRecordAfterSwitchingOnAndAnnouncedOnlyOnCh
         host.Dispatch(Vst2::Eff::SetBlockSize, 0, Block);
         host.Dispatch(Vst2::Eff::MainsChanged, 0, 1);
         EXPECT_EQ(c.latency, effect->initialDelay) << c.rate;
-        // One change from the record's first value, at most one report.
-        EXPECT_EQ(effect->initialDelay != 0 ? 1 : 0, host.CountCalls(Vst2::Host::IOChanged)) << c.rate;
+        EXPECT_EQ(0, host.CountCalls(Vst2::Host::IOChanged)) << c.rate;
         std::vector<float> silence(Block, 0.0f);
         std::vector<float> left(Block), right(Block);
         float* ins[2] = {silence.data(), silence.data()};
@@ -295,7 +295,7 @@ TEST(ProductHostView, VST2DelayIsInTheRecordAfterSwitchingOnAndAnnouncedOnlyOnCh
         host.Dispatch(Vst2::Eff::MainsChanged, 0, 0);
         host.Dispatch(Vst2::Eff::MainsChanged, 0, 1);
         EXPECT_EQ(c.latency, effect->initialDelay) << c.rate;
-        EXPECT_EQ(effect->initialDelay != 0 ? 1 : 0, host.CountCalls(Vst2::Host::IOChanged)) << c.rate;
+        EXPECT_EQ(0, host.CountCalls(Vst2::Host::IOChanged)) << c.rate;
         host.Close();
     }
 }
@@ -649,8 +649,8 @@ TEST(ProductHostView, SwitchingBypassMidStreamCrossfades)
 }
 
 // A state the host loads is what it shows: none of its values comes back
-// as a gesture of the plug-in's own, stopped or playing (the load itself
-// tells the host every value it set, as it always has).
+// as a gesture of the plug-in's own or as an edit from inside setState,
+// stopped or playing.
 TEST(ProductHostView, AStateTheHostLoadsIsNotSentBack)
 {
     Bundle source;
@@ -670,13 +670,21 @@ TEST(ProductHostView, AStateTheHostLoadsIsNotSentBack)
         if (playing)
             b.Play(std::vector<float>(Block, 0.0f));
         MVST3PiecewiseStream stream(blob, 1 << 20);
+        b.handler.hostCall = "setState";
         ASSERT_EQ(kResultOk, b.Component()->setState(&stream));
+        b.handler.hostCall = nullptr;
         b.Play(std::vector<float>(2 * Block, 0.0f), false);
         KeepCalling([&] { b.Controller()->getParamNormalized(0); });
         EXPECT_NEAR(0.25, b.Controller()->getParamNormalized(12), 1e-6);
         int gestures = 0;
+        int editsInside = 0;
         for (MVST3RecordingHandler::Call const& c : b.handler.calls)
+        {
             gestures += c.kind == 'b' ? 1 : 0;
+            editsInside += c.kind != 'r' && c.within != nullptr ? 1 : 0;
+        }
         EXPECT_EQ(0, gestures) << (playing ? "playing" : "stopped");
+        // The host's own state: no edit from inside its call.
+        EXPECT_EQ(0, editsInside) << (playing ? "playing" : "stopped");
     }
 }

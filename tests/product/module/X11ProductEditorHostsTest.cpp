@@ -793,6 +793,41 @@ TEST_F(X11ProductEditorVST3Host, OpensAndClosesTenTimesWhileBlocksRun)
     EXPECT_EQ(xcb_connection_has_error(display->Get()), 0);
 }
 
+// The host's loop shows the first full picture in its first rounds after
+// attached, opening after opening: the view's first paint waits for no
+// timer nor for an event that a reply left in the connection's queue.
+TEST_F(X11ProductEditorVST3Host, TheFirstPictureComesWithTheLoopsFirstRounds)
+{
+    parent = display->CreateHostParent(1200, 900);
+    Picture const golden = Golden();
+    for (int opening = 0; opening < 3; ++opening)
+    {
+        SCOPED_TRACE(opening);
+        IPlugView* view = session.Controller()->createView(ViewType::kEditor);
+        ASSERT_NE(view, nullptr);
+        view->setFrame(&face->frame);
+        ASSERT_EQ(view->attached(reinterpret_cast<void*>(std::uintptr_t(parent)), kPlatformTypeX11EmbedWindowID),
+                  kResultOk);
+        std::vector<xcb_window_t> const children = display->Children(parent);
+        ASSERT_EQ(children.size(), 1u);
+        X11ProductEditorHostsTestFile::EditorChecks checks(*display, *face, children[0]);
+        int rounds = 0;
+        int difference = -1;
+        while (rounds < 2)
+        {
+            face->Round();
+            ++rounds;
+            difference = X11ProductEditorHostsTestFile::Difference(checks.Capture(), golden,
+                                                                   X11ProductEditorHostsTestFile::Whole());
+            if (difference <= Tolerance)
+                break;
+        }
+        EXPECT_LE(difference, Tolerance) << "after " << rounds << " rounds";
+        Detach(view);
+    }
+    display->Destroy(parent);
+}
+
 TEST_F(X11ProductEditorVST2Host, OpensAsReviewedWithEveryControlShown)
 {
     Vst2::ERect* rect = nullptr;
