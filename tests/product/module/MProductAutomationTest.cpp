@@ -17,14 +17,16 @@
 // other lengths ("Time" moves too), whose tails have not rung out by the
 // heard second.
 //
-// Once the controls rest, the instances run far ahead of wall time (the
-// rest is not paced), so the comparison instances are the product linked
-// into this program, and before each block of the rest both wait for the
-// shared thread pool to have nothing queued, posted or running: every
-// rebuild asked for is swapped in at the next block, however late the pool
-// runs under machine load. Played without that wait, the last rebuilds of
-// "Time" landed seconds of audio late on a loaded machine, and the tails
-// then ringing had not rung out either.
+// The comparison instances are the product linked into this program, and
+// before each block both wait (with a deadline only a hang reaches) for
+// the shared thread pool to have nothing queued, posted or running: the
+// real-time instance then takes every rebuild at the first block boundary
+// after it was asked for, its earliest, however slowly the pool runs under
+// machine load. Without that wait, once the controls rested (the rest is
+// not paced, and runs far ahead of wall time) the last rebuilds of "Time"
+// landed seconds of audio late on a loaded machine, and with the wait in
+// the rest alone the networks built late during the automation still left
+// one run in twenty 23 dB short of the comparison.
 //
 // The randomizer triggers ("One", "Three", "Five") draw from the
 // process-wide random generator, which the two instances of one program
@@ -106,9 +108,9 @@ public:
     // control (but the randomizer triggers with skipTriggers) gets a new
     // value in every block, and with paced the automated blocks start no
     // sooner than a host playing in real time would start them. With
-    // awaitPool (a linked instance) every block that is not automated
-    // starts once the thread pool has nothing left to do; a pool that never
-    // comes to rest fails the test and ends the play.
+    // awaitPool (a linked instance) every block starts once the thread pool
+    // has nothing left to do; a pool that never comes to rest fails the
+    // test and ends the play.
     void Play(Stereo const& in, std::size_t at, std::size_t samples, bool automate, Stereo& out)
     {
         using Clock = std::chrono::steady_clock;
@@ -119,7 +121,7 @@ public:
         {
             if (automate && paced)
                 std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(played * length));
-            if (!automate && awaitPool && !AwaitIdlePool())
+            if (awaitPool && !AwaitIdlePool())
             {
                 ADD_FAILURE() << "the thread pool still works after " << PoolPatience.count() << " s";
                 return;
