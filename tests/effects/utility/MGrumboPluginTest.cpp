@@ -1100,23 +1100,29 @@ TEST(GrumboModule, AFileChangeCrossFadesOverFiftyMillisecondsAndWaitsForARunning
         p.ProcessBasicPlugin(in.data(), o.data(), Block);
         history.insert(history.end(), out[0].begin(), out[0].end());
     };
+    // Blocks, with time for the pool between them, until a fade starts: the
+    // sample of history where its block began, -1 for none.
+    auto fadeStart = [&]
+    {
+        int start = -1;
+        MAwait(
+            [&]
+            {
+                int const before = static_cast<int>(history.size());
+                block();
+                if (p.convolution.IsFading())
+                    start = before;
+                return start >= 0;
+            });
+        return start;
+    };
     for (int k = 0; k < 8; ++k)
         block();
     float const level = history.back();
     ASSERT_NEAR(level, 0.5f, 0.01f);
 
     g.SetFile("minus.flac");
-    // Blocks, with time for the pool between them, until the fade starts.
-    int start = -1;
-    MAwait(
-        [&]
-        {
-            int const before = static_cast<int>(history.size());
-            block();
-            if (p.convolution.IsFading())
-                start = before;
-            return start >= 0;
-        });
+    int const start = fadeStart();
     ASSERT_GE(start, 0) << "the pool generated the response";
     // A request during the fade waits for its end.
     g.SetFile("half.flac");
@@ -1129,16 +1135,7 @@ TEST(GrumboModule, AFileChangeCrossFadesOverFiftyMillisecondsAndWaitsForARunning
     for (int i = start + 2400; i < static_cast<int>(history.size()); ++i)
         ASSERT_NEAR(history[i], -level, 1e-5f) << "the first fade ran to its end at " << i - start;
 
-    int second = -1;
-    MAwait(
-        [&]
-        {
-            int const before = static_cast<int>(history.size());
-            block();
-            if (p.convolution.IsFading())
-                second = before;
-            return second >= 0;
-        });
+    int const second = fadeStart();
     ASSERT_GE(second, start + 2400) << "the waiting change faded in after the first";
     while (static_cast<int>(history.size()) < second + 2400 + Block)
         block();
