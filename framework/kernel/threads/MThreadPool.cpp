@@ -269,6 +269,25 @@ int MThreadPool::GetThreadCount() const
     return workerCount.load(std::memory_order_acquire);
 }
 
+bool MThreadPool::IsIdle()
+{
+    // The worker list changes only under its own lock; the queues, the
+    // posted requests and what each worker holds under the queue lock.
+    std::lock_guard<std::mutex> guard(workersLock);
+    MLockerT<1> lock(queueLock, true, 1);
+    TakePostedTasks();
+    // A poster that claimed a place in the ring and has not filled it yet.
+    if (!postedTasks.IsEmpty())
+        return false;
+    for (int priority = 0; priority < Priorities; ++priority)
+        if (queues[priority].GetFirst() != nullptr)
+            return false;
+    for (int i = 0; i < workers.GetCount(); ++i)
+        if (workers[i]->GetCurrentTask() != nullptr)
+            return false;
+    return true;
+}
+
 void MThreadPool::Append(Task& task, int priority)
 {
     queues[priority].Add(&task);

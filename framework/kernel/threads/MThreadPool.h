@@ -162,6 +162,12 @@ public:
     void ClearQueues();
 
     int GetThreadCount() const;
+    // Whether no task is queued, posted or running: everything handed to the
+    // pool has ended, follow-ups included (a task turns idle together with
+    // its follow-up being queued). A snapshot for a thread that hands the
+    // pool nothing meanwhile (tests, teardown); a task queued from another
+    // thread right after it is not seen.
+    bool IsIdle();
 
 private:
     // Under the queue lock.

@@ -7,6 +7,8 @@
 #include <thread>
 #include <vector>
 
+#include "support/threads/MAwait.h"
+
 namespace
 {
 // Lines that play on at the length they hold until the worker's storage
@@ -29,15 +31,13 @@ TEST(DelayGrower, ALineAskedForMoreGrowsBetweenBlocks)
     EXPECT_FALSE(grower.Ask(1, 5000));
     EXPECT_TRUE(grower.IsAsking());
     EXPECT_FALSE(lines[1].CanHold(5000));
-    bool grown = false;
-    for (int round = 0; round < 2000 && !grown; ++round)
-    {
-        grower.WaitForWorker();
-        grower.Adopt();
-        grown = lines[1].CanHold(5000);
-        if (!grown)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    bool const grown = MAwait(
+        [&]
+        {
+            grower.WaitForWorker();
+            grower.Adopt();
+            return lines[1].CanHold(5000);
+        });
     ASSERT_TRUE(grown);
     EXPECT_FALSE(grower.IsAsking());
     EXPECT_EQ(lines[1].GetHoldableLength(), 8192);
@@ -93,15 +93,13 @@ TEST(DelayGrower, AGlidingLineTakesTheStorageWithItsHistory)
     EXPECT_TRUE(play(60, 50, 2)); // a glide runs when the storage comes
     EXPECT_FALSE(grower.Ask(0, 5000));
     EXPECT_TRUE(grower.IsAsking());
-    bool held = false;
-    for (int round = 0; round < 2000 && !held; ++round)
-    {
-        grower.WaitForWorker();
-        grower.Adopt();
-        held = grown.CanHold(5000);
-        if (!held)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    bool const held = MAwait(
+        [&]
+        {
+            grower.WaitForWorker();
+            grower.Adopt();
+            return grown.CanHold(5000);
+        });
     ASSERT_TRUE(held);
     EXPECT_FALSE(grower.IsAsking());
     EXPECT_TRUE(play(60, 20, 3));

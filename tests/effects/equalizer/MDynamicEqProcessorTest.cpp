@@ -18,6 +18,7 @@
 
 #include "MDynamicEqTestLoop.h"
 #include "runtime/MModule.h"
+#include "support/threads/MAwait.h"
 
 namespace
 {
@@ -680,8 +681,7 @@ TEST_F(DynamicEqProcessor, AGainTargetThatNeedsOtherFiltersAsksForARebuild)
     eq.BeginBlock();
     // The rebuild asked for runs on the thread pool, which may have taken the
     // changed flag already: the count of rebuilds is what tells.
-    for (int i = 0; i < 5000 && eq.GetBuildCount() == builds; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    MAwait([&] { return eq.GetBuildCount() != builds; });
     EXPECT_GT(eq.GetBuildCount(), builds);
 }
 
@@ -725,8 +725,7 @@ TEST_F(DynamicEqProcessor, HeldRebuildRequestsWaitForTheLastRelease)
     EXPECT_TRUE(eq.IsChanged());
     EXPECT_EQ(eq.GetBuildCount(), builds);
     eq.ReleaseRebuilds();
-    for (int i = 0; i < 5000 && eq.GetBuildCount() == builds; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    MAwait([&] { return eq.GetBuildCount() != builds; });
     EXPECT_GT(eq.GetBuildCount(), builds);
 }
 

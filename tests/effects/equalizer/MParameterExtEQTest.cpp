@@ -27,7 +27,10 @@
 #include "equalizer/MEqualizerProcessor.h"
 #include "events/MRealTimeScope.h"
 #include "plugin/parameters/ParameterTestSupport.h"
+#include "runtime/MGlobals.h"
 #include "runtime/MModule.h"
+#include "support/threads/MAwait.h"
+#include "threads/MThreadPool.h"
 
 // This file's helpers, apart from its neighbours' in a unity build.
 namespace MParameterExtEQTestFile
@@ -433,7 +436,8 @@ TEST_F(BandParameters, AValueAlreadyHeldOnARealTimeThreadTellsNothing)
         EXPECT_FALSE(p->SetParameterEdited(p->GetParameterEdited()));
         EXPECT_FALSE(eq.IsChanged());
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    // A rebuild asked for would have run once the shared pool is idle.
+    EXPECT_TRUE(MAwait([] { return MGlobalsInstance.GetThreadPool().IsIdle(); }));
     EXPECT_EQ(eq.GetBuildCount(), builds) << "no rebuild for values already held";
 
     {
@@ -443,8 +447,7 @@ TEST_F(BandParameters, AValueAlreadyHeldOnARealTimeThreadTellsNothing)
         // Reported: the pool's build takes it (and clears the change mark as
         // it starts, so the mark itself may already be gone here).
     }
-    for (int i = 0; i < 5000 && eq.GetBuildCount() == builds; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    MAwait([&] { return eq.GetBuildCount() != builds; });
     EXPECT_GT(eq.GetBuildCount(), builds) << "a switch that moves rebuilds";
 }
 
@@ -480,12 +483,10 @@ TEST_F(BandParameters, GainAutomationMovesTheFiltersWithoutARebuildAndOtherChang
     // Any other processing change is a rebuild, on the shared pool.
     b.q.SetParameterProcessing(0.5);
     EXPECT_EQ(band.processWidth, 0.5);
-    for (int i = 0; i < 5000 && eq.GetBuildCount() == builds; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    MAwait([&] { return eq.GetBuildCount() != builds; });
     EXPECT_GT(eq.GetBuildCount(), builds);
     MDynamicEqProcessor::FilterList* rebuilt = nullptr;
-    for (int i = 0; i < 5000 && (rebuilt = eq.BeginBlock()) == running; ++i)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    MAwait([&] { return (rebuilt = eq.BeginBlock()) != running; });
     ASSERT_NE(rebuilt, running);
     EXPECT_EQ(rebuilt->GetInfo(0).widthRatio, 0.5);
     EXPECT_NEAR(rebuilt->GetFilter(0).gain, -12.0, 1e-12);

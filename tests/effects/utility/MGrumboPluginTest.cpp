@@ -22,6 +22,7 @@
 #include "events/MRealTimeScope.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "support/plugin/NumberValueRange.h"
+#include "support/threads/MAwait.h"
 #include "values/MValueNumber.h"
 
 // The generated impulse-response library's folder, where the build makes one.
@@ -1099,22 +1100,29 @@ TEST(GrumboModule, AFileChangeCrossFadesOverFiftyMillisecondsAndWaitsForARunning
         p.ProcessBasicPlugin(in.data(), o.data(), Block);
         history.insert(history.end(), out[0].begin(), out[0].end());
     };
+    // Blocks, with time for the pool between them, until a fade starts: the
+    // sample of history where its block began, -1 for none.
+    auto fadeStart = [&]
+    {
+        int start = -1;
+        MAwait(
+            [&]
+            {
+                int const before = static_cast<int>(history.size());
+                block();
+                if (p.convolution.IsFading())
+                    start = before;
+                return start >= 0;
+            });
+        return start;
+    };
     for (int k = 0; k < 8; ++k)
         block();
     float const level = history.back();
     ASSERT_NEAR(level, 0.5f, 0.01f);
 
     g.SetFile("minus.flac");
-    int start = -1;
-    for (int k = 0; k < 20000 && start < 0; ++k)
-    {
-        int const before = static_cast<int>(history.size());
-        block();
-        if (p.convolution.IsFading())
-            start = before;
-        else
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    int const start = fadeStart();
     ASSERT_GE(start, 0) << "the pool generated the response";
     // A request during the fade waits for its end.
     g.SetFile("half.flac");
@@ -1127,16 +1135,7 @@ TEST(GrumboModule, AFileChangeCrossFadesOverFiftyMillisecondsAndWaitsForARunning
     for (int i = start + 2400; i < static_cast<int>(history.size()); ++i)
         ASSERT_NEAR(history[i], -level, 1e-5f) << "the first fade ran to its end at " << i - start;
 
-    int second = -1;
-    for (int k = 0; k < 20000 && second < 0; ++k)
-    {
-        int const before = static_cast<int>(history.size());
-        block();
-        if (p.convolution.IsFading())
-            second = before;
-        else
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    int const second = fadeStart();
     ASSERT_GE(second, start + 2400) << "the waiting change faded in after the first";
     while (static_cast<int>(history.size()) < second + 2400 + Block)
         block();
@@ -1165,12 +1164,14 @@ TEST(GrumboModule, AStateLoadedWhileRunningChangesTheResponse)
     Load(p,
          "#=\"1\" #EnableAmp=\"0\" #EnableConvolution=\"1\" #EnableComp=\"0\" #Dynamics=\"0\" #ConvolutionDryWet=\"1\" "
          "#ConvolutionFile=\"minus.flac\"");
-    for (int k = 0; k < 20000 && !(out[0][63] < -0.49f); ++k)
-    {
-        p.ProcessBasicPlugin(in.data(), o.data(), 64);
-        if (!p.convolution.IsFading())
-            std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    // Blocks, with time for the pool between them, until the new response
+    // has faded in.
+    MAwait(
+        [&]
+        {
+            p.ProcessBasicPlugin(in.data(), o.data(), 64);
+            return out[0][63] < -0.49f;
+        });
     EXPECT_NEAR(out[0][63], -0.5f, 0.01f) << "the loaded file is in use";
     EXPECT_EQ(p.GetImpulseResponseStatus(), MGrumboPlugin::ImpulseResponseStatus::Loaded);
 }

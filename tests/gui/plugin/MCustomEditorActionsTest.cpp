@@ -38,6 +38,7 @@
 #include "runtime/MException.h"
 #include "support/gui/MTestGui.h"
 #include "support/gui/MTestTexturedStyle.h"
+#include "support/threads/MAwait.h"
 #include "xml/MXmlItem.h"
 
 namespace MCustomEditorActionsTest
@@ -373,8 +374,7 @@ protected:
     std::string Next()
     {
         std::string const log = dir + "/log";
-        for (int i = 0; i < 2000 && !std::filesystem::exists(log); ++i)
-            poll(nullptr, 0, 10);
+        MAwait([&] { return std::filesystem::exists(log); });
         std::ifstream in(log);
         std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         std::filesystem::remove(log);

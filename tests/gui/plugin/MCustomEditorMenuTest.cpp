@@ -41,6 +41,7 @@
 #include "support/gui/MTestGui.h"
 #include "support/gui/MTestText.h"
 #include "support/gui/MTestTexturedStyle.h"
+#include "support/threads/MAwait.h"
 #include "text/MEdit.h"
 #include "xml/MXmlItem.h"
 
@@ -514,8 +515,7 @@ protected:
     std::string Next()
     {
         std::string const log = dir + "/log";
-        for (int i = 0; i < 2000 && !fs::exists(log); ++i)
-            usleep(10000);
+        MAwait([&] { return std::filesystem::exists(log); });
         std::string const text = ReadFile(log);
         fs::remove(log);
         return text;

@@ -25,9 +25,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -278,23 +280,66 @@ TEST(ParameterTextEditors, FavouritesMenuRestoresCreatesAndDeletes)
     }
 }
 
+// A file size limit below the new file's length, with the signal it sends
+// ignored: the file's write fails with EFBIG, for the super-user too.
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        getrlimit(RLIMIT_FSIZE, &before);
+        previous = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = before;
+        limit.rlim_cur = bytes;
+        applied = setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &before);
+        std::signal(SIGXFSZ, previous);
+    }
+    FileSizeLimit(FileSizeLimit const&) = delete;
+    FileSizeLimit& operator=(FileSizeLimit const&) = delete;
+    bool applied = false;
+
+private:
+    rlimit before{};
+    void (*previous)(int) = SIG_DFL;
+};
+
+// The new list cannot be written: a folder without write permission (which
+// does not stop the super-user, so that way runs only for others), or a
+// write stopped short by the file size limit.
 TEST(ParameterTextEditors, AFailedFavouritesWriteKeepsTheOldFile)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "a read-only folder does not stop the super-user";
-    Scene scene("/Lib", {"/Lib/k1.wav"});
-    std::string const file = scene.FavouritesFile();
-    std::string const folder = fs::path(file).parent_path().string();
-    fs::create_directories(folder);
-    std::string const before =
-        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FavoriteDirectories><Dir Path=\"a\"/></FavoriteDirectories>\n";
-    std::ofstream(file) << before;
-    chmod(folder.c_str(), 0555);
-    scene.parameter.SetText(MStringT<60>("k1.wav"));
-    scene.Favourites("Create new favorite");
-    chmod(folder.c_str(), 0755);
-    EXPECT_EQ(ReadText(file), before);
-    EXPECT_EQ(Str(scene.parameter.GetText()), "k1.wav");
+    for (bool const readOnlyFolder : {true, false})
+    {
+        SCOPED_TRACE(readOnlyFolder ? "a read-only folder" : "a file size limit");
+        if (readOnlyFolder && geteuid() == 0)
+            continue;
+        Scene scene("/Lib", {"/Lib/k1.wav"});
+        std::string const file = scene.FavouritesFile();
+        std::string const folder = fs::path(file).parent_path().string();
+        fs::create_directories(folder);
+        std::string const before = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<FavoriteDirectories><Dir "
+                                   "Path=\"a\"/></FavoriteDirectories>\n";
+        std::ofstream(file) << before;
+        scene.parameter.SetText(MStringT<60>("k1.wav"));
+        if (readOnlyFolder)
+        {
+            chmod(folder.c_str(), 0555);
+            scene.Favourites("Create new favorite");
+            chmod(folder.c_str(), 0755);
+        }
+        else
+        {
+            FileSizeLimit const limit(16);
+            ASSERT_TRUE(limit.applied);
+            scene.Favourites("Create new favorite");
+        }
+        EXPECT_EQ(ReadText(file), before);
+        EXPECT_EQ(Str(scene.parameter.GetText()), "k1.wav");
+    }
 }
 
 struct DropCase

@@ -363,6 +363,47 @@ TEST_F(ThreadPool, FollowUpTaskIsQueuedWhenTheRunEnds)
     EXPECT_EQ(log.names, (std::vector<std::string>{"first", "second"}));
 }
 
+// The pool is idle only once nothing is queued (with or without workers),
+// posted or running, and a follow-up counts until it has run.
+TEST_F(ThreadPool, IsIdleOnceEveryQueuedPostedRunningAndFollowUpTaskHasEnded)
+{
+    MThreadPool pool;
+    EXPECT_TRUE(pool.IsIdle());
+    FunctionTask early;
+    pool.AddTask(early, 2, 0);
+    EXPECT_FALSE(pool.IsIdle()) << "queued without workers";
+    pool.Initialize(1);
+    ASSERT_TRUE(WaitIdle(early));
+    // The worker lets go of a task as it turns idle.
+    EXPECT_TRUE(pool.IsIdle());
+
+    Blocker blocker;
+    ASSERT_TRUE(blocker.Occupy(pool));
+    EXPECT_FALSE(pool.IsIdle()) << "running";
+    Gate started, release;
+    FunctionTask second;
+    FunctionTask first(
+        [&]
+        {
+            started.Open();
+            release.Wait();
+        });
+    first.SetNextTask(&second, 3);
+    ASSERT_TRUE(pool.PostTask(first, 1, 0));
+    blocker.release.Open();
+    ASSERT_TRUE(WaitIdle(blocker.task));
+    EXPECT_FALSE(pool.IsIdle()) << "posted";
+    ASSERT_TRUE(started.Wait());
+    EXPECT_FALSE(pool.IsIdle()) << "running with a follow-up";
+    release.Open();
+    auto const deadline = std::chrono::steady_clock::now() + PoolPatience;
+    while (!pool.IsIdle() && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::yield();
+    ASSERT_TRUE(pool.IsIdle());
+    EXPECT_EQ(first.runs, 1);
+    EXPECT_EQ(second.runs, 1) << "idle before the follow-up ran";
+}
+
 TEST_F(ThreadPool, TaskWaitReturnsOnceTheTaskIsIdle)
 {
     MThreadPool pool;

@@ -19,6 +19,7 @@
 #include "events/MRealTimeScope.h"
 #include "modular/GridTestModules.h"
 #include "support/realtime/MAllocationTrap.h"
+#include "support/threads/MAwait.h"
 
 namespace
 {
@@ -265,8 +266,7 @@ TEST_F(GridSwapTest, SwitchesAndLatencyChangesBesideRunningBlocksNeitherAllocate
         Switch(toggled, i % 2 == 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(15));
     }
-    while (latencyChanges.load() < 3)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_TRUE(MAwait([&] { return latencyChanges.load() >= 3; }));
     stop.store(true);
     audio.join();
     if (MAllocationTrap::Available())

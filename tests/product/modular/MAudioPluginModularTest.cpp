@@ -13,6 +13,7 @@
 #include "modular/GridTestModules.h"
 #include "modular/MAudioPluginModularProcessor.h"
 #include "modular/MModularSubPlugin.h"
+#include "support/threads/MAwait.h"
 
 namespace
 {
@@ -444,14 +445,12 @@ TEST_F(GridModelTest, ALatencyChangeOnTheAudioThreadCompilesOnThePool)
     Module& delay = grid.Put(0, 0, grid.delay);
     grid.ProcessGrid(0);
     Grid::Module(delay).SetDelay(48);
-    bool done = false;
-    for (int round = 0; round < 2000 && !done; ++round)
-    {
-        MRealTimeScope audio;
-        done = grid.UpdateLatencyCompensation();
-        if (!done)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
+    bool const done = MAwait(
+        [&]
+        {
+            MRealTimeScope audio;
+            return grid.UpdateLatencyCompensation();
+        });
     EXPECT_TRUE(done);
     EXPECT_EQ(grid.gridLatency, 48);
 }

@@ -1,4 +1,4 @@
-// Every published control automated at once through the built bundle, as a
+// Every published control automated at once through the VST 3 face, as a
 // host drives it in real time (48 kHz, blocks of 32): a new value of every
 // control in every block for two seconds. The output stays finite, and once
 // the controls rest, the real-time instance (whose rebuilds land some
@@ -16,6 +16,17 @@
 // stops were built from values the offline render left long before, with
 // other lengths ("Time" moves too), whose tails have not rung out by the
 // heard second.
+//
+// The comparison instances are the product linked into this program, and
+// before each block both wait (with a deadline only a hang reaches) for
+// the shared thread pool to have nothing queued, posted or running: the
+// real-time instance then takes every rebuild at the first block boundary
+// after it was asked for, its earliest, however slowly the pool runs under
+// machine load. Without that wait, once the controls rested (the rest is
+// not paced, and runs far ahead of wall time) the last rebuilds of "Time"
+// landed seconds of audio late on a loaded machine, and with the wait in
+// the rest alone the networks built late during the automation still left
+// one run in twenty 23 dB short of the comparison.
 //
 // The randomizer triggers ("One", "Three", "Five") draw from the
 // process-wide random generator, which the two instances of one program
@@ -36,6 +47,9 @@
 #include "MProductVST3Session.h"
 #include "ProductTestEngines.h"
 #include "hosts/HostTestSupport.h"
+#include "runtime/MGlobals.h"
+#include "threads/MThreadPool.h"
+#include "vst3/MVST3Entry.h"
 
 // This file's helpers, apart from its neighbours' in a unity build.
 namespace MProductAutomationTestFile
@@ -50,6 +64,25 @@ constexpr int One = 6, Five = 8, Time = 12;
 
 using Stereo = ProductTest::Stereo;
 
+// Generous: the pool's work for one block's changes takes milliseconds;
+// only a hang comes near it.
+constexpr auto PoolPatience = std::chrono::seconds(60);
+
+// Whether the program's thread pool came to have nothing queued, posted or
+// running within PoolPatience.
+bool AwaitIdlePool()
+{
+    MThreadPool& pool = MGlobalsInstance.GetThreadPool();
+    auto const deadline = std::chrono::steady_clock::now() + PoolPatience;
+    while (!pool.IsIdle())
+    {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::yield();
+    }
+    return true;
+}
+
 // The value of control id in block b: a triangle between 0.1 and 0.9 with a
 // period of its own per control, so that every block brings a new value.
 double Sweep(int id, long b)
@@ -62,17 +95,22 @@ double Sweep(int id, long b)
 class Player
 {
 public:
-    bool Open(bool offline)
+    // The built bundle, or with linked the product linked into this program.
+    bool Open(bool offline, bool linked = false)
     {
         std::string error;
-        bool const opened = session.Open(DRIFT_PRODUCT_BUNDLE, Rate, Block, offline, error);
+        bool const opened = linked ? session.Open(GetPluginFactory(), Rate, Block, offline, error)
+                                   : session.Open(DRIFT_PRODUCT_BUNDLE, Rate, Block, offline, error);
         EXPECT_TRUE(opened) << error;
         return opened;
     }
     // Plays samples of in from sample at on into out; with automate, every
     // control (but the randomizer triggers with skipTriggers) gets a new
     // value in every block, and with paced the automated blocks start no
-    // sooner than a host playing in real time would start them.
+    // sooner than a host playing in real time would start them. With
+    // awaitPool (a linked instance) every block starts once the thread pool
+    // has nothing left to do; a pool that never comes to rest fails the
+    // test and ends the play.
     void Play(Stereo const& in, std::size_t at, std::size_t samples, bool automate, Stereo& out)
     {
         using Clock = std::chrono::steady_clock;
@@ -83,6 +121,11 @@ public:
         {
             if (automate && paced)
                 std::this_thread::sleep_until(start + std::chrono::duration_cast<Clock::duration>(played * length));
+            if (awaitPool && !AwaitIdlePool())
+            {
+                ADD_FAILURE() << "the thread pool still works after " << PoolPatience.count() << " s";
+                return;
+            }
             if (automate)
             {
                 for (int id = 0; id < Controls; ++id)
@@ -102,6 +145,7 @@ public:
 
     bool skipTriggers = false;
     bool paced = false;
+    bool awaitPool = false;
 
 private:
     MProductVST3Session session;
@@ -174,9 +218,10 @@ TEST_F(ProductAutomation, EveryControlMovingInEveryBlockSettlesAsASynchronousRen
     for (int offline = 0; offline < 2; ++offline)
     {
         Player p;
-        ASSERT_TRUE(p.Open(offline != 0));
+        ASSERT_TRUE(p.Open(offline != 0, true));
         p.skipTriggers = true;
         p.paced = offline == 0;
+        p.awaitPool = true;
         Stereo& out = outs[offline];
         for (auto& channel : out)
             channel.assign(total, 0.0f);

@@ -9,7 +9,17 @@ bool MProductVST3Session::Open(std::string const& bundle, double rate, int block
 {
     if (!module.Open(bundle, error))
         return false;
-    IPluginFactory* factory = module.GetFactory();
+    return Start(module.GetFactory(), rate, block, offline, error);
+}
+
+bool MProductVST3Session::Open(IPluginFactory* factory, double rate, int block, bool offline, std::string& error)
+{
+    linkedFactory = factory;
+    return Start(factory, rate, block, offline, error);
+}
+
+bool MProductVST3Session::Start(IPluginFactory* factory, double rate, int block, bool offline, std::string& error)
+{
     PClassInfo info;
     if (factory == nullptr || factory->getClassInfo(0, &info) != kResultOk ||
         factory->createInstance(info.cid, IComponent::iid, reinterpret_cast<void**>(&component)) != kResultOk ||
@@ -128,6 +138,11 @@ void MProductVST3Session::Close()
         component->terminate();
         component->release();
         component = nullptr;
+    }
+    if (linkedFactory != nullptr)
+    {
+        linkedFactory->release();
+        linkedFactory = nullptr;
     }
     if (module.IsOpen())
         module.Close();

@@ -19,6 +19,11 @@ class MProductVST3Session
 public:
     // False (with the reason in error) when any step fails.
     bool Open(std::string const& bundle, double rate, int block, bool offline, std::string& error);
+    // The same with a factory the program itself holds (the product linked
+    // into it, the factory its own GetPluginFactory answers), so that the
+    // instance shares the program's process-wide objects, its thread pool
+    // among them. The session takes over the caller's reference.
+    bool Open(Steinberg::IPluginFactory* factory, double rate, int block, bool offline, std::string& error);
     void Close();
     ~MProductVST3Session() { Close(); }
 
@@ -49,7 +54,11 @@ public:
     int GetLatencySamples() { return processor != nullptr ? static_cast<int>(processor->getLatencySamples()) : -1; }
 
 private:
+    // Creates, initialises, sets up and starts the factory's first class.
+    bool Start(Steinberg::IPluginFactory* factory, double rate, int block, bool offline, std::string& error);
+
     MVST3TestModule module;
+    Steinberg::IPluginFactory* linkedFactory = nullptr;
     Steinberg::Vst::HostApplication host;
     Steinberg::Vst::IComponent* component = nullptr;
     Steinberg::Vst::IAudioProcessor* processor = nullptr;

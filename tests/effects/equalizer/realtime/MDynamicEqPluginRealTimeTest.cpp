@@ -28,6 +28,7 @@
 #include "kernel/events/MEventTestSupport.h"
 #include "support/SanitizedBuild.h"
 #include "support/realtime/MAllocationTrap.h"
+#include "support/threads/MAwait.h"
 
 // This file's helpers, apart from its neighbours' in a unity build.
 namespace MDynamicEqPluginRealTimeTestFile
@@ -210,8 +211,7 @@ TEST(DynamicEqModuleRealTime, BlocksAndVoicesWithEverythingAutomatedAllocateAndL
     EXPECT_EQ(locked, 0);
 #endif
     EXPECT_TRUE(std::isfinite(sum));
-    for (int wait = 0; wait < 200 && eq.GetBuildCount() == firstBuilds; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    MAwait([&] { return eq.GetBuildCount() != firstBuilds; });
     EXPECT_GT(eq.GetBuildCount(), firstBuilds) << "dry/wet and shift were rebuilt on the pool";
     EXPECT_GT(eq.GetFilterCount(), 7);
     ServiceEvents();

@@ -22,6 +22,7 @@
 #include "equalizer/MEqualizerProcessor.h"
 #include "events/MDeferredNotification.h"
 #include "events/MRealTimeScope.h"
+#include "support/threads/MAwait.h"
 #include "kernel/events/MEventTestSupport.h"
 #include "plugin/parameters/ParameterTestSupport.h"
 #include "runtime/MModule.h"
@@ -136,8 +137,7 @@ TEST_F(BandParameterRealTime, AutomatingEveryBandParameterAllocatesAndLocksNothi
     EXPECT_GT(dynamicChanges.count, blocks / 2);
     // The dynamic equalizer's rebuilds ran on the pool (a busy machine may
     // start the pool's worker only after the blocks).
-    for (int wait = 0; wait < 200 && dynamic.GetBuildCount() <= 1; ++wait)
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    MAwait([&] { return dynamic.GetBuildCount() > 1; });
     EXPECT_GT(dynamic.GetBuildCount(), 1);
     EXPECT_TRUE(std::isfinite(left[Block - 1]));
 }

@@ -10,6 +10,7 @@
 
 #include "NodeTestSupport.h"
 #include "reverb_network/nodes/MRSConvolutionNoise.h"
+#include "support/threads/MAwait.h"
 
 // This file's helpers, apart from its neighbours' in a unity build.
 namespace MRSConvolutionNoiseTestFile
@@ -176,13 +177,14 @@ TEST(ConvolutionNoiseNode, ANewResponseIsCrossFadedInAfterItsTask)
     EXPECT_TRUE(p.regenerationRequest.load());
 
     Signal silence(128, 0.0f);
-    int blocks = 0;
-    while (!p.IsFading() && blocks < 20000)
-    {
-        rig.Run(silence, 128, false);
-        ++blocks;
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-    }
+    MAwait(
+        [&]
+        {
+            if (p.IsFading())
+                return true;
+            rig.Run(silence, 128, false);
+            return false;
+        });
     ASSERT_TRUE(p.IsFading());
     // The fade runs 50 ms (2400 samples) from its first block.
     int faded = 128;

@@ -22,6 +22,7 @@
 #include "events/MRealTimeScope.h"
 #include "memory/MTemp.h"
 #include "support/realtime/MAllocationTrap.h"
+#include "support/threads/MAwait.h"
 
 // This file's helpers, apart from its neighbours' in a unity build.
 namespace MCrossoverPluginRealTimeTestFile
@@ -276,14 +277,15 @@ TEST(CrossoverModuleRealTime, AHeavyTypeTakesOverWithinBlocksOfItsRequestAndTheL
             });
     // Blocks keep coming while the worker designs; the one after it is done
     // takes over.
-    int blocks = 1;
-    while (x.p.GetModeInForce() != Type::LinearPhase && blocks < 5000)
-    {
-        EXPECT_EQ(x.p.GetModeInForce(), Type::Analog);
-        std::this_thread::sleep_for(std::chrono::microseconds(200));
-        Trapped(audio, tally, [&] { x.p.ProcessBasicPlugin(in.Get(), out.Get(), 256); });
-        ++blocks;
-    }
+    MAwait(
+        [&]
+        {
+            if (x.p.GetModeInForce() == Type::LinearPhase)
+                return true;
+            EXPECT_EQ(x.p.GetModeInForce(), Type::Analog);
+            Trapped(audio, tally, [&] { x.p.ProcessBasicPlugin(in.Get(), out.Get(), 256); });
+            return false;
+        });
     EXPECT_EQ(x.p.GetModeInForce(), Type::LinearPhase);
     EXPECT_EQ(x.p.GetLatency(), 3072);
     EXPECT_EQ(tally.allocations, 0);
