@@ -182,6 +182,13 @@ std::vector<Binding> Bindings()
 
 TEST(MOscillatorEditorAdvancedTest, EveryBindingEditsItsFieldAndTriggersWhatItShould)
 {
+    // The "Position" box writes the flag every generator shares: it is put
+    // back for the tests that come after this one in the same process.
+    struct KeepSharedFlag
+    {
+        bool const saved = MOscillator::ShowHighlightPosition.load();
+        ~KeepSharedFlag() { MOscillator::ShowHighlightPosition.store(saved); }
+    } const keep;
     Scene scene(0.25);
     scene.oscillator.settingsNormal.customSamplePresent = 1;
     for (Binding const& row : Bindings())
