@@ -170,7 +170,10 @@ void StepTheArrows(MX11TestDisplay& display, xcb_window_t editor, int width, Fre
 {
     EXPECT_EQ(fresh.Foreign(), std::vector<std::string>()) << "loading and opening make nothing in the home";
     EXPECT_FALSE(fs::exists(fresh.home / "Documents")) << "no documents folder before a preset is used";
-    auto const [left, top] = Origin(display, editor);
+    // Plain copies: the clang the sanitizer trees use lets no lambda capture a structured binding.
+    auto const origin = Origin(display, editor);
+    int const left = origin.first;
+    int const top = origin.second;
     double const scale = width / 2048.0;
     auto click = [&](int designX, int designY)
     {
