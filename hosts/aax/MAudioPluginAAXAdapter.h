@@ -19,7 +19,7 @@ struct MAAXContext
 {
     float** inputs;               // 0: main channels, then the side-chain channel
     std::int32_t* sideChainIndex; // 1: position of the side-chain channel within inputs
-    float** outputs;              // 2
+    float** outputs;              // 2: main output channels
     std::int32_t* bufferLength;   // 3: samples of this call
     float* bypassPacket;          // 4: the master bypass value (not read by processing)
     AAX_IMIDINode* midiInput;     // 5: present when the plug-in receives MIDI

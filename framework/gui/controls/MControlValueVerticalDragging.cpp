@@ -2,22 +2,15 @@
 
 #include <cmath>
 
+#include "controls/MValueDrag.h"
 #include "core/MWindows.h"
 #include "events/MSystemEventParams.h"
 #include "styles/MStyleEnums.h"
 #include "values/MValue.h"
-#include "windowsystem/MWindowSystem.h"
 
 namespace
 {
 using Ev = MSystemEventParams;
-
-// Whether a key is one the drag model steps the value with.
-bool IsStepKey(int key)
-{
-    return key == Ev::KeyHome || key == Ev::KeyEnd || key == Ev::KeyArrowLeft || key == Ev::KeyArrowRight ||
-           key == Ev::KeyArrowUp || key == Ev::KeyArrowDown;
-}
 } // namespace
 
 MControlValueVerticalDragging::MControlValueVerticalDragging(MControl& parent, MStringT<60> const& id, MValue* value,
@@ -72,12 +65,7 @@ void MControlValueVerticalDragging::EditRequest()
 void MControlValueVerticalDragging::Move(MSystemEventParams const& event, MVector2DT<int> point)
 {
     int const d = HasDragFlag(DragFlag::Horizontal) ? point.x - Anchor.x : Anchor.y - point.y;
-    MWindowSystem* const system = MWindows::GetWindowSystem();
-    double dpi = system != nullptr ? system->GetDPIFactor(*Window) : 1.0;
-    if (!(dpi > 0.0) || !std::isfinite(dpi))
-        dpi = 1.0;
-    // Default rounding mode: to nearest, ties to even.
-    int const fine = int(std::nearbyint(4.0 * double(d) / dpi));
+    int const fine = MValueDrag::FineSteps(*this, d);
     int const total = fine + StepRemainder;
     int amount = total / StepDivisor;
     StepRemainder = total - amount * StepDivisor;
@@ -167,36 +155,19 @@ int MControlValueVerticalDragging::Event(MSystemEventParams const& event)
             break;
         return 1;
     case Ev::KeyDown:
-        switch (event.key)
+        if (MValueDrag::IsStepKey(event.key))
         {
-        case Ev::KeyHome:
-        case Ev::KeyEnd:
-        case Ev::KeyArrowLeft:
-        case Ev::KeyArrowDown:
-        case Ev::KeyArrowRight:
-        case Ev::KeyArrowUp:
             ProcessValueKey(Value, event.key, command);
             return 1;
-        case Ev::KeyBackspace:
-        case Ev::KeyEscape:
-            if (!dragging)
-                break;
-            if (Value != nullptr)
-            {
-                bool const changed = Value->SetRatio(StartRatio);
-                ExecuteOnChangeImmediately();
-                if (changed)
-                    Actualise();
-            }
+        }
+        if (MValueDrag::IsRestoreKey(event.key) && dragging)
+        {
+            MValueDrag::RestoreRatio(*this, Value, StartRatio);
             return 1;
-        default:
-            break;
         }
         break;
     case Ev::KeyUp:
-        if (IsStepKey(event.key))
-            return 1;
-        if ((event.key == Ev::KeyBackspace || event.key == Ev::KeyEscape) && dragging)
+        if (MValueDrag::TakesKeyUp(event.key, dragging))
             return 1;
         break;
     case Ev::MouseLeave:

@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/MValueDrag.h"
 #include "core/MControlType.h"
 #include "core/MWindows.h"
 #include "events/MSystemEventParams.h"
 #include "styles/MStyle.h"
 #include "styles/MStyleEnums.h"
 #include "values/MValue.h"
-#include "windowsystem/MWindowSystem.h"
 
 namespace
 {
@@ -191,11 +191,7 @@ int MTracker::Event(MSystemEventParams const& event)
     case Ev::MouseMove:
         if (fine)
         {
-            MWindowSystem* const system = MWindows::GetWindowSystem();
-            double dpi = system != nullptr ? system->GetDPIFactor(*Window) : 1.0;
-            if (!(dpi > 0.0) || !std::isfinite(dpi))
-                dpi = 1.0;
-            int const steps = int(std::nearbyint(4.0 * double(Anchor.y - point.y) / dpi));
+            int const steps = MValueDrag::FineSteps(*this, Anchor.y - point.y);
             if (steps != 0 && target != nullptr)
                 AfterValueOperation(target->Increase(steps));
             if (point != Anchor)
@@ -249,37 +245,20 @@ int MTracker::Event(MSystemEventParams const& event)
             break;
         return 1;
     case Ev::KeyDown:
-        switch (event.key)
+        if (MValueDrag::IsStepKey(event.key))
         {
-        case Ev::KeyHome:
-        case Ev::KeyEnd:
-        case Ev::KeyArrowLeft:
-        case Ev::KeyArrowDown:
-        case Ev::KeyArrowRight:
-        case Ev::KeyArrowUp:
             ProcessValueKey(target, event.key, command);
             return 1;
-        case Ev::KeyBackspace:
-        case Ev::KeyEscape:
-            if (!fine && !position)
-                break;
-            if (target != nullptr)
-            {
-                bool const changed = target->SetRatio(target == MaxValue ? StartMaxRatio : StartRatio);
-                ExecuteOnChangeImmediately();
-                if (changed)
-                    Actualise();
-            }
+        }
+        if (MValueDrag::IsRestoreKey(event.key) && (fine || position))
+        {
+            MValueDrag::RestoreRatio(*this, target, target == MaxValue ? StartMaxRatio : StartRatio);
             return 1;
-        default:
-            break;
         }
         break;
     case Ev::KeyUp:
-        if (event.key == Ev::KeyHome || event.key == Ev::KeyEnd || event.key == Ev::KeyArrowLeft ||
-            event.key == Ev::KeyArrowRight || event.key == Ev::KeyArrowUp || event.key == Ev::KeyArrowDown)
-            return 1;
-        if ((event.key == Ev::KeyBackspace || event.key == Ev::KeyEscape) && fine)
+        // A position drag takes Escape's press but not its release.
+        if (MValueDrag::TakesKeyUp(event.key, fine))
             return 1;
         break;
     default:

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "controls/MValueDrag.h"
 #include "core/MControlType.h"
 #include "core/MWindows.h"
 #include "drawer/MDrawer.h"
@@ -409,23 +410,8 @@ int MXYPad::Event(MSystemEventParams const& event)
         }
         break;
     case Ev::KeyUp:
-        switch (event.key)
-        {
-        case Ev::KeyHome:
-        case Ev::KeyEnd:
-        case Ev::KeyArrowLeft:
-        case Ev::KeyArrowRight:
-        case Ev::KeyArrowUp:
-        case Ev::KeyArrowDown:
+        if (MValueDrag::TakesKeyUp(event.key, dragging))
             return 1;
-        case Ev::KeyBackspace:
-        case Ev::KeyEscape:
-            if (dragging)
-                return 1;
-            break;
-        default:
-            break;
-        }
         break;
     case Ev::FocusLost:
         SetPadFlag(PadFlag::Dragging, false);

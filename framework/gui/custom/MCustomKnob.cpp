@@ -18,6 +18,12 @@
 
 namespace MCustomKnobDetail
 {
+// Angles in radians. The knob turns through a full turn less the base
+// angle on each side of its bottom; the base angle is stored in degrees.
+constexpr double RadiansPerDegree = std::numbers::pi / 180.0;
+constexpr double FullTurn = 2.0 * std::numbers::pi;          // 360 degrees
+constexpr double QuarterTurn = std::numbers::pi / 2.0;       // 90 degrees
+constexpr double DefaultBaseAngle = 40.0 * RadiansPerDegree; // 40 degrees
 constexpr MStringKey Image("image");
 constexpr MStringKey ImageDisabled("imagedisabled");
 constexpr MStringKey ImageArc("imagearc");
@@ -134,8 +140,9 @@ void MCustomKnob::LoadCustomDefinition(MXmlItem& item, MBitmapRepository* reposi
         load(ImageHighlightDisabled, MCustomKnobDetail::ImageHighlightDisabled);
     }
 
-    BaseAngle = item.HasAttribute(MCustomKnobDetail::BaseAngle) ? item.GetAttribute().GetDouble() * 0.017453292519943295
-                                                                : 0.6981317007977318;
+    BaseAngle = item.HasAttribute(MCustomKnobDetail::BaseAngle)
+                    ? item.GetAttribute().GetDouble() * MCustomKnobDetail::RadiansPerDegree
+                    : MCustomKnobDetail::DefaultBaseAngle;
     FillerInverted = static_cast<char>(Integer(item, MCustomKnobDetail::FillerInverted, 0));
     AlwaysShowArc = static_cast<char>(Integer(item, MCustomKnobDetail::AlwaysShowArc, 0));
     Blend = static_cast<char>(Integer(item, MCustomKnobDetail::Blend, 0));
@@ -374,12 +381,14 @@ void MCustomKnob::PaintPictures(MDrawer& drawer, double r, double o)
     if (ImageArc.GetCount() > 0)
         if (MBitmap* b = pick(ImageArc, ImageArcDisabled, true, alpha))
         {
-            double const span = 2.0 * std::numbers::pi - 2.0 * BaseAngle;
+            double const span = MCustomKnobDetail::FullTurn - 2.0 * BaseAngle;
             double start = span * o + BaseAngle;
             double end = span * r + BaseAngle;
             if (AlwaysShowArc != 0)
             {
-                double const d = (std::numbers::pi / 2.0) / W;
+                // A quarter turn spread over the knob's width: under a
+                // pixel more of arc on each side.
+                double const d = MCustomKnobDetail::QuarterTurn / W;
                 double const low = std::min(start, end) - d;
                 end = std::max(start, end) + d;
                 start = low;
@@ -390,7 +399,7 @@ void MCustomKnob::PaintPictures(MDrawer& drawer, double r, double o)
     if (ImageRotated.GetCount() > 0)
         if (MBitmap* b = pick(ImageRotated, ImageRotatedDisabled, true, alpha))
             drawer.RotatedBlt(R, *b, MRectT<int>(0, 0, b->Width - 1, b->Height - 1),
-                              static_cast<float>((2.0 * BaseAngle - 2.0 * std::numbers::pi) * r),
+                              static_cast<float>((2.0 * BaseAngle - MCustomKnobDetail::FullTurn) * r),
                               static_cast<unsigned char>(alpha), op);
     if (ImageHighlight.GetCount() > 0 && std::fabs(o - r) >= 0.001)
         if (MBitmap* b = pick(ImageHighlight, ImageHighlightDisabled, noCorner, alpha))

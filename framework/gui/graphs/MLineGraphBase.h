@@ -12,8 +12,8 @@ class MGraphEditor;
 class MSystemEventParams;
 
 // A movable marker line inside a graph editor, bound to one double of the
-// client, with an optional name tag. The vertical and horizontal lines share
-// the tag painting and the drag logic here; they add the value mapping. An
+// client, with an optional name tag. Lines on either axis (MLineGraph) share
+// the tag painting and the drag logic here and add the value mapping. An
 // unbound line (value null) paints nothing and takes no events. Every change
 // made by the mouse raises OnChange at once, with the editor as control.
 // GUI thread only.

@@ -1,20 +1,12 @@
 #pragma once
 
-#include "graphs/MLineGraphBase.h"
-#include "text/MString.h"
+#include "graphs/MLineGraph.h"
 
 // A horizontal marker line at a Y position.
-class MLineGraphHorizontal : public MLineGraphBase
+class MLineGraphHorizontal : public MLineGraph
 {
 public:
-    void Paint(MGraphEditor& editor, MDrawer& drawer) override;
-    int Event(MGraphEditor& editor, MSystemEventParams const& event) override;
-    int GetCursor(MGraphEditor& editor, MVector2DT<int> position, MCursor** cursor) override;
-
-    // The bound value as the graph's Y coordinate and back.
-    virtual double PutValueInto01(double value);
-    virtual double GetValueFrom01(double coordinate);
-    virtual MStringT<60> GetValueText(MGraphEditor& editor, double value);
+    MLineGraphHorizontal() : MLineGraph(MLineGraphAxis::Y) {}
 };
 
 // A horizontal line bound to a level in dB from -80 (coordinate 0) to 0

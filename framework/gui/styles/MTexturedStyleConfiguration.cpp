@@ -85,11 +85,11 @@ MTexturedStyleConfiguration::MTexturedStyleConfiguration(MControl& control, MTex
     namespace P = MTexturedStyleConfigurationParts;
     SizeValue.SetDefaultIndex(MTexturedStyleSizes::DefaultIndex);
 
-    // 1. The button row takes its strip first, the body the rest.
+    // The button row takes its strip first, the body the rest.
     auto* const bottom = new MLayoutBottom(*this);
     auto* const body = new MLayoutVertical(*this);
 
-    // 2, 3. The style files.
+    // The style files.
     if (MStyle* const main = GetMainStyle())
         main->GetResourceList(StyleNames);
     StyleSelector = new MSelector(*this, MStringT<60>("Styles"), nullptr, 0, 0);
@@ -107,7 +107,7 @@ MTexturedStyleConfiguration::MTexturedStyleConfiguration(MControl& control, MTex
     body->Add(*StyleSelector);
     StyleSelector->OnChange.Add(this, &MBaseStyleConfiguration::OnStyleChange);
 
-    // 4. The size, shown from the user's "Resize" (not the factor it makes
+    // The size, shown from the user's "Resize" (not the factor it makes
     // with the screen's, which would be written back changed).
     auto* const sizes = new MPanel(*this, MStringT<60>("size"), 1);
     sizes->SetCaption(MStringT<60>("Size"), MCaptionType::Normal);
@@ -119,7 +119,7 @@ MTexturedStyleConfiguration::MTexturedStyleConfiguration(MControl& control, MTex
     sizes->CreateLabelForControl<MLabel>(P::Text("Resize"), *resize);
     resize->OnChange.Add(this, &MTexturedStyleConfiguration::OnStyleResizeChange);
 
-    // 5. Colours, flags and the colour schemes.
+    // Colours, flags and the colour schemes.
     auto* const colors = new MPanel(*this, MStringT<60>("colors"), 1);
     colors->SetCaption(MStringT<60>("Color settings"), MCaptionType::Normal);
     colors->LayoutRatio.y = 0;
@@ -163,7 +163,7 @@ MTexturedStyleConfiguration::MTexturedStyleConfiguration(MControl& control, MTex
         colors->AddUserCaptionButton(button);
     }
 
-    // 6. Ok and Cancel.
+    // Ok and Cancel.
     auto* const ok = new MButton(*this, MStringT<60>("ok"), P::Text("Ok"));
     ok->ModalValue = MModalValue::Ok;
     ok->Help = MStringT<60>("<name><img icon=ok> Ok</name> button accepts the settings and closes the window.");
@@ -176,7 +176,7 @@ MTexturedStyleConfiguration::MTexturedStyleConfiguration(MControl& control, MTex
         bottom->Add(*button);
     }
 
-    // 7.
+    // The preset manager starts on the selected style.
     UpdateSelectedStyle();
 }
 

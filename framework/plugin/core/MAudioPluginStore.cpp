@@ -88,8 +88,8 @@ void StoreLFOPart(MXmlStore& store, MList<MAudioPlugin::MLFO, 0>& list, std::uin
     store.RemoveChildIfEmpty(groupName);
 }
 
-// Lowers the automation-out counter once; a counter at 0 or below is set to
-// 0.
+// Lowers the automation-out counter once; a counter at or below 0 is set
+// to 0.
 void LowerAutomationOut(std::atomic<std::int32_t>& counter)
 {
     if (counter.fetch_sub(1, std::memory_order_acq_rel) <= 0)

@@ -271,11 +271,11 @@ void MAudioPlugin::MLFO::AddAutomation()
         p.AddParameter(parameter, section, at(n), -1, 1);
     };
 
-    // 1: the switch, its number set directly.
+    // The switch, its number set directly.
     enabled.SetHostNumber(b);
     enabled.SetFlag(MParameter::FlagBit7, false);
     p.AddParameter(enabled, main);
-    // 2: the range proxies while they exist.
+    // The range proxies while they exist.
     for (int s = 0; s < Rows; ++s)
         for (int k = 0; k < Columns; ++k)
         {
@@ -289,17 +289,17 @@ void MAudioPlugin::MLFO::AddAutomation()
             proxy->SetFlag(MParameter::FlagBit7, false);
             p.AddParameter(*proxy, main);
         }
-    // 3
+    // The frequency.
     add(frequency, main, b);
-    // 4-8: the host sync ("Modify" is not published).
+    // The host sync ("Modify" is not published).
     add(sync.synchronization, main, 110000);
     add(sync.length, main, 75);
     add(sync.type, main, 75);
     add(sync.phase, main, 75);
     p.AddParameter(sync.count, main, at(100200), 1, 0);
-    // 9
+    // The reset button.
     add(resetButton, main, 120000);
-    // 10: the shape extension in its own section.
+    // The shape extension in its own section.
     shapeExtension.sectionName = MParameter::AppendSectionName(main, MStringT<60>("Shape"));
     shapeExtension.SetOption(MParameterExtOscillator::EnvelopeAutomation,
                              (p.GetShared().moduleFeatures.ModulatorAutomateShape & 1) != 0);
@@ -340,7 +340,7 @@ void MAudioPlugin::MLFO::AddAutomation()
     }
     add(envelope.projection.phaseShift, envelopeSection, 5);
     add(envelope.projection.intervalSize, envelopeSection, 5);
-    // 27
+    // The envelope's ADSR extension in the envelope's section.
     envelope.adsrExtension.sectionName = envelopeSection;
     envelope.adsrExtension.AddParametersToPlugin(p);
     for (MParameter* r :

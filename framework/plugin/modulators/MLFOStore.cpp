@@ -84,7 +84,7 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
     // waits. A load runs under the plug-in's own locks.
     MLockerT<1> processing(saving && plugin != nullptr ? &plugin->GetProcessingLock() : nullptr);
 
-    // 1. "Frequency" is raw Hz, against the stored default 0.1.
+    // "Frequency" is raw Hz, against the stored default 0.1.
     double hz = frequency.GetEditedValue();
     store.Store("Frequency", hz, 0.1);
     // Loading also brings the processing and previous values along; saving
@@ -95,7 +95,7 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
         frequency.InitializeByEdited();
     }
 
-    // 2, 3.
+    // The flags, the phase sync group, the mode and, with two inputs, the side-chain switch.
     StoreLFOFlag(store, "RestoreWhenDisabled", restoreWhenDisabled, 0);
     store.Store("PhaseSyncGroup", phaseSyncGroup, 0);
     StoreKeyword(store, "Mode", mode, MLFOMode::Names, MLFOMode::Count, MLFOMode::Normal);
@@ -107,7 +107,7 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
             sideChain.SetParameterEdited(side);
     }
 
-    // 4. The retrigger settings, dropped again when they say nothing.
+    // The retrigger settings, dropped again when they say nothing.
     {
         MStringT<60> const name("MIDIReset");
         {
@@ -123,7 +123,7 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
         store.RemoveChildIfEmpty(name);
     }
 
-    // 5.-7. The follower, the detector's "Advanced" settings and the
+    // The follower, the detector's "Advanced" settings and the
     // feedback channel, all in "Envelope".
     if (inputs)
     {
@@ -173,7 +173,7 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
             nested.Store("FeedbackChannel", feedbackChannel, 0);
     }
 
-    // 8. Tables 4 and 5: the envelope in mode "MIDI Envelope".
+    // The envelope, kept only in mode "MIDI Envelope".
     if (mode == MLFOMode::MIDIEnvelope)
     {
         {
@@ -212,7 +212,7 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
     else if (loading)
         envelope.ResetForLoad(inputs);
 
-    // 9. Table 6.
+    // The random generator, kept only in mode "Random".
     if (mode == MLFOMode::Random)
     {
         MXmlStore nested(store, MStringT<60>("Random"));
@@ -230,7 +230,7 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
     else if (loading)
         random.ResetForLoad();
 
-    // 10. Table 7.
+    // The pitch tracker, kept only with inputs and in mode "Pitch".
     if (inputs && mode == MLFOMode::Pitch)
     {
         MXmlStore nested(store, MStringT<60>("Pitch"));
@@ -262,7 +262,7 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
     else if (inputs && loading)
         pitch.ResetForLoad();
 
-    // 11.
+    // The signal shape and the host sync, each in its own child.
     {
         MXmlStore nested(store, MStringT<60>("Signal"));
         signal.Store(nested);
@@ -274,7 +274,7 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
     if (loading && plugin != nullptr)
         plugin->SetBaseFlag(MAudioPluginBase::BaseFlagFlushRequested, true);
 
-    // 12.
+    // Whether the parameter ranges apply; a state without ranges turns them off.
     char ranges = parameterRangesEnabled;
     StoreLFOFlag(store, "ParameterRangesEnabled", ranges, 1);
     if (loading)

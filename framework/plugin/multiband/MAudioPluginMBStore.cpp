@@ -88,7 +88,7 @@ void MAudioPluginMB::Store(MXmlStore& store)
         std::uint16_t const f = multibandFlags;
         bool const saving = store.IsSaving();
 
-        // 1, 2: the slope and the type by name.
+        // The slope and the type by name.
         if (saving)
         {
             int const mode = std::clamp(crossoverAnalogMode.GetIndex(), 0, MCrossoverGeneralizedType::Count - 1);
@@ -129,14 +129,14 @@ void MAudioPluginMB::Store(MXmlStore& store)
                 SetIndexQuietly(crossoverType, type);
             }
         }
-        // 3-8.
+        // The dry/wet routing switches and the collapsed panels.
         StoreBool(store, "DryWetAffectsInputGain", dryWetAffectsInputGain, false);
         StoreBool(store, "DryWetAffectsInputPan", dryWetAffectsInputPan, true);
         StoreBool(store, "MBDryWetAffectsInputGain", mbDryWetAffectsInputGain, (f & FlagDefaultMBDryWetInput) != 0);
         StoreBool(store, "MBDryWetAffectsOutputGain", mbDryWetAffectsOutputGain, (f & FlagDefaultMBDryWetOutput) != 0);
         StoreBool(store, "CollapsedBandEditor", collapsedBandEditor, false);
         StoreBool(store, "CollapsedMultiBandMeters", collapsedMultiBandMeters, true);
-        // 9.
+        // The level crossover's and the spectral crossover's settings.
         levelCrossoverSlope.StoreValue(store);
         levelCrossoverValue.StoreValue(store);
         crossoverSpectralResolution.StoreValue(store);
@@ -144,14 +144,14 @@ void MAudioPluginMB::Store(MXmlStore& store)
         crossoverSmoothing.StoreValue(store);
         crossoverTransientResolution.StoreValue(store);
         crossoverTransientRelease.StoreValue(store);
-        // 10.
+        // The crossover analyzer, in its own child.
         MStringT<60> const analyzerName("CrossoverAnalyzer2");
         if (saving || store.HasChild(analyzerName))
         {
             MXmlStore child(store, analyzerName);
             analyzer.Store(child);
         }
-        // 11, 12.
+        // The band link and the bands' settings, unless the layout is fixed.
         if ((f & FlagFixedLayout) == 0)
         {
             MStringAndHashT<24> const linkKey{MStringT<60>("Link")};
@@ -161,7 +161,7 @@ void MAudioPluginMB::Store(MXmlStore& store)
                 linkBands = item.GetExistingAttribute(linkKey).GetInt8() != 0;
             StoreBandSettings(store);
         }
-        // 13-18.
+        // The dry/wet, gain and master controls the flags enable.
         if ((f & FlagDryWet) != 0)
         {
             dryWet.StoreValue(store);
@@ -182,13 +182,13 @@ void MAudioPluginMB::Store(MXmlStore& store)
             tempGain.StoreValue(store);
         if ((f & FlagMasterSwitch) != 0)
             StoreBool(store, "MasterEnabled", masterEnabled, true);
-        // 19.
+        // The master plug-in, in its own child.
         if (masterPlugin != nullptr)
         {
             MXmlStore child(store, MStringT<60>("master"));
             masterPlugin->StoreAndUpdateSubPlugin(child);
         }
-        // 20.
+        // Each active band's plug-in, in its own child.
         if (saving || store.HasChild(MStringT<60>("band0")))
         {
             for (int i = 0; i < activeBandCount && i < GetBandPluginCount(); ++i)
@@ -206,7 +206,7 @@ void MAudioPluginMB::Store(MXmlStore& store)
             activeBandCount = 1;
             bandPlugins[0]->StoreAndUpdateSubPlugin(store);
         }
-        // 21.
+        // What every plug-in stores.
         MAudioPlugin::Store(store);
     }
     MCATCHALL("MAudioPluginMB::Store")

@@ -73,20 +73,20 @@ MStringT<60> Numbered(int number, char const* suffix)
 MOscillatorEditorAdvanced::MOscillatorEditorAdvanced(MOscillator& oscillator, MControl& parent, MControl* owner)
     : MWindow(parent, MStringT<60>("SignalGenerator_AdvancedSettings")), oscillator(oscillator)
 {
-    // 1, 2.
+    // A window of the owner's, at least 300 pixels wide, showing the play position as last chosen.
     MakeWindow(owner, MStringT<60>("Advanced settings"), 1, {0, 0}, {0, 0}, 0);
     MinimalClientSize.x = 300;
     Set(WindowFlag::SaveSubControlState, false);
     showPosition = MOscillator::ShowHighlightPosition.load(std::memory_order_relaxed) ? 1 : 0;
 
-    // 3. "Close" and the presets.
+    // "Close" and the presets.
     CreateCloseButton(MContent());
     presetManager.Initialize(*this, MStringT<60>("MOscillator_AdvancedSettings"), nullptr, MStringT<60>());
     presetManager.CreateCaptionButtonRandom(*this, 1, 1);
     presetManager.CreateCaptionButton(*this, 1, 0, 1, 1);
     presetManager.CreateCaptionButtonsCopyPaste(*this);
 
-    // 4 .. 7. The two columns and their panels, in order.
+    // The two columns and their panels, in order.
     auto* const row = new MLayoutTop(*this);
     auto* const left = new MContainer(*this, MStringT<60>("Left"));
     auto* const right = new MContainer(*this, MStringT<60>("Right"));
@@ -98,13 +98,13 @@ MOscillatorEditorAdvanced::MOscillatorEditorAdvanced(MOscillator& oscillator, MC
     BuildHarmonics(*right);
     BuildPostProcessing(*right);
 
-    // 8.
+    // The transformations fill the rest.
     BuildTransformations();
 
-    // 9. Outside changes (automation) reach the controls.
+    // Outside changes (automation) reach the controls.
     oscillator.parameterEvents.advancedShapeGroup.Add(static_cast<MControl*>(this), &MControl::OnPerformActualise);
 
-    // 10.
+    // The custom sample's controls only while a sample is loaded.
     sampleControls.SetEnabled(oscillator.settingsNormal.customSamplePresent != 0 ? 1 : 0);
 }
 

@@ -89,11 +89,11 @@ MOscillatorEditorHarmonicsGenerator::MOscillatorEditorHarmonicsGenerator(MOscill
       sampleBuffer(&oscillator.loadedSample), periodBuffer(&oscillator.analysedPeriod)
 {
     namespace I = MOscillatorEditorHarmonicsGeneratorImpl;
-    // 1.
+    // A window of the owner's, and the percent axis from -100 to 100.
     MakeWindow(owner, MStringT<60>("Harmonics generator"), 1, {0, 0}, {0, 0}, 0);
     percentAxis.Initialize(-100, 100, 50);
 
-    // 2.
+    // The caption, its help, the close button and the preset buttons.
     SetCaption(MStringT<60>("Harmonics generator"), MCaptionType::Normal);
     Help = "<name>Harmonics generator</name> generates timbres from harmonics and can extract harmonics from a "
            "sample file.";
@@ -104,7 +104,7 @@ MOscillatorEditorHarmonicsGenerator::MOscillatorEditorHarmonicsGenerator(MOscill
     presetManager.CreateCaptionButton(*this, 1, 0, 1, 1);
     presetManager.CreateCaptionButtonsCopyPaste(*this);
 
-    // 3 .. 6.
+    // The generator and post-processor panels in a row on top; the sample analyzer fills the rest.
     auto* const top = new MLayoutTop(*this);
     MPanel* const generator =
         I::Panel(*this, "Generator", "Generator",
@@ -125,10 +125,10 @@ MOscillatorEditorHarmonicsGenerator::MOscillatorEditorHarmonicsGenerator(MOscill
     SetClientLayout(analyzer);
     BuildSampleAnalyzer(*analyzer);
 
-    // 7.
+    // Outside changes (automation, presets) reach the controls.
     oscillator.parameterEvents.generatorGroup.Add(static_cast<MControl*>(this), &MControl::OnPerformActualise);
 
-    // 8.
+    // The sample graphs and the ratio knob only while a sample is loaded.
     ActualiseSample();
 }
 

@@ -74,21 +74,21 @@ MStepSequencerEditor::MStepSequencerEditor(MControl& parent, MStringT<60> const&
       oscillator(oscillator)
 {
     namespace I = MStepSequencerEditorImpl;
-    // 1. A window of the parent's window.
+    // A window of the parent's window.
     MControl* const owner = parent.Has(ControlFlag::Root) ? nullptr : parent.Window;
     MakeWindow(owner, title, 1, {0, 0}, {0, 0}, 0);
 
-    // 2. The count.
+    // The count.
     countValue.SetKey("value");
     countValue.OnRangeChanged();
     countValue.SetInc(1);
     countValue.SetMaxInc(10);
 
-    // 3. The axes.
+    // The axes.
     stepAxis.Initialize(0, 10, 1);
     percentAxis.Initialize(0, 100, 20);
 
-    // 4. The quantization ("Off" at 1).
+    // The quantization ("Off" at 1).
     quantizationValue.SetKey("value");
     quantizationValue.SetDefaultValue(1);
     quantizationValue.OnRangeChanged();
@@ -97,18 +97,18 @@ MStepSequencerEditor::MStepSequencerEditor(MControl& parent, MStringT<60> const&
     quantizationValue.specialValue = 1;
     quantizationValue.specialText = "Off";
 
-    // 6. The window's look.
+    // The window's look.
     Set(WindowFlag::SaveSubControlState, false);
     SetCaptionType(MCaptionType::Normal);
     CaptionButtons = std::uint8_t(CaptionButtons | I::HelpCaptionButton);
 
-    // 7. The generator's notifications.
+    // The generator's notifications.
     if (oscillator != nullptr)
     {
         oscillator->parameterEvents.stepSequencerGroup.Add(static_cast<MControl*>(this), &MControl::OnPerformActualise);
     }
 
-    // 8. The graph on the caller's data; the backups.
+    // The graph on the caller's data; the backups.
     graph.oscillator = oscillator;
     graph.oscillatorEditor = oscillatorEditor;
     graph.count = &count;
@@ -122,11 +122,11 @@ MStepSequencerEditor::MStepSequencerEditor(MControl& parent, MStringT<60> const&
     graph.maxValue = 1;
     graph.baseValue = 0;
 
-    // 7, 9. Every drawn step reaches the generator's listeners and the
+    // Every drawn step reaches the generator's listeners and the
     // window's change event.
     graph.OnBarChange.Add(this, &MStepSequencerEditor::OnBarChanged);
 
-    // 10. "Base on 0%".
+    // "Base on 0%".
     if (oscillator != nullptr)
     {
         auto* const button = new MCaptionButton(MStringT<60>("StepBaseLowest"), 0,
@@ -137,7 +137,7 @@ MStepSequencerEditor::MStepSequencerEditor(MControl& parent, MStringT<60> const&
         AddUserCaptionButton(button);
     }
 
-    // 11. The field.
+    // The field.
     graphEditor = new MGraphEditor(*this, MStringT<60>("graph"));
     graphEditor->AddGraph(graph, 1);
     graphEditor->MinimalClientSize = {300, 200};
@@ -150,27 +150,27 @@ MStepSequencerEditor::MStepSequencerEditor(MControl& parent, MStringT<60> const&
     graphEditor->subdivisionsX = 0;
     SetClientLayout(graphEditor);
 
-    // 12. Ok and Cancel.
+    // Ok and Cancel.
     MButton* const cancel = CreateOkCancelButtons(0, nullptr, MContent(), MContent());
     cancel->OnClick.Add(this, &MStepSequencerEditor::OnCancel);
 
-    // 13. The presets.
+    // The presets.
     presetManager.Initialize(*this, MStringT<60>("MStepSequence"), nullptr, MStringT<60>());
     presetManager.CreateCaptionButtonRandom(*this, 1, 1);
     presetManager.CreateCaptionButton(*this, 1, 0, 1, 1);
     presetManager.CreateCaptionButtonsCopyPaste(*this);
 
-    // 14. The shapes.
+    // The shapes.
     if (oscillator != nullptr)
         BuildTypePanel();
 
-    // 15. The knobs.
+    // The knobs.
     new MLayoutGrid(*this, oscillator != nullptr ? 4 : 2, 0);
     countKnob =
         CreateLabelKnob(MContent("Number of steps", MSet<char>(I::TextFlags)), MStringT<60>("Count"), &countValue, 0);
     countKnob->OnChange.Add(this, &MStepSequencerEditor::OnCountChange);
 
-    // 16. Quantization and the randomisers.
+    // Quantization and the randomisers.
     if (oscillator != nullptr)
     {
         quantizationValue.BindVariable(&oscillator->settingsNormal.stepQuantization);
@@ -193,7 +193,7 @@ MStepSequencerEditor::MStepSequencerEditor(MControl& parent, MStringT<60> const&
         row->Add(*randomShapes);
     }
 
-    // 17.
+    // The step axis follows the count, the value axis the quantization.
     ActualiseAxisRenderer();
 }
 
