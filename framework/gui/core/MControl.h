@@ -928,6 +928,15 @@ public:
     // below 1 gives MinimalSize, the current size does nothing, otherwise
     // the size raised to MinimalSize (a collapsed window keeps its size).
     void AcceptResize(MVector2DT<int> size);
+    // A size the host gave the view the window is embedded in (its own
+    // resize, or its answer to a size the window asked for): taken as
+    // AcceptResize takes it. A window that asks its host for sizes
+    // overrides it to tell the host's sizes from its own.
+    virtual void AcceptHostResize(MVector2DT<int> size);
+    // The size a window embedded in a host's view takes when a drag on its
+    // corner arrives at size: size itself here; a window that asks its host
+    // for sizes answers the size the host gave for that very size.
+    virtual MVector2DT<int> GrantedSize(MVector2DT<int> size);
     // Moves the system window (screen pixels); nothing without one.
     void SetWindowPosition(MVector2DT<int> const& pos);
     // Places and sizes the window (inclusive rectangle).

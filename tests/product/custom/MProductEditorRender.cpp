@@ -67,6 +67,14 @@ void MProductEditorRender::Paint()
         editor->PerformPaintDispatch();
 }
 
+void MProductEditorRender::Resize(MVector2DT<int> size)
+{
+    if (editor == nullptr)
+        return;
+    editor->AcceptHostResize(size);
+    Bitmap.Create(editor->Size);
+}
+
 void MProductEditorRender::HideControls()
 {
     if (editor != nullptr)

@@ -32,6 +32,9 @@ public:
 
     // Clears the bitmap to opaque black, then a full paint pass.
     void Paint();
+    // The editor given size by its host, as a host's resize of its view
+    // gives it; the bitmap takes the editor's new size.
+    void Resize(MVector2DT<int> size);
     // Hides every control of the editor, so that a paint shows the
     // background alone.
     void HideControls();
