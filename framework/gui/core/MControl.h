@@ -873,6 +873,9 @@ public:
     // view is given); such a window is neither moved by the user nor
     // minimized, and resizes only by its right and bottom edges.
     void SetSystemParent(void* view, void* window);
+    // Called by SetSystemParent once the window is in its new host view (or
+    // out of the last one); nothing here.
+    virtual void AfterChangeSystemParent();
     // Centres the window on its owner's screen (the main screen without an
     // owner); needs a system window.
     void MoveToScreenCenter();

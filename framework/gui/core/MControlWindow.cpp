@@ -199,7 +199,10 @@ void MControl::SetSystemParent(void* view, void* window)
         if (MWindowSystem* system = MWindows::GetWindowSystem())
             system->SetSystemParent(*this, view, window);
     Set(WindowFlag::HostEmbedded, view != nullptr);
+    AfterChangeSystemParent();
 }
+
+void MControl::AfterChangeSystemParent() {}
 
 void MControl::Hide()
 {

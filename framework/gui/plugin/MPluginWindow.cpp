@@ -74,6 +74,13 @@ void MAudioPlugin::MPluginWindow::AfterChangeSize(MVector2DT<int>, MVector2DT<in
     Request(newSize);
 }
 
+void MAudioPlugin::MPluginWindow::AfterChangeSystemParent()
+{
+    outstanding = false;
+    hasWaiting = false;
+    answeredRequest = {-1, -1};
+}
+
 MVector2DT<int> MAudioPlugin::MPluginWindow::GrantedSize(MVector2DT<int> size)
 {
     return size == answeredRequest ? answeredWith : size;

@@ -37,6 +37,8 @@ public:
     // A size the host has answered with another is the other: asked again,
     // a host whose window has that size already would not answer at all.
     MVector2DT<int> GrantedSize(MVector2DT<int> size) override;
+    // A new host view (or none) answers nothing the last one was asked.
+    void AfterChangeSystemParent() override;
     // Whether a request is waiting for the host's answer.
     bool IsRequestOutstanding() const { return outstanding; }
 

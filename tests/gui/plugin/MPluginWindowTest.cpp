@@ -256,3 +256,19 @@ TEST_F(PluginWindow, AHostSizeBelowTheLimitsIsFollowedByOneRequest)
     EXPECT_EQ(host.sizes.size(), 1u) << "the answer is not asked back";
     delete window;
 }
+
+// Closed and opened again, the editor's new host view owes no answer to a
+// request of the last one.
+TEST_F(PluginWindow, ANewHostViewAnswersNothingTheLastOneWasAsked)
+{
+    plugin.hostInterface = &host;
+    MAudioPlugin::MPluginWindow* const window = Make();
+    ASSERT_NE(window, nullptr);
+    window->AfterChangeSize({0, 0}, {400, 300});
+    ASSERT_TRUE(window->IsRequestOutstanding());
+    window->SetSystemParent(nullptr, nullptr);
+    EXPECT_FALSE(window->IsRequestOutstanding());
+    window->AfterChangeSize({400, 300}, {420, 310});
+    EXPECT_EQ(host.sizes, (std::vector<V>{{400, 300}, {420, 310}}));
+    delete window;
+}
