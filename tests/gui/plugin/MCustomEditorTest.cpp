@@ -207,6 +207,26 @@ TEST_F(CustomEditor, ItemsFollowBothAxesOfASizeOffTheAspect)
     }
 }
 
+// The proportion rule applied to its own result gives that result again
+// (rounding included), for a wide and a tall background, so that a host
+// that checks a size it was given through it gets the same size back.
+TEST_F(CustomEditor, TheProportionRuleIsIdempotent)
+{
+    for (char const* background : {"EditorTestBackground", "EditorTestTall"})
+    {
+        SCOPED_TRACE(background);
+        Set(definition, "Background", background);
+        MAudioPlugin::MCustomEditor& e = Make();
+        ASSERT_EQ(LoadMessage(), "");
+        for (int x = 300; x <= 2100; x += 7)
+            for (int y = 200; y <= 1700; y += 101)
+            {
+                V const once = e.ModifyResize({x, y});
+                ASSERT_EQ(e.ModifyResize(once), once) << x << "x" << y;
+            }
+    }
+}
+
 // The stored size is the window's divided by the zoom: taken back at a
 // zoom above 1 (where a stored pixel spans more than one window pixel) it
 // gives the size it came from, and a stored size applied once stays as it
