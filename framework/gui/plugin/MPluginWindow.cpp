@@ -79,6 +79,7 @@ void MAudioPlugin::MPluginWindow::AfterChangeSystemParent()
     outstanding = false;
     hasWaiting = false;
     answeredRequest = {-1, -1};
+    hostSize = {-1, -1};
 }
 
 MVector2DT<int> MAudioPlugin::MPluginWindow::GrantedSize(MVector2DT<int> size)
@@ -88,8 +89,13 @@ MVector2DT<int> MAudioPlugin::MPluginWindow::GrantedSize(MVector2DT<int> size)
 
 void MAudioPlugin::MPluginWindow::AcceptHostResize(MVector2DT<int> size)
 {
-    bool const answer = outstanding;
-    outstanding = false;
+    // The size the host gave last, passed on again (its window's notify
+    // after the view was told, a move), is no news: it answers nothing.
+    bool const news = size != hostSize;
+    hostSize = size;
+    bool const answer = outstanding && news;
+    if (answer)
+        outstanding = false;
     ++hostResizeDepth;
     try
     {
@@ -104,12 +110,12 @@ void MAudioPlugin::MPluginWindow::AcceptHostResize(MVector2DT<int> size)
     lastSize = Size;
     answeredRequest = answer ? requested : MVector2DT<int>{-1, -1};
     answeredWith = Size;
-    if (!answer && Size != size && size.x > 0 && size.y > 0)
+    if (news && !answer && Size != size && size.x > 0 && size.y > 0)
     {
         hasWaiting = false;
         Request(Size);
     }
-    else if (hasWaiting)
+    else if (hasWaiting && !outstanding)
     {
         hasWaiting = false;
         if (waiting != Size)

@@ -30,9 +30,10 @@ public:
     // (AcceptHostResize) is never asked back.
     void AfterChangeSize(MVector2DT<int> oldSize, MVector2DT<int> newSize) override;
     // The host's size is taken as it is: it answers the outstanding request
-    // if there is one, and is not reported back. Only a size of the host's
-    // own below the window's limits, which the window cannot take, is
-    // followed by one request of the size it keeps instead.
+    // if there is one (unless it is the size the host gave last, passed on
+    // again), and is not reported back. Only a new size of the host's own
+    // below the window's limits, which the window cannot take, is followed
+    // by one request of the size it keeps instead.
     void AcceptHostResize(MVector2DT<int> size) override;
     // A size the host has answered with another is the other: asked again,
     // a host whose window has that size already would not answer at all.
@@ -70,6 +71,8 @@ private:
     MVector2DT<int> answeredWith{0, 0};
     bool hasWaiting = false;
     MVector2DT<int> waiting{0, 0};
+    // The size the host gave last, as it gave it.
+    MVector2DT<int> hostSize{-1, -1};
     // Above 0 while a size of the host's is being laid out.
     int hostResizeDepth = 0;
 };

@@ -272,3 +272,23 @@ TEST_F(PluginWindow, ANewHostViewAnswersNothingTheLastOneWasAsked)
     EXPECT_EQ(host.sizes, (std::vector<V>{{400, 300}, {420, 310}}));
     delete window;
 }
+
+// The host's window tells the size the view was told already (its notify
+// comes later): no news, and no answer to a request made meanwhile.
+TEST_F(PluginWindow, TheSizeTheHostGaveLastPassedOnAgainAnswersNothing)
+{
+    plugin.hostInterface = &host;
+    MAudioPlugin::MPluginWindow* const window = Make();
+    ASSERT_NE(window, nullptr);
+    window->AcceptHostResize({640, 240});
+    window->AfterChangeSize({640, 240}, {700, 262});
+    window->AfterChangeSize({700, 262}, {720, 270});
+    ASSERT_EQ(host.sizes, (std::vector<V>{{700, 262}}));
+    window->AcceptHostResize({640, 240});
+    EXPECT_TRUE(window->IsRequestOutstanding()) << "the echo answers nothing";
+    EXPECT_EQ(host.sizes.size(), 1u);
+    window->AcceptHostResize({701, 262});
+    EXPECT_EQ(host.sizes, (std::vector<V>{{700, 262}, {720, 270}})) << "the answer lets the waiting size go";
+    EXPECT_TRUE(window->IsRequestOutstanding());
+    delete window;
+}
