@@ -108,8 +108,11 @@ void MAudioPlugin::MPluginWindow::AcceptHostResize(MVector2DT<int> size)
     }
     --hostResizeDepth;
     lastSize = Size;
-    answeredRequest = answer ? requested : MVector2DT<int>{-1, -1};
-    answeredWith = Size;
+    if (news)
+    {
+        answeredRequest = answer ? requested : MVector2DT<int>{-1, -1};
+        answeredWith = Size;
+    }
     if (news && !answer && Size != size && size.x > 0 && size.y > 0)
     {
         hasWaiting = false;

@@ -215,6 +215,8 @@ TEST_F(PluginWindow, ADragAtASizeTheHostAnsweredTakesTheAnswer)
     window->AcceptHostResize({638, 241});
     EXPECT_EQ(window->GrantedSize({640, 240}), V(638, 241));
     EXPECT_EQ(window->GrantedSize({641, 240}), V(641, 240));
+    window->AcceptHostResize({638, 241});
+    EXPECT_EQ(window->GrantedSize({640, 240}), V(638, 241)) << "the same size passed on again keeps it";
     // A resize of the host's own answers nothing.
     window->AcceptHostResize({700, 262});
     EXPECT_EQ(window->GrantedSize({640, 240}), V(640, 240));
