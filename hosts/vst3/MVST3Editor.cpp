@@ -225,20 +225,11 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::MEditor::onSize(ViewRect* newSize)
               {
                   MVector2DT<int> const size =
                       MEditorSize::ToControl({newSize->getWidth(), newSize->getHeight()}, MEditorSize::HostFactor);
-                  // The host is resizing the view: what the new size asks
-                  // back is not sent.
-                  owner.resizeRequestsAllowed = false;
-                  try
-                  {
-                      window->SetSize(size);
-                      plugin.StoreGUISettings();
-                  }
-                  catch (...)
-                  {
-                      owner.resizeRequestsAllowed = true;
-                      throw;
-                  }
-                  owner.resizeRequestsAllowed = true;
+                  // The host is resizing the view, on its own or answering
+                  // the window's request: the window takes the size as it
+                  // is and does not ask it back.
+                  window->AcceptHostResize(size);
+                  plugin.StoreGUISettings();
                   window->Invalidate();
               });
     return kResultFalse;

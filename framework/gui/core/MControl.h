@@ -873,6 +873,9 @@ public:
     // view is given); such a window is neither moved by the user nor
     // minimized, and resizes only by its right and bottom edges.
     void SetSystemParent(void* view, void* window);
+    // Called by SetSystemParent once the window is in its new host view (or
+    // out of the last one); nothing here.
+    virtual void AfterChangeSystemParent();
     // Centres the window on its owner's screen (the main screen without an
     // owner); needs a system window.
     void MoveToScreenCenter();
@@ -928,6 +931,15 @@ public:
     // below 1 gives MinimalSize, the current size does nothing, otherwise
     // the size raised to MinimalSize (a collapsed window keeps its size).
     void AcceptResize(MVector2DT<int> size);
+    // A size the host gave the view the window is embedded in (its own
+    // resize, or its answer to a size the window asked for): taken as
+    // AcceptResize takes it. A window that asks its host for sizes
+    // overrides it to tell the host's sizes from its own.
+    virtual void AcceptHostResize(MVector2DT<int> size);
+    // The size a window embedded in a host's view takes when a drag on its
+    // corner arrives at size: size itself here; a window that asks its host
+    // for sizes answers the size the host gave for that very size.
+    virtual MVector2DT<int> GrantedSize(MVector2DT<int> size);
     // Moves the system window (screen pixels); nothing without one.
     void SetWindowPosition(MVector2DT<int> const& pos);
     // Places and sizes the window (inclusive rectangle).

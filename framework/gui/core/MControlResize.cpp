@@ -228,7 +228,7 @@ void Apply(MControl& window)
     window.ResizeRect.Size = size;
     if (window.Has(MControl::WindowFlag::HostEmbedded))
     {
-        window.SetSize(size);
+        window.SetSize(window.GrantedSize(size));
         return;
     }
     window.Position = window.ResizeRect.Position;
@@ -306,6 +306,16 @@ void MControl::AcceptResize(MVector2DT<int> size)
         Invalidate();
         InitializeAllControls();
     }
+}
+
+void MControl::AcceptHostResize(MVector2DT<int> size)
+{
+    AcceptResize(size);
+}
+
+MVector2DT<int> MControl::GrantedSize(MVector2DT<int> size)
+{
+    return size;
 }
 
 void MControl::SetWindowPosition(MVector2DT<int> const& pos)

@@ -199,7 +199,10 @@ void MControl::SetSystemParent(void* view, void* window)
         if (MWindowSystem* system = MWindows::GetWindowSystem())
             system->SetSystemParent(*this, view, window);
     Set(WindowFlag::HostEmbedded, view != nullptr);
+    AfterChangeSystemParent();
 }
+
+void MControl::AfterChangeSystemParent() {}
 
 void MControl::Hide()
 {
@@ -306,7 +309,9 @@ void MControl::UpdateSystemWindowPositionAndSize()
         r.x2 = std::min(r.x2, screen.x2);
         r.y2 = std::min(r.y2, screen.y2);
     }
-    int const scale = MControlWindow::DisplayScale(*system, *this);
+    // A window in a host's view has the size the host gives it: rounded
+    // up, it would be drawn past the view's edge.
+    int const scale = Has(WindowFlag::HostEmbedded) ? 1 : MControlWindow::DisplayScale(*system, *this);
     MVector2DT<int> const size{MControlWindow::RoundUpToScale(r.GetWidth(), scale),
                                MControlWindow::RoundUpToScale(r.GetHeight(), scale)};
     if (size != Size)

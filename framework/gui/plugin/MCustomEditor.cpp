@@ -366,15 +366,27 @@ void MAudioPlugin::MCustomEditor::InitializeControl()
     backgroundTopLeft = {0, 0};
     backgroundBottomRight = {Size.x - 1, Size.y - 1};
     double const s = design.x > 0 ? double(width) / design.x : 1.0;
+    // A host may give a size a few pixels off the design's proportion: the
+    // picture is stretched to fill it (FillsWindow), and the controls are
+    // laid out on it by each axis's own scale.
+    double const sy = FillsWindow() && design.y > 0 ? double(Size.y) / design.y : s;
     for (int i = 0; i < items.GetCount(); ++i)
     {
         Item& item = items[i];
-        item.control->Position = {CustomEditorNearest(item.topLeft.x * s), CustomEditorNearest(item.topLeft.y * s)};
+        item.control->Position = {CustomEditorNearest(item.topLeft.x * s), CustomEditorNearest(item.topLeft.y * sy)};
         item.control->SetConstantSize({CustomEditorNearest((item.bottomRight.x - item.topLeft.x + 1) * s),
-                                       CustomEditorNearest((item.bottomRight.y - item.topLeft.y + 1) * s)});
+                                       CustomEditorNearest((item.bottomRight.y - item.topLeft.y + 1) * sy)});
         if (item.scale != nullptr)
-            item.scale[0] = item.scale[1] = s;
+        {
+            item.scale[0] = s;
+            item.scale[1] = sy;
+        }
     }
+}
+
+bool MAudioPlugin::MCustomEditor::FillsWindow() const
+{
+    return GetPlugin().resizableEditor && bottomStretch == 0 && bottomColor.A == 0;
 }
 
 MVector2DT<int> MAudioPlugin::MCustomEditor::ModifyResize(MVector2DT<int> size)
@@ -413,7 +425,8 @@ void MAudioPlugin::MCustomEditor::Paint(MDrawer& drawer)
         cachedColor.GetWord() != bottomColor.GetWord())
     {
         int painted = height;
-        if (rows == 0 && bottomColor.A == 0)
+        bool const fills = FillsWindow();
+        if (rows == 0 && bottomColor.A == 0 && !fills)
             painted = static_cast<int>(
                 std::min<long long>(height, static_cast<long long>(width) * bitmap->Height / bitmap->Width));
         cachedVariant = nullptr;
@@ -421,8 +434,12 @@ void MAudioPlugin::MCustomEditor::Paint(MDrawer& drawer)
             return;
         cache.Create({width, painted});
         MDrawerToMBitmap into(&cache);
-        into.StretchBltBottomStretch(MRectT<int>(0, 0, width - 1, height - 1), *bitmap, rows, bottomColor, 255,
-                                     MColorOp::Copy);
+        if (fills)
+            into.StretchBlt(MRectT<int>(0, 0, width - 1, height - 1), *bitmap,
+                            MRectT<int>(0, 0, bitmap->Width - 1, bitmap->Height - 1), 255, MColorOp::Copy);
+        else
+            into.StretchBltBottomStretch(MRectT<int>(0, 0, width - 1, height - 1), *bitmap, rows, bottomColor, 255,
+                                         MColorOp::Copy);
         cachedVariant = bitmap;
         cachedSize = {width, height};
         cachedRows = rows;

@@ -53,11 +53,17 @@ public:
     // Both directions.
     int DetectResizability() override;
     // Keeps the window's size in the plug-in, fixes it for a product that
-    // is not resizable, and scales every item's rectangle to the width.
+    // is not resizable, and scales every item's rectangle to the width (and,
+    // where the background fills the window, its heights to the height).
     void InitializeControl() override;
-    // The background scaled to the width (see StretchBltBottomStretch);
-    // opaque black without a background.
+    // The background scaled to the width (see StretchBltBottomStretch), or,
+    // where it fills the window (FillsWindow), stretched to the window's
+    // whole size; opaque black without a background.
     void Paint(MDrawer& drawer) override;
+    // Whether the background is stretched over the whole window, whatever
+    // its proportion: a resizable editor with neither stretched bottom rows
+    // nor a bottom colour.
+    bool FillsWindow() const;
     // The requested size brought to the background's aspect by its longer
     // side: the requested width for a wide background, else the height.
     MVector2DT<int> ModifyResize(MVector2DT<int> size) override;

@@ -466,20 +466,35 @@ void MWindowSystemX11::Dispatch(xcb_generic_event_t const& event)
                                      XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
             }
             d->Control->AcceptResize(size);
+            break;
         }
-        else if (configure.window == d->HostParent && size != d->Control->Size)
+        // A notify of a size the window no longer has is stale, as on the
+        // frame: the notify of the later size follows.
+        xcb_connection_t* const c = connection->GetConnection();
+        auto const stale = [&]
         {
-            // The host resized its window: the view follows, and the window
-            // is laid out for the new size (never reported back to the host).
+            xcb_get_geometry_reply_t* const now =
+                xcb_get_geometry_reply(c, xcb_get_geometry(c, configure.window), nullptr);
+            bool const old = now != nullptr && (now->width != size.x || now->height != size.y);
+            std::free(now);
+            return old;
+        };
+        if (configure.window == d->HostParent)
+        {
+            if (stale())
+                break;
+            // The host resized its window, on its own or granting a size
+            // the window asked for: the view follows, and the window is laid
+            // out for the new size, which is never asked back of the host.
+            // The same size is passed on as well: it answers a request.
             std::uint32_t const values[] = {std::uint32_t(size.x), std::uint32_t(size.y)};
             if (d->View != 0)
-                xcb_configure_window(connection->GetConnection(), d->View,
-                                     XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
-            d->Control->AcceptResize(size);
+                xcb_configure_window(c, d->View, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+            d->Control->AcceptHostResize(size);
         }
-        else if (configure.window == d->View && d->Frame == 0 && size != d->Control->Size)
+        else if (configure.window == d->View && d->Frame == 0 && size != d->Control->Size && !stale())
             // The host resized the view itself.
-            d->Control->AcceptResize(size);
+            d->Control->AcceptHostResize(size);
         break;
     }
     case XCB_DESTROY_NOTIFY:

@@ -440,8 +440,18 @@ void MAudioPlugin::ActualisePluginWindowSize(char keepLarger)
     MPluginHooks::WindowGeometry geometry;
     if (MPluginHooks::GetWindowGeometry == nullptr || !MPluginHooks::GetWindowGeometry(*pluginWindow, geometry))
         return;
-    int width = static_cast<int>(std::lround(pendingWindowWidth * geometry.zoom));
-    int height = static_cast<int>(std::lround(pendingWindowHeight * geometry.zoom));
+    // The stored size is the window's size divided by the zoom, to the
+    // nearest pixel: multiplied back it may land a pixel off the size it came
+    // from (zooms above 1), and the window would ask its host for a size
+    // again each time. A window whose size gives the stored one keeps it.
+    auto const zoomed = [&](std::int32_t stored, int current)
+    {
+        if (geometry.zoom > 0.0 && std::nearbyint(current / geometry.zoom) == double(stored))
+            return current;
+        return static_cast<int>(std::lround(stored * geometry.zoom));
+    };
+    int width = zoomed(pendingWindowWidth, geometry.clientWidth);
+    int height = zoomed(pendingWindowHeight, geometry.clientHeight);
     if (keepLarger)
     {
         width = width > geometry.clientWidth ? width : geometry.clientWidth;

@@ -169,6 +169,98 @@ TEST_F(CustomEditor, OpensAtTheScaledBackgroundAndLaysItemsOutByWidth)
     EXPECT_EQ(e.ModifyResize({1000, 1000}), V(375, 1000));
 }
 
+// A size off the background's aspect (a host's few pixels): where the
+// background fills the window the items follow each axis's own scale, so
+// that they stay on the picture; with stretched bottom rows the width's
+// scale serves both.
+TEST_F(CustomEditor, ItemsFollowBothAxesOfASizeOffTheAspect)
+{
+    struct Row
+    {
+        char const* stretch;
+        V size, position, controlSize;
+        double sy;
+    } const rows[] = {
+        // 240 * 700 / 1536 = 109.375, 32 * 700 / 1536 = 14.58
+        {"0", {1024, 700}, {200, 109}, {48, 15}, 700.0 / 1536},
+        // 240 * 800 / 1536 = 125, 32 * 800 / 1536 = 16.67
+        {"0", {1024, 800}, {200, 125}, {48, 17}, 800.0 / 1536},
+        {"32", {1024, 700}, {200, 120}, {48, 16}, 0.5},
+    };
+    double pair[2] = {1.0, 1.0};
+    for (Row const& r : rows)
+    {
+        SCOPED_TRACE(std::to_string(r.size.y) + " stretch " + r.stretch);
+        Set(definition, "BottomStretch", r.stretch);
+        MAudioPlugin::MCustomEditor& e = Make();
+        ASSERT_EQ(LoadMessage(), "");
+        MXmlItem element(MStringT<60>("control"));
+        auto* control = new MControl(e, MStringT<60>("item"));
+        Set(element, "size", "96;32");
+        e.AddLoadedControl(element, *control, pair, nullptr, {400, 240});
+        e.Size = r.size;
+        e.InitializeControl();
+        EXPECT_EQ(control->Position, r.position);
+        EXPECT_EQ(control->Size, r.controlSize);
+        EXPECT_EQ(pair[0], 0.5);
+        EXPECT_DOUBLE_EQ(pair[1], r.sy);
+    }
+}
+
+// The proportion rule applied to its own result gives that result again
+// (rounding included), for a wide and a tall background, so that a host
+// that checks a size it was given through it gets the same size back.
+TEST_F(CustomEditor, TheProportionRuleIsIdempotent)
+{
+    for (char const* background : {"EditorTestBackground", "EditorTestTall"})
+    {
+        SCOPED_TRACE(background);
+        Set(definition, "Background", background);
+        MAudioPlugin::MCustomEditor& e = Make();
+        ASSERT_EQ(LoadMessage(), "");
+        for (int x = 300; x <= 2100; x += 7)
+            for (int y = 200; y <= 1700; y += 101)
+            {
+                V const once = e.ModifyResize({x, y});
+                ASSERT_EQ(e.ModifyResize(once), once) << x << "x" << y;
+            }
+    }
+}
+
+// The stored size is the window's divided by the zoom: taken back at a
+// zoom above 1 (where a stored pixel spans more than one window pixel) it
+// gives the size it came from, and a stored size applied once stays as it
+// is applied again, so that opening the editor asks the host for nothing
+// new.
+TEST_F(CustomEditor, TheStoredSizeTakenBackIsIdempotentAtEveryZoom)
+{
+    MAudioPlugin::MCustomEditor& e = Make();
+    ASSERT_EQ(LoadMessage(), "");
+    plugin.pluginWindow = &e;
+    double const saved = gui.style.ResizeFactor;
+    for (double zoom : {0.5, 1.0, 1.25, 1.5, 1.75, 2.0, 2.5, 3.0})
+        for (int width = 1001; width <= 1012; ++width)
+        {
+            SCOPED_TRACE(std::to_string(zoom) + " at " + std::to_string(width));
+            gui.style.ResizeFactor = zoom;
+            V const size{width, width * 3 / 4};
+            e.Size = size;
+            e.InitializeControl();
+            plugin.ActualisePluginWindowSize(false);
+            EXPECT_EQ(e.Size, size) << "the window's own size";
+            // A stored size of its own: applied, stored, applied again.
+            plugin.pendingWindowWidth = width / 2;
+            plugin.pendingWindowHeight = width / 3;
+            plugin.ActualisePluginWindowSize(false);
+            V const applied = e.Size;
+            e.InitializeControl();
+            plugin.ActualisePluginWindowSize(false);
+            EXPECT_EQ(e.Size, applied);
+        }
+    gui.style.ResizeFactor = saved;
+    plugin.pluginWindow = nullptr;
+}
+
 // A saved size is limited to the screen (1920 x 1080 here) and then to the
 // background's aspect before it is applied and stored back.
 TEST_F(CustomEditor, ASavedSizeIsKeptToTheScreenThenToTheAspect)
@@ -197,8 +289,10 @@ TEST_F(CustomEditor, ASavedSizeIsKeptToTheScreenThenToTheAspect)
 
 // The painted window equals the chosen variant drawn by
 // StretchBltBottomStretch into the whole window, before and after a
-// resize and when painted again from the cache; a transparent bottom
-// colour leaves the strip below the image as it was.
+// resize and when painted again from the cache. Without stretched rows and
+// with a transparent bottom colour the variant is stretched over the whole
+// window instead: a size off the image's aspect (as hosts give) shows
+// neither a strip left unpainted nor the image cut off.
 TEST_F(CustomEditor, PaintsTheBackgroundAsTheBottomStretchingBlit)
 {
     struct Row
@@ -211,6 +305,7 @@ TEST_F(CustomEditor, PaintsTheBackgroundAsTheBottomStretchingBlit)
     } const rows[] = {
         {"32", nullptr, {1024, 900}, 16, 16}, // 32 * 768 / 1536
         {"32", nullptr, {2048, 1700}, 32, 16}, {"0", "00000000", {1024, 900}, 0, 0},
+        {"0", "00000000", {1024, 700}, 0, 0},  {"0", "00000000", {1027, 768}, 0, 0},
         {"0", "10203040", {1024, 900}, 0, 0},  {"1", nullptr, {1024, 800}, 1, 1}, // 1 * 768 / 1536 is 0: at least 1
         {"32", nullptr, {1024, 500}, 16, 16},                                     // shorter than the image
     };
@@ -240,8 +335,13 @@ TEST_F(CustomEditor, PaintsTheBackgroundAsTheBottomStretchingBlit)
             MDrawerToMBitmap reference(&expected);
             bool const isHalf = size.x <= 1024;
             int const stretched = size == r.size ? r.rows : r.halfRows;
-            reference.StretchBltBottomStretch(MRectT<int>(0, 0, size.x - 1, size.y - 1), isHalf ? half : design,
-                                              stretched, e.bottomColor, 255, MColorOp::Copy);
+            MBitmap& variant = isHalf ? half : design;
+            if (stretched == 0 && e.bottomColor.A == 0)
+                reference.StretchBlt(MRectT<int>(0, 0, size.x - 1, size.y - 1), variant,
+                                     MRectT<int>(0, 0, variant.Width - 1, variant.Height - 1), 255, MColorOp::Copy);
+            else
+                reference.StretchBltBottomStretch(MRectT<int>(0, 0, size.x - 1, size.y - 1), variant, stretched,
+                                                  e.bottomColor, 255, MColorOp::Copy);
             for (int pass = 0; pass < 2; ++pass)
             {
                 MDrawerToMBitmap drawer(&painted);

@@ -54,10 +54,17 @@ public:
         return true;
     }
     void Paint(MDrawer&) override {}
+    // The sizes the host gave, recorded.
+    void AcceptHostResize(V size) override
+    {
+        hostSizes.push_back(size);
+        MControl::AcceptHostResize(size);
+    }
 
     MColor fill;
     MColor blend;
     int paints = 0;
+    std::vector<V> hostSizes;
 };
 
 // The environment variable put back when the test ends.
@@ -285,6 +292,31 @@ TEST_F(X11WindowSystem, TheHostResizesDetachesAndReattachesTheView)
     }
     EXPECT_NE(views.front(), views.back()) << "each attach makes a new view";
     EXPECT_EQ(DifferingPixels(d), 0);
+}
+
+// Two resizes of the host's window before the editor's turn: the notify of
+// the first is stale (the window has the second size already) and is not
+// taken, or the editor would go back to it and answer it; the second is
+// taken as the host's size. A move of the host's window passes its size on
+// again, as the answer to a request it may be.
+TEST_F(X11WindowSystem, AStaleNotifyOfTheHostsWindowIsNotTaken)
+{
+    xcb_window_t const parent = display->CreateHostParent(160, 100);
+    Filled& window = MakeWindow({160, 100}, true);
+    window.SetSystemParent(reinterpret_cast<void*>(std::uintptr_t(parent)), nullptr);
+    window.Show();
+    gui->Settle();
+    window.hostSizes.clear();
+    display->Resize(parent, 200, 120);
+    display->Resize(parent, 240, 130);
+    ASSERT_TRUE(gui->WaitFor([&] { return window.Size == V{240, 130}; })) << "no ConfigureNotify of the parent";
+    gui->Settle();
+    EXPECT_EQ(window.hostSizes, (std::vector<V>{{240, 130}}));
+    EXPECT_EQ(display->Placement(Descriptor(window).View).GetWidth(), 240);
+    display->Move(parent, 30, 40);
+    ASSERT_TRUE(gui->WaitFor([&] { return window.hostSizes.size() == 2; }));
+    EXPECT_EQ(window.hostSizes.back(), (V{240, 130}));
+    EXPECT_EQ(window.Size, (V{240, 130}));
 }
 
 // A host that destroys its window before taking the view out leaves the

@@ -16,8 +16,11 @@
 // display: descriptors and timers registered by handler, each round
 // dispatching over a copy of the lists, so a handler may add or remove
 // handlers inside its own call. Resize requests are recorded and, with
-// answerResizes, answered with onSize inside the request as hosts do.
-// One thread; not reference counted (it lives on the test's stack).
+// answerResizes, answered with onSize inside the request as hosts do; with
+// answerLater set, each request is also handed to it at the end of the
+// round after the one that made it, as a host whose toolkit lays out its
+// window on its next turn answers. One thread; not reference counted (it
+// lives on the test's stack).
 class MVST3PollFrame : public Steinberg::IPlugFrame, public Steinberg::Linux::IRunLoop
 {
 public:
@@ -26,6 +29,13 @@ public:
     Steinberg::tresult PLUGIN_API resizeView(Steinberg::IPlugView* view, Steinberg::ViewRect* rect) override
     {
         resizes.emplace_back(rect->getWidth(), rect->getHeight());
+        if (answerLater)
+        {
+            if (unanswered > 0)
+                ++overlapping;
+            ++unanswered;
+            laterAnswers.push_back({view, rect->getWidth(), rect->getHeight()});
+        }
         if (answerResizes && view != nullptr)
             view->onSize(rect);
         return Steinberg::kResultOk;
@@ -80,6 +90,18 @@ public:
     // One round: readable descriptors, then due timers; waits up to 5 ms.
     void RunOnce()
     {
+        std::vector<LaterAnswer> const due = std::move(laterAnswers);
+        laterAnswers.clear();
+        RunRound();
+        for (LaterAnswer const& a : due)
+        {
+            --unanswered;
+            if (answerLater)
+                answerLater(a.view, a.width, a.height);
+        }
+    }
+    void RunRound()
+    {
         std::vector<pollfd> polled;
         for (auto const& f : fds)
             polled.push_back({f.second, POLLIN, 0});
@@ -121,7 +143,18 @@ public:
         Steinberg::Linux::TimerInterval period;
         std::int64_t due;
     };
+    struct LaterAnswer
+    {
+        Steinberg::IPlugView* view;
+        int width, height;
+    };
     bool answerResizes;
+    std::function<void(Steinberg::IPlugView* view, int width, int height)> answerLater;
+    std::vector<LaterAnswer> laterAnswers;
+    // Requests handed to answerLater not answered yet, and the requests
+    // made while another was unanswered.
+    int unanswered = 0;
+    int overlapping = 0;
     std::vector<std::pair<Steinberg::Linux::IEventHandler*, int>> fds;
     std::vector<Timer> timers;
     std::vector<std::pair<int, int>> resizes;

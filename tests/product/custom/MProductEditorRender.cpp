@@ -96,7 +96,7 @@ void MProductEditorRender::Resize(MVector2DT<int> size)
 {
     if (editor == nullptr)
         return;
-    editor->SetSize(size);
+    editor->AcceptHostResize(size);
     Bitmap.Create(editor->Size);
 }
 

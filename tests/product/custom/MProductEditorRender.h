@@ -51,9 +51,9 @@ public:
     // Clears the bitmap to opaque black and the drawer's texts, then a full
     // paint pass.
     void Paint();
-    // What a new size of the editor's window does (a size of the settings
-    // menu, a drag on the corner): the editor takes it and lays itself out
-    // again, and the bitmap takes the editor's new size.
+    // The editor given a size by its host, as a host's resize of its view
+    // gives it (a size of the settings menu or a corner drag ends the same
+    // way); the bitmap takes the editor's new size.
     void Resize(MVector2DT<int> size);
     // Hides every control of the editor, so that a paint shows the
     // background alone.

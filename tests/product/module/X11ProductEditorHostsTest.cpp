@@ -172,11 +172,13 @@ Rect Whole()
 // painted headless by the software drawer, with the given multiparameters
 // (numbered from 1) set first; bare: with every control hidden, the
 // background alone.
-Picture Headless(std::vector<std::pair<int, double>> const& values, bool bare = false)
+Picture Headless(std::vector<std::pair<int, double>> const& values, bool bare = false, int width = 0, int height = 0)
 {
     MProductEditorRender render(values);
     if (render.Editor() == nullptr)
         return {};
+    if (width > 0 && height > 0)
+        render.Resize({width, height});
     if (bare)
         render.HideControls();
     render.Paint();
@@ -251,6 +253,22 @@ public:
     virtual double HostValue(int id) = 0;
     // Automation playback: the host sets a parameter.
     virtual void Automate(int id, double value) = 0;
+    // From now on the host answers the editor's size requests as Qtractor
+    // (VST 2) and Ardour (VST 3) do: on its next turn (after the next round)
+    // and with its window a few pixels off the size asked for (Granted).
+    virtual void AnswerSizeRequests(MX11TestDisplay& display, xcb_window_t parent) = 0;
+    // The size requests so far, and those made while the host had not
+    // answered the one before.
+    virtual int SizeRequests() = 0;
+    virtual int OverlappingRequests() = 0;
+
+    // What the hosts' layout makes of a requested size: a few pixels off,
+    // differently for different sizes, so that granting the granted size
+    // again moves it again.
+    static std::pair<int, int> Granted(int width, int height)
+    {
+        return {width + width % 5 - 2, height + height % 3 - 1};
+    }
 
     bool RoundsUntil(std::function<bool()> const& done, int milliseconds = 3000)
     {
@@ -409,6 +427,92 @@ public:
         }
     }
 
+    // Drags on the editor's corner, pressed three pixels inside it, moved
+    // in twelve steps of two rounds each, held, released: the window
+    // settles on a size after at most three size requests made once the
+    // pointer stopped, never asks while a request is unanswered, fills the
+    // host's window exactly, and its picture is the editor drawn at that
+    // size.
+    void CornerDrags(xcb_window_t parent)
+    {
+        struct Row
+        {
+            int dx, dy;
+        } const rows[] = {{-300, -110}, {150, 60}, {-200, 50}, {100, -80}, {-40, -3}, {7, 2}, {260, 0}, {-377, 0}};
+        host.AnswerSizeRequests(display, parent);
+        for (Row const& r : rows)
+        {
+            SCOPED_TRACE(std::to_string(r.dx) + "," + std::to_string(r.dy));
+            MRectT<int> const before = display.Placement(child);
+            int const w = before.GetWidth(), h = before.GetHeight();
+            auto const [x, y] = OnRoot(w - 3, h - 3);
+            display.WarpPointer(x, y);
+            host.Rounds(5);
+            display.FakeButton(1, true);
+            host.Rounds(5);
+            int const started = host.SizeRequests();
+            for (int step = 1; step <= 12; ++step)
+            {
+                display.WarpPointer(x + r.dx * step / 12, y + r.dy * step / 12);
+                host.Rounds(2);
+            }
+            int const stopped = host.SizeRequests();
+            host.Rounds(10);
+            display.FakeButton(1, false);
+            // Settled: no request for 100 rounds in a row.
+            int quiet = 0, seen = host.SizeRequests();
+            bool const settled = host.RoundsUntil(
+                [&]
+                {
+                    quiet = host.SizeRequests() == seen ? quiet + 1 : 0;
+                    seen = host.SizeRequests();
+                    return quiet >= 100;
+                },
+                5000);
+            EXPECT_TRUE(settled) << "still asking after " << host.SizeRequests() - stopped << " requests";
+            EXPECT_GT(stopped, started) << "the drag asked for sizes";
+            EXPECT_LE(host.SizeRequests() - stopped, 3) << "requests after the pointer stopped";
+            EXPECT_EQ(host.OverlappingRequests(), 0);
+            MRectT<int> const hostWindow = display.Placement(parent);
+            MRectT<int> const view = display.Placement(child);
+            EXPECT_NE(hostWindow.GetWidth(), w) << "the drag resized the host's window";
+            EXPECT_EQ(view.GetWidth(), hostWindow.GetWidth());
+            EXPECT_EQ(view.GetHeight(), hostWindow.GetHeight());
+            Picture const reference = Headless({}, false, view.GetWidth(), view.GetHeight());
+            ASSERT_EQ(reference.width, view.GetWidth());
+            ASSERT_EQ(reference.height, view.GetHeight());
+            // The edges equal the reference's; inside, a control's scaled
+            // image may have been drawn from a variant an earlier size
+            // left (a few pixels of the slider's groove), so at most a
+            // five-hundredth of the pixels may differ.
+            int const cw = reference.width, ch = reference.height;
+            Rect const edges[] = {{0, 0, cw, 1}, {0, ch - 1, cw, 1}, {0, 0, 1, ch}, {cw - 1, 0, 1, ch}};
+            Picture shown;
+            int differing = 0;
+            bool const same = host.RoundsUntil(
+                [&]
+                {
+                    shown.width = cw;
+                    shown.height = ch;
+                    shown.pixels = display.ReadPixels(child, cw, ch);
+                    if (shown.pixels.size() != reference.pixels.size())
+                        return false;
+                    for (Rect const& e : edges)
+                        if (Difference(shown, reference, e) > Tolerance)
+                            return false;
+                    differing = 0;
+                    for (std::size_t i = 0; i < shown.pixels.size(); ++i)
+                        differing += Near(shown.pixels[i], reference.pixels[i]) ? 0 : 1;
+                    return differing * 500 <= cw * ch;
+                });
+            if (!same)
+                if (char const* dir = std::getenv("DRIFT_DUMP_DIR"))
+                    DumpPictures(dir, shown, reference);
+            EXPECT_TRUE(same) << "the picture differs " << FirstDifference(shown, reference, {0, 0, cw, ch}) << " ("
+                              << differing << " pixels)";
+        }
+    }
+
     void FollowsAutomation(std::vector<Element> const& layout)
     {
         Rect const knob = Find(layout, "knob", std::to_string(TimeMulti));
@@ -483,6 +587,24 @@ public:
         handler.calls.clear();
     }
     double HostValue(int id) override { return controller.getParamNormalized(ParamID(id)); }
+    // Ardour's way: its toolkit gives the socket a size of its own on its
+    // next turn, the view's constraint adjusts it, and onSize tells the
+    // view.
+    void AnswerSizeRequests(MX11TestDisplay& display, xcb_window_t parent) override
+    {
+        frame.answerResizes = false;
+        frame.answerLater = [&display, parent](IPlugView* view, int width, int height)
+        {
+            auto const [w, h] = Granted(width, height);
+            display.Resize(parent, w, h);
+            ViewRect rect(0, 0, w, h);
+            if (view->checkSizeConstraint(&rect) == kResultOk)
+                display.Resize(parent, rect.getWidth(), rect.getHeight());
+            view->onSize(&rect);
+        };
+    }
+    int SizeRequests() override { return int(frame.resizes.size()); }
+    int OverlappingRequests() override { return frame.overlapping; }
     // As automation playback does: the controller is told the value, and
     // the next block carries it to the processor.
     void Automate(int id, double value) override
@@ -599,9 +721,34 @@ class VST2Face : public HostFace
 public:
     void Round() override
     {
+        std::vector<std::pair<int, int>> const due = std::move(queued);
+        queued.clear();
         host.Dispatch(Vst2::Eff::EditIdle);
+        for (auto const& [width, height] : due)
+        {
+            --unanswered;
+            auto const [w, h] = Granted(width, height);
+            display->Resize(parent, w, h);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+    // Qtractor's way: the editor's form takes the size on the host's next
+    // turn, and the window manager makes of it what it does.
+    void AnswerSizeRequests(MX11TestDisplay& display_, xcb_window_t parent_) override
+    {
+        display = &display_;
+        parent = parent_;
+        host.onSizeWindow = [this](std::int32_t width, std::int32_t height)
+        {
+            ++requests;
+            if (unanswered > 0)
+                ++overlapping;
+            ++unanswered;
+            queued.emplace_back(width, height);
+        };
+    }
+    int SizeRequests() override { return requests; }
+    int OverlappingRequests() override { return overlapping; }
     std::string Gestures(int id, double* last) override
     {
         std::string letters;
@@ -630,6 +777,10 @@ public:
 
     MVst2TestHost host;
     std::size_t forgotten = 0;
+    MX11TestDisplay* display = nullptr;
+    xcb_window_t parent = 0;
+    std::vector<std::pair<int, int>> queued;
+    int requests = 0, overlapping = 0, unanswered = 0;
 };
 
 class VST2Fixture : public ::testing::Test
@@ -826,6 +977,31 @@ TEST_F(X11ProductEditorVST3Host, TheFirstPictureComesWithTheLoopsFirstRounds)
         Detach(view);
     }
     display->Destroy(parent);
+}
+
+// Corner drags with a host that answers as Ardour does settle, and the
+// picture fills the host's window.
+TEST_F(X11ProductEditorVST3Host, CornerDragsSettleAndThePictureFillsTheWindow)
+{
+    parent = display->CreateHostParent(EditorWidth, EditorHeight);
+    IPlugView* view = nullptr;
+    xcb_window_t const child = Attach(view);
+    ASSERT_NE(child, 0u);
+    EditorChecks checks(*display, *face, child);
+    checks.CornerDrags(parent);
+    Detach(view);
+    display->Destroy(parent);
+}
+
+// The same with a host that answers as Qtractor does.
+TEST_F(X11ProductEditorVST2Host, CornerDragsSettleAndThePictureFillsTheWindow)
+{
+    display->Resize(parent, EditorWidth, EditorHeight);
+    xcb_window_t const child = Open();
+    ASSERT_NE(child, 0u);
+    EditorChecks checks(*display, face, child);
+    checks.CornerDrags(parent);
+    Close();
 }
 
 TEST_F(X11ProductEditorVST2Host, OpensAsReviewedWithEveryControlShown)

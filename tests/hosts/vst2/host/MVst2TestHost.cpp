@@ -209,11 +209,14 @@ std::intptr_t MVst2TestHost::Answer(std::int32_t opcode, std::int32_t index, std
         }
         return 1;
     }
+    case Vst2::Host::SizeWindow:
+        if (onSizeWindow)
+            onSizeWindow(index, static_cast<std::int32_t>(value));
+        return 1;
     case Vst2::Host::BeginEdit:
     case Vst2::Host::EndEdit:
     case Vst2::Host::IOChanged:
     case Vst2::Host::UpdateDisplay:
-    case Vst2::Host::SizeWindow:
     case Vst2::Host::WantMidi:
         return 1;
     default:

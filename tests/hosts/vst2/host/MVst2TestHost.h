@@ -80,6 +80,9 @@ public:
     Vst2::VstTimeInfo timeInfo{};
     // Called on the automate opcode after it is recorded.
     std::function<void(std::int32_t index, float value)> onAutomate;
+    // Called on the size-window opcode (width, height) after it is
+    // recorded; the host answers 1 in any case.
+    std::function<void(std::int32_t width, std::int32_t height)> onSizeWindow;
 
     // ---- what the host saw ---------------------------------------------------
     std::vector<HostCall> calls;
