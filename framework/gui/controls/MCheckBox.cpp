@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/MControlType.h"
+#include "core/MModalRun.h"
 #include "core/MWindows.h"
 #include "core/MWindowsModule.h"
 #include "events/MSystemEventParams.h"
@@ -173,26 +174,27 @@ bool MCheckBox::Default(MSystemEventParams const* event)
 
 bool MCheckBox::DefaultMenu()
 {
-    // The caller is the menu's one owner.
-    auto const menu = std::make_unique<MMenu>(*this, MStringT<60>("Default"));
+    auto menu = std::make_unique<MMenu>(*this, MStringT<60>("Default"));
     menu->AddItem(new MMenuItem(MStringT<60>("Default value"),
                                 MStringT<60>("Resets the parameter to its default value."), MStdIcon::Reset, 1));
     if (!Help.IsEmpty())
         menu->AddItem(new MMenuItem(MStringT<60>("Help"), MStringT<60>("Displays information about the parameter."),
                                     MStdIcon::Help, 2));
-    menu->DoModal();
-    if (menu->Result == 1)
-    {
-        Default(nullptr);
-        return true;
-    }
-    if (menu->Result == 2)
-    {
-        if (MWindowsModule* module = Window->Module)
-            module->DoHelp(0, this);
-        return true;
-    }
-    return false;
+    // As the value control's default menu: the choice applied when it closes.
+    auto const chosen = std::make_shared<bool>(false);
+    MModalRun::Open(*this, std::move(menu),
+                    [this, chosen](MMenu& closed)
+                    {
+                        if (closed.Result == 1)
+                            Default(nullptr);
+                        else if (closed.Result == 2)
+                        {
+                            if (MWindowsModule* module = Window->Module)
+                                module->DoHelp(0, this);
+                        }
+                        *chosen = closed.Result == 1 || closed.Result == 2;
+                    });
+    return *chosen;
 }
 
 MContent const* MCheckBox::GetImage(int state)

@@ -125,8 +125,9 @@ public:
     // change event runs at once and Actualise follows a change; answers
     // whether something changed.
     bool Default(MSystemEventParams const* params);
-    // The "Default value" (and, with a help text, "Help") menu, run
-    // modally; true when an item was chosen.
+    // The "Default value" (and, with a help text, "Help") menu, its choice
+    // applied when it closes; true when an item was chosen by the time the
+    // call answers (a modeless run inside a host answers false).
     virtual bool DefaultMenu();
     // Both ends back to their defaults, the change event at once, then
     // Actualise after a change; whether something changed.

@@ -1,12 +1,14 @@
 // The editor's context menu and its settings files.
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "bitmap/MBitmap.h"
 #include "clipboard/MClipboard.h"
 #include "content/MContent.h"
 #include "core/MCustomPluginData.h"
+#include "core/MModalRun.h"
 #include "core/MModalValue.h"
 #include "core/MWindows.h"
 #include "drawer/MStyleEnums.h"
@@ -139,9 +141,9 @@ void MAudioPlugin::MCustomEditor::RunContextMenu()
         plugin.customPluginData = new MCustomPluginData;
     MCustomPluginData& data = *plugin.customPluginData;
     std::vector<MMultiParameter*> kept;
-    long long value = -1;
+    auto owned = std::make_unique<MMenu>(*this, MStringT<60>());
     {
-        MMenu menu(*this, MStringT<60>());
+        MMenu& menu = *owned;
         bool any = false;
         MStringT<24> const targetName("target");
         MXmlItem::IteratorName children;
@@ -200,12 +202,23 @@ void MAudioPlugin::MCustomEditor::RunContextMenu()
                 EditorMenuAdd(menu, status, MStdIcon::Signal, EditorMenuValue::SleepStatus);
             }
         }
-        menu.DoModal();
-        value = menu.Result;
     }
-    if (value < 0)
-        return;
-    PerformContextMenu(value, kept);
+    // Carried out when the menu closes: inside a host the menu leaves the
+    // host's loop running, and a failure is shown from here.
+    MModalRun::Open(*this, std::move(owned),
+                    [this, kept = std::move(kept)](MMenu& closed)
+                    {
+                        if (closed.Result < 0)
+                            return;
+                        try
+                        {
+                            PerformContextMenu(closed.Result, kept);
+                        }
+                        catch (MException const& failure)
+                        {
+                            EditorMenuShow(*this, failure);
+                        }
+                    });
 }
 
 void MAudioPlugin::MCustomEditor::PerformContextMenu(long long value, std::vector<MMultiParameter*> const& kept)

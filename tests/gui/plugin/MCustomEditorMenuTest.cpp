@@ -89,6 +89,13 @@ MStringT<60> AnswerPanel(MControl&, char, MStringT<60> const&, MFileFilter*)
     return MTestText::Owned(PanelAnswer);
 }
 
+// Counts the GUI timer's ticks.
+struct TickCounter : MEventTarget
+{
+    void OnTick(MOnNotifyParams&) { ++ticks; }
+    int ticks = 0;
+};
+
 class EditorMenu : public CoreTest
 {
 protected:
@@ -544,5 +551,44 @@ TEST_F(EditorMenuLinks, TheLinksOpenTheVersionCheckHelpSupportAndPresetsFolder)
     RightClick(203);
     EXPECT_EQ(Next(), presets + "\n");
     EXPECT_TRUE(fs::is_directory(presets)) << "made when missing";
+}
+
+// Inside a host the settings menu runs modeless: the right click answers
+// at once with the menu open, the host's loop (the test's) and the GUI
+// timer it drives tick on, and the entry chosen afterwards acts when the
+// menu closes. With the blocking run the click would answer only after the
+// menu had closed.
+TEST_F(EditorMenu, InsideAHostTheMenuLeavesTheHostLoopTickingAndActsWhenItCloses)
+{
+    Make("<menu target='2'/>");
+    M(2).GetParameter().SetValues(1.0);
+    editor->MakeWindow(nullptr, MStringT<60>("Editor"), 1, {0, 0}, {0, 0}, 0);
+    int view = 0;
+    editor->SetSystemParent(&view, nullptr);
+    editor->Show();
+    TickCounter counter;
+    MWindows::Instance->OnNotify.Add(&counter, &TickCounter::OnTick);
+    gui.system.calls.clear();
+    MOnClickParams record(nullptr, editor, {1, 1});
+    editor->OnRClick.ExecuteImmediately(record);
+    EXPECT_TRUE(gui.system.Calls("DoModal").empty()) << "no nested loop";
+    auto* const menu = dynamic_cast<MMenu*>(editor->GetTopLevelModalChild());
+    ASSERT_NE(menu, nullptr) << "the menu is open";
+    for (int i = 0; i < 5; ++i)
+        gui.Tick();
+    EXPECT_GE(counter.ticks, 5);
+    EXPECT_EQ(editor->GetTopLevelModalChild(), menu) << "still open";
+    EXPECT_EQ(M(2).GetParameter().value.GetValue(), 1.0);
+    int chosen = -1;
+    for (int i = 0; i < menu->GetItemCount(); ++i)
+        if (menu->GetMenuItem(i)->Value == 1000)
+            chosen = i;
+    ASSERT_GE(chosen, 0);
+    menu->Current = chosen;
+    menu->ExecuteSelected();
+    gui.Tick();
+    EXPECT_EQ(editor->GetTopLevelModalChild(), nullptr);
+    EXPECT_EQ(M(2).GetParameter().value.GetValue(), 0.0);
+    EXPECT_TRUE(gui.system.Calls("DoModal").empty());
 }
 } // namespace MCustomEditorMenuTest
