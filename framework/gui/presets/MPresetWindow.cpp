@@ -1381,30 +1381,39 @@ void MPresetManager::MPresetWindow::OnReplace(MOnNotifyParams&)
             if (preset == nullptr)
                 return;
             bool const named = NamedPresets != 0;
-            if (MShowYesNo(*this, PresetWindowParts::Markup(PresetQuestion("replace", *preset, named)), 1,
-                           MStringT<60>()) == 0 ||
-                !StillShown(living))
-                return;
-            bool const favourite = preset->HasAttribute(MStringT<60>("Favourite"));
-            MStringT<60> const name = PresetWindowParts::Attribute(*preset, "name");
-            MStringT<60> const info = PresetWindowParts::Attribute(*preset, "info");
-            // The stored preset stays untouched until the owner has written
-            // the new one.
-            MXmlItem fresh(MStringT<60>("preset"));
-            if (!OwnerSave(fresh, 1, MStringT<60>()) || !StillShown(living))
-                return;
-            if (named)
-            {
-                fresh.SetAttribute(MStringT<60>("name"), MVariant(name));
-                fresh.SetAttribute(MStringT<60>("info"), MVariant(info));
-            }
-            if (favourite)
-                fresh.SetAttribute(MStringT<60>("Favourite"), MVariant(MStringT<60>("1")));
-            if (!Commit([&] { *preset = fresh; }))
-                return;
-            MarkSelectedPreset(*preset);
-            EndModal(MModalValue::Cancel);
+            // Answered when the question closes: the preset must still be
+            // the shown document's selected one.
+            MAskYesNo(*this, PresetWindowParts::Markup(PresetQuestion("replace", *preset, named)), 1, MStringT<60>(),
+                      [this, living, preset, named](bool yes)
+                      {
+                          if (!yes || !StillShown(living) || GetSelectedPresetElement() != preset)
+                              return;
+                          Guarded([&] { ReplacePreset(*preset, named, living); });
+                      });
         });
+}
+
+void MPresetManager::MPresetWindow::ReplacePreset(MXmlItem& preset, bool named, std::shared_ptr<bool> const& living)
+{
+    bool const favourite = preset.HasAttribute(MStringT<60>("Favourite"));
+    MStringT<60> const name = PresetWindowParts::Attribute(preset, "name");
+    MStringT<60> const info = PresetWindowParts::Attribute(preset, "info");
+    // The stored preset stays untouched until the owner has written the
+    // new one.
+    MXmlItem fresh(MStringT<60>("preset"));
+    if (!OwnerSave(fresh, 1, MStringT<60>()) || !StillShown(living))
+        return;
+    if (named)
+    {
+        fresh.SetAttribute(MStringT<60>("name"), MVariant(name));
+        fresh.SetAttribute(MStringT<60>("info"), MVariant(info));
+    }
+    if (favourite)
+        fresh.SetAttribute(MStringT<60>("Favourite"), MVariant(MStringT<60>("1")));
+    if (!Commit([&] { preset = fresh; }))
+        return;
+    MarkSelectedPreset(preset);
+    EndModal(MModalValue::Cancel);
 }
 
 void MPresetManager::MPresetWindow::OnDelete(MOnNotifyParams&)
@@ -1418,14 +1427,23 @@ void MPresetManager::MPresetWindow::OnDelete(MOnNotifyParams&)
             MXmlItem* const preset = GetSelectedPresetElement();
             if (preset == nullptr || preset->GetParent() == nullptr)
                 return;
-            if (MShowYesNo(*this, PresetWindowParts::Markup(PresetQuestion("delete", *preset, NamedPresets != 0)), 1,
-                           MStringT<60>()) == 0 ||
-                !StillShown(living))
-                return;
-            // The rows borrow the elements: they go before the element.
-            PresetList->Items->Clear();
-            if (Commit([&] { preset->GetParent()->DeleteSubItem(*preset); }))
-                Actualise();
+            MAskYesNo(*this, PresetWindowParts::Markup(PresetQuestion("delete", *preset, NamedPresets != 0)), 1,
+                      MStringT<60>(),
+                      [this, living, preset](bool yes)
+                      {
+                          if (!yes || !StillShown(living) || GetSelectedPresetElement() != preset ||
+                              preset->GetParent() == nullptr)
+                              return;
+                          Guarded(
+                              [&]
+                              {
+                                  // The rows borrow the elements: they go
+                                  // before the element.
+                                  PresetList->Items->Clear();
+                                  if (Commit([&] { preset->GetParent()->DeleteSubItem(*preset); }))
+                                      Actualise();
+                              });
+                      });
         });
 }
 
@@ -1593,19 +1611,28 @@ void MPresetManager::MPresetWindow::OnDeleteDirectory(MOnNotifyParams&)
                 node->Element->GetParent() == nullptr)
                 return;
             MStringT<60> const text = FolderDeleteQuestion(node->Name);
-            if (MShowYesNo(*this, PresetWindowParts::Markup(text), 1, MStringT<60>()) == 0 || !StillShown(living))
-                return;
-            MPresetTree* const parent = node->Parent;
-            MXmlItem* const element = node->Element;
-            // The rows and the nodes borrow the elements: both go first.
-            PresetList->Items->Clear();
-            Tree->SetSelectedItem(parent, 0);
-            Tree->DeleteItem(node, 0);
-            CurrentFolder = parent;
-            if (!Commit([&] { element->GetParent()->DeleteSubItem(*element); }))
-                return;
-            Tree->Actualise();
-            Actualise();
+            MAskYesNo(*this, PresetWindowParts::Markup(text), 1, MStringT<60>(),
+                      [this, living, node](bool yes)
+                      {
+                          if (!yes || !StillShown(living) || Tree->GetSelectedItem() != node)
+                              return;
+                          Guarded(
+                              [&]
+                              {
+                                  MPresetTree* const parent = node->Parent;
+                                  MXmlItem* const element = node->Element;
+                                  // The rows and the nodes borrow the
+                                  // elements: both go first.
+                                  PresetList->Items->Clear();
+                                  Tree->SetSelectedItem(parent, 0);
+                                  Tree->DeleteItem(node, 0);
+                                  CurrentFolder = parent;
+                                  if (!Commit([&] { element->GetParent()->DeleteSubItem(*element); }))
+                                      return;
+                                  Tree->Actualise();
+                                  Actualise();
+                              });
+                      });
         });
 }
 

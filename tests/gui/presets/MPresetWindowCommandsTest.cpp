@@ -9,6 +9,8 @@
 #include "core/MPresetBase.h"
 #include "core/MModalValue.h"
 #include "core/MWindows.h"
+#include "dialogs/MDialogs.h"
+#include "controls/MButton.h"
 #include "events/MSystemEventParams.h"
 #include "lists/MListBox.h"
 #include "presets/MPresetCommands.h"
@@ -217,6 +219,54 @@ TEST_F(PresetWindowCommands, DeleteAsksWithTheNameWithoutTagsAndRemovesThePreset
     }
     EXPECT_EQ(Stored(), (Strings{"preset:q"}));
     EXPECT_EQ(Rows(), (Strings{"q"}));
+}
+
+// Inside a host the delete question runs modeless: the command answers
+// at once with the question open and nothing deleted, the GUI timer ticks
+// on, and the answer acts when the question closes: "No" keeps the
+// preset, "Yes" deletes it, and a selection moved meanwhile deletes
+// nothing.
+TEST_F(PresetWindowCommands, InsideAHostTheDeleteQuestionActsWhenItCloses)
+{
+    int view = 0;
+    rig.Window->SetSystemParent(&view, nullptr);
+    auto question = []() -> MMessageDialogWindow*
+    {
+        for (int i = 0; i < MWindows::Instance->Windows.GetCount(); ++i)
+            if (auto* const w = dynamic_cast<MMessageDialogWindow*>(MWindows::Instance->Windows[i]);
+                w != nullptr && w->IsWindowVisible())
+                return w;
+        return nullptr;
+    };
+    struct Row
+    {
+        char const* answer;
+        int moveTo;
+        Strings stored;
+    } const rows[] = {
+        {"No", -1, {"preset:p", "preset:q"}}, {"Yes", 1, {"preset:p", "preset:q"}}, {"Yes", -1, {"preset:q"}}};
+    for (Row const& r : rows)
+    {
+        SCOPED_TRACE(std::string(r.answer) + (r.moveTo >= 0 ? " moved" : ""));
+        Database("<preset name=\"p\"/><preset name=\"q\"/>");
+        Window& w = Open();
+        SelectRow(0);
+        rig.gui.system.calls.clear();
+        w.OnDelete(params);
+        EXPECT_TRUE(rig.gui.system.Calls("DoModal").empty()) << "no nested loop";
+        MMessageDialogWindow* const asked = question();
+        ASSERT_NE(asked, nullptr);
+        rig.gui.Tick();
+        EXPECT_EQ(Stored().size(), 2u) << "nothing before the answer";
+        if (r.moveTo >= 0)
+            SelectRow(r.moveTo);
+        static_cast<MButton*>(MDialogScript::FindButton(*asked, r.answer))->Click({0, 0});
+        rig.gui.Tick();
+        EXPECT_EQ(question(), nullptr);
+        EXPECT_EQ(Stored(), r.stored);
+        manager.DestroyPresetWindow();
+        window = nullptr;
+    }
 }
 
 TEST_F(PresetWindowCommands, PreviousNextAndRandomWrapAndLoad)
