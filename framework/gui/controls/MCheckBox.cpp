@@ -1,10 +1,11 @@
 #include "controls/MCheckBox.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
+#include "controls/MControlValue.h"
 #include "core/MControlType.h"
-#include "core/MModalRun.h"
 #include "core/MWindows.h"
 #include "core/MWindowsModule.h"
 #include "events/MSystemEventParams.h"
@@ -174,27 +175,15 @@ bool MCheckBox::Default(MSystemEventParams const* event)
 
 bool MCheckBox::DefaultMenu()
 {
-    auto menu = std::make_unique<MMenu>(*this, MStringT<60>("Default"));
-    menu->AddItem(new MMenuItem(MStringT<60>("Default value"),
-                                MStringT<60>("Resets the parameter to its default value."), MStdIcon::Reset, 1));
+    std::function<void()> help;
     if (!Help.IsEmpty())
-        menu->AddItem(new MMenuItem(MStringT<60>("Help"), MStringT<60>("Displays information about the parameter."),
-                                    MStdIcon::Help, 2));
-    // As the value control's default menu: the choice applied when it closes.
-    auto const chosen = std::make_shared<bool>(false);
-    MModalRun::Open(*this, std::move(menu),
-                    [this, chosen](MMenu& closed)
-                    {
-                        if (closed.Result == 1)
-                            Default(nullptr);
-                        else if (closed.Result == 2)
-                        {
-                            if (MWindowsModule* module = Window->Module)
-                                module->DoHelp(0, this);
-                        }
-                        *chosen = closed.Result == 1 || closed.Result == 2;
-                    });
-    return *chosen;
+        help = [this]
+        {
+            if (MWindowsModule* module = Window->Module)
+                module->DoHelp(0, this);
+        };
+    return MRunDefaultValueMenu(
+        *this, MStringT<60>("Default"), [this] { Default(nullptr); }, help);
 }
 
 MContent const* MCheckBox::GetImage(int state)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "containers/MList.h"
@@ -237,3 +238,10 @@ private:
     void ShowPlainValueMenu(std::vector<MContent> const& contents);
     void SelectAvailableValue(int index);
 };
+
+// Runs the "Default value" menu for owner (with "Help" when help is set):
+// reset or help runs when the menu closes. True when an item was chosen
+// by the time the call answers (a modeless run inside a host answers
+// false).
+bool MRunDefaultValueMenu(MControl& owner, MStringT<60> const& id, std::function<void()> reset,
+                          std::function<void()> help);
