@@ -1339,21 +1339,26 @@ void MPresetManager::MPresetWindow::OnRename(MOnNotifyParams&)
             MXmlItem* const preset = GetSelectedPresetElement();
             if (preset == nullptr)
                 return;
-            MStringT<60> name = PresetWindowParts::Attribute(*preset, "name");
-            MStringT<60> info = PresetWindowParts::Attribute(*preset, "info");
-            if (MShowEditTextAndInfo(*this, MStringT<60>("Rename preset"), name, MStringT<60>("Information"), info, 1,
-                                     MCharFilter::All, 0) == 0 ||
-                !StillShown(living))
-                return;
-            if (!Commit(
-                    [&]
-                    {
-                        preset->SetAttribute(MStringT<60>("name"), MVariant(name));
-                        if (!info.IsEmpty())
-                            preset->SetAttribute(MStringT<60>("info"), MVariant(info));
-                    }))
-                return;
-            Actualise();
+            MAskTextAndInfo(*this, MStringT<60>("Rename preset"), PresetWindowParts::Attribute(*preset, "name"),
+                            MStringT<60>("Information"), PresetWindowParts::Attribute(*preset, "info"),
+                            [this, living, preset](MStringT<60> const& name, MStringT<60> const& info)
+                            {
+                                if (!StillShown(living) || GetSelectedPresetElement() != preset)
+                                    return;
+                                Guarded(
+                                    [&]
+                                    {
+                                        if (!Commit(
+                                                [&]
+                                                {
+                                                    preset->SetAttribute(MStringT<60>("name"), MVariant(name));
+                                                    if (!info.IsEmpty())
+                                                        preset->SetAttribute(MStringT<60>("info"), MVariant(info));
+                                                }))
+                                            return;
+                                        Actualise();
+                                    });
+                            });
         });
 }
 
@@ -1469,13 +1474,19 @@ void MPresetManager::MPresetWindow::OnEditInfo(MOnNotifyParams&)
             MXmlItem* const preset = GetSelectedPresetElement();
             if (preset == nullptr)
                 return;
-            MStringT<60> info = PresetWindowParts::Attribute(*preset, "info");
-            if (MShowEditTextMultiLine(*this, MStringT<60>("Edit preset information"), info, 1, MCharFilter::All, 0) ==
-                    0 ||
-                !StillShown(living))
-                return;
-            if (Commit([&] { preset->SetAttribute(MStringT<60>("info"), MVariant(info)); }))
-                Actualise();
+            MAskText(*this, MStringT<60>("Edit preset information"), PresetWindowParts::Attribute(*preset, "info"),
+                     MEditTextDialog::MultiLine,
+                     [this, living, preset](MStringT<60> const& info)
+                     {
+                         if (!StillShown(living) || GetSelectedPresetElement() != preset)
+                             return;
+                         Guarded(
+                             [&]
+                             {
+                                 if (Commit([&] { preset->SetAttribute(MStringT<60>("info"), MVariant(info)); }))
+                                     Actualise();
+                             });
+                     });
         });
 }
 
@@ -1545,36 +1556,45 @@ void MPresetManager::MPresetWindow::OnAddDirectory(MOnNotifyParams&)
                 parent = Tree->GetRoot();
             if (parent == nullptr || parent->Element == nullptr)
                 return;
-            MStringT<60> name("New folder ");
-            if (MShowEditText(*this, MStringT<60>("Enter the name of the new folder"), name, 1, MCharFilter::All, 0) ==
-                    0 ||
-                !StillShown(living))
-                return;
-            MXmlItem* const element = parent->Element;
-            MXmlItem* added = nullptr;
-            if (!Commit(
-                    [&]
-                    {
-                        added = element->AddSubItem(MStringT<60>("Directory"));
-                        added->SetAttribute(MStringT<60>("Name"), MVariant(name));
-                    }))
-                return;
-            // The new node goes last; the next rebuild sorts it.
-            auto node = std::make_unique<MPresetTree>();
-            node->Parent = parent;
-            node->Level = parent->Level + 1;
-            node->Name = name;
-            node->Element = added;
-            int const count = parent->Children.GetCount();
-            MPresetTree* const last = count > 0 ? parent->Children[count - 1] : nullptr;
-            node->Previous = last;
-            if (last != nullptr)
-                last->Next = node.get();
-            MPresetTree* const made = node.release();
-            parent->Children.Add(made);
-            Tree->SetSelectedItem(made, 0);
-            Tree->Actualise();
-            Actualise();
+            // The folder is made when the name is entered, under the same
+            // parent as long as it is still the selected one.
+            MAskText(*this, MStringT<60>("Enter the name of the new folder"), MStringT<60>("New folder "),
+                     MEditTextDialog::SingleLine,
+                     [this, living, parent](MStringT<60> const& name)
+                     {
+                         MPresetTree* const selected = Tree->GetSelectedItem();
+                         if (!StillShown(living) || (selected != nullptr ? selected : Tree->GetRoot()) != parent)
+                             return;
+                         Guarded(
+                             [&]
+                             {
+                                 MXmlItem* const element = parent->Element;
+                                 MXmlItem* added = nullptr;
+                                 if (!Commit(
+                                         [&]
+                                         {
+                                             added = element->AddSubItem(MStringT<60>("Directory"));
+                                             added->SetAttribute(MStringT<60>("Name"), MVariant(name));
+                                         }))
+                                     return;
+                                 // The new node goes last; the next rebuild sorts it.
+                                 auto node = std::make_unique<MPresetTree>();
+                                 node->Parent = parent;
+                                 node->Level = parent->Level + 1;
+                                 node->Name = name;
+                                 node->Element = added;
+                                 int const count = parent->Children.GetCount();
+                                 MPresetTree* const last = count > 0 ? parent->Children[count - 1] : nullptr;
+                                 node->Previous = last;
+                                 if (last != nullptr)
+                                     last->Next = node.get();
+                                 MPresetTree* const made = node.release();
+                                 parent->Children.Add(made);
+                                 Tree->SetSelectedItem(made, 0);
+                                 Tree->Actualise();
+                                 Actualise();
+                             });
+                     });
         });
 }
 
@@ -1587,16 +1607,22 @@ void MPresetManager::MPresetWindow::OnRenameDirectory(MOnNotifyParams&)
             MPresetTree* const node = Tree->GetSelectedItem();
             if (node == nullptr || node->Parent == nullptr || node->Element == nullptr)
                 return;
-            MStringT<60> name = node->Name;
-            if (MShowEditText(*this, MStringT<60>("Enter the new name of the folder"), name, 1, MCharFilter::All, 0) ==
-                    0 ||
-                !StillShown(living))
-                return;
-            if (!Commit([&] { node->Element->SetAttribute(MStringT<60>("Name"), MVariant(name)); }))
-                return;
-            node->Name = name;
-            Tree->Actualise();
-            Actualise();
+            MAskText(
+                *this, MStringT<60>("Enter the new name of the folder"), node->Name, MEditTextDialog::SingleLine,
+                [this, living, node](MStringT<60> const& name)
+                {
+                    if (!StillShown(living) || Tree->GetSelectedItem() != node)
+                        return;
+                    Guarded(
+                        [&]
+                        {
+                            if (!Commit([&] { node->Element->SetAttribute(MStringT<60>("Name"), MVariant(name)); }))
+                                return;
+                            node->Name = name;
+                            Tree->Actualise();
+                            Actualise();
+                        });
+                });
         });
 }
 

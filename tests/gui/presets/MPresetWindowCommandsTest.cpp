@@ -10,6 +10,7 @@
 #include "core/MModalValue.h"
 #include "core/MWindows.h"
 #include "dialogs/MDialogs.h"
+#include "dialogs/MEditTextDialog.h"
 #include "controls/MButton.h"
 #include "events/MSystemEventParams.h"
 #include "lists/MListBox.h"
@@ -480,6 +481,57 @@ TEST_F(PresetWindowCommands, FolderAddKeepsTheBlankAndGoesLastUntilARebuild)
     EXPECT_EQ(Str(w.RootFolder->Children[2]->Name), "0");
     w.ReloadTree();
     EXPECT_EQ(Str(w.RootFolder->Children[0]->Name), "0");
+}
+
+// Inside a host the folder's name window runs modeless: the command
+// answers at once with the window open, and the folder is made (or
+// renamed) with the name typed when the window ends with ok; a cancel
+// changes nothing.
+TEST_F(PresetWindowCommands, InsideAHostAFolderNameIsTakenWhenItsWindowCloses)
+{
+    int view = 0;
+    rig.Window->SetSystemParent(&view, nullptr);
+    Database("<Directory Name=\"a\"/>");
+    Window& w = Open();
+    w.Tree->SetSelectedItem(nullptr, 0);
+    auto asked = []() -> MEditTextDialog*
+    {
+        for (int i = 0; i < MWindows::Instance->Windows.GetCount(); ++i)
+            if (auto* const d = dynamic_cast<MEditTextDialog*>(MWindows::Instance->Windows[i]);
+                d != nullptr && d->IsWindowVisible())
+                return d;
+        return nullptr;
+    };
+    rig.gui.system.calls.clear();
+    w.OnAddDirectory(params);
+    EXPECT_TRUE(rig.gui.system.Calls("DoModal").empty()) << "no nested loop";
+    MEditTextDialog* dialog = asked();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Str(dialog->Caption), "Enter the name of the new folder");
+    SetField(*dialog, 0, "Drums");
+    rig.gui.Tick();
+    EXPECT_EQ(Stored(), (Strings{"Directory:a"})) << "nothing before the close";
+    dialog->Ok->Click({0, 0});
+    rig.gui.Tick();
+    EXPECT_EQ(asked(), nullptr);
+    EXPECT_EQ(Stored(), (Strings{"Directory:a", "Directory:Drums"}));
+    ASSERT_EQ(w.RootFolder->Children.GetCount(), 2);
+    EXPECT_EQ(w.Tree->GetSelectedItem(), w.RootFolder->Children[1]);
+
+    w.OnRenameDirectory(params);
+    dialog = asked();
+    ASSERT_NE(dialog, nullptr);
+    SetField(*dialog, 0, "Keys");
+    dialog->Cancel->Click({0, 0});
+    rig.gui.Tick();
+    EXPECT_EQ(Stored(), (Strings{"Directory:a", "Directory:Drums"})) << "cancelled";
+    w.OnRenameDirectory(params);
+    dialog = asked();
+    ASSERT_NE(dialog, nullptr);
+    SetField(*dialog, 0, "Keys");
+    dialog->Ok->Click({0, 0});
+    rig.gui.Tick();
+    EXPECT_EQ(Stored(), (Strings{"Directory:a", "Directory:Keys"}));
 }
 
 TEST_F(PresetWindowCommands, FolderDeleteEscapesTheNameRemovesTheBranchAndSelectsTheParent)
