@@ -38,6 +38,8 @@ void MModalRun::OpenWindow(MControl& opener, std::unique_ptr<MControl> window, D
     {
         window->DoModal();
         Finish(*window, done);
+        // The window before done: done may hold what the window borrows.
+        window.reset();
         return;
     }
     MControl& shown = *window;

@@ -21,7 +21,9 @@ class MControl;
 // destroyed while the window is open (the editor closed by the host), the
 // window goes with it and done never runs, so no callback is left on
 // freed memory. done reads the result from the window (ModalResult, a
-// menu's Result); it may open another run. Main thread.
+// menu's Result); it may open another run, and it may hold what the
+// window borrows (a file window's filter): the window goes before done.
+// Main thread.
 class MModalRun : public MEventTarget
 {
 public:

@@ -30,6 +30,7 @@
 #include "events/MEvent.h"
 #include "events/MSystemEventParams.h"
 #include "files/MFile.h"
+#include "controls/MButton.h"
 #include "files/MFileDialog.h"
 #include "lists/MMenuItem.h"
 #include "menus/MMenu.h"
@@ -591,4 +592,43 @@ TEST_F(EditorMenu, InsideAHostTheMenuLeavesTheHostLoopTickingAndActsWhenItCloses
     EXPECT_EQ(M(2).GetParameter().value.GetValue(), 0.0);
     EXPECT_TRUE(gui.system.Calls("DoModal").empty());
 }
+// Inside a host the settings file window runs modeless: CopyAB answers at
+// once with the window open and nothing written, and the file is written
+// when the window closes with ok.
+TEST_F(EditorMenu, InsideAHostTheSettingsFileIsWrittenWhenItsWindowCloses)
+{
+    Make("");
+    M(1).GetParameter().SetValues(0.75);
+    editor->MakeWindow(nullptr, MStringT<60>("Editor"), 1, {0, 0}, {0, 0}, 0);
+    int view = 0;
+    editor->SetSystemParent(&view, nullptr);
+    editor->Show();
+    gui.system.calls.clear();
+    gui.system.buttons = MSystemEventParams::FlagCommand;
+    editor->CopyAB();
+    gui.system.buttons = 0;
+    EXPECT_TRUE(gui.system.Calls("DoModal").empty()) << "no nested loop";
+    auto* const dialog = dynamic_cast<MFileDialog*>(editor->GetTopLevelModalChild());
+    ASSERT_NE(dialog, nullptr);
+    gui.Tick();
+    dialog->SetSubPath(MTestText::Owned(folder.substr(1)), 0);
+    if (dialog->FileNameEdit != nullptr)
+        dialog->FileNameEdit->SetText(MStringT<60>("hosted"));
+    else
+        dialog->SetFileName(MStringT<60>("hosted"), 0);
+    std::string const path = folder + "/hosted.settings";
+    gui.Tick();
+    EXPECT_FALSE(fs::exists(path)) << "nothing before the close";
+    auto* const ok = static_cast<MButton*>(MDialogScript::FindButton(*dialog, "Ok"));
+    ASSERT_NE(ok, nullptr);
+    ok->Click({0, 0});
+    for (int i = 0; i < 3; ++i)
+        gui.Tick();
+    EXPECT_EQ(editor->GetTopLevelModalChild(), nullptr);
+    std::string const bytes = ReadFile(path);
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(bytes[0], '$');
+    EXPECT_EQ(Decoded(path).rfind("settings 1=0.75 ", 0), 0u);
+}
+
 } // namespace MCustomEditorMenuTest
