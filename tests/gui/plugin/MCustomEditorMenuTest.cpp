@@ -129,6 +129,13 @@ protected:
         CoreTest::TearDown();
     }
     MAudioPlugin::MCustomPluginData& Data() { return *plugin.customPluginData; }
+    // The editor as a window embedded in a host's view.
+    void Embed()
+    {
+        editor->MakeWindow(nullptr, MStringT<60>("Editor"), 1, {0, 0}, {0, 0}, 0);
+        editor->SetSystemParent(&hostView, nullptr);
+        editor->Show();
+    }
     Multi& M(int number) { return *plugin.multiParameters[number - 1]; }
     // The editor over a definition of the background and the given
     // elements.
@@ -230,6 +237,7 @@ protected:
     CorePlugin plugin;
     std::unique_ptr<MXmlItem> parsed;
     MAudioPlugin::MCustomEditor* editor = nullptr;
+    int hostView = 0;
     std::string folder;
     std::string lastCaption;
     std::int32_t gpu = 0;
@@ -563,10 +571,7 @@ TEST_F(EditorMenu, InsideAHostTheMenuLeavesTheHostLoopTickingAndActsWhenItCloses
 {
     Make("<menu target='2'/>");
     M(2).GetParameter().SetValues(1.0);
-    editor->MakeWindow(nullptr, MStringT<60>("Editor"), 1, {0, 0}, {0, 0}, 0);
-    int view = 0;
-    editor->SetSystemParent(&view, nullptr);
-    editor->Show();
+    Embed();
     TickCounter counter;
     MWindows::Instance->OnNotify.Add(&counter, &TickCounter::OnTick);
     gui.system.calls.clear();
@@ -599,10 +604,7 @@ TEST_F(EditorMenu, InsideAHostTheSettingsFileIsWrittenWhenItsWindowCloses)
 {
     Make("");
     M(1).GetParameter().SetValues(0.75);
-    editor->MakeWindow(nullptr, MStringT<60>("Editor"), 1, {0, 0}, {0, 0}, 0);
-    int view = 0;
-    editor->SetSystemParent(&view, nullptr);
-    editor->Show();
+    Embed();
     gui.system.calls.clear();
     gui.system.buttons = MSystemEventParams::FlagCommand;
     editor->CopyAB();

@@ -73,6 +73,16 @@ public:
     Mode mode = Mode::Write;
 };
 
+// The registered window of type W on the screen; null when none.
+template <class W>
+W* Shown()
+{
+    for (int i = 0; i < MWindows::Instance->Windows.GetCount(); ++i)
+        if (auto* const w = dynamic_cast<W*>(MWindows::Instance->Windows[i]); w != nullptr && w->IsWindowVisible())
+            return w;
+    return nullptr;
+}
+
 class Fixture : public ::testing::Test
 {
 protected:
@@ -231,13 +241,9 @@ TEST_F(PresetWindowCommands, InsideAHostTheDeleteQuestionActsWhenItCloses)
 {
     int view = 0;
     rig.Window->SetSystemParent(&view, nullptr);
-    auto question = []() -> MMessageDialogWindow*
+    auto question = []
     {
-        for (int i = 0; i < MWindows::Instance->Windows.GetCount(); ++i)
-            if (auto* const w = dynamic_cast<MMessageDialogWindow*>(MWindows::Instance->Windows[i]);
-                w != nullptr && w->IsWindowVisible())
-                return w;
-        return nullptr;
+        return MPresetWindowCommandsTest::Shown<MMessageDialogWindow>();
     };
     struct Row
     {
@@ -494,13 +500,9 @@ TEST_F(PresetWindowCommands, InsideAHostAFolderNameIsTakenWhenItsWindowCloses)
     Database("<Directory Name=\"a\"/>");
     Window& w = Open();
     w.Tree->SetSelectedItem(nullptr, 0);
-    auto asked = []() -> MEditTextDialog*
+    auto asked = []
     {
-        for (int i = 0; i < MWindows::Instance->Windows.GetCount(); ++i)
-            if (auto* const d = dynamic_cast<MEditTextDialog*>(MWindows::Instance->Windows[i]);
-                d != nullptr && d->IsWindowVisible())
-                return d;
-        return nullptr;
+        return MPresetWindowCommandsTest::Shown<MEditTextDialog>();
     };
     rig.gui.system.calls.clear();
     w.OnAddDirectory(params);
