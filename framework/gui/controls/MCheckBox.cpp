@@ -1,8 +1,10 @@
 #include "controls/MCheckBox.h"
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 
+#include "controls/MControlValue.h"
 #include "core/MControlType.h"
 #include "core/MWindows.h"
 #include "core/MWindowsModule.h"
@@ -173,26 +175,15 @@ bool MCheckBox::Default(MSystemEventParams const* event)
 
 bool MCheckBox::DefaultMenu()
 {
-    // The caller is the menu's one owner.
-    auto const menu = std::make_unique<MMenu>(*this, MStringT<60>("Default"));
-    menu->AddItem(new MMenuItem(MStringT<60>("Default value"),
-                                MStringT<60>("Resets the parameter to its default value."), MStdIcon::Reset, 1));
+    std::function<void()> help;
     if (!Help.IsEmpty())
-        menu->AddItem(new MMenuItem(MStringT<60>("Help"), MStringT<60>("Displays information about the parameter."),
-                                    MStdIcon::Help, 2));
-    menu->DoModal();
-    if (menu->Result == 1)
-    {
-        Default(nullptr);
-        return true;
-    }
-    if (menu->Result == 2)
-    {
-        if (MWindowsModule* module = Window->Module)
-            module->DoHelp(0, this);
-        return true;
-    }
-    return false;
+        help = [this]
+        {
+            if (MWindowsModule* module = Window->Module)
+                module->DoHelp(0, this);
+        };
+    return MRunDefaultValueMenu(
+        *this, MStringT<60>("Default"), [this] { Default(nullptr); }, help);
 }
 
 MContent const* MCheckBox::GetImage(int state)

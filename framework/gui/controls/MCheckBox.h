@@ -49,8 +49,9 @@ public:
     // DefaultMenu's answer. Else the reset to DefaultCheck: false when the
     // state already is the default; true after the change.
     bool Default(MSystemEventParams const* event);
-    // "Default value" (and "Help" with a help text) in a modal menu; true
-    // when an item was chosen.
+    // "Default value" (and "Help" with a help text) in a menu, the choice
+    // applied when it closes; true when an item was chosen by the time the
+    // call answers (a modeless run inside a host answers false).
     bool DefaultMenu();
     // The image of a state when one is set; null otherwise. Throws
     // MException for a state outside 0..2.

@@ -4,10 +4,13 @@
 #include <cmath>
 #include <cstdio>
 #include <ctime>
+#include <functional>
+#include <memory>
 #include <string>
 
 #include "controls/MNormalCursor.h"
 #include "controls/MValueSetPlan.h"
+#include "core/MModalRun.h"
 #include "core/MWindows.h"
 #include "definitions/MControlXmlLoader.h"
 #include "dialogs/MEditTextDialog.h"
@@ -365,24 +368,38 @@ bool MControlValue::ResetToDefaults()
 
 bool MControlValue::DefaultMenu()
 {
-    MMenu menu(*this, MStringT<60>());
-    menu.AddItem(new MMenuItem(MStringT<60>("Default value"),
-                               MStringT<60>("Resets the parameter to its default value."), MStdIcon::Reset, 1));
+    std::function<void()> help;
     if (!Help.IsEmpty())
-        menu.AddItem(new MMenuItem(MStringT<60>("Help"), MStringT<60>("Displays information about the parameter."),
-                                   MStdIcon::Help, 2));
-    menu.DoModal();
-    if (menu.Result == 1)
-    {
-        ResetToDefaults();
-        return true;
-    }
-    if (menu.Result == 2)
-    {
-        DoHelp(0, this);
-        return true;
-    }
-    return false;
+        help = [this]
+        {
+            DoHelp(0, this);
+        };
+    return MRunDefaultValueMenu(
+        *this, MStringT<60>(), [this] { ResetToDefaults(); }, help);
+}
+
+bool MRunDefaultValueMenu(MControl& owner, MStringT<60> const& id, std::function<void()> reset,
+                          std::function<void()> help)
+{
+    auto menu = std::make_unique<MMenu>(owner, id);
+    menu->AddItem(new MMenuItem(MStringT<60>("Default value"),
+                                MStringT<60>("Resets the parameter to its default value."), MStdIcon::Reset, 1));
+    if (help)
+        menu->AddItem(new MMenuItem(MStringT<60>("Help"), MStringT<60>("Displays information about the parameter."),
+                                    MStdIcon::Help, 2));
+    // The choice is applied when the menu closes; a modeless run closes
+    // after this call has answered.
+    auto const chosen = std::make_shared<bool>(false);
+    MModalRun::Open(owner, std::move(menu),
+                    [chosen, reset = std::move(reset), help = std::move(help)](MMenu& closed)
+                    {
+                        if (closed.Result == 1 && reset)
+                            reset();
+                        else if (closed.Result == 2 && help)
+                            help();
+                        *chosen = closed.Result == 1 || closed.Result == 2;
+                    });
+    return *chosen;
 }
 
 void MControlValue::ReinitializeAfterChoice()

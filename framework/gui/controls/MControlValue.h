@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "containers/MList.h"
@@ -125,8 +126,9 @@ public:
     // change event runs at once and Actualise follows a change; answers
     // whether something changed.
     bool Default(MSystemEventParams const* params);
-    // The "Default value" (and, with a help text, "Help") menu, run
-    // modally; true when an item was chosen.
+    // The "Default value" (and, with a help text, "Help") menu, its choice
+    // applied when it closes; true when an item was chosen by the time the
+    // call answers (a modeless run inside a host answers false).
     virtual bool DefaultMenu();
     // Both ends back to their defaults, the change event at once, then
     // Actualise after a change; whether something changed.
@@ -236,3 +238,10 @@ private:
     void ShowPlainValueMenu(std::vector<MContent> const& contents);
     void SelectAvailableValue(int index);
 };
+
+// Runs the "Default value" menu for owner (with "Help" when help is set):
+// reset or help runs when the menu closes. True when an item was chosen
+// by the time the call answers (a modeless run inside a host answers
+// false).
+bool MRunDefaultValueMenu(MControl& owner, MStringT<60> const& id, std::function<void()> reset,
+                          std::function<void()> help);

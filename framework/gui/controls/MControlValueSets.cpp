@@ -6,11 +6,14 @@
 #include "controls/MStatic.h"
 #include "controls/MValueSetPlan.h"
 #include "core/MControlType.h"
+#include "core/MModalRun.h"
 #include "core/MWindow.h"
 #include "core/MWindows.h"
 #include "layouts/MLayoutSide.h"
 #include "values/MValue.h"
 #include "windowsystem/MWindowSystem.h"
+
+#include <memory>
 
 namespace MControlValueSetsParts
 {
@@ -101,9 +104,9 @@ void MControlValue::ShowValueSetWindow(int form, std::vector<MContent> const& co
     using Form = MValueSetPlan::Form;
     MStringT<60> id = ID;
     id << "Menu";
-    int result = 0;
+    auto owned = std::make_unique<MWindowMenu>(*this, id);
     {
-        MWindowMenu window(*this, id);
+        MWindowMenu& window = *owned;
         int const count = int(contents.size());
         if (Form(form) == Form::Grid)
         {
@@ -153,10 +156,16 @@ void MControlValue::ShowValueSetWindow(int form, std::vector<MContent> const& co
                 : MVector2DT<int>{0, 0};
         window.DetectMinimalSize();
         window.SetMenuPosition(pointer);
-        result = window.DoModal();
     }
-    if (result >= FirstButtonResult && result - FirstButtonResult < int(contents.size()))
-        SelectAvailableValue(result - FirstButtonResult);
+    // The button chosen is taken when the window closes.
+    int const count = int(contents.size());
+    MModalRun::Open(*this, std::move(owned),
+                    [this, count](MWindowMenu& closed)
+                    {
+                        int const result = closed.ModalResult;
+                        if (result >= FirstButtonResult && result - FirstButtonResult < count)
+                            SelectAvailableValue(result - FirstButtonResult);
+                    });
 }
 
 void MControlValue::ShowPlainValueMenu(std::vector<MContent> const& contents)

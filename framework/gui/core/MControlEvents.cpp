@@ -8,6 +8,7 @@
 
 #include "controls/MButton.h"
 #include "core/MControlPrivate.h"
+#include "core/MModalRun.h"
 #include "core/MWindows.h"
 #include "core/MWindowsModule.h"
 #include "events/MSystemEventParams.h"
@@ -656,12 +657,15 @@ int MControl::Event(MSystemEventParams const& event)
     {
         if (IsTopLevel() || Help.IsEmpty() || OnRClick.GetHandlerCount() != 0)
             return 0;
-        auto const menu = std::make_unique<MMenu>(*this, MStringT<60>("Help"));
+        auto menu = std::make_unique<MMenu>(*this, MStringT<60>("Help"));
         menu->AddItem(new MMenuItem(MStringT<60>("Help"), MStringT<60>("Displays information about the control."),
                                     MStdIcon::Help, 2));
-        menu->DoModal();
-        if (menu->Result == 2)
-            DoHelp(0, this);
+        MModalRun::Open(*this, std::move(menu),
+                        [this](MMenu& closed)
+                        {
+                            if (closed.Result == 2)
+                                DoHelp(0, this);
+                        });
         return 1;
     }
     case EventType::KeyDown:

@@ -10,6 +10,7 @@
 #include "controls/MStatic.h"
 #include "dialogs/MEditTextDialog.h"
 #include "core/MMeasuringDrawer.h"
+#include "core/MModalRun.h"
 #include "core/MWindows.h"
 #include "core/MWindowsModule.h"
 #include "layouts/MLayoutSide.h"
@@ -18,6 +19,8 @@
 #include <algorithm>
 
 #include <cstdio>
+#include <functional>
+#include <memory>
 #include <string>
 
 void (*MDialogHooks::ShowInfo)(MControl*, MContent&, MStringT<60> const&) = nullptr;
@@ -66,29 +69,57 @@ struct ButtonSpec
     MModalValue::Enum value;
 };
 
-// Runs a message window: built, given its buttons, run modally with the
-// normal cursor and destroyed on every way out. The modal value, and the
-// clicked button's index (-1 for none) through clicked. ran tells whether
-// the window could be shown at all.
+// A message window built and given its buttons; ran tells whether it
+// could be shown at all.
+std::unique_ptr<MMessageDialogWindow> Make(MControl& control, MStringT<60> const& caption, MContent const& message,
+                                           MStdBitmap::Enum picture, ButtonSpec const* buttons, int count,
+                                           int defaultButton, bool closeOnEscape, bool* ran)
+{
+    auto window = std::make_unique<MMessageDialogWindow>(
+        control, caption, message, MContent(picture, MSet<unsigned char>()), count, defaultButton);
+    for (int i = 0; i < count; ++i)
+    {
+        window->Buttons[i]->SetContent(buttons[i].content);
+        window->Buttons[i]->ModalValue = buttons[i].value;
+    }
+    if (!closeOnEscape)
+        window->Set(MControl::ControlFlag::CloseOnEscape, false);
+    if (ran != nullptr)
+        *ran = window->Has(MControl::ControlFlag::HasSystemWindow);
+    return window;
+}
+
+// Runs a message window modally (blocking) with the normal cursor and
+// destroys it on every way out. The modal value, and the clicked button's
+// index (-1 for none) through clicked.
 int Run(MControl& control, MStringT<60> const& caption, MContent const& message, MStdBitmap::Enum picture,
         ButtonSpec const* buttons, int count, int defaultButton, bool closeOnEscape, int* clicked, bool* ran)
 {
-    MMessageDialogWindow window(control, caption, message, MContent(picture, MSet<unsigned char>()), count,
-                                defaultButton);
-    MNormalCursor cursor(window);
-    for (int i = 0; i < count; ++i)
-    {
-        window.Buttons[i]->SetContent(buttons[i].content);
-        window.Buttons[i]->ModalValue = buttons[i].value;
-    }
-    if (!closeOnEscape)
-        window.Set(MControl::ControlFlag::CloseOnEscape, false);
-    if (ran != nullptr)
-        *ran = window.Has(MControl::ControlFlag::HasSystemWindow);
-    int const result = window.DoModal();
+    std::unique_ptr<MMessageDialogWindow> const window =
+        Make(control, caption, message, picture, buttons, count, defaultButton, closeOnEscape, ran);
+    MNormalCursor cursor(*window);
+    int const result = window->DoModal();
     if (clicked != nullptr)
-        *clicked = window.GetClickedButton();
+        *clicked = window->GetClickedButton();
     return result;
+}
+
+// Opens a message window for control as MModalRun runs it: modeless inside
+// a host, blocking (with the normal cursor) stand-alone; answered gets the
+// modal value and the clicked button's index (-1 for none) at the close.
+void Open(MControl& control, MStringT<60> const& caption, MContent const& message, MStdBitmap::Enum picture,
+          ButtonSpec const* buttons, int count, int defaultButton, bool closeOnEscape, bool* ran,
+          std::function<void(int result, int clicked)> answered)
+{
+    std::unique_ptr<MMessageDialogWindow> window =
+        Make(control, caption, message, picture, buttons, count, defaultButton, closeOnEscape, ran);
+    MNormalCursor cursor(*window);
+    MModalRun::Open(control, std::move(window),
+                    [answered = std::move(answered)](MMessageDialogWindow& closed)
+                    {
+                        if (answered)
+                            answered(closed.ModalResult, closed.GetClickedButton());
+                    });
 }
 
 MContent CloseWithIcon()
@@ -177,8 +208,8 @@ void MShowError(MControl& control, MContent const& message, MStringT<60> const& 
 {
     MDialogsDetail::ButtonSpec const buttons[] = {{MDialogsDetail::CloseWithIcon(), MModalValue::Ok}};
     bool ran = false;
-    MDialogsDetail::Run(control, MDialogsDetail::CaptionOr(caption, "Error"), message, MStdBitmap::Exclamation, buttons,
-                        1, 0, true, nullptr, &ran);
+    MDialogsDetail::Open(control, MDialogsDetail::CaptionOr(caption, "Error"), message, MStdBitmap::Exclamation,
+                         buttons, 1, 0, true, &ran, nullptr);
     // An error nobody could see still reaches the user through the
     // plug-in's message path.
     if (!ran)
@@ -188,18 +219,33 @@ void MShowError(MControl& control, MContent const& message, MStringT<60> const& 
 void MShowInfo(MControl& control, MContent const& message, MStringT<60> const& caption)
 {
     MDialogsDetail::ButtonSpec const buttons[] = {{MDialogsDetail::PlainText("Close"), MModalValue::Ok}};
-    MDialogsDetail::Run(control, MDialogsDetail::CaptionOr(caption, "Information"), message, MStdBitmap::Notice,
-                        buttons, 1, 0, true, nullptr, nullptr);
+    MDialogsDetail::Open(control, MDialogsDetail::CaptionOr(caption, "Information"), message, MStdBitmap::Notice,
+                         buttons, 1, 0, true, nullptr, nullptr);
 }
+
+namespace MDialogsDetail
+{
+ButtonSpec const YesNoButtons[] = {{PlainText("Yes"), MModalValue::Yes}, {PlainText("No"), MModalValue::No}};
+} // namespace MDialogsDetail
 
 char MShowYesNo(MControl& control, MContent const& message, char yesIsDefault, MStringT<60> const& caption)
 {
-    MDialogsDetail::ButtonSpec const buttons[] = {{MDialogsDetail::PlainText("Yes"), MModalValue::Yes},
-                                                  {MDialogsDetail::PlainText("No"), MModalValue::No}};
     int const result =
         MDialogsDetail::Run(control, MDialogsDetail::CaptionOr(caption, "Question"), message, MStdBitmap::Question,
-                            buttons, 2, yesIsDefault != 0 ? 0 : 1, false, nullptr, nullptr);
+                            MDialogsDetail::YesNoButtons, 2, yesIsDefault != 0 ? 0 : 1, false, nullptr, nullptr);
     return result == MModalValue::Yes ? 1 : 0;
+}
+
+void MAskYesNo(MControl& control, MContent const& message, char yesIsDefault, MStringT<60> const& caption,
+               std::function<void(bool yes)> answered)
+{
+    MDialogsDetail::Open(control, MDialogsDetail::CaptionOr(caption, "Question"), message, MStdBitmap::Question,
+                         MDialogsDetail::YesNoButtons, 2, yesIsDefault != 0 ? 0 : 1, false, nullptr,
+                         [answered = std::move(answered)](int result, int)
+                         {
+                             if (answered)
+                                 answered(result == MModalValue::Yes);
+                         });
 }
 
 int MShowWindowWith3Buttons(MControl& control, MContent const& message, MContent const& first, MContent const& second,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "text/MString.h"
 #include "content/MContent.h"
 #include "core/MWindow.h"
@@ -47,15 +49,23 @@ private:
     int clicked = -1;
 };
 
-// The message functions. Each builds its window, runs it modally with the
-// normal cursor forced, destroys it and returns; an empty caption gives
-// the function's own ("Error", "Information", "Question"). A window that
-// cannot be made a system window ends at once with cancel.
+// The message functions. Each builds its window and runs it with the
+// normal cursor forced; an empty caption gives the function's own
+// ("Error", "Information", "Question"). A window that cannot be made a
+// system window ends at once with cancel. The error and information
+// windows and MAskYesNo run as MModalRun runs windows: modeless inside a
+// host (they return at once and the window lives on until it is closed),
+// blocking stand-alone. MShowYesNo and the three-button windows answer at
+// once and so always run blocking.
 void MShowError(MControl& control, MContent const& message, MStringT<60> const& caption);
 void MShowInfo(MControl& control, MContent const& message, MStringT<60> const& caption);
 // "Yes" and "No"; yesIsDefault makes "Yes" the default button, else "No".
 // Escape does not close it. 1 only for "Yes".
 char MShowYesNo(MControl& control, MContent const& message, char yesIsDefault, MStringT<60> const& caption);
+// The same question answered when its window closes: answered(true) only
+// for "Yes"; never when control goes first.
+void MAskYesNo(MControl& control, MContent const& message, char yesIsDefault, MStringT<60> const& caption,
+               std::function<void(bool yes)> answered);
 // Three buttons ending with ok, cancel and yes; Escape and the close box
 // end with cancel as well. The modal value.
 int MShowWindowWith3Buttons(MControl& control, MContent const& message, MContent const& first, MContent const& second,

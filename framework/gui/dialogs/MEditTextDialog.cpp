@@ -3,6 +3,7 @@
 #include "controls/MButton.h"
 #include "controls/MNormalCursor.h"
 #include "controls/MPanel.h"
+#include "core/MModalRun.h"
 #include "core/MWindowsModule.h"
 #include "dialogs/MValueTextEditors.h"
 #include "layouts/MLayoutClient.h"
@@ -11,6 +12,9 @@
 #include "styles/MStyleEnums.h"
 #include "text/MEdit.h"
 #include "text/MKeyboardControl.h"
+
+#include <functional>
+#include <memory>
 
 namespace MEditTextDialogParts
 {
@@ -194,11 +198,60 @@ char MShowEditTextMultiLine(MControl& control, MStringT<60> const& caption, MStr
     return 1;
 }
 
+namespace MEditTextDialogParts
+{
+// Opens window for control as MModalRun runs it (modeless inside a host,
+// blocking stand-alone) with the normal cursor; entered gets the window
+// when it ended with ok.
+void OpenAsked(MControl& control, std::unique_ptr<MEditTextDialog> window,
+               std::function<void(MEditTextDialog&)> entered)
+{
+    MNormalCursor cursor(*window);
+    MModalRun::Open(control, std::move(window),
+                    [entered = std::move(entered)](MEditTextDialog& closed)
+                    {
+                        if (closed.ModalResult == MModalValue::Ok && entered)
+                            entered(closed);
+                    });
+}
+} // namespace MEditTextDialogParts
+
 void MShowEditTextMultiLineReadOnly(MControl& control, MStringT<60> const& caption, MStringT<60> text)
 {
-    MEditTextDialog window(control, MStringT<60>("EditDialogMultiLine"), caption, text, 0, MCharFilter::All, 0,
-                           MEditTextDialog::MultiLine, 1);
-    MEditTextDialogParts::RunBlocking(window);
+    MEditTextDialogParts::OpenAsked(control,
+                                    std::make_unique<MEditTextDialog>(control, MStringT<60>("EditDialogMultiLine"),
+                                                                      caption, text, 0, MCharFilter::All, 0,
+                                                                      MEditTextDialog::MultiLine, 1),
+                                    nullptr);
+}
+
+void MAskText(MControl& control, MStringT<60> const& caption, MStringT<60> const& text, int mode,
+              std::function<void(MStringT<60> const& text)> entered)
+{
+    MStringT<60> const name(mode == MEditTextDialog::MultiLine ? "EditDialogMultiLine" : "EditDialog");
+    MEditTextDialogParts::OpenAsked(
+        control, std::make_unique<MEditTextDialog>(control, name, caption, text, 1, MCharFilter::All, 0, mode, 0),
+        [entered = std::move(entered)](MEditTextDialog& closed)
+        {
+            if (entered)
+                entered(closed.GetText());
+        });
+}
+
+void MAskTextAndInfo(MControl& control, MStringT<60> const& caption, MStringT<60> const& text,
+                     MStringT<60> const& infoCaption, MStringT<60> const& info,
+                     std::function<void(MStringT<60> const& text, MStringT<60> const& info)> entered)
+{
+    auto window = std::make_unique<MEditTextDialog>(control, MStringT<60>("EditDialogWithInfo"), caption, text, 1,
+                                                    MCharFilter::All, 0, MEditTextDialog::WithInfo, 0);
+    window->Info->SetCaption(infoCaption, MCaptionType::Small);
+    window->Info->SetText(info);
+    MEditTextDialogParts::OpenAsked(control, std::move(window),
+                                    [entered = std::move(entered)](MEditTextDialog& closed)
+                                    {
+                                        if (entered)
+                                            entered(closed.GetText(), closed.Info->GetText());
+                                    });
 }
 
 char MShowEditTextAndInfo(MControl& control, MStringT<60> const& caption, MStringT<60>& text, MStringT<60> infoCaption,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <functional>
+
 #include "core/MWindow.h"
 #include "events/MEvent.h"
 #include "text/MCharFilter.h"
@@ -73,9 +75,22 @@ char MShowEditText(MControl& control, MStringT<60> const& caption, MStringT<60>&
                    MCharFilter::Interface const& filter, char masked);
 char MShowEditTextMultiLine(MControl& control, MStringT<60> const& caption, MStringT<60>& text, char withCancel,
                             MCharFilter::Interface const& filter, char masked);
+// Shows text read-only; runs as MModalRun runs windows (modeless inside a
+// host).
 void MShowEditTextMultiLineReadOnly(MControl& control, MStringT<60> const& caption, MStringT<60> text);
 char MShowEditTextAndInfo(MControl& control, MStringT<60> const& caption, MStringT<60>& text, MStringT<60> infoCaption,
                           MStringT<60>& info, char withCancel, MCharFilter::Interface const& filter, char masked);
+
+// The asked forms, run as MModalRun runs windows (modeless inside a host,
+// blocking stand-alone), with a cancel button and every character allowed:
+// entered gets the text (and the information text) only when the window
+// ended with ok, and never once control is gone. mode is SingleLine or
+// MultiLine.
+void MAskText(MControl& control, MStringT<60> const& caption, MStringT<60> const& text, int mode,
+              std::function<void(MStringT<60> const& text)> entered);
+void MAskTextAndInfo(MControl& control, MStringT<60> const& caption, MStringT<60> const& text,
+                     MStringT<60> const& infoCaption, MStringT<60> const& info,
+                     std::function<void(MStringT<60> const& text, MStringT<60> const& info)> entered);
 
 // Opens a text-entry window over control without waiting and returns it;
 // the caller owns it. handler receives the text once, when the window

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "bitmap/MBitmap.h"
@@ -107,11 +108,12 @@ public:
     void CopyAB();
     // Saves the current settings as a settings file chosen in the file
     // window: one line, "$" and the Base64 of their uncompressed binary XML,
-    // CR LF. The old file is replaced only by a whole new one. Throws
-    // MException.
+    // CR LF. The old file is replaced only by a whole new one. The file is
+    // written when the file window closes with ok; a failure is shown then.
     void CopySettings();
     // Loads a settings file (any form of XML the reader takes) chosen in
-    // the file window. Throws MException; a failing read changes nothing.
+    // the file window, when it closes with ok; a failing read is shown and
+    // changes nothing.
     void PasteSettings();
     // The editor's picture, saved as PNG under a name chosen in the save
     // panel (".png" added unless the name ends so). Throws MException.
@@ -153,6 +155,10 @@ private:
     void RunContextMenu();
     // The chosen value of the context menu; kept are its multiparameters.
     void PerformContextMenu(long long value, std::vector<MMultiParameter*> const& kept);
+    // Runs the settings file window (save or load) as MModalRun runs
+    // windows; chosen gets the path when it closes with ok, and a failure
+    // in it is shown.
+    void OpenSettingsFile(char save, MStringT<60> const& caption, std::function<void(MStringT<60> const& path)> chosen);
     // The controls of one element of the definition; throws MException.
     void LoadElement(MXmlItem& element);
     // The control of a numeric target, bound to its multiparameter (a knob

@@ -1,12 +1,15 @@
 // The editor's context menu and its settings files.
 #include <cmath>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <vector>
 
 #include "bitmap/MBitmap.h"
 #include "clipboard/MClipboard.h"
 #include "content/MContent.h"
 #include "core/MCustomPluginData.h"
+#include "core/MModalRun.h"
 #include "core/MModalValue.h"
 #include "core/MWindows.h"
 #include "drawer/MStyleEnums.h"
@@ -139,9 +142,9 @@ void MAudioPlugin::MCustomEditor::RunContextMenu()
         plugin.customPluginData = new MCustomPluginData;
     MCustomPluginData& data = *plugin.customPluginData;
     std::vector<MMultiParameter*> kept;
-    long long value = -1;
+    auto owned = std::make_unique<MMenu>(*this, MStringT<60>());
     {
-        MMenu menu(*this, MStringT<60>());
+        MMenu& menu = *owned;
         bool any = false;
         MStringT<24> const targetName("target");
         MXmlItem::IteratorName children;
@@ -200,12 +203,23 @@ void MAudioPlugin::MCustomEditor::RunContextMenu()
                 EditorMenuAdd(menu, status, MStdIcon::Signal, EditorMenuValue::SleepStatus);
             }
         }
-        menu.DoModal();
-        value = menu.Result;
     }
-    if (value < 0)
-        return;
-    PerformContextMenu(value, kept);
+    // Carried out when the menu closes: inside a host the menu leaves the
+    // host's loop running, and a failure is shown from here.
+    MModalRun::Open(*this, std::move(owned),
+                    [this, kept = std::move(kept)](MMenu& closed)
+                    {
+                        if (closed.Result < 0)
+                            return;
+                        try
+                        {
+                            PerformContextMenu(closed.Result, kept);
+                        }
+                        catch (MException const& failure)
+                        {
+                            EditorMenuShow(*this, failure);
+                        }
+                    });
 }
 
 void MAudioPlugin::MCustomEditor::PerformContextMenu(long long value, std::vector<MMultiParameter*> const& kept)
@@ -321,41 +335,54 @@ void MAudioPlugin::MCustomEditor::SaveScreenshot()
 
 void MAudioPlugin::MCustomEditor::CopySettings()
 {
-    MFileFilter filter;
-    filter.Add(MStringT<60>("Settings files"), MStringT<60>("settings"));
-    MStringT<60> path;
-    {
-        MFileDialog dialog(*this, MStringT<60>("SaveSettings"), 1, MStringT<60>("Save settings"), filter,
-                           MStringT<60>("/"), 0x3e);
-        if (dialog.DoModal() != MModalValue::Ok)
-            return;
-        path = dialog.GetFilePath();
-    }
-    MXmlItem element(MStringT<60>("settings"));
-    GetPlugin().CustomSavePreset(element, MStringT<60>());
-    MMemoryStream memory;
-    element.SaveMBX(memory, 0);
-    MStringT<60> const line = memory.GetBASE64String(1, 1);
-    // A new file beside the old one replaces it only once it is whole: a
-    // failing save leaves the old file as it was.
-    MAtomicFileStream file(path);
-    file.WriteLine(line);
-    file.Commit();
+    // Written when the file window closes with ok; a failure is shown then.
+    OpenSettingsFile(1, MStringT<60>("Save settings"),
+                     [this](MStringT<60> const& path)
+                     {
+                         MXmlItem element(MStringT<60>("settings"));
+                         GetPlugin().CustomSavePreset(element, MStringT<60>());
+                         MMemoryStream memory;
+                         element.SaveMBX(memory, 0);
+                         MStringT<60> const line = memory.GetBASE64String(1, 1);
+                         // A new file beside the old one replaces it only once it is whole: a
+                         // failing save leaves the old file as it was.
+                         MAtomicFileStream file(path);
+                         file.WriteLine(line);
+                         file.Commit();
+                     });
+}
+
+void MAudioPlugin::MCustomEditor::OpenSettingsFile(char save, MStringT<60> const& caption,
+                                                   std::function<void(MStringT<60> const& path)> chosen)
+{
+    // The window borrows its filter: the run keeps it as long as the window.
+    auto const filter = std::make_shared<MFileFilter>();
+    filter->Add(MStringT<60>("Settings files"), MStringT<60>("settings"));
+    MModalRun::Open(*this,
+                    std::make_unique<MFileDialog>(*this, MStringT<60>("SaveSettings"), save, caption, *filter,
+                                                  MStringT<60>("/"), 0x3e),
+                    [this, filter, chosen = std::move(chosen)](MFileDialog& closed)
+                    {
+                        if (closed.ModalResult != MModalValue::Ok)
+                            return;
+                        try
+                        {
+                            chosen(closed.GetFilePath());
+                        }
+                        catch (MException const& failure)
+                        {
+                            EditorMenuShow(*this, failure);
+                        }
+                    });
 }
 
 void MAudioPlugin::MCustomEditor::PasteSettings()
 {
-    MFileFilter filter;
-    filter.Add(MStringT<60>("Settings files"), MStringT<60>("settings"));
-    MStringT<60> path;
-    {
-        MFileDialog dialog(*this, MStringT<60>("SaveSettings"), 0, MStringT<60>("Load settings"), filter,
-                           MStringT<60>("/"), 0x3e);
-        if (dialog.DoModal() != MModalValue::Ok)
-            return;
-        path = dialog.GetFilePath();
-    }
-    MXmlItem element;
-    element.Load(path);
-    GetPlugin().CustomLoadPreset(element, MStringT<60>());
+    OpenSettingsFile(0, MStringT<60>("Load settings"),
+                     [this](MStringT<60> const& path)
+                     {
+                         MXmlItem element;
+                         element.Load(path);
+                         GetPlugin().CustomLoadPreset(element, MStringT<60>());
+                     });
 }

@@ -4,6 +4,7 @@
 #include "controls/MButton.h"
 #include "controls/MCheckBox.h"
 #include "controls/MScrollBar.h"
+#include "core/MModalRun.h"
 #include "core/MWindowsModule.h"
 #include "dialogs/MDialogs.h"
 #include "drawer/MStyleEnums.h"
@@ -56,6 +57,12 @@ bool SameText(MStringT<60> const& a, MStringT<60> const& b)
 {
     return a.GetLength() == b.GetLength() &&
            MStringCompare::CompareStrings(a, 0, b, 0, MStringCompare::MaximumCount) == 0;
+}
+
+void ShowFavouritesFailure(MControl& control, MException const& error)
+{
+    MContent const message(error.GetMessage(), MSet<char>(MContent::SingleLineCentred));
+    MShowError(control, message, MStringT<60>());
 }
 
 struct Favourite
@@ -187,7 +194,8 @@ void ParameterEditCustomFileSelector::OnFileFavorites(MOnNotifyParams&)
             Module != nullptr ? Module->GetDataPath_File_User(MStringT<60>(MParameterTextEditorFavourites::FileName))
                               : MStringT<60>();
         MStringT<60> const current = Parameter->GetText();
-        MXmlItem root(MStringT<60>("FavoriteDirectories"));
+        auto const document = std::make_shared<MXmlItem>(MStringT<60>("FavoriteDirectories"));
+        MXmlItem& root = *document;
         try
         {
             root.Load(path);
@@ -212,38 +220,49 @@ void ParameterEditCustomFileSelector::OnFileFavorites(MOnNotifyParams&)
         menu->AddSeparator();
         menu->AddItem(new MMenuItem(MStringT<60>(currentIndex >= 0 ? "Delete this favorite" : "Create new favorite"),
                                     MStdIcon::Enum(-1), MParameterTextEditorFavourites::EditEntry, 0));
-        menu->DoModal();
-        long long const chosen = menu->Result;
-        menu.reset();
-        if (chosen < 0)
-            return;
-        if (chosen < static_cast<long long>(list.size()))
-        {
-            Favourite const& favourite = list[size_t(chosen)];
-            Parameter->SetCustomPath(favourite.global != 0);
-            Parameter->SetText(favourite.path);
-            ExecuteOnChange();
-            Initialize();
-            return;
-        }
-        if (currentIndex >= 0)
-        {
-            root.DeleteSubItems(MStringT<60>("Dir"));
-            for (int i = 0; i < int(list.size()); ++i)
-                if (i != currentIndex)
-                    AddFavourite(root, list[size_t(i)]);
-        }
-        else
-            AddFavourite(root, Favourite{current, static_cast<char>(Parameter->HasCustomPath() ? 1 : 0)});
-        MFile::CreatePath(MPathFormat<0>::ExtractPath(path));
-        // Written beside the old file and moved over it in one step: a
-        // failed write keeps every favourite.
-        root.SaveXML(path, 0);
+        // The choice is carried out when the menu closes.
+        MModalRun::Open(
+            *this, std::move(menu),
+            [this, document, list, currentIndex, current, path](MMenu& closed)
+            {
+                MXmlItem& root = *document;
+                long long const chosen = closed.Result;
+                try
+                {
+                    if (chosen < 0)
+                        return;
+                    if (chosen < static_cast<long long>(list.size()))
+                    {
+                        Favourite const& favourite = list[size_t(chosen)];
+                        Parameter->SetCustomPath(favourite.global != 0);
+                        Parameter->SetText(favourite.path);
+                        ExecuteOnChange();
+                        Initialize();
+                        return;
+                    }
+                    if (currentIndex >= 0)
+                    {
+                        root.DeleteSubItems(MStringT<60>("Dir"));
+                        for (int i = 0; i < int(list.size()); ++i)
+                            if (i != currentIndex)
+                                AddFavourite(root, list[size_t(i)]);
+                    }
+                    else
+                        AddFavourite(root, Favourite{current, static_cast<char>(Parameter->HasCustomPath() ? 1 : 0)});
+                    MFile::CreatePath(MPathFormat<0>::ExtractPath(path));
+                    // Written beside the old file and moved over it in one
+                    // step: a failed write keeps every favourite.
+                    root.SaveXML(path, 0);
+                }
+                catch (MException const& error)
+                {
+                    ShowFavouritesFailure(*this, error);
+                }
+            });
     }
     catch (MException const& error)
     {
-        MContent const message(error.GetMessage(), MSet<char>(MContent::SingleLineCentred));
-        MShowError(*this, message, MStringT<60>());
+        ShowFavouritesFailure(*this, error);
     }
 }
 

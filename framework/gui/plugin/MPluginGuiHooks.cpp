@@ -8,6 +8,7 @@
 #include "controls/MControlValue.h"
 #include "core/MAudioPlugin.h"
 #include "core/MControl.h"
+#include "core/MModalRun.h"
 #include "dialogs/MDialogs.h"
 #include "plugin/MParameterTextEditors.h"
 #include "lists/MMenuItem.h"
@@ -47,14 +48,17 @@ bool RunParameterMenu(MAudioPlugin& plugin, int index, MControl& control)
 {
     MList<MAudioPlugin::MPluginMenuItem, 0> items;
     plugin.GetParameterRClickMenu(index, items);
-    auto const menu = std::make_unique<MMenu>(control, MStringT<60>());
+    auto menu = std::make_unique<MMenu>(control, MStringT<60>());
     for (MAudioPlugin::MPluginMenuItem const* item : items)
         if (item->id < 0)
             menu->AddSeparator();
         else
             menu->AddItem(new MMenuItem(item->text, item->help, item->icon, item->id));
-    long long const chosen = menu->DoModal() == 1 ? menu->Result : -1;
-    plugin.ProcessParameterRClickMenu(index, static_cast<int>(chosen), menu.get());
+    // The choice is taken when the menu closes: inside a host the menu
+    // leaves the host's loop running.
+    MModalRun::Open(control, std::move(menu),
+                    [&plugin, index](MMenu& closed)
+                    { plugin.ProcessParameterRClickMenu(index, static_cast<int>(closed.Result), &closed); });
     return true;
 }
 

@@ -8,6 +8,7 @@
 #include "content/MContent.h"
 #include "controls/MButton.h"
 #include "core/MControl.h"
+#include "core/MModalRun.h"
 #include "core/MWindows.h"
 #include "lists/MMenuItem.h"
 #include "menus/MMenu.h"
@@ -103,6 +104,31 @@ bool IsEmptyClipboard(MException const& e)
            MSameUnits(message, MStringT<60>(MClipboard::Empty));
 }
 
+// Carries out a choice of the root menu (-1 for none): a preset loaded
+// (read by position again: the document may have been read anew while the
+// menu was open) or added; 1 for "Presets", 255 for "Edit", else 0.
+char CarryOutRootChoice(MPresetManager& manager, MControl& control, long long chosen)
+{
+    if (chosen < 0)
+        return 0;
+    if (chosen < MPresetGuiHooks::AddValue)
+    {
+        MPresetManager::Lister lister(manager);
+        MXmlItem* const preset = lister.GetItemRaw(static_cast<int>(chosen));
+        manager.LoadPreset(*preset, &control);
+        return 0;
+    }
+    if (chosen == MPresetGuiHooks::AddValue)
+    {
+        manager.AddPreset(control, MStringT<60>());
+        return 0;
+    }
+    if (chosen == MPresetGuiHooks::PresetsValue)
+        return 1;
+    if (chosen == MPresetGuiHooks::EditValue)
+        return static_cast<char>(255);
+    return 0;
+}
 } // namespace PresetCaption
 } // namespace
 
@@ -233,9 +259,8 @@ char MPresetGuiHooks::ShowRootMenu(MPresetManager& manager, MControl& control, c
     MStaticListC<MContent, 0> contents;
     lister.GetContents(control, contents, MenuPresets);
 
-    long long chosen = -1;
+    auto menu = std::make_unique<MMenu>(control, MStringT<60>());
     {
-        auto menu = std::make_unique<MMenu>(control, MStringT<60>());
         for (int i = 0; i < contents.GetCount(); ++i)
         {
             auto* const item = new MMenuItem(contents[i].GetText(), MStdIcon::Enum(-1), i, 0);
@@ -249,29 +274,21 @@ char MPresetGuiHooks::ShowRootMenu(MPresetManager& manager, MControl& control, c
         if (withEdit != 0)
             menu->AddItem(new MMenuItem(MStringT<60>("Edit"), MStringT<60>("Displays an editor for current settings."),
                                         MStdIcon::Pencil, EditValue));
-        menu->DoModal();
-        chosen = menu->Result;
     }
-    if (chosen < 0)
-        return 0;
-    if (chosen < AddValue)
-    {
-        // Read by position again: the document may have been read anew
-        // while the menu was open.
-        MXmlItem* const preset = lister.GetItemRaw(static_cast<int>(chosen));
-        manager.LoadPreset(*preset, &control);
-        return 0;
-    }
-    if (chosen == AddValue)
-    {
-        manager.AddPreset(control, MStringT<60>());
-        return 0;
-    }
-    if (chosen == PresetsValue)
-        return 1;
-    if (chosen == EditValue)
-        return static_cast<char>(255);
-    return 0;
+    // The choice is carried out when the menu closes. Run blocking, the
+    // answer goes back to the caller; inside a host the call has answered 0
+    // long before, and a choice that asks for the preset window opens it
+    // here, as the caller would have.
+    bool const modeless = MModalRun::IsModeless(control);
+    auto const answer = std::make_shared<char>(0);
+    MModalRun::Open(control, std::move(menu),
+                    [&manager, &control, answer, modeless](MMenu& closed)
+                    {
+                        *answer = PresetCaption::CarryOutRootChoice(manager, control, closed.Result);
+                        if (modeless && *answer != 0)
+                            manager.ShowPresetWindow(control, 0);
+                    });
+    return *answer;
 }
 
 int MPresetGuiHooks::GetButtons(MControl& control)

@@ -52,7 +52,10 @@ struct MPresetGuiHooks
     // one entry per top-level preset (at most 100, the entry's value its
     // position), then "Add", "Presets" and, with withEdit, "Edit". A preset
     // chosen is loaded (0), "Add" adds a preset with the owner's naming
-    // window (0), "Presets" answers 1, "Edit" 255, nothing chosen 0.
+    // window (0), "Presets" answers 1, "Edit" 255, nothing chosen 0. The
+    // menu runs as MModalRun runs windows: inside a host it is modeless, the
+    // call answers 0 at once, and "Presets" or "Edit" open the preset window
+    // when the menu closes.
     static char ShowRootMenu(MPresetManager& manager, MControl& control, char withEdit);
     // The mouse buttons and modifiers of control's window (MControl::
     // GetButtons: 0x10 Ctrl, 0x20 Alt).

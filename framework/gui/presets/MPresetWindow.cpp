@@ -1345,21 +1345,26 @@ void MPresetManager::MPresetWindow::OnRename(MOnNotifyParams&)
             MXmlItem* const preset = GetSelectedPresetElement();
             if (preset == nullptr)
                 return;
-            MStringT<60> name = PresetWindowParts::Attribute(*preset, "name");
-            MStringT<60> info = PresetWindowParts::Attribute(*preset, "info");
-            if (MShowEditTextAndInfo(*this, MStringT<60>("Rename preset"), name, MStringT<60>("Information"), info, 1,
-                                     MCharFilter::All, 0) == 0 ||
-                !StillShown(living))
-                return;
-            if (!Commit(
-                    [&]
-                    {
-                        preset->SetAttribute(MStringT<60>("name"), MVariant(name));
-                        if (!info.IsEmpty())
-                            preset->SetAttribute(MStringT<60>("info"), MVariant(info));
-                    }))
-                return;
-            Actualise();
+            MAskTextAndInfo(*this, MStringT<60>("Rename preset"), PresetWindowParts::Attribute(*preset, "name"),
+                            MStringT<60>("Information"), PresetWindowParts::Attribute(*preset, "info"),
+                            [this, living, preset](MStringT<60> const& name, MStringT<60> const& info)
+                            {
+                                if (!StillShown(living) || GetSelectedPresetElement() != preset)
+                                    return;
+                                Guarded(
+                                    [&]
+                                    {
+                                        if (!Commit(
+                                                [&]
+                                                {
+                                                    preset->SetAttribute(MStringT<60>("name"), MVariant(name));
+                                                    if (!info.IsEmpty())
+                                                        preset->SetAttribute(MStringT<60>("info"), MVariant(info));
+                                                }))
+                                            return;
+                                        Actualise();
+                                    });
+                            });
         });
 }
 
@@ -1387,30 +1392,39 @@ void MPresetManager::MPresetWindow::OnReplace(MOnNotifyParams&)
             if (preset == nullptr)
                 return;
             bool const named = NamedPresets != 0;
-            if (MShowYesNo(*this, PresetWindowParts::Markup(PresetQuestion("replace", *preset, named)), 1,
-                           MStringT<60>()) == 0 ||
-                !StillShown(living))
-                return;
-            bool const favourite = preset->HasAttribute(MStringT<60>("Favourite"));
-            MStringT<60> const name = PresetWindowParts::Attribute(*preset, "name");
-            MStringT<60> const info = PresetWindowParts::Attribute(*preset, "info");
-            // The stored preset stays untouched until the owner has written
-            // the new one.
-            MXmlItem fresh(MStringT<60>("preset"));
-            if (!OwnerSave(fresh, 1, MStringT<60>()) || !StillShown(living))
-                return;
-            if (named)
-            {
-                fresh.SetAttribute(MStringT<60>("name"), MVariant(name));
-                fresh.SetAttribute(MStringT<60>("info"), MVariant(info));
-            }
-            if (favourite)
-                fresh.SetAttribute(MStringT<60>("Favourite"), MVariant(MStringT<60>("1")));
-            if (!Commit([&] { *preset = fresh; }))
-                return;
-            MarkSelectedPreset(*preset);
-            EndModal(MModalValue::Cancel);
+            // Answered when the question closes: the preset must still be
+            // the shown document's selected one.
+            MAskYesNo(*this, PresetWindowParts::Markup(PresetQuestion("replace", *preset, named)), 1, MStringT<60>(),
+                      [this, living, preset, named](bool yes)
+                      {
+                          if (!yes || !StillShown(living) || GetSelectedPresetElement() != preset)
+                              return;
+                          Guarded([&] { ReplacePreset(*preset, named, living); });
+                      });
         });
+}
+
+void MPresetManager::MPresetWindow::ReplacePreset(MXmlItem& preset, bool named, std::shared_ptr<bool> const& living)
+{
+    bool const favourite = preset.HasAttribute(MStringT<60>("Favourite"));
+    MStringT<60> const name = PresetWindowParts::Attribute(preset, "name");
+    MStringT<60> const info = PresetWindowParts::Attribute(preset, "info");
+    // The stored preset stays untouched until the owner has written the
+    // new one.
+    MXmlItem fresh(MStringT<60>("preset"));
+    if (!OwnerSave(fresh, 1, MStringT<60>()) || !StillShown(living))
+        return;
+    if (named)
+    {
+        fresh.SetAttribute(MStringT<60>("name"), MVariant(name));
+        fresh.SetAttribute(MStringT<60>("info"), MVariant(info));
+    }
+    if (favourite)
+        fresh.SetAttribute(MStringT<60>("Favourite"), MVariant(MStringT<60>("1")));
+    if (!Commit([&] { preset = fresh; }))
+        return;
+    MarkSelectedPreset(preset);
+    EndModal(MModalValue::Cancel);
 }
 
 void MPresetManager::MPresetWindow::OnDelete(MOnNotifyParams&)
@@ -1424,14 +1438,23 @@ void MPresetManager::MPresetWindow::OnDelete(MOnNotifyParams&)
             MXmlItem* const preset = GetSelectedPresetElement();
             if (preset == nullptr || preset->GetParent() == nullptr)
                 return;
-            if (MShowYesNo(*this, PresetWindowParts::Markup(PresetQuestion("delete", *preset, NamedPresets != 0)), 1,
-                           MStringT<60>()) == 0 ||
-                !StillShown(living))
-                return;
-            // The rows borrow the elements: they go before the element.
-            PresetList->Items->Clear();
-            if (Commit([&] { preset->GetParent()->DeleteSubItem(*preset); }))
-                Actualise();
+            MAskYesNo(*this, PresetWindowParts::Markup(PresetQuestion("delete", *preset, NamedPresets != 0)), 1,
+                      MStringT<60>(),
+                      [this, living, preset](bool yes)
+                      {
+                          if (!yes || !StillShown(living) || GetSelectedPresetElement() != preset ||
+                              preset->GetParent() == nullptr)
+                              return;
+                          Guarded(
+                              [&]
+                              {
+                                  // The rows borrow the elements: they go
+                                  // before the element.
+                                  PresetList->Items->Clear();
+                                  if (Commit([&] { preset->GetParent()->DeleteSubItem(*preset); }))
+                                      Actualise();
+                              });
+                      });
         });
 }
 
@@ -1457,13 +1480,19 @@ void MPresetManager::MPresetWindow::OnEditInfo(MOnNotifyParams&)
             MXmlItem* const preset = GetSelectedPresetElement();
             if (preset == nullptr)
                 return;
-            MStringT<60> info = PresetWindowParts::Attribute(*preset, "info");
-            if (MShowEditTextMultiLine(*this, MStringT<60>("Edit preset information"), info, 1, MCharFilter::All, 0) ==
-                    0 ||
-                !StillShown(living))
-                return;
-            if (Commit([&] { preset->SetAttribute(MStringT<60>("info"), MVariant(info)); }))
-                Actualise();
+            MAskText(*this, MStringT<60>("Edit preset information"), PresetWindowParts::Attribute(*preset, "info"),
+                     MEditTextDialog::MultiLine,
+                     [this, living, preset](MStringT<60> const& info)
+                     {
+                         if (!StillShown(living) || GetSelectedPresetElement() != preset)
+                             return;
+                         Guarded(
+                             [&]
+                             {
+                                 if (Commit([&] { preset->SetAttribute(MStringT<60>("info"), MVariant(info)); }))
+                                     Actualise();
+                             });
+                     });
         });
 }
 
@@ -1533,36 +1562,45 @@ void MPresetManager::MPresetWindow::OnAddDirectory(MOnNotifyParams&)
                 parent = Tree->GetRoot();
             if (parent == nullptr || parent->Element == nullptr)
                 return;
-            MStringT<60> name("New folder ");
-            if (MShowEditText(*this, MStringT<60>("Enter the name of the new folder"), name, 1, MCharFilter::All, 0) ==
-                    0 ||
-                !StillShown(living))
-                return;
-            MXmlItem* const element = parent->Element;
-            MXmlItem* added = nullptr;
-            if (!Commit(
-                    [&]
-                    {
-                        added = element->AddSubItem(MStringT<60>("Directory"));
-                        added->SetAttribute(MStringT<60>("Name"), MVariant(name));
-                    }))
-                return;
-            // The new node goes last; the next rebuild sorts it.
-            auto node = std::make_unique<MPresetTree>();
-            node->Parent = parent;
-            node->Level = parent->Level + 1;
-            node->Name = name;
-            node->Element = added;
-            int const count = parent->Children.GetCount();
-            MPresetTree* const last = count > 0 ? parent->Children[count - 1] : nullptr;
-            node->Previous = last;
-            if (last != nullptr)
-                last->Next = node.get();
-            MPresetTree* const made = node.release();
-            parent->Children.Add(made);
-            Tree->SetSelectedItem(made, 0);
-            Tree->Actualise();
-            Actualise();
+            // The folder is made when the name is entered, under the same
+            // parent as long as it is still the selected one.
+            MAskText(*this, MStringT<60>("Enter the name of the new folder"), MStringT<60>("New folder "),
+                     MEditTextDialog::SingleLine,
+                     [this, living, parent](MStringT<60> const& name)
+                     {
+                         MPresetTree* const selected = Tree->GetSelectedItem();
+                         if (!StillShown(living) || (selected != nullptr ? selected : Tree->GetRoot()) != parent)
+                             return;
+                         Guarded(
+                             [&]
+                             {
+                                 MXmlItem* const element = parent->Element;
+                                 MXmlItem* added = nullptr;
+                                 if (!Commit(
+                                         [&]
+                                         {
+                                             added = element->AddSubItem(MStringT<60>("Directory"));
+                                             added->SetAttribute(MStringT<60>("Name"), MVariant(name));
+                                         }))
+                                     return;
+                                 // The new node goes last; the next rebuild sorts it.
+                                 auto node = std::make_unique<MPresetTree>();
+                                 node->Parent = parent;
+                                 node->Level = parent->Level + 1;
+                                 node->Name = name;
+                                 node->Element = added;
+                                 int const count = parent->Children.GetCount();
+                                 MPresetTree* const last = count > 0 ? parent->Children[count - 1] : nullptr;
+                                 node->Previous = last;
+                                 if (last != nullptr)
+                                     last->Next = node.get();
+                                 MPresetTree* const made = node.release();
+                                 parent->Children.Add(made);
+                                 Tree->SetSelectedItem(made, 0);
+                                 Tree->Actualise();
+                                 Actualise();
+                             });
+                     });
         });
 }
 
@@ -1575,16 +1613,22 @@ void MPresetManager::MPresetWindow::OnRenameDirectory(MOnNotifyParams&)
             MPresetTree* const node = Tree->GetSelectedItem();
             if (node == nullptr || node->Parent == nullptr || node->Element == nullptr)
                 return;
-            MStringT<60> name = node->Name;
-            if (MShowEditText(*this, MStringT<60>("Enter the new name of the folder"), name, 1, MCharFilter::All, 0) ==
-                    0 ||
-                !StillShown(living))
-                return;
-            if (!Commit([&] { node->Element->SetAttribute(MStringT<60>("Name"), MVariant(name)); }))
-                return;
-            node->Name = name;
-            Tree->Actualise();
-            Actualise();
+            MAskText(
+                *this, MStringT<60>("Enter the new name of the folder"), node->Name, MEditTextDialog::SingleLine,
+                [this, living, node](MStringT<60> const& name)
+                {
+                    if (!StillShown(living) || Tree->GetSelectedItem() != node)
+                        return;
+                    Guarded(
+                        [&]
+                        {
+                            if (!Commit([&] { node->Element->SetAttribute(MStringT<60>("Name"), MVariant(name)); }))
+                                return;
+                            node->Name = name;
+                            Tree->Actualise();
+                            Actualise();
+                        });
+                });
         });
 }
 
@@ -1599,19 +1643,28 @@ void MPresetManager::MPresetWindow::OnDeleteDirectory(MOnNotifyParams&)
                 node->Element->GetParent() == nullptr)
                 return;
             MStringT<60> const text = FolderDeleteQuestion(node->Name);
-            if (MShowYesNo(*this, PresetWindowParts::Markup(text), 1, MStringT<60>()) == 0 || !StillShown(living))
-                return;
-            MPresetTree* const parent = node->Parent;
-            MXmlItem* const element = node->Element;
-            // The rows and the nodes borrow the elements: both go first.
-            PresetList->Items->Clear();
-            Tree->SetSelectedItem(parent, 0);
-            Tree->DeleteItem(node, 0);
-            CurrentFolder = parent;
-            if (!Commit([&] { element->GetParent()->DeleteSubItem(*element); }))
-                return;
-            Tree->Actualise();
-            Actualise();
+            MAskYesNo(*this, PresetWindowParts::Markup(text), 1, MStringT<60>(),
+                      [this, living, node](bool yes)
+                      {
+                          if (!yes || !StillShown(living) || Tree->GetSelectedItem() != node)
+                              return;
+                          Guarded(
+                              [&]
+                              {
+                                  MPresetTree* const parent = node->Parent;
+                                  MXmlItem* const element = node->Element;
+                                  // The rows and the nodes borrow the
+                                  // elements: both go first.
+                                  PresetList->Items->Clear();
+                                  Tree->SetSelectedItem(parent, 0);
+                                  Tree->DeleteItem(node, 0);
+                                  CurrentFolder = parent;
+                                  if (!Commit([&] { element->GetParent()->DeleteSubItem(*element); }))
+                                      return;
+                                  Tree->Actualise();
+                                  Actualise();
+                              });
+                      });
         });
 }
 

@@ -307,6 +307,9 @@ private:
     // After a modal call: false when the window went, or when the document
     // was replaced meanwhile (the tree then rebuilt).
     bool StillShown(std::shared_ptr<bool> const& living);
+    // Writes the owner's settings over preset (its name, information and
+    // favourite mark kept when named); then the window closes.
+    void ReplacePreset(MXmlItem& preset, bool named, std::shared_ptr<bool> const& living);
     // Applies a change to the shown document and writes it; a stale file
     // is read again, the tree rebuilt and the command refused (false).
     bool Commit(std::function<void()> const& change);

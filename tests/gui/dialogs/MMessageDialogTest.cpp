@@ -10,6 +10,7 @@
 #include "controls/MButton.h"
 #include "controls/MStatic.h"
 #include "fonts/MFont.h"
+#include "core/MModalRun.h"
 #include "core/MWindows.h"
 #include "runtime/MException.h"
 #include "support/gui/MControlTestRig.h"
@@ -361,4 +362,68 @@ TEST(MessageDialog, QuestionsNestedThreeDeepReturnInOrder)
     EXPECT_EQ(script.seen[1].caption, "second");
     EXPECT_EQ(script.seen[2].caption, "third");
     EXPECT_EQ(MWindows::Instance->Windows.GetCount(), 1);
+}
+
+// Inside a host the error and information windows and an asked question
+// run modeless: the call answers at once with the window open over the
+// editor (owned by it, hence kept above it) and no nested loop, the GUI
+// timer ticks on, and the question's answer comes when its window closes;
+// never when the control that asked goes first.
+TEST(MessageDialog, InsideAHostMessagesAndAskedQuestionsRunModeless)
+{
+    MMessageDialogTest::Scene s;
+    int view = 0;
+    s.owner.SetSystemParent(&view, nullptr);
+    MRecordingWindowSystem& system = s.rig.gui.system;
+    auto open = [&]()
+    {
+        return dynamic_cast<MMessageDialogWindow*>(s.owner.GetTopLevelModalChild());
+    };
+    struct Row
+    {
+        MMessageDialogTest::Function function;
+        char const* button;
+    } const rows[] = {{MMessageDialogTest::Function::Error, "Close"}, {MMessageDialogTest::Function::Info, "Close"}};
+    for (Row const& r : rows)
+    {
+        system.calls.clear();
+        MMessageDialogTest::Show(r.function, s.owner, "");
+        EXPECT_TRUE(system.Calls("DoModal").empty()) << "no nested loop";
+        MMessageDialogWindow* const window = open();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->OwnerWindow, &s.owner);
+        EXPECT_TRUE(window->IsWindowVisible());
+        for (int i = 0; i < 3; ++i)
+            s.rig.gui.Tick();
+        EXPECT_EQ(open(), window) << "open until closed";
+        auto* const button = static_cast<MButton*>(MDialogScript::FindButton(*window, r.button));
+        ASSERT_NE(button, nullptr);
+        button->Click({0, 0});
+        s.rig.gui.Tick();
+        EXPECT_EQ(open(), nullptr);
+        EXPECT_EQ(MModalRun::GetOpenCount(), 0);
+    }
+    for (char const* const answer : {"Yes", "No"})
+    {
+        std::vector<bool> answers;
+        MAskYesNo(s.owner, MContent("Delete?", MSet<char>(MContent::SingleLineCentred)), 1, MStringT<60>(),
+                  [&](bool yes) { answers.push_back(yes); });
+        MMessageDialogWindow* const window = open();
+        ASSERT_NE(window, nullptr);
+        s.rig.gui.Tick();
+        EXPECT_TRUE(answers.empty()) << "nothing before the close";
+        static_cast<MButton*>(MDialogScript::FindButton(*window, answer))->Click({0, 0});
+        s.rig.gui.Tick();
+        EXPECT_EQ(answers, std::vector<bool>{std::string(answer) == "Yes"});
+    }
+    auto* const asker = new MControl(s.owner, MStringT<60>("Asker"));
+    int answered = 0;
+    MAskYesNo(*asker, MContent("Delete?", MSet<char>(MContent::SingleLineCentred)), 1, MStringT<60>(),
+              [&](bool) { ++answered; });
+    ASSERT_NE(open(), nullptr);
+    delete asker;
+    s.rig.gui.Tick();
+    EXPECT_EQ(open(), nullptr) << "gone with the control that asked";
+    EXPECT_EQ(answered, 0);
+    EXPECT_EQ(MModalRun::GetOpenCount(), 0);
 }

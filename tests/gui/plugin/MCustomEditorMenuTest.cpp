@@ -30,6 +30,7 @@
 #include "events/MEvent.h"
 #include "events/MSystemEventParams.h"
 #include "files/MFile.h"
+#include "controls/MButton.h"
 #include "files/MFileDialog.h"
 #include "lists/MMenuItem.h"
 #include "menus/MMenu.h"
@@ -90,6 +91,13 @@ MStringT<60> AnswerPanel(MControl&, char, MStringT<60> const&, MFileFilter*)
     return MTestText::Owned(PanelAnswer);
 }
 
+// Counts the GUI timer's ticks.
+struct TickCounter : MEventTarget
+{
+    void OnTick(MOnNotifyParams&) { ++ticks; }
+    int ticks = 0;
+};
+
 class EditorMenu : public CoreTest
 {
 protected:
@@ -122,6 +130,13 @@ protected:
         CoreTest::TearDown();
     }
     MAudioPlugin::MCustomPluginData& Data() { return *plugin.customPluginData; }
+    // The editor as a window embedded in a host's view.
+    void Embed()
+    {
+        editor->MakeWindow(nullptr, MStringT<60>("Editor"), 1, {0, 0}, {0, 0}, 0);
+        editor->SetSystemParent(&hostView, nullptr);
+        editor->Show();
+    }
     Multi& M(int number) { return *plugin.multiParameters[number - 1]; }
     // The editor over a definition of the background and the given
     // elements.
@@ -223,6 +238,7 @@ protected:
     CorePlugin plugin;
     std::unique_ptr<MXmlItem> parsed;
     MAudioPlugin::MCustomEditor* editor = nullptr;
+    int hostView = 0;
     std::string folder;
     std::string lastCaption;
     std::int32_t gpu = 0;
@@ -580,4 +596,76 @@ TEST_F(EditorMenuLinks, WithoutAnOpenerEachLinkSaysSoWithItsAddress)
         EXPECT_EQ(messages, std::vector<std::string>{c.message}) << "entry " << c.entry;
     }
 }
+
+// Inside a host the settings menu runs modeless: the right click answers
+// at once with the menu open, the host's loop (the test's) and the GUI
+// timer it drives tick on, and the entry chosen afterwards acts when the
+// menu closes. With the blocking run the click would answer only after the
+// menu had closed.
+TEST_F(EditorMenu, InsideAHostTheMenuLeavesTheHostLoopTickingAndActsWhenItCloses)
+{
+    Make("<menu target='2'/>");
+    M(2).GetParameter().SetValues(1.0);
+    Embed();
+    TickCounter counter;
+    MWindows::Instance->OnNotify.Add(&counter, &TickCounter::OnTick);
+    gui.system.calls.clear();
+    MOnClickParams record(nullptr, editor, {1, 1});
+    editor->OnRClick.ExecuteImmediately(record);
+    EXPECT_TRUE(gui.system.Calls("DoModal").empty()) << "no nested loop";
+    auto* const menu = dynamic_cast<MMenu*>(editor->GetTopLevelModalChild());
+    ASSERT_NE(menu, nullptr) << "the menu is open";
+    for (int i = 0; i < 5; ++i)
+        gui.Tick();
+    EXPECT_GE(counter.ticks, 5);
+    EXPECT_EQ(editor->GetTopLevelModalChild(), menu) << "still open";
+    EXPECT_EQ(M(2).GetParameter().value.GetValue(), 1.0);
+    int chosen = -1;
+    for (int i = 0; i < menu->GetItemCount(); ++i)
+        if (menu->GetMenuItem(i)->Value == 1000)
+            chosen = i;
+    ASSERT_GE(chosen, 0);
+    menu->Current = chosen;
+    menu->ExecuteSelected();
+    gui.Tick();
+    EXPECT_EQ(editor->GetTopLevelModalChild(), nullptr);
+    EXPECT_EQ(M(2).GetParameter().value.GetValue(), 0.0);
+    EXPECT_TRUE(gui.system.Calls("DoModal").empty());
+}
+// Inside a host the settings file window runs modeless: CopyAB answers at
+// once with the window open and nothing written, and the file is written
+// when the window closes with ok.
+TEST_F(EditorMenu, InsideAHostTheSettingsFileIsWrittenWhenItsWindowCloses)
+{
+    Make("");
+    M(1).GetParameter().SetValues(0.75);
+    Embed();
+    gui.system.calls.clear();
+    gui.system.buttons = MSystemEventParams::FlagCommand;
+    editor->CopyAB();
+    gui.system.buttons = 0;
+    EXPECT_TRUE(gui.system.Calls("DoModal").empty()) << "no nested loop";
+    auto* const dialog = dynamic_cast<MFileDialog*>(editor->GetTopLevelModalChild());
+    ASSERT_NE(dialog, nullptr);
+    gui.Tick();
+    dialog->SetSubPath(MTestText::Owned(folder.substr(1)), 0);
+    if (dialog->FileNameEdit != nullptr)
+        dialog->FileNameEdit->SetText(MStringT<60>("hosted"));
+    else
+        dialog->SetFileName(MStringT<60>("hosted"), 0);
+    std::string const path = folder + "/hosted.settings";
+    gui.Tick();
+    EXPECT_FALSE(fs::exists(path)) << "nothing before the close";
+    auto* const ok = static_cast<MButton*>(MDialogScript::FindButton(*dialog, "Ok"));
+    ASSERT_NE(ok, nullptr);
+    ok->Click({0, 0});
+    for (int i = 0; i < 3; ++i)
+        gui.Tick();
+    EXPECT_EQ(editor->GetTopLevelModalChild(), nullptr);
+    std::string const bytes = ReadFile(path);
+    ASSERT_GE(bytes.size(), 4u);
+    EXPECT_EQ(bytes[0], '$');
+    EXPECT_EQ(Decoded(path).rfind("settings 1=0.75 ", 0), 0u);
+}
+
 } // namespace MCustomEditorMenuTest

@@ -13,6 +13,7 @@
 #include "plugin/core/CoreTestSupport.h"
 #include "dialogs/MDialogs.h"
 #include "events/MSystemEventParams.h"
+#include "core/MWindows.h"
 #include "menus/MMenu.h"
 #include "plugin/MPluginGuiHooks.h"
 #include "support/gui/MControlTestRig.h"
@@ -78,6 +79,13 @@ struct Log
     {
         shown.push_back({window, Str(title), content.IsEmpty()});
     }
+};
+
+// Counts the GUI timer's ticks.
+struct TickCounter : MEventTarget
+{
+    void OnTick(MOnNotifyParams&) { ++ticks; }
+    int ticks = 0;
 };
 
 // Two parameters (one with a help text) of a plug-in, a knob for them in
@@ -262,4 +270,38 @@ TEST_F(ParameterMenu, HelpShowsTheMessageOverTheEditor)
     EXPECT_EQ(MTestText::Str(MPluginGuiHooks::GetParameterHelpPage(described.GetHelpMessage())),
               MParameterMenuTest::HelpMarkUp + "Sets the <b>level</b>.");
     EXPECT_EQ(MTestText::Str(MPluginGuiHooks::GetParameterHelpPage(MStringT<60>())), MParameterMenuTest::HelpMarkUp);
+}
+
+// Inside a host the menu runs modeless: the right release is taken and
+// answered at once with the menu open, the host's loop (the test's) and
+// the GUI timer it drives tick on, and "Default value" chosen afterwards
+// resets the parameter when the menu closes. With the blocking run the
+// release would answer only after the menu had closed.
+TEST_F(ParameterMenu, InsideAHostTheMenuLeavesTheHostLoopTickingAndActsWhenItCloses)
+{
+    int view = 0;
+    rig.Window->SetSystemParent(&view, nullptr);
+    MParameterMenuTest::TickCounter counter;
+    MWindows::Instance->OnNotify.Add(&counter, &MParameterMenuTest::TickCounter::OnTick);
+    described.edited = 0.75;
+    described.processingSets = 0;
+    rig.gui.system.calls.clear();
+    EXPECT_EQ(RightClick(described, 0), int(MSystemEventParams::TypeNone));
+    EXPECT_TRUE(rig.gui.system.Calls("DoModal").empty()) << "no nested loop";
+    EXPECT_EQ(Log::menus, 0);
+    auto* const menu = dynamic_cast<MMenu*>(rig.Window->GetTopLevelModalChild());
+    ASSERT_NE(menu, nullptr) << "the menu is open";
+    for (int i = 0; i < 5; ++i)
+        rig.gui.Tick();
+    EXPECT_GE(counter.ticks, 5);
+    EXPECT_EQ(rig.Window->GetTopLevelModalChild(), menu) << "still open";
+    EXPECT_DOUBLE_EQ(described.edited, 0.75);
+    ASSERT_EQ(menu->GetMenuItem(0)->Value, MAudioPlugin::MenuDefaultValue);
+    menu->Current = 0;
+    menu->ExecuteSelected();
+    rig.gui.Tick();
+    EXPECT_EQ(rig.Window->GetTopLevelModalChild(), nullptr);
+    EXPECT_DOUBLE_EQ(described.edited, 0.25);
+    EXPECT_EQ(described.processingSets, 1);
+    EXPECT_TRUE(rig.gui.system.Calls("DoModal").empty());
 }

@@ -586,6 +586,52 @@ TEST_F(PresetRootMenu, UnboundOffersNothingAndTheSimpleButtonOpensTheWindowOnPre
     EXPECT_EQ((Strings{"Three"}), owner.loaded);
 }
 
+// Inside a host the root menu runs modeless: the click answers 0 at once
+// with the menu open and no nested loop, and the choice acts when the menu
+// closes: a preset loads, "Presets" opens the preset window as the simple
+// button's caller would have.
+TEST_F(PresetRootMenu, InsideAHostTheChoiceActsWhenTheMenuCloses)
+{
+    int view = 0;
+    Window().SetSystemParent(&view, nullptr);
+    Database(MPresetCaptionButtonsTest::ThreePresets);
+    MCaptionButton* const presets = manager.CreateCaptionButton(Window(), 1, 1, 0, 0);
+    struct Case
+    {
+        long long choice;
+        Strings loaded;
+        int shown;
+    } const cases[] = {{1, {"Two"}, 0}, {-1, {}, 0}, {100001, {}, 1}};
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.choice);
+        owner.loaded.clear();
+        Log::shown = 0;
+        rig.gui.system.calls.clear();
+        MPresetCaptionButtonsTest::Click(*presets);
+        EXPECT_TRUE(rig.gui.system.Calls("DoModal").empty()) << "no nested loop";
+        auto* const menu = dynamic_cast<MMenu*>(Window().GetTopLevelModalChild());
+        ASSERT_NE(menu, nullptr);
+        rig.gui.Tick();
+        EXPECT_TRUE(owner.loaded.empty()) << "nothing before the close";
+        int chosen = -1;
+        for (int i = 0; i < menu->GetItemCount(); ++i)
+            if (menu->GetMenuItem(i)->Value == c.choice)
+                chosen = i;
+        if (chosen >= 0)
+        {
+            menu->Current = chosen;
+            menu->ExecuteSelected();
+        }
+        else
+            menu->Close();
+        rig.gui.Tick();
+        EXPECT_EQ(Window().GetTopLevelModalChild(), nullptr);
+        EXPECT_EQ(c.loaded, owner.loaded);
+        EXPECT_EQ(c.shown, Log::shown);
+    }
+}
+
 // --- In the textured style's caption --------------------------------------------------
 
 namespace MPresetCaptionButtonsTest

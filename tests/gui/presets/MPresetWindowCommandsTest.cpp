@@ -9,6 +9,9 @@
 #include "core/MPresetBase.h"
 #include "core/MModalValue.h"
 #include "core/MWindows.h"
+#include "dialogs/MDialogs.h"
+#include "dialogs/MEditTextDialog.h"
+#include "controls/MButton.h"
 #include "events/MSystemEventParams.h"
 #include "lists/MListBox.h"
 #include "presets/MPresetCommands.h"
@@ -69,6 +72,16 @@ public:
     int saves = 0;
     Mode mode = Mode::Write;
 };
+
+// The registered window of type W on the screen; null when none.
+template <class W>
+W* Shown()
+{
+    for (int i = 0; i < MWindows::Instance->Windows.GetCount(); ++i)
+        if (auto* const w = dynamic_cast<W*>(MWindows::Instance->Windows[i]); w != nullptr && w->IsWindowVisible())
+            return w;
+    return nullptr;
+}
 
 class Fixture : public ::testing::Test
 {
@@ -217,6 +230,50 @@ TEST_F(PresetWindowCommands, DeleteAsksWithTheNameWithoutTagsAndRemovesThePreset
     }
     EXPECT_EQ(Stored(), (Strings{"preset:q"}));
     EXPECT_EQ(Rows(), (Strings{"q"}));
+}
+
+// Inside a host the delete question runs modeless: the command answers
+// at once with the question open and nothing deleted, the GUI timer ticks
+// on, and the answer acts when the question closes: "No" keeps the
+// preset, "Yes" deletes it, and a selection moved meanwhile deletes
+// nothing.
+TEST_F(PresetWindowCommands, InsideAHostTheDeleteQuestionActsWhenItCloses)
+{
+    int view = 0;
+    rig.Window->SetSystemParent(&view, nullptr);
+    auto question = []
+    {
+        return MPresetWindowCommandsTest::Shown<MMessageDialogWindow>();
+    };
+    struct Row
+    {
+        char const* answer;
+        int moveTo;
+        Strings stored;
+    } const rows[] = {
+        {"No", -1, {"preset:p", "preset:q"}}, {"Yes", 1, {"preset:p", "preset:q"}}, {"Yes", -1, {"preset:q"}}};
+    for (Row const& r : rows)
+    {
+        SCOPED_TRACE(std::string(r.answer) + (r.moveTo >= 0 ? " moved" : ""));
+        Database("<preset name=\"p\"/><preset name=\"q\"/>");
+        Window& w = Open();
+        SelectRow(0);
+        rig.gui.system.calls.clear();
+        w.OnDelete(params);
+        EXPECT_TRUE(rig.gui.system.Calls("DoModal").empty()) << "no nested loop";
+        MMessageDialogWindow* const asked = question();
+        ASSERT_NE(asked, nullptr);
+        rig.gui.Tick();
+        EXPECT_EQ(Stored().size(), 2u) << "nothing before the answer";
+        if (r.moveTo >= 0)
+            SelectRow(r.moveTo);
+        static_cast<MButton*>(MDialogScript::FindButton(*asked, r.answer))->Click({0, 0});
+        rig.gui.Tick();
+        EXPECT_EQ(question(), nullptr);
+        EXPECT_EQ(Stored(), r.stored);
+        manager.DestroyPresetWindow();
+        window = nullptr;
+    }
 }
 
 TEST_F(PresetWindowCommands, PreviousNextAndRandomWrapAndLoad)
@@ -430,6 +487,53 @@ TEST_F(PresetWindowCommands, FolderAddKeepsTheBlankAndGoesLastUntilARebuild)
     EXPECT_EQ(Str(w.RootFolder->Children[2]->Name), "0");
     w.ReloadTree();
     EXPECT_EQ(Str(w.RootFolder->Children[0]->Name), "0");
+}
+
+// Inside a host the folder's name window runs modeless: the command
+// answers at once with the window open, and the folder is made (or
+// renamed) with the name typed when the window ends with ok; a cancel
+// changes nothing.
+TEST_F(PresetWindowCommands, InsideAHostAFolderNameIsTakenWhenItsWindowCloses)
+{
+    int view = 0;
+    rig.Window->SetSystemParent(&view, nullptr);
+    Database("<Directory Name=\"a\"/>");
+    Window& w = Open();
+    w.Tree->SetSelectedItem(nullptr, 0);
+    auto asked = []
+    {
+        return MPresetWindowCommandsTest::Shown<MEditTextDialog>();
+    };
+    rig.gui.system.calls.clear();
+    w.OnAddDirectory(params);
+    EXPECT_TRUE(rig.gui.system.Calls("DoModal").empty()) << "no nested loop";
+    MEditTextDialog* dialog = asked();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(Str(dialog->Caption), "Enter the name of the new folder");
+    SetField(*dialog, 0, "Drums");
+    rig.gui.Tick();
+    EXPECT_EQ(Stored(), (Strings{"Directory:a"})) << "nothing before the close";
+    dialog->Ok->Click({0, 0});
+    rig.gui.Tick();
+    EXPECT_EQ(asked(), nullptr);
+    EXPECT_EQ(Stored(), (Strings{"Directory:a", "Directory:Drums"}));
+    ASSERT_EQ(w.RootFolder->Children.GetCount(), 2);
+    EXPECT_EQ(w.Tree->GetSelectedItem(), w.RootFolder->Children[1]);
+
+    w.OnRenameDirectory(params);
+    dialog = asked();
+    ASSERT_NE(dialog, nullptr);
+    SetField(*dialog, 0, "Keys");
+    dialog->Cancel->Click({0, 0});
+    rig.gui.Tick();
+    EXPECT_EQ(Stored(), (Strings{"Directory:a", "Directory:Drums"})) << "cancelled";
+    w.OnRenameDirectory(params);
+    dialog = asked();
+    ASSERT_NE(dialog, nullptr);
+    SetField(*dialog, 0, "Keys");
+    dialog->Ok->Click({0, 0});
+    rig.gui.Tick();
+    EXPECT_EQ(Stored(), (Strings{"Directory:a", "Directory:Keys"}));
 }
 
 TEST_F(PresetWindowCommands, FolderDeleteEscapesTheNameRemovesTheBranchAndSelectsTheParent)

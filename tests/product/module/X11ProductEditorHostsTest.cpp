@@ -13,6 +13,7 @@
 #include <cmath>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -513,6 +514,83 @@ public:
         }
     }
 
+    // The mapped pop-up windows (override-redirect children of the root):
+    // an open menu.
+    int OpenPopups() const
+    {
+        int count = 0;
+        for (xcb_window_t const w : display.Children(display.Root()))
+            if (display.IsOverrideRedirect(w) && display.IsMapped(w))
+                ++count;
+        return count;
+    }
+
+    // A right click on the "Time" knob and one on the background open
+    // their menus while the host's loop goes on: the loop gets its rounds
+    // with the menu open (a nested loop inside the click would hold them
+    // until the menu closed), and a press outside closes it. A watchdog
+    // presses outside from a connection of its own should a nested loop
+    // hold the test, so that the test fails instead of hanging.
+    void MenusLeaveTheHostLoopRunning(std::vector<Element> const& layout)
+    {
+        Rect const knob = Find(layout, "knob", std::to_string(TimeMulti));
+        Rect background{-1, -1, 1, 1};
+        for (int y = 4; y < EditorHeight && background.x < 0; y += 8)
+            for (int x = 4; x < EditorWidth && background.x < 0; x += 8)
+                if (std::none_of(layout.begin(), layout.end(),
+                                 [&](Element const& e) {
+                                     return x >= e.rect.x - 4 && x < e.rect.x + e.rect.w + 4 && y >= e.rect.y - 4 &&
+                                            y < e.rect.y + e.rect.h + 4;
+                                 }))
+                    background = {x, y, 1, 1};
+        ASSERT_GE(background.x, 0) << "a point of the background";
+        for (Rect const at : {knob, background})
+        {
+            SCOPED_TRACE(at.x == knob.x ? "knob" : "background");
+            ASSERT_EQ(OpenPopups(), 0);
+            std::mutex lock;
+            std::condition_variable done;
+            bool released = false;
+            std::thread watchdog(
+                [&]
+                {
+                    std::unique_lock<std::mutex> held(lock);
+                    if (done.wait_for(held, std::chrono::seconds(8), [&] { return released; }))
+                        return;
+                    MX11TestDisplay other;
+                    other.WarpPointer(1, 1);
+                    other.FakeButton(1, true);
+                    other.FakeButton(1, false);
+                });
+            auto const [x, y] = OnRoot(at.x + at.w / 2, at.y + at.h / 2);
+            display.WarpPointer(x, y);
+            host.Rounds(5);
+            display.FakeButton(3, true);
+            host.Rounds(2);
+            display.FakeButton(3, false);
+            bool const opened = host.RoundsUntil([&] { return OpenPopups() > 0; });
+            int rounds = 0;
+            if (opened)
+                for (; rounds < 30 && OpenPopups() > 0; ++rounds)
+                    host.Round();
+            EXPECT_TRUE(opened) << "the menu showed while the host's loop ran";
+            EXPECT_EQ(rounds, 30) << "the menu stayed open through the host's rounds";
+            display.WarpPointer(1, 1);
+            host.Rounds(2);
+            display.FakeButton(1, true);
+            host.Rounds(2);
+            display.FakeButton(1, false);
+            EXPECT_TRUE(host.RoundsUntil([&] { return OpenPopups() == 0; })) << "a press outside closes it";
+            {
+                std::lock_guard<std::mutex> const held(lock);
+                released = true;
+            }
+            done.notify_all();
+            watchdog.join();
+            host.Rounds(10);
+        }
+    }
+
     void FollowsAutomation(std::vector<Element> const& layout)
     {
         Rect const knob = Find(layout, "knob", std::to_string(TimeMulti));
@@ -907,6 +985,20 @@ TEST_F(X11ProductEditorVST3Host, DragsAndClicksReachTheHostAsGestures)
     ASSERT_NE(child, 0u);
     EditorChecks checks(*display, *face, child);
     checks.DragsAndClicks(layout);
+    Detach(view);
+    display->Destroy(parent);
+}
+
+// Inside the host the knob's and the background's right-click menus leave
+// the host's loop running.
+TEST_F(X11ProductEditorVST3Host, MenusLeaveTheHostLoopRunning)
+{
+    parent = display->CreateHostParent(1200, 900);
+    IPlugView* view = nullptr;
+    xcb_window_t const child = Attach(view);
+    ASSERT_NE(child, 0u);
+    EditorChecks checks(*display, *face, child);
+    checks.MenusLeaveTheHostLoopRunning(layout);
     Detach(view);
     display->Destroy(parent);
 }
