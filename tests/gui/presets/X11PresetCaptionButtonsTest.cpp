@@ -25,6 +25,7 @@
 #include "support/gui/MTestChildProcess.h"
 #include "support/gui/MTestText.h"
 #include "support/gui/MTestTexturedStyle.h"
+#include "styles/MTexturedStyleCaptions.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 #include "xml/MXmlItem.h"
