@@ -13,6 +13,7 @@
 #include "drawer/MStyleEnums.h"
 #include "dynamics/MAutoGainControl.h"
 #include "midi/MMIDIState.h"
+#include "modulation/MMultiParameterEdits.h"
 #include "oversampling/MAudioOversampling.h"
 #include "parameters/MParameterBool.h"
 #include "parameters/MParameterEnum.h"
@@ -328,6 +329,18 @@ public:
     // randomising triggers (pressed, not set) and multiparameters that
     // control others (their targets keep their own values).
     void ApplyMultiParameters();
+    // Whether an editor's multiparameter edit on this thread goes through
+    // the edit queue: the host plays blocks and this thread holds neither
+    // of their locks (a load, an undo or the randomiser applies its own
+    // edits under them).
+    bool QueuesMultiParameterEdits() const;
+    // Block, under the processing and automation locks: the queued edits,
+    // in order, up to one whose set is being edited.
+    void DrainMultiParameterEdits() noexcept;
+    // Main thread: what the queue holds, applied here under the processing
+    // and automation locks (before an edit that does not go through it, and
+    // at the timer once the host has stopped playing).
+    void TakeMultiParameterEditsHere();
     void StoreGUISettings();
     // The guarded entry for a whole state: locks (a load takes the
     // parameter-access synchronizer, processing and automation locks; a
@@ -773,6 +786,9 @@ public:
     bool countdownPhase = false;
     MEvent<MOnItemParams<double>> valueEvent;
     MList<MMultiParameter, 0> multiParameters;
+    // The editor's multiparameter edits for the blocks, sized with the
+    // multiparameters.
+    MMultiParameterEdits multiParameterEdits;
     MList<MLFO, 0> lfos;
     std::uint8_t lfosEnabled = 0;
     std::uint8_t lfoInputBusAdded = 0;

@@ -1,0 +1,75 @@
+#include "modulation/MMultiParameterEdits.h"
+
+void MMultiParameterEdits::Prepare(int valueCount, int edits)
+{
+    values = valueCount > 0 ? valueCount : 0;
+    capacity = edits > 0 ? edits : 1;
+    ring = std::make_unique<Edit[]>(static_cast<std::size_t>(capacity));
+    slots = std::make_unique<Slot[]>(static_cast<std::size_t>(values > 0 ? values : 1));
+    head.store(0, std::memory_order_relaxed);
+    tail.store(0, std::memory_order_relaxed);
+    overflow.store(false, std::memory_order_release);
+}
+
+bool MMultiParameterEdits::Push(int index, double input) noexcept
+{
+    if (index < 0 || index >= values || ring == nullptr)
+        return false;
+    // While a slot holds an edit, every later one goes to the slots: one
+    // queued behind it would be taken before it.
+    if (!overflow.load(std::memory_order_acquire))
+    {
+        std::uint32_t const t = tail.load(std::memory_order_relaxed);
+        if (t - head.load(std::memory_order_acquire) < static_cast<std::uint32_t>(capacity))
+        {
+            ring[t % static_cast<std::uint32_t>(capacity)] = Edit{index, input};
+            tail.store(t + 1, std::memory_order_release);
+            return true;
+        }
+    }
+    Slot& slot = slots[index];
+    slot.input.store(input, std::memory_order_relaxed);
+    slot.set.store(true, std::memory_order_release);
+    overflow.store(true, std::memory_order_release);
+    return true;
+}
+
+int MMultiParameterEdits::Drain(Apply apply, void* context) noexcept
+{
+    if (ring == nullptr)
+        return 0;
+    int taken = 0;
+    std::uint32_t h = head.load(std::memory_order_relaxed);
+    std::uint32_t const t = tail.load(std::memory_order_acquire);
+    for (; h != t; ++h)
+    {
+        Edit const edit = ring[h % static_cast<std::uint32_t>(capacity)];
+        if (!apply(context, edit.index, edit.input))
+        {
+            head.store(h, std::memory_order_release);
+            return taken;
+        }
+        ++taken;
+    }
+    head.store(h, std::memory_order_release);
+    // The flag is taken before the slots are read: a slot the producer
+    // fills meanwhile raises it again for the next drain.
+    if (h != tail.load(std::memory_order_acquire) || !overflow.exchange(false, std::memory_order_acq_rel))
+        return taken;
+    for (int i = 0; i < values; ++i)
+    {
+        Slot& slot = slots[i];
+        if (!slot.set.exchange(false, std::memory_order_acquire))
+            continue;
+        // The newest input: a refused edit keeps the slot, whose input a
+        // later edit may have replaced meanwhile.
+        if (!apply(context, i, slot.input.load(std::memory_order_relaxed)))
+        {
+            slot.set.store(true, std::memory_order_release);
+            overflow.store(true, std::memory_order_release);
+            return taken;
+        }
+        ++taken;
+    }
+    return taken;
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+
+// The editor's multiparameter edits on their way to the audio thread: a
+// bounded queue with one producer (the main thread) and one consumer (the
+// block, or the main thread itself while no block runs), sized before the
+// first block. Edits arrive in the order they were made; when the queue is
+// full, an edit waits in its multiparameter's own slot, where a later edit
+// of the same one replaces it, and every edit after it goes there too until
+// the consumer has taken the slots (after the queue), so no edit overtakes
+// an earlier one of the same multiparameter. Neither side ever waits or
+// allocates.
+class MMultiParameterEdits
+{
+public:
+    // Whether the consumer took an edit; a refused one stays first in line.
+    using Apply = bool (*)(void* context, int index, double input);
+
+    // Room for capacity edits of multiparameters 0 .. values - 1; drops
+    // whatever was queued. Only while neither side runs.
+    void Prepare(int values, int capacity);
+    // Producer. False only for an index the queue was not prepared for.
+    bool Push(int index, double input) noexcept;
+    // Consumer: the queued edits in order, then the slots; stops at the
+    // first edit apply refuses. The number taken.
+    int Drain(Apply apply, void* context) noexcept;
+    // Any thread; a hint for the consumer.
+    bool IsEmpty() const noexcept
+    {
+        return tail.load(std::memory_order_acquire) == head.load(std::memory_order_acquire) &&
+               !overflow.load(std::memory_order_acquire);
+    }
+    int GetCapacity() const noexcept { return capacity; }
+
+private:
+    struct Edit
+    {
+        int index;
+        double input;
+    };
+    struct Slot
+    {
+        std::atomic<double> input{0.0};
+        std::atomic<bool> set{false};
+    };
+
+    std::unique_ptr<Edit[]> ring;
+    std::unique_ptr<Slot[]> slots;
+    int capacity = 0;
+    int values = 0;
+    // Free-running counts: the consumer's next edit and the producer's.
+    std::atomic<std::uint32_t> head{0};
+    std::atomic<std::uint32_t> tail{0};
+    // Some slot holds an edit: raised after the slot's (release).
+    std::atomic<bool> overflow{false};
+};
