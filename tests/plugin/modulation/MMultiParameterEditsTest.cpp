@@ -48,7 +48,7 @@ struct QueueCase
     Taken expected;
 };
 
-TEST(MultiParameterEdits, EditsArriveInOrderAndAFullQueueKeepsTheNewestOfEachValueAfterIt)
+TEST(MultiParameterEditQueue, EditsArriveInOrderAndAFullQueueKeepsTheNewestOfEachValueAfterIt)
 {
     QueueCase const cases[] = {
         {"room for all", 8, {{0, 0.1}, {1, 0.2}, {0, 0.3}}, {{0, 0.1}, {1, 0.2}, {0, 0.3}}},
@@ -76,7 +76,7 @@ TEST(MultiParameterEdits, EditsArriveInOrderAndAFullQueueKeepsTheNewestOfEachVal
     }
 }
 
-TEST(MultiParameterEdits, ARefusedEditStaysFirstAndNothingOvertakesIt)
+TEST(MultiParameterEditQueue, ARefusedEditStaysFirstAndNothingOvertakesIt)
 {
     for (int capacity : {8, 2})
     {
@@ -100,7 +100,7 @@ TEST(MultiParameterEdits, ARefusedEditStaysFirstAndNothingOvertakesIt)
     }
 }
 
-TEST(MultiParameterEdits, AProducerAndAConsumerOnTwoThreadsLoseNoValuesNewestAndKeepEachValuesOrder)
+TEST(MultiParameterEditQueue, AProducerAndAConsumerOnTwoThreadsLoseNoValuesNewestAndKeepEachValuesOrder)
 {
     constexpr int Values = 4;
     constexpr int Edits = 20000;
@@ -135,7 +135,7 @@ TEST(MultiParameterEdits, AProducerAndAConsumerOnTwoThreadsLoseNoValuesNewestAnd
         EXPECT_EQ(seen.last[v], static_cast<double>(Edits - Values + v)) << "the newest edit of value " << v;
 }
 
-class MultiParameterEditQueue : public MultiParameterFixture
+class MultiParameterEditQueueInPlugin : public MultiParameterFixture
 {
 protected:
     // As if the host had just played a block, or long ago.
@@ -148,7 +148,7 @@ protected:
     void Edit(MP& m, double ratio) { Host(m, ratio); }
 };
 
-TEST_F(MultiParameterEditQueue, WhileTheHostPlaysAnEditTakesNoLockAndTheNextBlockAppliesIt)
+TEST_F(MultiParameterEditQueueInPlugin, WhileTheHostPlaysAnEditTakesNoLockAndTheNextBlockAppliesIt)
 {
     MP& m = plugin.M(0);
     Link(m, "Mix");
@@ -189,7 +189,7 @@ TEST_F(MultiParameterEditQueue, WhileTheHostPlaysAnEditTakesNoLockAndTheNextBloc
     EXPECT_TRUE(plugin.multiParameterEdits.IsEmpty());
 }
 
-TEST_F(MultiParameterEditQueue, ABlockLeavesAnEditWhoseSetIsBeingEditedForTheNextBlock)
+TEST_F(MultiParameterEditQueueInPlugin, ABlockLeavesAnEditWhoseSetIsBeingEditedForTheNextBlock)
 {
     MP& m = plugin.M(0);
     Link(m, "Mix");
@@ -228,7 +228,7 @@ TEST_F(MultiParameterEditQueue, ABlockLeavesAnEditWhoseSetIsBeingEditedForTheNex
     EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.8);
 }
 
-TEST_F(MultiParameterEditQueue, OnceTheHostStopsTheQueuedEditsApplyHereInOrder)
+TEST_F(MultiParameterEditQueueInPlugin, OnceTheHostStopsTheQueuedEditsApplyHereInOrder)
 {
     MP& a = plugin.M(0);
     MP& b = plugin.M(1);
@@ -255,7 +255,7 @@ TEST_F(MultiParameterEditQueue, OnceTheHostStopsTheQueuedEditsApplyHereInOrder)
     EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.9);
 }
 
-TEST_F(MultiParameterEditQueue, AnEditUnderTheBlocksLocksKeepsTheLockedPath)
+TEST_F(MultiParameterEditQueueInPlugin, AnEditUnderTheBlocksLocksKeepsTheLockedPath)
 {
     // A load or an undo holds the locks while it sets values: they apply
     // at once, as before.
