@@ -510,8 +510,8 @@ void MAudioPlugin::OnTimer()
     ServicePendingUpdates();
     ServiceLFORequests();
     // Edits queued just before the host stopped playing.
-    if (!multiParameterEdits.IsEmpty() && !IsRunningBlocks())
-        TakeMultiParameterEditsHere();
+    if (HasEditorEdits() && !IsRunningBlocks())
+        TakeEditorEditsHere();
     if ((pluginWindow != nullptr || systemWindow != nullptr) && GetShared().windowDisplayed)
         ProcessUpdate();
 }

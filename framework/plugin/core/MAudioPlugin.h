@@ -13,7 +13,6 @@
 #include "drawer/MStyleEnums.h"
 #include "dynamics/MAutoGainControl.h"
 #include "midi/MMIDIState.h"
-#include "modulation/MMultiParameterEdits.h"
 #include "oversampling/MAudioOversampling.h"
 #include "parameters/MParameterBool.h"
 #include "parameters/MParameterEnum.h"
@@ -329,18 +328,20 @@ public:
     // randomising triggers (pressed, not set) and multiparameters that
     // control others (their targets keep their own values).
     void ApplyMultiParameters();
-    // Whether an editor's multiparameter edit on this thread goes through
-    // the edit queue: the host plays blocks and this thread holds neither
-    // of their locks (a load, an undo or the randomiser applies its own
-    // edits under them).
-    bool QueuesMultiParameterEdits() const;
-    // Block, under the processing and automation locks: the queued edits,
-    // in order, up to one whose set is being edited.
-    void DrainMultiParameterEdits() noexcept;
-    // Main thread: what the queue holds, applied here under the processing
-    // and automation locks (before an edit that does not go through it, and
-    // at the timer once the host has stopped playing).
-    void TakeMultiParameterEditsHere();
+    // Whether an editor's edit on this thread (a multiparameter's input, a
+    // parameter's edit ramp) goes through the edit queues: the host plays
+    // this plug-in's blocks and this thread holds neither of their locks (a
+    // load, an undo or the randomiser applies its own edits under them).
+    bool QueuesEditorEdits() const;
+    // Block, under the processing and automation locks: the queued edit
+    // ramps, then the multiparameter edits in order, up to one whose set is
+    // being edited.
+    void DrainEditorEdits() noexcept;
+    // Main thread: what the queues hold, applied here under the processing
+    // and automation locks (before an edit that does not go through them,
+    // and at the timer once the host has stopped playing).
+    void TakeEditorEditsHere();
+    bool HasEditorEdits() const { return !multiParameterEdits.IsEmpty() || !editRamps.IsEmpty(); }
     void StoreGUISettings();
     // The guarded entry for a whole state: locks (a load takes the
     // parameter-access synchronizer, processing and automation locks; a
@@ -788,7 +789,7 @@ public:
     MList<MMultiParameter, 0> multiParameters;
     // The editor's multiparameter edits for the blocks, sized with the
     // multiparameters.
-    MMultiParameterEdits multiParameterEdits;
+    MValueEditQueue multiParameterEdits;
     MList<MLFO, 0> lfos;
     std::uint8_t lfosEnabled = 0;
     std::uint8_t lfoInputBusAdded = 0;

@@ -148,10 +148,10 @@ void MAudioPlugin::MMultiParameter::ProcessEdit()
     // A randomising trigger draws from the shared generator: its draws stay
     // on the main thread, on the locked path.
     bool const draws = mode == MMultiParameterMode::Trigger && randomizer;
-    if (owner == nullptr || draws || !owner->QueuesMultiParameterEdits())
+    if (owner == nullptr || draws || index >= owner->multiParameterEdits.GetValueCount() || !owner->QueuesEditorEdits())
     {
-        if (owner != nullptr && !MRealTimeScope::IsActive() && !owner->multiParameterEdits.IsEmpty())
-            owner->TakeMultiParameterEditsHere();
+        if (owner != nullptr && !MRealTimeScope::IsActive() && owner->HasEditorEdits())
+            owner->TakeEditorEditsHere();
         Process(false, false);
         return;
     }
@@ -459,18 +459,26 @@ void MAudioPlugin::MMultiParameter::ProcessMetersBeforeAudioProcessing(int)
 // ---------------------------------------------------------------------------
 // the editor's edit queue
 
-bool MAudioPlugin::QueuesMultiParameterEdits() const
+bool MAudioPlugin::QueuesEditorEdits() const
 {
     // A grid's modules are played inside their parent's block: their edits
     // keep the locked path.
     auto* const self = const_cast<MAudioPlugin*>(this);
-    return parent == nullptr && !MRealTimeScope::IsActive() && multiParameterEdits.GetCapacity() > 0 &&
-           IsRunningBlocks() && !self->GetProcessingLock().IsOwnedByCurrentThread() &&
-           !self->GetAutomationLock().IsOwnedByCurrentThread();
+    return parent == nullptr && !IsSubPlugin() && !MRealTimeScope::IsActive() && IsRunningBlocks() &&
+           !self->GetProcessingLock().IsOwnedByCurrentThread() && !self->GetAutomationLock().IsOwnedByCurrentThread();
 }
 
-void MAudioPlugin::DrainMultiParameterEdits() noexcept
+void MAudioPlugin::DrainEditorEdits() noexcept
 {
+    // A ramp's event storage exists since the set-up (on the audio thread a
+    // parameter registered later takes its value at once).
+    editRamps.Drain(
+        [](void* context, int index, double value)
+        {
+            static_cast<MAudioPlugin*>(context)->ScheduleEditRamp(index, value);
+            return true;
+        },
+        this);
     multiParameterEdits.Drain(
         [](void* context, int index, double input)
         {
@@ -480,11 +488,11 @@ void MAudioPlugin::DrainMultiParameterEdits() noexcept
         this);
 }
 
-void MAudioPlugin::TakeMultiParameterEditsHere()
+void MAudioPlugin::TakeEditorEditsHere()
 {
-    if (multiParameterEdits.IsEmpty())
+    if (!HasEditorEdits())
         return;
     MLockerT<1> processing(GetProcessingLock());
     MLockerT<1> automation(GetAutomationLock());
-    DrainMultiParameterEdits();
+    DrainEditorEdits();
 }

@@ -1,6 +1,6 @@
-#include "modulation/MMultiParameterEdits.h"
+#include "core/MValueEditQueue.h"
 
-void MMultiParameterEdits::Prepare(int valueCount, int edits)
+void MValueEditQueue::Prepare(int valueCount, int edits)
 {
     values = valueCount > 0 ? valueCount : 0;
     capacity = edits > 0 ? edits : 1;
@@ -11,7 +11,7 @@ void MMultiParameterEdits::Prepare(int valueCount, int edits)
     overflow.store(false, std::memory_order_release);
 }
 
-bool MMultiParameterEdits::Push(int index, double input) noexcept
+bool MValueEditQueue::Push(int index, double input) noexcept
 {
     if (index < 0 || index >= values || ring == nullptr)
         return false;
@@ -34,7 +34,7 @@ bool MMultiParameterEdits::Push(int index, double input) noexcept
     return true;
 }
 
-int MMultiParameterEdits::Drain(Apply apply, void* context) noexcept
+int MValueEditQueue::Drain(Apply apply, void* context) noexcept
 {
     if (ring == nullptr)
         return 0;

@@ -5,7 +5,7 @@
 #include "MultiParameterTestSupport.h"
 #include "core/MAudioPluginBase.h"
 #include "events/MRealTimeScope.h"
-#include "modulation/MMultiParameterEdits.h"
+#include "core/MValueEditQueue.h"
 
 #include <gtest/gtest.h>
 
@@ -16,7 +16,7 @@
 #include <vector>
 
 // This file's helpers, apart from its neighbours' in a unity build.
-namespace MMultiParameterEditsTestFile
+namespace MValueEditQueueTestFile
 {
 
 namespace
@@ -64,7 +64,7 @@ TEST(MultiParameterEditQueue, EditsArriveInOrderAndAFullQueueKeepsTheNewestOfEac
     };
     for (QueueCase const& c : cases)
     {
-        MMultiParameterEdits edits;
+        MValueEditQueue edits;
         edits.Prepare(3, c.capacity);
         for (auto const& [index, input] : c.pushed)
             EXPECT_EQ(edits.Push(index, input), index >= 0 && index < 3) << c.name;
@@ -80,7 +80,7 @@ TEST(MultiParameterEditQueue, ARefusedEditStaysFirstAndNothingOvertakesIt)
 {
     for (int capacity : {8, 2})
     {
-        MMultiParameterEdits edits;
+        MValueEditQueue edits;
         edits.Prepare(2, capacity);
         edits.Push(0, 0.1);
         edits.Push(1, 0.2);
@@ -104,7 +104,7 @@ TEST(MultiParameterEditQueue, AProducerAndAConsumerOnTwoThreadsLoseNoValuesNewes
 {
     constexpr int Values = 4;
     constexpr int Edits = 20000;
-    MMultiParameterEdits edits;
+    MValueEditQueue edits;
     edits.Prepare(Values, 16);
     std::atomic<bool> done{false};
     struct Seen
@@ -182,7 +182,7 @@ TEST_F(MultiParameterEditQueueInPlugin, WhileTheHostPlaysAnEditTakesNoLockAndThe
         MRealTimeScope realTime;
         MLockerT<1> processing(plugin.GetProcessingLock());
         MLockerT<1> automation(plugin.GetAutomationLock());
-        plugin.DrainMultiParameterEdits();
+        plugin.DrainEditorEdits();
     }
     EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.7);
     EXPECT_DOUBLE_EQ(plugin.mix.GetParameterProcessing(), 0.7);
@@ -212,7 +212,7 @@ TEST_F(MultiParameterEditQueueInPlugin, ABlockLeavesAnEditWhoseSetIsBeingEditedF
         MRealTimeScope realTime;
         MLockerT<1> processing(plugin.GetProcessingLock());
         MLockerT<1> automation(plugin.GetAutomationLock());
-        plugin.DrainMultiParameterEdits();
+        plugin.DrainEditorEdits();
     }
     bool const returnedWhileHeld = stage.load() == 1;
     stage.store(2);
@@ -223,7 +223,7 @@ TEST_F(MultiParameterEditQueueInPlugin, ABlockLeavesAnEditWhoseSetIsBeingEditedF
         MRealTimeScope realTime;
         MLockerT<1> processing(plugin.GetProcessingLock());
         MLockerT<1> automation(plugin.GetAutomationLock());
-        plugin.DrainMultiParameterEdits();
+        plugin.DrainEditorEdits();
     }
     EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.8);
 }
@@ -274,4 +274,4 @@ TEST_F(MultiParameterEditQueueInPlugin, AnEditUnderTheBlocksLocksKeepsTheLockedP
 
 } // namespace
 
-} // namespace MMultiParameterEditsTestFile
+} // namespace MValueEditQueueTestFile

@@ -4,22 +4,22 @@
 #include <cstdint>
 #include <memory>
 
-// The editor's multiparameter edits on their way to the audio thread: a
-// bounded queue with one producer (the main thread) and one consumer (the
-// block, or the main thread itself while no block runs), sized before the
-// first block. Edits arrive in the order they were made; when the queue is
-// full, an edit waits in its multiparameter's own slot, where a later edit
-// of the same one replaces it, and every edit after it goes there too until
-// the consumer has taken the slots (after the queue), so no edit overtakes
-// an earlier one of the same multiparameter. Neither side ever waits or
-// allocates.
-class MMultiParameterEdits
+// The editor's edits of values on their way to the audio thread (a
+// multiparameter's input, a parameter's edit ramp): a bounded queue with one
+// producer (the main thread) and one consumer (the block, or the main thread
+// itself while no block runs), sized before the first block. Edits arrive in
+// the order they were made; when the queue is full, an edit waits in its
+// value's own slot, where a later edit of the same value replaces it, and
+// every edit after it goes there too until the consumer has taken the slots
+// (after the queue), so no edit overtakes an earlier one of the same value.
+// Neither side ever waits or allocates.
+class MValueEditQueue
 {
 public:
     // Whether the consumer took an edit; a refused one stays first in line.
     using Apply = bool (*)(void* context, int index, double input);
 
-    // Room for capacity edits of multiparameters 0 .. values - 1; drops
+    // Room for capacity edits of values 0 .. values - 1; drops
     // whatever was queued. Only while neither side runs.
     void Prepare(int values, int capacity);
     // Producer. False only for an index the queue was not prepared for.
@@ -34,6 +34,7 @@ public:
                !overflow.load(std::memory_order_acquire);
     }
     int GetCapacity() const noexcept { return capacity; }
+    int GetValueCount() const noexcept { return values; }
 
 private:
     struct Edit
