@@ -8,16 +8,18 @@ void MValueEditQueue::Prepare(int valueCount, int edits)
     slots = std::make_unique<Slot[]>(static_cast<std::size_t>(values > 0 ? values : 1));
     head.store(0, std::memory_order_relaxed);
     tail.store(0, std::memory_order_relaxed);
-    overflow.store(false, std::memory_order_release);
+    slotWrites.store(0, std::memory_order_relaxed);
+    slotsTaken.store(0, std::memory_order_release);
 }
 
 bool MValueEditQueue::Push(int index, double input) noexcept
 {
     if (index < 0 || index >= values || ring == nullptr)
         return false;
-    // While a slot holds an edit, every later one goes to the slots: one
-    // queued behind it would be taken before it.
-    if (!overflow.load(std::memory_order_acquire))
+    // While a slot edit may be untaken, every later one goes to the slots:
+    // one queued behind it would be taken before it.
+    std::uint32_t const written = slotWrites.load(std::memory_order_relaxed);
+    if (written == slotsTaken.load(std::memory_order_acquire))
     {
         std::uint32_t const t = tail.load(std::memory_order_relaxed);
         if (t - head.load(std::memory_order_acquire) < static_cast<std::uint32_t>(capacity))
@@ -30,7 +32,7 @@ bool MValueEditQueue::Push(int index, double input) noexcept
     Slot& slot = slots[index];
     slot.input.store(input, std::memory_order_relaxed);
     slot.set.store(true, std::memory_order_release);
-    overflow.store(true, std::memory_order_release);
+    slotWrites.store(written + 1, std::memory_order_release);
     return true;
 }
 
@@ -52,9 +54,13 @@ int MValueEditQueue::Drain(Apply apply, void* context) noexcept
         ++taken;
     }
     head.store(h, std::memory_order_release);
-    // The flag is taken before the slots are read: a slot the producer
-    // fills meanwhile raises it again for the next drain.
-    if (h != tail.load(std::memory_order_acquire) || !overflow.exchange(false, std::memory_order_acq_rel))
+    // The queue's edits are older than every slot's: the count is read
+    // before the queue is found empty, so that an edit queued before a
+    // counted slot write is seen (and taken first, by the next drain).
+    // Every slot write counted in written is seen by the pass; later ones
+    // may be too, and stay counted for the next pass.
+    std::uint32_t const written = slotWrites.load(std::memory_order_acquire);
+    if (written == slotsTaken.load(std::memory_order_relaxed) || h != tail.load(std::memory_order_acquire))
         return taken;
     for (int i = 0; i < values; ++i)
     {
@@ -66,10 +72,10 @@ int MValueEditQueue::Drain(Apply apply, void* context) noexcept
         if (!apply(context, i, slot.input.load(std::memory_order_relaxed)))
         {
             slot.set.store(true, std::memory_order_release);
-            overflow.store(true, std::memory_order_release);
             return taken;
         }
         ++taken;
     }
+    slotsTaken.store(written, std::memory_order_release);
     return taken;
 }

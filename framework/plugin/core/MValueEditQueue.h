@@ -12,7 +12,9 @@
 // value's own slot, where a later edit of the same value replaces it, and
 // every edit after it goes there too until the consumer has taken the slots
 // (after the queue), so no edit overtakes an earlier one of the same value.
-// Neither side ever waits or allocates.
+// An edit taken from a slot may be taken once more by the next drain (the
+// slot's newest, again), which changes nothing for a value. Neither side
+// ever waits or allocates.
 class MValueEditQueue
 {
 public:
@@ -31,7 +33,7 @@ public:
     bool IsEmpty() const noexcept
     {
         return tail.load(std::memory_order_acquire) == head.load(std::memory_order_acquire) &&
-               !overflow.load(std::memory_order_acquire);
+               slotWrites.load(std::memory_order_acquire) == slotsTaken.load(std::memory_order_acquire);
     }
     int GetCapacity() const noexcept { return capacity; }
     int GetValueCount() const noexcept { return values; }
@@ -55,6 +57,10 @@ private:
     // Free-running counts: the consumer's next edit and the producer's.
     std::atomic<std::uint32_t> head{0};
     std::atomic<std::uint32_t> tail{0};
-    // Some slot holds an edit: raised after the slot's (release).
-    std::atomic<bool> overflow{false};
+    // The producer's slot writes, counted after each (release), and the
+    // count the consumer had read before its last complete pass over the
+    // slots: while they differ some slot edit may not have been taken, and
+    // the producer keeps to the slots.
+    std::atomic<std::uint32_t> slotWrites{0};
+    std::atomic<std::uint32_t> slotsTaken{0};
 };

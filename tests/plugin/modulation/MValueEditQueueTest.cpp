@@ -114,7 +114,9 @@ TEST(MultiParameterEditQueue, AProducerAndAConsumerOnTwoThreadsLoseNoValuesNewes
         static bool Take(void* context, int index, double input)
         {
             Seen& seen = *static_cast<Seen*>(context);
-            seen.ordered = seen.ordered && input > seen.last[index];
+            // A slot's edit may come twice (its newest again), never an
+            // older one after a newer.
+            seen.ordered = seen.ordered && input >= seen.last[index];
             seen.last[index] = input;
             return true;
         }
