@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -148,6 +149,36 @@ protected:
     }
     // An editor's edit: the host value set as a control sets it.
     void Edit(MP& m, double ratio) { Host(m, ratio); }
+    // The block's start, with its locks.
+    void BlockStart()
+    {
+        MRealTimeScope realTime;
+        MLockerT<1> processing(plugin.GetProcessingLock());
+        MLockerT<1> automation(plugin.GetAutomationLock());
+        plugin.DrainEditorEdits();
+    }
+    // Whether work returned while another thread held the lock throughout
+    // (it lets go once work returned, or after a generous bound).
+    static bool ReturnsWhileHeldElsewhere(MSynchronizer& lock, std::function<void()> const& work)
+    {
+        std::atomic<int> stage{0};
+        std::thread holder(
+            [&]
+            {
+                MLockerT<1> held(lock);
+                stage.store(1);
+                auto const bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (stage.load() != 2 && std::chrono::steady_clock::now() < bound)
+                    std::this_thread::yield();
+            });
+        while (stage.load() == 0)
+            std::this_thread::yield();
+        work();
+        bool const returned = stage.load() == 1;
+        stage.store(2);
+        holder.join();
+        return returned;
+    }
 };
 
 TEST_F(MultiParameterEditQueueInPlugin, WhileTheHostPlaysAnEditTakesNoLockAndTheNextBlockAppliesIt)
@@ -159,33 +190,16 @@ TEST_F(MultiParameterEditQueueInPlugin, WhileTheHostPlaysAnEditTakesNoLockAndThe
     Playing(true);
     // Another thread (a block that is running) holds the automation lock
     // throughout the edit, which must not wait for it.
-    std::atomic<int> stage{0};
-    std::thread holder(
-        [&]
-        {
-            MLockerT<1> lock(plugin.GetAutomationLock());
-            stage.store(1);
-            auto const bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (stage.load() != 2 && std::chrono::steady_clock::now() < bound)
-                std::this_thread::yield();
-        });
-    while (stage.load() == 0)
-        std::this_thread::yield();
-    Edit(m, 0.6);
-    Edit(m, 0.7);
-    bool const returnedWhileHeld = stage.load() == 1;
-    stage.store(2);
-    holder.join();
-    EXPECT_TRUE(returnedWhileHeld) << "the edit waited for the blocks' lock";
+    EXPECT_TRUE(ReturnsWhileHeldElsewhere(plugin.GetAutomationLock(),
+                                          [&]
+                                          {
+                                              Edit(m, 0.6);
+                                              Edit(m, 0.7);
+                                          }))
+        << "the edit waited for the blocks' lock";
     EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.1) << "not before the block";
     EXPECT_FALSE(plugin.multiParameterEdits.IsEmpty());
-    {
-        // The block's start, with its locks.
-        MRealTimeScope realTime;
-        MLockerT<1> processing(plugin.GetProcessingLock());
-        MLockerT<1> automation(plugin.GetAutomationLock());
-        plugin.DrainEditorEdits();
-    }
+    BlockStart();
     EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.7);
     EXPECT_DOUBLE_EQ(plugin.mix.GetParameterProcessing(), 0.7);
     EXPECT_TRUE(plugin.multiParameterEdits.IsEmpty());
@@ -198,35 +212,10 @@ TEST_F(MultiParameterEditQueueInPlugin, ABlockLeavesAnEditWhoseSetIsBeingEditedF
     Edit(m, 0.1);
     Playing(true);
     Edit(m, 0.8);
-    std::atomic<int> stage{0};
-    std::thread editor(
-        [&]
-        {
-            MLockerT<1> lock(m.GetLock());
-            stage.store(1);
-            auto const bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (stage.load() != 2 && std::chrono::steady_clock::now() < bound)
-                std::this_thread::yield();
-        });
-    while (stage.load() == 0)
-        std::this_thread::yield();
-    {
-        MRealTimeScope realTime;
-        MLockerT<1> processing(plugin.GetProcessingLock());
-        MLockerT<1> automation(plugin.GetAutomationLock());
-        plugin.DrainEditorEdits();
-    }
-    bool const returnedWhileHeld = stage.load() == 1;
-    stage.store(2);
-    editor.join();
-    EXPECT_TRUE(returnedWhileHeld) << "the block waited for the set's lock";
+    // The editor holds the set's lock (a link edit) throughout the block.
+    EXPECT_TRUE(ReturnsWhileHeldElsewhere(m.GetLock(), [&] { BlockStart(); })) << "the block waited for the set's lock";
     EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.1);
-    {
-        MRealTimeScope realTime;
-        MLockerT<1> processing(plugin.GetProcessingLock());
-        MLockerT<1> automation(plugin.GetAutomationLock());
-        plugin.DrainEditorEdits();
-    }
+    BlockStart();
     EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.8);
 }
 
