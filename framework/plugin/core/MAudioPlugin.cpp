@@ -335,6 +335,9 @@ void MAudioPlugin::CreateMultiParameters(int count)
         made->index = i;
         made->SetValueParameterName();
     }
+    // Before the first block: a few edits per multiparameter between two
+    // blocks, and a slot each beyond them.
+    multiParameterEdits.Prepare(multiParameters.GetCount(), 64 + 16 * multiParameters.GetCount());
 }
 
 void MAudioPlugin::CreateLFOs(int count)
@@ -506,6 +509,9 @@ void MAudioPlugin::OnTimer()
     ServicePendingNotifications();
     ServicePendingUpdates();
     ServiceLFORequests();
+    // Edits queued just before the host stopped playing.
+    if (HasEditorEdits() && !IsRunningBlocks())
+        TakeEditorEditsHere();
     if ((pluginWindow != nullptr || systemWindow != nullptr) && GetShared().windowDisplayed)
         ProcessUpdate();
 }

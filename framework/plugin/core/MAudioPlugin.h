@@ -328,6 +328,20 @@ public:
     // randomising triggers (pressed, not set) and multiparameters that
     // control others (their targets keep their own values).
     void ApplyMultiParameters();
+    // Whether an editor's edit on this thread (a multiparameter's input, a
+    // parameter's edit ramp) goes through the edit queues: the host plays
+    // this plug-in's blocks and this thread holds neither of their locks (a
+    // load, an undo or the randomiser applies its own edits under them).
+    bool QueuesEditorEdits() const;
+    // Block, under the processing and automation locks: the queued edit
+    // ramps, then the multiparameter edits in order, up to one whose set is
+    // being edited.
+    void DrainEditorEdits() noexcept;
+    // Main thread: what the queues hold, applied here under the processing
+    // and automation locks (before an edit that does not go through them,
+    // and at the timer once the host has stopped playing).
+    void TakeEditorEditsHere();
+    bool HasEditorEdits() const { return !multiParameterEdits.IsEmpty() || !editRamps.IsEmpty(); }
     void StoreGUISettings();
     // The guarded entry for a whole state: locks (a load takes the
     // parameter-access synchronizer, processing and automation locks; a
@@ -773,6 +787,9 @@ public:
     bool countdownPhase = false;
     MEvent<MOnItemParams<double>> valueEvent;
     MList<MMultiParameter, 0> multiParameters;
+    // The editor's multiparameter edits for the blocks, sized with the
+    // multiparameters.
+    MValueEditQueue multiParameterEdits;
     MList<MLFO, 0> lfos;
     std::uint8_t lfosEnabled = 0;
     std::uint8_t lfoInputBusAdded = 0;

@@ -52,6 +52,9 @@ void MAudioPluginBase::PrepareAutomationBuffers()
         block.count = needed;
         eventBlocks.Add(block);
     }
+    // Only off the audio thread: the main thread is the queue's producer.
+    if (!MRealTimeScope::IsActive() && editRamps.GetValueCount() != automation.GetCount())
+        editRamps.Prepare(automation.GetCount(), 64 + 4 * automation.GetCount());
     if (midiEventQueue.GetCapacity() < MaxPendingMIDIEvents)
         midiEventQueue.AllocateSpecific(MaxPendingMIDIEvents + 1);
     midiEventQueue.Clear(false, false);
@@ -344,6 +347,21 @@ void MAudioPluginBase::ScheduleAutomationEvent(int offset, int index, double val
 }
 
 void MAudioPluginBase::ScheduleAutomationEventEdited(int index, double value)
+{
+    // The editor's edit of the host's plug-in while it plays: the block
+    // schedules the ramp at its start, without the automation lock here.
+    MAudioPlugin* const top = hostInterface != nullptr ? hostInterface->GetPlugin() : nullptr;
+    if (top != nullptr && static_cast<MAudioPluginBase*>(top) == this && !MRealTimeScope::IsActive())
+    {
+        if (editRamps.GetCapacity() > 0 && top->QueuesEditorEdits() && editRamps.Push(index, value))
+            return;
+        if (top->HasEditorEdits())
+            top->TakeEditorEditsHere();
+    }
+    ScheduleEditRamp(index, value);
+}
+
+void MAudioPluginBase::ScheduleEditRamp(int index, double value)
 {
     std::int64_t const idle = MPluginMilliseconds() - lastBlockTime.load(std::memory_order_relaxed);
     if ((idle < 0 ? -idle : idle) < 1025)

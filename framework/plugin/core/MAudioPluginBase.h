@@ -11,6 +11,7 @@
 #include "core/MPlugin.h"
 #include "core/MProgramChangeQueue.h"
 #include "core/MUndoListT.h"
+#include "core/MValueEditQueue.h"
 #include "events/MEvent.h"
 #include "midi/MMIDIProcessor.h"
 #include "text/MString.h"
@@ -318,6 +319,10 @@ public:
     // An edit from the editor or a MIDI-learned controller: glides over the
     // edit ramp while audio runs, applies at once otherwise.
     void ScheduleAutomationEventEdited(int index, double value);
+    // The edit's glide (audio ran within the last second) or its value at
+    // once, as ScheduleAutomationEventEdited gives them when it does not
+    // queue the edit.
+    void ScheduleEditRamp(int index, double value);
     void RemoveAutomationEventsForParameter(int index);
     void TouchAutomation(int index, MSystemEventParams& event);
     // Records an edit of the parameter at index whose value before the edit
@@ -440,6 +445,9 @@ protected:
 public:
     std::atomic<std::int32_t> automationOut{0};
     std::int32_t editRampLength = 0;
+    // The editor's edit ramps (parameter index, target value) for the
+    // blocks, sized with the automation buffers.
+    MValueEditQueue editRamps;
 
 protected:
     // Registry, second part.

@@ -304,6 +304,8 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
                 // Asked in line first: the usual block has no value waiting.
                 if (pendingHostValuesSet.load(std::memory_order_acquire))
                     ApplyPendingHostAutomation();
+                if (HasEditorEdits())
+                    DrainEditorEdits();
                 Full_Process_NoLock(in, out, n, hostTransport);
                 // Whatever the DSP produced leaves finite and within +-100000;
                 // the channels that are there go two to a call. One stereo

@@ -461,7 +461,7 @@ void MAudioPlugin::MMultiParameter::OnPerformProcess(MOnNotifyParams&)
 {
     if (mode == MMultiParameterMode::Trigger && randomizer)
         return;
-    Process(false, false);
+    ProcessEdit();
 }
 
 MAudioPlugin::MMultiParameter* MAudioPlugin::MMultiParameter::GetNeighbour(int offset) const

@@ -255,6 +255,14 @@ public:
     // ---- processing ------------------------------------------------------
     // Computes and applies the output; false when it did nothing.
     virtual bool Process(char notify, char immediate);
+    // An edit of the editor's (a drag, the wheel, a typed value, a bank
+    // switcher): its input goes through the owner's edit queue while the
+    // host plays blocks, and is processed at once otherwise.
+    void ProcessEdit();
+    // A queued input applied (the block's drain, or the main thread's);
+    // false, and left queued, when the set's lock is busy on the audio
+    // thread.
+    bool ApplyQueuedEdit(double input);
     virtual void ProcessBeforeAudioProcessing(int samples);
     virtual void ProcessMetersBeforeAudioProcessing(int samples);
     // Starts transitions the host value asks for; true when this block needs
@@ -407,6 +415,9 @@ private:
     // The part of Process under both locks (step 7).
     void Apply(double input);
     bool ApplyXY();
+    // The input Process applies, from the host value, the slew or the
+    // transition.
+    double ProcessInput(char immediate);
     // Step snapping of a ratio by the step count (ties to even).
     double Snap(double ratio) const;
     // The multiparameter before and after this one in the plug-in's list.

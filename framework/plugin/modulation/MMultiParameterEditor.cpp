@@ -208,7 +208,7 @@ void MAudioPlugin::MMultiParameter::OnMultiParameterBankSwitcherChanged(MOnNotif
         // One bank without cyclic mode spans nothing: its one item is the
         // value 0, where k / 0 would store NaN.
         SetLoadedValue(span > 0.0 ? k / span : 0.0);
-        Process(false, false);
+        ProcessEdit();
     }
     parameter.NotifyChanged(1, 0, 1);
 }

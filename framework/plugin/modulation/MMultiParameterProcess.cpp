@@ -104,32 +104,7 @@ bool MAudioPlugin::MMultiParameter::Process(char notify, char immediate)
     }
     else
     {
-        double n = 0.0;
-        switch (mode)
-        {
-        case MMultiParameterMode::Switch:
-            n = switchTime.GetProcessingValue() > ProcessTiny ? GetTransitionPosition()
-                                                              : parameter.GetParameterEdited();
-            break;
-        case MMultiParameterMode::Trigger:
-            n = GetTransitionPosition();
-            break;
-        default:
-        {
-            double const h = parameter.GetParameterProcessing();
-            double const s = GetSmoothedValue();
-            if (!immediate && std::fabs(s - h) >= ProcessTiny && speed.GetProcessingValue() > ProcessTiny)
-                n = s;
-            else
-            {
-                smoothed.store(h, std::memory_order_relaxed);
-                NoteStateWritten();
-                n = h;
-            }
-            break;
-        }
-        }
-        n = Snap(n);
+        double const n = Snap(ProcessInput(immediate));
 
         MProcessLocks locks(owner != nullptr ? &owner->GetAutomationLock() : nullptr, GetLock());
         if (!locks.IsHolding())
@@ -245,6 +220,69 @@ void MAudioPlugin::ApplyDueWrites(bool flush)
         waiting += multi.HasWaitingWrites() ? 1 : 0;
     }
     waitingWriteSets = waiting;
+}
+
+double MAudioPlugin::MMultiParameter::ProcessInput(char immediate)
+{
+    switch (mode)
+    {
+    case MMultiParameterMode::Switch:
+        return switchTime.GetProcessingValue() > ProcessTiny ? GetTransitionPosition() : parameter.GetParameterEdited();
+    case MMultiParameterMode::Trigger:
+        return GetTransitionPosition();
+    default:
+    {
+        double const h = parameter.GetParameterProcessing();
+        double const s = GetSmoothedValue();
+        if (!immediate && std::fabs(s - h) >= ProcessTiny && speed.GetProcessingValue() > ProcessTiny)
+            return s;
+        smoothed.store(h, std::memory_order_relaxed);
+        NoteStateWritten();
+        return h;
+    }
+    }
+}
+
+void MAudioPlugin::MMultiParameter::ProcessEdit()
+{
+    // A randomising trigger draws from the shared generator: its draws stay
+    // on the main thread, on the locked path.
+    bool const draws = mode == MMultiParameterMode::Trigger && randomizer;
+    if (owner == nullptr || draws || index >= owner->multiParameterEdits.GetValueCount() || !owner->QueuesEditorEdits())
+    {
+        if (owner != nullptr && !MRealTimeScope::IsActive() && owner->HasEditorEdits())
+            owner->TakeEditorEditsHere();
+        Process(false, false);
+        return;
+    }
+    ThreadGuard guard(this);
+    if (!guard.entered || mode == MMultiParameterMode::Meter || (!enabled.IsOn() && !funcDisabled))
+        return;
+    MMultiParameter* const previous = GetNeighbour(-1);
+    if (previous != nullptr && previous->IsXYLeader())
+    {
+        // The second axis of an XY pair: the first applies both, from the
+        // host values the block reads.
+        owner->multiParameterEdits.Push(previous->index, 0.0);
+        smoothed.store(parameter.GetParameterProcessing(), std::memory_order_relaxed);
+        NoteStateWritten();
+    }
+    else
+        owner->multiParameterEdits.Push(index, Snap(ProcessInput(false)));
+    parameter.QueueEditedChange();
+}
+
+bool MAudioPlugin::MMultiParameter::ApplyQueuedEdit(double input)
+{
+    if (mode == MMultiParameterMode::Meter || (!enabled.IsOn() && !funcDisabled))
+        return true;
+    // Blocking off the audio thread: the main thread's drain holds the
+    // blocks off with the processing lock meanwhile.
+    if (!GetLock().Enter(!MRealTimeScope::IsActive(), 1, false))
+        return false;
+    ApplyOrWait(input);
+    GetLock().Exit(1);
+    return true;
 }
 
 void MAudioPlugin::MMultiParameter::Apply(double input)
@@ -516,4 +554,45 @@ void MAudioPlugin::MMultiParameter::ProcessMetersBeforeAudioProcessing(int)
         parameter.QueueEditedChange();
         return;
     }
+}
+
+// ---------------------------------------------------------------------------
+// the editor's edit queue
+
+bool MAudioPlugin::QueuesEditorEdits() const
+{
+    // A grid's modules are played inside their parent's block: their edits
+    // keep the locked path.
+    auto* const self = const_cast<MAudioPlugin*>(this);
+    return parent == nullptr && !IsSubPlugin() && !MRealTimeScope::IsActive() && IsRunningBlocks() &&
+           !self->GetProcessingLock().IsOwnedByCurrentThread() && !self->GetAutomationLock().IsOwnedByCurrentThread();
+}
+
+void MAudioPlugin::DrainEditorEdits() noexcept
+{
+    // A ramp's event storage exists since the set-up (on the audio thread a
+    // parameter registered later takes its value at once).
+    editRamps.Drain(
+        [](void* context, int index, double value)
+        {
+            static_cast<MAudioPlugin*>(context)->ScheduleEditRamp(index, value);
+            return true;
+        },
+        this);
+    multiParameterEdits.Drain(
+        [](void* context, int index, double input)
+        {
+            auto& multis = static_cast<MAudioPlugin*>(context)->multiParameters;
+            return index >= multis.GetCount() || multis[index]->ApplyQueuedEdit(input);
+        },
+        this);
+}
+
+void MAudioPlugin::TakeEditorEditsHere()
+{
+    if (!HasEditorEdits())
+        return;
+    MLockerT<1> processing(GetProcessingLock());
+    MLockerT<1> automation(GetAutomationLock());
+    DrainEditorEdits();
 }

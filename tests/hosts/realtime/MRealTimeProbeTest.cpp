@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "DriftBuildPaths.h"
@@ -144,4 +145,55 @@ TEST(X11RealTimeProbe, TheVST3AudioThreadCountsNothingWhileTheEditorIsDragged)
 TEST(X11RealTimeProbe, TheVST2AudioThreadCountsNothingWhileTheEditorIsDragged)
 {
     ProbeWithTheEditorDragged(false);
+}
+
+namespace
+{
+// The knob of "Time" held and dragged up and down for ten seconds of audio
+// in real time while every processor spins: the main thread is preempted
+// now and then in the middle of its edits, and no block may go the busy way
+// because of them (the host's own state round trips, which hold the
+// processing lock by design, are counted apart).
+void ProbeWithTheEditorDraggedOnALoadedMachine(bool vst3)
+{
+    if (!MRealTimeProbeAvailable())
+        GTEST_SKIP() << "the sanitizer owns the allocator and the lock entry points";
+    std::string const why = MRealTimeProbeDisplayUnavailable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    MRealTimeScenario scenario;
+    scenario.seconds = 10.0;
+    scenario.speed = 1.0;
+    scenario.editor = true;
+    scenario.continuousDrag = true;
+    // The editor alone edits values meanwhile. No mode flips: a plug-in
+    // that finds a new process mode in a block sets itself up later, at its
+    // own timer, which the host cannot mark as its own.
+    scenario.hostValueCalls = false;
+    scenario.flipPeriod = 0.0;
+    scenario.loadThreads = static_cast<int>(std::thread::hardware_concurrency());
+    scenario.dragX = 48 + 112 / 2;
+    scenario.dragY = 104 + 112 / 5;
+    MRealTimeReport const report =
+        vst3 ? MProbeVST3Module(DRIFT_PRODUCT_BUNDLE, scenario) : MProbeVST2Module(DRIFT_PRODUCT_VST2_MODULE, scenario);
+    ASSERT_EQ(report.error, "");
+    std::vector<MRealTimeGroup> const groups = MGroupRealTimeEvents(report, Causes);
+    std::cout << (vst3 ? "VST3" : "VST2") << " with the editor dragged on a loaded machine, " << scenario.Describe()
+              << ", " << scenario.loadThreads << " spinning threads: " << MFormatRealTimeReport(report, groups) << "  "
+              << report.editorEdits << " edits from the editor\n";
+    EXPECT_EQ(report.busyBlocks, 0) << "see the report above";
+    EXPECT_EQ(report.counted, 0) << "see the report above";
+    EXPECT_EQ(MCountUnexpected(report, groups), 0) << "see the report above";
+    EXPECT_GT(report.editorEdits, 0) << "the drag reached the knob";
+}
+} // namespace
+
+TEST(X11RealTimeProbe, NoVST3BlockGoesTheBusyWayWhileTheEditorIsDraggedOnALoadedMachine)
+{
+    ProbeWithTheEditorDraggedOnALoadedMachine(true);
+}
+
+TEST(X11RealTimeProbe, NoVST2BlockGoesTheBusyWayWhileTheEditorIsDraggedOnALoadedMachine)
+{
+    ProbeWithTheEditorDraggedOnALoadedMachine(false);
 }

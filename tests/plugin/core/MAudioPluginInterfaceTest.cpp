@@ -571,8 +571,12 @@ TEST_F(InterfaceTest, EditsGlideWhileAudioRunsAndApplyAtOnceAfterASecond)
     adapter->Render(std::vector<std::vector<float>>(2, std::vector<float>(64, 0.0f)), 64);
     int const index = plugin.GetParameterIndex(plugin.level);
     plugin.ScheduleAutomationEventEdited(index, 0.5);
-    EXPECT_EQ(plugin.GetAutomationQueueCount(), 1) << "audio ran just now: a 20 ms glide";
+    // Audio ran just now: the next block starts a 20 ms glide.
+    EXPECT_TRUE(plugin.HasEditorEdits());
     EXPECT_EQ(plugin.level.processing, 0.0);
+    adapter->Render(std::vector<std::vector<float>>(2, std::vector<float>(16, 0.0f)), 16);
+    EXPECT_EQ(plugin.GetAutomationQueueCount(), 1) << "a 20 ms glide";
+    EXPECT_LT(plugin.level.processing, 0.5);
     timer.GetClock().Advance(1025);
     plugin.ScheduleAutomationEventEdited(index, 0.75);
     EXPECT_EQ(plugin.GetAutomationQueueCount(), 0);

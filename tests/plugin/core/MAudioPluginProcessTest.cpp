@@ -352,6 +352,79 @@ TEST_F(PipelineTest, LoadedValuesReadBackAtOnceAndGlideFromTheNextBlock)
     EXPECT_FALSE(plugin->IsRunningBlocks());
 }
 
+TEST_F(PipelineTest, AnEditorsEditWhileBlocksRunTakesNoLockAndGlidesFromTheNextBlock)
+{
+    // A drag on the editor while the host plays: another thread (a block
+    // that is running) holds the automation lock throughout the edit, which
+    // must not wait for it; the next block starts the 20 ms edit ramp.
+    int const n = 64;
+    std::vector<std::vector<float>> const ones(2, std::vector<float>(n, 1.0f));
+    adapter = std::make_unique<TestAdapter>();
+    auto* plugin = new VolumeProbe();
+    adapter->SetPlugin(*plugin, MStringT<60>("VST3"));
+    plugin->disableOnSilence = 0;
+    adapter->Prepare(48000.0, 2, 2, 512);
+    plugin->Set(1.0);
+    adapter->Render(ones, n);
+    ASSERT_TRUE(plugin->IsRunningBlocks());
+    double const from = plugin->Gain();
+    std::atomic<int> stage{0};
+    std::thread holder(
+        [&]
+        {
+            MLockerT<1> lock(plugin->GetAutomationLock());
+            stage.store(1);
+            auto const bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (stage.load() != 2 && std::chrono::steady_clock::now() < bound)
+                std::this_thread::yield();
+        });
+    while (stage.load() == 0)
+        std::this_thread::yield();
+    plugin->volume.SetParameterEdited(0.5);
+    plugin->volume.NotifyChanged(1, 0, 1);
+    bool const returnedWhileHeld = stage.load() == 1;
+    stage.store(2);
+    holder.join();
+    EXPECT_TRUE(returnedWhileHeld) << "the edit waited for the blocks' lock";
+    EXPECT_DOUBLE_EQ(plugin->volume.GetParameterEdited(), 0.5);
+    EXPECT_DOUBLE_EQ(plugin->Gain(), from);
+    std::vector<float> heard;
+    for (int b = 0; b < 20; ++b)
+    {
+        auto const out = adapter->Render(ones, n);
+        heard.insert(heard.end(), out[0].begin(), out[0].end());
+    }
+    double const to = plugin->Gain();
+    ASSERT_NE(from, to);
+    EXPECT_FLOAT_EQ(heard.front(), static_cast<float>(from));
+    // Half way through the ramp the control is half way (the gain is its
+    // square), within a sample's step.
+    EXPECT_NEAR(std::sqrt(heard[480]), 0.5 * (std::sqrt(from) + std::sqrt(to)), 1.0 / 960.0);
+    EXPECT_FLOAT_EQ(heard.back(), static_cast<float>(to));
+    EXPECT_FALSE(plugin->HasEditorEdits());
+}
+
+TEST_F(PipelineTest, AnEditorsEditQueuedAsTheHostStopsIsAppliedAtTheTimer)
+{
+    int const n = 64;
+    std::vector<std::vector<float>> const ones(2, std::vector<float>(n, 1.0f));
+    adapter = std::make_unique<TestAdapter>();
+    auto* plugin = new VolumeProbe();
+    adapter->SetPlugin(*plugin, MStringT<60>("VST3"));
+    plugin->disableOnSilence = 0;
+    adapter->Prepare(48000.0, 2, 2, 512);
+    plugin->Set(1.0);
+    adapter->Render(ones, n);
+    plugin->volume.SetParameterEdited(0.5);
+    plugin->volume.NotifyChanged(1, 0, 1);
+    ASSERT_TRUE(plugin->HasEditorEdits());
+    // The host played its last block long ago.
+    plugin->lastBlockTime.store(MPluginMilliseconds() - 5000);
+    plugin->OnTimer();
+    EXPECT_FALSE(plugin->HasEditorEdits());
+    EXPECT_DOUBLE_EQ(plugin->volume.GetParameterProcessing(), 0.5) << "stopped: applied at once";
+}
+
 TEST_F(PipelineTest, SixtyFifthPointOverwritesTheLast)
 {
     ProbePlugin& plugin = Bind();

@@ -126,6 +126,73 @@ void FillInput(float* left, float* right, int n, long position, double rate)
     }
 }
 
+// The blocks that went the busy way: the plug-in's busy copy plays the
+// plain input, sample for sample, where everything else plays the reverb or
+// the input delayed by the latency. The main thread marks its own state
+// round trips and mode flips (odd while one runs); a block that began or
+// ended during one is counted apart.
+class BusyBlocks
+{
+public:
+    // Main thread.
+    void OwnLockBegins() { phase.fetch_add(1); }
+    void OwnLockEnds() { phase.fetch_add(1); }
+    // Audio thread, before and after the block.
+    long Before() const { return phase.load(); }
+    void After(long before, float const* inLeft, float const* inRight, float const* outLeft, float const* outRight,
+               int n, MRealTimeReport& report) const
+    {
+        bool sounding = false;
+        for (int i = 0; i < n; ++i)
+        {
+            if (outLeft[i] != inLeft[i] || outRight[i] != inRight[i])
+                return;
+            sounding = sounding || inLeft[i] != 0.0f;
+        }
+        if (!sounding)
+            return;
+        long const after = phase.load();
+        if (after == before && before % 2 == 0)
+            ++report.busyBlocks;
+        else
+            ++report.busyBlocksDuringOwnLocks;
+    }
+
+private:
+    std::atomic<long> phase{0};
+};
+
+// Threads that spin until the run ends: a loaded machine.
+class Load
+{
+public:
+    explicit Load(int threads)
+    {
+        for (int i = 0; i < threads; ++i)
+            spinners.emplace_back(
+                [this]
+                {
+                    std::uint64_t x = 1;
+                    while (!stop.load(std::memory_order_relaxed))
+                        x = x * 6364136223846793005ULL + 1;
+                    sink.fetch_add(x, std::memory_order_relaxed);
+                });
+    }
+    ~Load()
+    {
+        stop.store(true);
+        for (std::thread& t : spinners)
+            t.join();
+    }
+    Load(Load const&) = delete;
+    Load& operator=(Load const&) = delete;
+
+private:
+    std::atomic<bool> stop{false};
+    std::atomic<std::uint64_t> sink{0};
+    std::vector<std::thread> spinners;
+};
+
 // The main thread's schedule, in samples of audio rendered.
 struct Schedule
 {
@@ -273,8 +340,21 @@ public:
     // The drag at this moment (seconds since the blocks began): a press at
     // the start of every half second, the pointer up and down meanwhile,
     // the release for the last fifth of it.
-    void Drag(double seconds, int x, int y, int& drags)
+    void Drag(double seconds, int x, int y, int& drags, bool continuous = false)
     {
+        if (continuous)
+        {
+            // Pressed once, then up by 60 pixels and back every half second.
+            if (!pressed)
+            {
+                Move(x, y);
+                Button(true);
+                ++drags;
+            }
+            double const t = std::fmod(seconds, 0.5) / 0.5;
+            Move(x, y - static_cast<int>(std::lround(60.0 * (t < 0.5 ? 2.0 * t : 2.0 - 2.0 * t))));
+            return;
+        }
         double const phase = std::fmod(seconds, 0.5) / 0.5;
         if (!pressed && phase < 0.8)
         {
@@ -540,6 +620,8 @@ MRealTimeReport MProbeVST3Module(std::string const& bundle, MRealTimeScenario co
         report.editorEdits = handler.edits.load();
     };
 
+    BusyBlocks busy;
+    Load const load(s.loadThreads);
     MRealTimeRecorder::Start();
     AudioGate gate;
     std::atomic<long> position{0};
@@ -573,11 +655,14 @@ MRealTimeReport MProbeVST3Module(std::string const& bundle, MRealTimeScenario co
                          offline = data.processMode == kOffline;
                          outEvents.events.clear();
                          long counted = 0;
+                         long const phase = busy.Before();
                          {
                              Watch watch;
                              processor->process(data);
                              counted = watch.Total();
                          }
+                         busy.After(phase, buffers.Input(0, 0), buffers.Input(0, 1), buffers.Output(0, 0),
+                                    buffers.Output(0, 1), n, report);
                          for (int c = 0; c < 2; ++c)
                              for (int i = 0; i < n; ++i)
                                  finite = finite && std::isfinite(buffers.Output(0, c)[i]);
@@ -594,6 +679,7 @@ MRealTimeReport MProbeVST3Module(std::string const& bundle, MRealTimeScenario co
         long const at = position.load();
         if (schedule.StateDue(at))
         {
+            busy.OwnLockBegins();
             MemoryStream saved;
             if (component->getState(&saved) == kResultOk)
             {
@@ -601,9 +687,11 @@ MRealTimeReport MProbeVST3Module(std::string const& bundle, MRealTimeScenario co
                 component->setState(&saved);
                 ++report.stateRoundTrips;
             }
+            busy.OwnLockEnds();
         }
         if (schedule.FlipDue(at))
         {
+            busy.OwnLockBegins();
             if (gate.Stop())
                 ++report.stops;
             processor->setProcessing(false);
@@ -615,8 +703,9 @@ MRealTimeReport MProbeVST3Module(std::string const& bundle, MRealTimeScenario co
             mode.store(setup.processMode);
             ++report.flips;
             gate.Resume();
+            busy.OwnLockEnds();
         }
-        for (int k = 0; k < 8 && !ids.empty(); ++k, ++next)
+        for (int k = 0; k < 8 && s.hostValueCalls && !ids.empty(); ++k, ++next)
         {
             ParamID const id = ids[next % ids.size()];
             double const v = Automated(static_cast<int>(next % 97), next * 0.001);
@@ -630,7 +719,8 @@ MRealTimeReport MProbeVST3Module(std::string const& bundle, MRealTimeScenario co
         if (screen != nullptr)
         {
             // The host's run loop serves the editor; the user drags.
-            screen->Drag(std::chrono::duration<double>(Clock::now() - began).count(), s.dragX, s.dragY, report.drags);
+            screen->Drag(std::chrono::duration<double>(Clock::now() - began).count(), s.dragX, s.dragY, report.drags,
+                         s.continuousDrag);
             frame.RunOnce();
         }
         else
@@ -717,6 +807,8 @@ MRealTimeReport MProbeVST2Module(std::string const& path, MRealTimeScenario cons
             report.error = "the editor did not open in the host's window";
     }
 
+    BusyBlocks busy;
+    Load const load(s.loadThreads);
     MRealTimeRecorder::Start();
     AudioGate gate;
     std::atomic<long> position{0};
@@ -735,6 +827,7 @@ MRealTimeReport MProbeVST2Module(std::string const& path, MRealTimeScenario cons
                          offline = host.processLevel.load() == ProcessLevel::Offline;
                          double const t = at / s.sampleRate;
                          long counted = 0;
+                         long const phase = busy.Before();
                          {
                              // The host's automation arrives on the audio
                              // thread before the block.
@@ -744,6 +837,7 @@ MRealTimeReport MProbeVST2Module(std::string const& path, MRealTimeScenario cons
                              host.ProcessReplacing(inPointers.data(), outPointers.data(), n);
                              counted = watch.Total();
                          }
+                         busy.After(phase, inPointers[0], inPointers[1], outPointers[0], outPointers[1], n, report);
                          for (int c = 0; c < 2 && c < outputs; ++c)
                              for (int i = 0; i < n; ++i)
                                  finite = finite && std::isfinite(outPointers[c][i]);
@@ -760,6 +854,7 @@ MRealTimeReport MProbeVST2Module(std::string const& path, MRealTimeScenario cons
         long const at = position.load();
         if (schedule.StateDue(at))
         {
+            busy.OwnLockBegins();
             void* chunk = nullptr;
             auto const size = host.Dispatch(Eff::GetChunk, 0, 0, &chunk);
             if (size > 0 && chunk != nullptr)
@@ -768,9 +863,11 @@ MRealTimeReport MProbeVST2Module(std::string const& path, MRealTimeScenario cons
                 host.Dispatch(Eff::SetChunk, 0, size, copy.data());
                 ++report.stateRoundTrips;
             }
+            busy.OwnLockEnds();
         }
         if (schedule.FlipDue(at))
         {
+            busy.OwnLockBegins();
             std::int32_t const level =
                 host.processLevel.load() == ProcessLevel::Offline ? ProcessLevel::Realtime : ProcessLevel::Offline;
             if (report.flips % 2 == 0)
@@ -790,6 +887,7 @@ MRealTimeReport MProbeVST2Module(std::string const& path, MRealTimeScenario cons
                 gate.Resume();
             }
             ++report.flips;
+            busy.OwnLockEnds();
         }
         // The editor's idle calls, as a host sends them with its window open.
         if (Clock::now() - lastIdle > std::chrono::milliseconds(5))
@@ -797,7 +895,7 @@ MRealTimeReport MProbeVST2Module(std::string const& path, MRealTimeScenario cons
             host.Dispatch(Eff::EditIdle);
             lastIdle = Clock::now();
         }
-        for (int k = 0; k < 8 && parameters > 0; ++k, ++next)
+        for (int k = 0; k < 8 && s.hostValueCalls && parameters > 0; ++k, ++next)
         {
             int const index = next % parameters;
             host.SetParameter(index, static_cast<float>(Automated(next % 97, next * 0.001)));
@@ -807,7 +905,8 @@ MRealTimeReport MProbeVST2Module(std::string const& path, MRealTimeScenario cons
             report.mainThreadCalls += 3;
         }
         if (screen != nullptr)
-            screen->Drag(std::chrono::duration<double>(Clock::now() - began).count(), s.dragX, s.dragY, report.drags);
+            screen->Drag(std::chrono::duration<double>(Clock::now() - began).count(), s.dragX, s.dragY, report.drags,
+                         s.continuousDrag);
         std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     audio.join();
@@ -886,7 +985,8 @@ std::string MFormatRealTimeReport(MRealTimeReport const& report, std::vector<MRe
         text << " (" << report.overflow << " beyond the recorder)";
     text << "; " << report.stateRoundTrips << " state round trips, " << report.flips << " mode flips, "
          << report.mainThreadCalls << " main-thread value calls; block median " << report.MedianMicroseconds()
-         << " us, worst " << report.WorstMicroseconds() << " us\n";
+         << " us, worst " << report.WorstMicroseconds() << " us; " << report.busyBlocks << " busy blocks ("
+         << report.busyBlocksDuringOwnLocks << " more during the host's own state round trips and mode flips)\n";
     long expected = 0;
     for (MRealTimeGroup const& g : groups)
         expected += g.expected ? g.count : 0;

@@ -37,6 +37,15 @@ struct MRealTimeScenario
     // button released, once a second for the whole run.
     bool editor = false;
     int dragX = 0, dragY = 0;
+    // Whether the button stays pressed for the whole run, the pointer moving
+    // up and down throughout, instead of a press every half second.
+    bool continuousDrag = false;
+    // Threads that spin on the processor meanwhile (0: none), so that the
+    // host's main thread is preempted now and then as on a loaded machine.
+    int loadThreads = 0;
+    // Whether the host's main thread sets, reads and formats values in a
+    // loop meanwhile.
+    bool hostValueCalls = true;
     // A label for reports ("block 128").
     std::string Describe() const;
 };
@@ -66,6 +75,12 @@ struct MRealTimeReport
     // VST 2 audioMasterAutomate) and the drags made.
     long editorEdits = 0;
     int drags = 0;
+    // Blocks that played the busy way (their output the plain input, sample
+    // for sample), away from the main thread's own state round trips and
+    // mode flips, which hold the processing lock by design; and those during
+    // them.
+    long busyBlocks = 0;
+    long busyBlocksDuringOwnLocks = 0;
     std::vector<MRealTimeEvent> events;
     // The duration of every watched block, in microseconds.
     std::vector<double> blockMicroseconds;

@@ -1,0 +1,268 @@
+// The editor's multiparameter edits beside the blocks: the queue on its own
+// (order, a full queue, a refused edit), and the plug-in's use of it (an
+// edit never takes the blocks' automation lock while the host plays; with
+// the host stopped it applies at once, after whatever was still queued).
+#include "MultiParameterTestSupport.h"
+#include "core/MAudioPluginBase.h"
+#include "events/MRealTimeScope.h"
+#include "core/MValueEditQueue.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+// This file's helpers, apart from its neighbours' in a unity build.
+namespace MValueEditQueueTestFile
+{
+
+namespace
+{
+
+using namespace MultiParameterTest;
+using Taken = std::vector<std::pair<int, double>>;
+
+// What a drain hands over, refusing from the refuseAt-th edit on.
+struct Log
+{
+    Taken taken;
+    int refuseAt = -1;
+    static bool Take(void* context, int index, double input)
+    {
+        Log& log = *static_cast<Log*>(context);
+        if (log.refuseAt >= 0 && static_cast<int>(log.taken.size()) >= log.refuseAt)
+            return false;
+        log.taken.emplace_back(index, input);
+        return true;
+    }
+};
+
+struct QueueCase
+{
+    char const* name;
+    int capacity;
+    Taken pushed;
+    Taken expected;
+};
+
+TEST(MultiParameterEditQueue, EditsArriveInOrderAndAFullQueueKeepsTheNewestOfEachValueAfterIt)
+{
+    QueueCase const cases[] = {
+        {"room for all", 8, {{0, 0.1}, {1, 0.2}, {0, 0.3}}, {{0, 0.1}, {1, 0.2}, {0, 0.3}}},
+        // Full after two: every later edit goes to its value's slot, the
+        // newest of each, taken after the queue in index order.
+        {"full",
+         2,
+         {{2, 0.1}, {0, 0.2}, {2, 0.3}, {1, 0.4}, {2, 0.5}, {1, 0.6}},
+         {{2, 0.1}, {0, 0.2}, {1, 0.6}, {2, 0.5}}},
+        // The value already queued is not overtaken by its slot.
+        {"one slot", 1, {{0, 0.1}, {0, 0.2}, {0, 0.3}}, {{0, 0.1}, {0, 0.3}}},
+        {"out of range", 4, {{-1, 0.1}, {3, 0.2}, {1, 0.3}}, {{1, 0.3}}},
+    };
+    for (QueueCase const& c : cases)
+    {
+        MValueEditQueue edits;
+        edits.Prepare(3, c.capacity);
+        for (auto const& [index, input] : c.pushed)
+            EXPECT_EQ(edits.Push(index, input), index >= 0 && index < 3) << c.name;
+        EXPECT_FALSE(edits.IsEmpty()) << c.name;
+        Log log;
+        EXPECT_EQ(edits.Drain(&Log::Take, &log), static_cast<int>(c.expected.size())) << c.name;
+        EXPECT_EQ(log.taken, c.expected) << c.name;
+        EXPECT_TRUE(edits.IsEmpty()) << c.name;
+    }
+}
+
+TEST(MultiParameterEditQueue, ARefusedEditStaysFirstAndNothingOvertakesIt)
+{
+    for (int capacity : {8, 2})
+    {
+        MValueEditQueue edits;
+        edits.Prepare(2, capacity);
+        edits.Push(0, 0.1);
+        edits.Push(1, 0.2);
+        edits.Push(0, 0.3);
+        Log log;
+        log.refuseAt = 1;
+        EXPECT_EQ(edits.Drain(&Log::Take, &log), 1) << capacity;
+        EXPECT_FALSE(edits.IsEmpty()) << capacity;
+        // A later edit of the refused value lands behind it.
+        edits.Push(1, 0.4);
+        log.refuseAt = -1;
+        edits.Drain(&Log::Take, &log);
+        Taken const expected = capacity == 8 ? Taken{{0, 0.1}, {1, 0.2}, {0, 0.3}, {1, 0.4}}
+                                             : Taken{{0, 0.1}, {1, 0.2}, {0, 0.3}, {1, 0.4}};
+        EXPECT_EQ(log.taken, expected) << capacity;
+        EXPECT_TRUE(edits.IsEmpty()) << capacity;
+    }
+}
+
+TEST(MultiParameterEditQueue, AProducerAndAConsumerOnTwoThreadsLoseNoValuesNewestAndKeepEachValuesOrder)
+{
+    constexpr int Values = 4;
+    constexpr int Edits = 20000;
+    MValueEditQueue edits;
+    edits.Prepare(Values, 16);
+    std::atomic<bool> done{false};
+    struct Seen
+    {
+        double last[Values] = {-1.0, -1.0, -1.0, -1.0};
+        bool ordered = true;
+        static bool Take(void* context, int index, double input)
+        {
+            Seen& seen = *static_cast<Seen*>(context);
+            // A slot's edit may come twice (its newest again), never an
+            // older one after a newer.
+            seen.ordered = seen.ordered && input >= seen.last[index];
+            seen.last[index] = input;
+            return true;
+        }
+    } seen;
+    std::thread consumer(
+        [&]
+        {
+            while (!done.load(std::memory_order_acquire))
+                edits.Drain(&Seen::Take, &seen);
+            edits.Drain(&Seen::Take, &seen);
+        });
+    for (int i = 0; i < Edits; ++i)
+        edits.Push(i % Values, static_cast<double>(i));
+    done.store(true, std::memory_order_release);
+    consumer.join();
+    EXPECT_TRUE(seen.ordered) << "an edit overtook an earlier one of its value";
+    for (int v = 0; v < Values; ++v)
+        EXPECT_EQ(seen.last[v], static_cast<double>(Edits - Values + v)) << "the newest edit of value " << v;
+}
+
+class MultiParameterEditQueueInPlugin : public MultiParameterFixture
+{
+protected:
+    // As if the host had just played a block, or long ago.
+    void Playing(bool playing)
+    {
+        plugin.blockSinceSetup.store(playing);
+        plugin.lastBlockTime.store(MPluginMilliseconds());
+    }
+    // An editor's edit: the host value set as a control sets it.
+    void Edit(MP& m, double ratio) { Host(m, ratio); }
+    // The block's start, with its locks.
+    void BlockStart()
+    {
+        MRealTimeScope realTime;
+        MLockerT<1> processing(plugin.GetProcessingLock());
+        MLockerT<1> automation(plugin.GetAutomationLock());
+        plugin.DrainEditorEdits();
+    }
+    // Whether work returned while another thread held the lock throughout
+    // (it lets go once work returned, or after a generous bound).
+    static bool ReturnsWhileHeldElsewhere(MSynchronizer& lock, std::function<void()> const& work)
+    {
+        std::atomic<int> stage{0};
+        std::thread holder(
+            [&]
+            {
+                MLockerT<1> held(lock);
+                stage.store(1);
+                auto const bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+                while (stage.load() != 2 && std::chrono::steady_clock::now() < bound)
+                    std::this_thread::yield();
+            });
+        while (stage.load() == 0)
+            std::this_thread::yield();
+        work();
+        bool const returned = stage.load() == 1;
+        stage.store(2);
+        holder.join();
+        return returned;
+    }
+};
+
+TEST_F(MultiParameterEditQueueInPlugin, WhileTheHostPlaysAnEditTakesNoLockAndTheNextBlockAppliesIt)
+{
+    MP& m = plugin.M(0);
+    Link(m, "Mix");
+    Edit(m, 0.1);
+    ASSERT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.1) << "stopped: applied at once";
+    Playing(true);
+    // Another thread (a block that is running) holds the automation lock
+    // throughout the edit, which must not wait for it.
+    EXPECT_TRUE(ReturnsWhileHeldElsewhere(plugin.GetAutomationLock(),
+                                          [&]
+                                          {
+                                              Edit(m, 0.6);
+                                              Edit(m, 0.7);
+                                          }))
+        << "the edit waited for the blocks' lock";
+    EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.1) << "not before the block";
+    EXPECT_FALSE(plugin.multiParameterEdits.IsEmpty());
+    BlockStart();
+    EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.7);
+    EXPECT_DOUBLE_EQ(plugin.mix.GetParameterProcessing(), 0.7);
+    EXPECT_TRUE(plugin.multiParameterEdits.IsEmpty());
+}
+
+TEST_F(MultiParameterEditQueueInPlugin, ABlockLeavesAnEditWhoseSetIsBeingEditedForTheNextBlock)
+{
+    MP& m = plugin.M(0);
+    Link(m, "Mix");
+    Edit(m, 0.1);
+    Playing(true);
+    Edit(m, 0.8);
+    // The editor holds the set's lock (a link edit) throughout the block.
+    EXPECT_TRUE(ReturnsWhileHeldElsewhere(m.GetLock(), [&] { BlockStart(); })) << "the block waited for the set's lock";
+    EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.1);
+    BlockStart();
+    EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.8);
+}
+
+TEST_F(MultiParameterEditQueueInPlugin, OnceTheHostStopsTheQueuedEditsApplyHereInOrder)
+{
+    MP& a = plugin.M(0);
+    MP& b = plugin.M(1);
+    Link(a, "Mix");
+    Link(b, "Size");
+    Edit(a, 0.1);
+    Edit(b, 0.1);
+    Playing(true);
+    Edit(a, 0.3);
+    Edit(b, 0.4);
+    ASSERT_FALSE(plugin.multiParameterEdits.IsEmpty());
+    // The host stopped before a block took them: the timer applies them.
+    Playing(false);
+    plugin.OnTimer();
+    EXPECT_TRUE(plugin.multiParameterEdits.IsEmpty());
+    EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.3);
+    EXPECT_DOUBLE_EQ(plugin.size.GetParameterEdited(), 0.4);
+    // And an edit made with the host stopped comes after what was queued.
+    Playing(true);
+    Edit(a, 0.5);
+    Playing(false);
+    Edit(a, 0.9);
+    EXPECT_TRUE(plugin.multiParameterEdits.IsEmpty());
+    EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.9);
+}
+
+TEST_F(MultiParameterEditQueueInPlugin, AnEditUnderTheBlocksLocksKeepsTheLockedPath)
+{
+    // A load or an undo holds the locks while it sets values: they apply
+    // at once, as before.
+    MP& m = plugin.M(0);
+    Link(m, "Mix");
+    Edit(m, 0.1);
+    Playing(true);
+    {
+        MLockerT<1> processing(plugin.GetProcessingLock());
+        MLockerT<1> automation(plugin.GetAutomationLock());
+        Edit(m, 0.6);
+    }
+    EXPECT_TRUE(plugin.multiParameterEdits.IsEmpty());
+    EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.6);
+}
+
+} // namespace
+
+} // namespace MValueEditQueueTestFile
