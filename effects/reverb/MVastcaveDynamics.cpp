@@ -198,6 +198,7 @@ void MVastcaveDynamicsData::Setup(MVastcavePlugin& plugin, double rate, int chan
     engine.synchronizer = &plugin.GetAutomationLock();
 
     meterLock = &plugin.GetGUISynchronizer();
+    fullPath = plugin.IsFullPathForced();
     meters.lock = &plugin.GetGUISynchronizer();
     meters.Initialize(channels, rate);
     meters.Reset();
@@ -443,13 +444,14 @@ void MVastcaveDynamicsData::Process(MVastcavePlugin& plugin, float** key, float*
 
 void MVastcaveDynamicsData::FeedMeters(float** input, float** side, float** output, int count, int channels)
 {
-    if (meterLock == nullptr)
+    // No view is added to a panel in this product: with none shown the
+    // block neither tries the lock nor counts a feed (an inactive view
+    // takes nothing, and its readings start at rest whenever one is shown).
+    if (meterLock == nullptr || !(fullPath || metersShown.load(std::memory_order_acquire)))
         return;
     MTryLocker meter(*meterLock);
     if (!meter.IsHolding())
         return;
-    // No view is added to the panel in this product: an inactive view takes
-    // nothing, and a free lock is all a feed finds to do.
     meterFeeds.fetch_add(1, std::memory_order_relaxed);
     int const metered = std::min(channels, meters.GetChannelCount());
     if (input != nullptr)

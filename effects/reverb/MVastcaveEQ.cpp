@@ -86,7 +86,9 @@ void MVastcaveEQData::Setup(MVastcavePlugin& plugin, int channels, double rate, 
     processor.Setup(channels, rate);
     processor.ReserveBlockSize(std::max(maxBlock, 1));
     analyzer.synchronizer = &plugin.GetAutomationLock();
-    analyzer.Initialize(rate, 1);
+    // Its buffers wait for the editor's display (or another reader) unless
+    // it has them already.
+    analyzer.InitializeForReaders(rate, 1, plugin.IsFullPathForced());
 }
 
 void MVastcaveEQData::Process(MVastcavePlugin& plugin, int slot, float** channels, float** side, int count)

@@ -183,6 +183,9 @@ public:
     std::atomic<int> buildCount{0};
     std::atomic<int> recordsTaken{0};
     std::atomic<int> meterFeeds{0};
+    // Set by whoever adds the three waveform views to a panel (after adding
+    // them, under the meter lock): until then the blocks feed nothing.
+    std::atomic<bool> metersShown{false};
 
 private:
     void OnBuildRequest(MOnNotifyParams& params);
@@ -195,6 +198,8 @@ private:
 
     MVastcavePlugin* owner = nullptr;
     MSynchronizer* meterLock = nullptr;
+    // The instance runs every step in full (IsFullPathForced).
+    bool fullPath = false;
     double sampleRate = 0.0;
     // The engine took a record: it has a curve to run.
     bool engineReady = false;

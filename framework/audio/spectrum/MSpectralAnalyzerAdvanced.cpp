@@ -208,6 +208,30 @@ void MSpectralAnalyzerAdvancedT<float, 1024>::Initialize(double rate, char reset
     // path takes, is not held here.
     Base::Initialize(rate, fftSize, 20000, timeResolution);
     InitializeSubSystems(reset);
+    preparationPending = false;
+    pendingReset = 0;
+    prepared.store(true, std::memory_order_release);
+}
+
+void MSpectralAnalyzerAdvancedT<float, 1024>::InitializeForReaders(double rate, char reset, bool always)
+{
+    if (always || prepared.load(std::memory_order_relaxed) || GetDisplayCount() > 0 ||
+        enableWhenHidden.load(std::memory_order_relaxed) != 0)
+    {
+        Initialize(rate, reset);
+        return;
+    }
+    if (!(rate >= 1.0))
+        return;
+    sampleRate = rate;
+    preparationPending = true;
+    pendingReset = char(pendingReset | reset);
+}
+
+void MSpectralAnalyzerAdvancedT<float, 1024>::PrepareForReader()
+{
+    if (preparationPending)
+        Initialize(sampleRate, pendingReset);
 }
 
 void MSpectralAnalyzerAdvancedT<float, 1024>::InitializeSubSystems(char rebuildStates)
@@ -306,6 +330,8 @@ bool MSpectralAnalyzerAdvancedT<float, 1024>::AttachDisplay(MControl& display)
     int const n = displayCount.load(std::memory_order_relaxed);
     if (n >= DisplayCapacity)
         return false;
+    // The buffers before the gate can open.
+    PrepareForReader();
     displays[n] = &display;
     displayCount.store(n + 1, std::memory_order_relaxed);
     return true;
@@ -349,6 +375,8 @@ int MSpectralAnalyzerAdvancedT<float, 1024>::GetRealSource() const noexcept
 
 bool MSpectralAnalyzerAdvancedT<float, 1024>::GateOpen() const noexcept
 {
+    if (!prepared.load(std::memory_order_acquire))
+        return false;
     bool const hidden = enableWhenHidden.load(std::memory_order_relaxed) != 0;
     if (!spectrumActive.load(std::memory_order_relaxed) && !sonogramActive.load(std::memory_order_relaxed) && !hidden)
         return false;
@@ -478,6 +506,8 @@ void MSpectralAnalyzerAdvancedT<float, 1024>::FeedSilence(State& state, int coun
 
 void MSpectralAnalyzerAdvancedT<float, 1024>::ProcessSilence(int count) noexcept
 {
+    if (!prepared.load(std::memory_order_acquire))
+        return;
     if (!spectrumActive.load(std::memory_order_relaxed) && !sonogramActive.load(std::memory_order_relaxed))
         return;
     if (enableWhenHidden.load(std::memory_order_relaxed) == 0 &&

@@ -104,6 +104,18 @@ public:
     // Set-up (main thread): below 1 Hz (or NaN) nothing; otherwise sizes the
     // engine by the settings and applies them (InitializeSubSystems).
     void Initialize(double rate, char reset);
+    // Set-up for an owner whose analyzer nobody may read (no editor): as
+    // Initialize when something reads it already (a display attached,
+    // running hidden, buffers made before) or always is set; otherwise only
+    // the rate is kept, and the buffers are made by the first
+    // PrepareForReader. Until then the intake takes nothing. Main thread.
+    void InitializeForReaders(double rate, char reset, bool always);
+    // Makes the buffers a set-up left for later (nothing otherwise): what a
+    // reader calls before it first reads, and AttachDisplay does. Main
+    // thread; blocks may run meanwhile.
+    void PrepareForReader();
+    // The buffers are made (a set-up or a reader made them).
+    bool IsPrepared() const noexcept { return prepared.load(std::memory_order_acquire); }
     // Applies the settings to the states and the pre-filter; with rebuild
     // set the states take new state settings. Main thread.
     void InitializeSubSystems(char rebuildStates);
@@ -227,6 +239,11 @@ private:
     void ResetPrefilter();
 
     double sampleRate = 0.0;
+    // Set after the first Initialize, read by the intake's gate; a set-up
+    // that left the buffers for later, and its reset flag.
+    std::atomic<bool> prepared{false};
+    bool preparationPending = false;
+    char pendingReset = 0;
     MControl* displays[DisplayCapacity] = {};
     std::atomic<int> displayCount{0};
     // Tried by the intake: two feeders never run at once.

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdlib>
 #include <new>
 
 #include "MPluginHooks.h"
@@ -128,6 +129,12 @@ void MAudioPlugin::operator delete(void* p, std::size_t size, std::align_val_t a
 
 // ---------------------------------------------------------------------------
 // construction and destruction
+
+bool MAudioPlugin::ReadFullPathSwitch() noexcept
+{
+    char const* const value = std::getenv("DRIFT_FULL_PATH");
+    return value != nullptr && value[0] == '1' && value[1] == 0;
+}
 
 MAudioPlugin::MAudioPlugin(MPluginCreateParams& params)
     : MAudioPluginBase(params), limiterCoefficients{1.0, 0.0, std::exp(-100.0 / 44100.0), std::exp(-10.0 / 44100.0)},

@@ -208,6 +208,14 @@ public:
     // Whether this plug-in has an editor a host may open: hosts are told of
     // one only then. False here.
     virtual bool HasEditorSupport() const { return false; }
+    // Tests only: true when the environment variable DRIFT_FULL_PATH was 1
+    // when this instance was created. Every step that a block or an
+    // instance skips while its effect is nil (the comparison of the
+    // plug-in's own changes, meter feeds nobody shows, buffers only a
+    // display reads) then runs as if it had an effect, so that renders can
+    // be compared against the skipping path.
+    bool IsFullPathForced() const noexcept { return fullPathForced; }
+    static bool ReadFullPathSwitch() noexcept;
     virtual MControl* CreatePluginWindowObject(MControl& parent, MStringT<60> const& caption);
     virtual void InitializeEditorAndDetectMinimalSize();
     virtual void DestroyEditorContents();
@@ -904,6 +912,7 @@ public:
 
 private:
     std::int64_t sampleClock = 0;
+    bool const fullPathForced = ReadFullPathSwitch();
 
     // Sets up a new editor window under the editor lock: its window flags,
     // the focus, the style of a top-level plug-in's window, the focus chain

@@ -682,7 +682,10 @@ void MAudioPluginInterface::NoteHostValue(int index, double ratio) noexcept
     int const count = hostShownCount.load(std::memory_order_acquire);
     std::atomic<double>* const shown = hostShown.load(std::memory_order_acquire);
     if (index >= 0 && index < count && shown != nullptr && !std::isnan(ratio))
+    {
         shown[index].store(ratio, std::memory_order_release);
+        MParameter::MarkEditedChange();
+    }
 }
 
 void MAudioPluginInterface::SizeHostShownValues(int count)
@@ -704,10 +707,18 @@ void MAudioPluginInterface::SizeHostShownValues(int count)
     hostShown.store(grown.get(), std::memory_order_release);
     hostShownCount.store(count, std::memory_order_release);
     hostShownArrays.push_back(std::move(grown));
+    MParameter::MarkEditedChange();
 }
 
 int MAudioPluginInterface::CollectOwnChanges(int* indices, double* values, int capacity) noexcept
 {
+    // Read before any value: a change written after this moves the count
+    // again, and the next block compares.
+    std::uint32_t const generation = MParameter::GetEditedGeneration();
+    if (ownChangeCompared && generation == ownChangeGeneration && ++ownChangeIdleBlocks < OwnChangeBackstop &&
+        !(plugin != nullptr && plugin->IsFullPathForced()))
+        return 0;
+    ownChangeIdleBlocks = 0;
     if (plugin == nullptr || capacity <= 0 || plugin->HasPendingHostValues() ||
         plugin->automationOut.load(std::memory_order_acquire) > 0)
         return 0;
@@ -722,8 +733,15 @@ int MAudioPluginInterface::CollectOwnChanges(int* indices, double* values, int c
         if (!access.IsHolding())
             return 0;
         int const published = std::min({count, plugin->GetAutomationCount(), plugin->GetParameterCount()});
-        for (int i = 0; i < published && found < capacity; ++i)
+        bool whole = true;
+        for (int i = 0; i < published; ++i)
         {
+            if (found == capacity)
+            {
+                // More than fit this block: compare again in the next.
+                whole = false;
+                break;
+            }
             MParameter* const parameter = plugin->GetAutomaton(i).parameter;
             double const known = shown[i].load(std::memory_order_acquire);
             if (parameter == nullptr || std::isnan(known))
@@ -740,6 +758,8 @@ int MAudioPluginInterface::CollectOwnChanges(int* indices, double* values, int c
             values[found] = edited;
             ++found;
         }
+        ownChangeGeneration = generation;
+        ownChangeCompared = whole;
     }
     catch (...)
     {

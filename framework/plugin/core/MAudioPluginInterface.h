@@ -269,4 +269,13 @@ private:
     // the host has just loaded a state, whose values may reach the blocks
     // a little later.
     std::atomic<std::int32_t> quietTicks{0};
+    // CollectOwnChanges compares values only after an edited value or a
+    // shown one may have changed: the edit count it last finished a whole
+    // comparison at (valid once one finished), and the blocks since it last
+    // compared, for a comparison at least every OwnChangeBackstop blocks
+    // whatever the count says. Audio thread.
+    static constexpr std::uint32_t OwnChangeBackstop = 128;
+    std::uint32_t ownChangeGeneration = 0;
+    std::uint32_t ownChangeIdleBlocks = 0;
+    bool ownChangeCompared = false;
 };

@@ -144,6 +144,8 @@ void MParameter::NotifyChanged(char toHost, char immediate, char notify)
     }
     if (notify)
         QueueChange();
+    else
+        MarkEditedChange();
 }
 
 void MParameter::OnParameterChangeHandler(MOnNotifyParams&)

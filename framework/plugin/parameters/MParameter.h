@@ -205,7 +205,15 @@ public:
     static void QueueChanges(MParameter& first, MParameter& second)
     {
         MDeferredNotification::QueueOnceBoth(first.changeNotification, second.changeNotification);
+        MarkEditedChange();
     }
+
+    // A count that moves whenever an edited value may have changed (any
+    // parameter of any instance: its setters, NotifyChanged and the queued
+    // change all move it), after the value was written. A reader that saw
+    // the same count before may skip comparing values. Any thread, lock-free.
+    static void MarkEditedChange() noexcept { editedGeneration.fetch_add(1, std::memory_order_release); }
+    static std::uint32_t GetEditedGeneration() noexcept { return editedGeneration.load(std::memory_order_acquire); }
 
     // A second name of the parameter (empty: none).
     MStringT<4> alternativeName;
@@ -215,7 +223,11 @@ public:
 
 protected:
     // Queues OnChange once on the global event processor. Any thread.
-    void QueueChange() { changeNotification.QueueOnce(); }
+    void QueueChange()
+    {
+        changeNotification.QueueOnce();
+        MarkEditedChange();
+    }
     // A record of this parameter's events.
     MOnNotifyParams Record() const;
 
@@ -229,6 +241,7 @@ protected:
 private:
     // After OnChange, so that it goes first.
     MDeferredNotification changeNotification;
+    static inline std::atomic<std::uint32_t> editedGeneration{0};
 };
 
 // The base of every concrete parameter kind: a parameter that an editor

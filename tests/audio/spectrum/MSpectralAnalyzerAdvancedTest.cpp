@@ -253,6 +253,72 @@ TEST(SpectralAnalyzerAdvanced, GatesOfTheBlockAndTheSilenceIntake)
     }
 }
 
+// A set-up for readers makes the buffers only when something reads the
+// analyzer; otherwise the first display (or reader) makes them, at the rate
+// that set-up gave, and only then does the intake analyse.
+TEST(SpectralAnalyzerAdvanced, SetUpForReadersLeavesTheBuffersToTheFirstReader)
+{
+    enum Reader
+    {
+        Nobody,
+        Display,
+        Hidden,
+        Always,
+        ReaderCall
+    };
+    struct Case
+    {
+        const char* name;
+        Reader reader;
+        bool preparedAtSetUp;
+    };
+    Case const cases[] = {
+        {"nobody reads", Nobody, false}, {"a display attached before", Display, true}, {"running hidden", Hidden, true},
+        {"always", Always, true},        {"a reader asks later", ReaderCall, false},
+    };
+    Signals sig;
+    int dummy = 0;
+    MControl& display = *reinterpret_cast<MControl*>(&dummy);
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Analyzer a;
+        a.fftSizePow = 10;
+        a.enableWhenHidden = c.reader == Hidden;
+        if (c.reader == Display)
+        {
+            EXPECT_TRUE(a.AttachDisplay(display));
+        }
+        a.InitializeForReaders(Rate, 1, c.reader == Always);
+        EXPECT_EQ(a.IsPrepared(), c.preparedAtSetUp);
+        EXPECT_EQ(a.GetSampleRate(), Rate);
+        EXPECT_EQ(a.GetFFTSize(), c.preparedAtSetUp ? 1024 : 0);
+        FrameCounter counter;
+        a.stateA.RegisterListener(counter);
+        a.enableWhenHidden = 1;
+        a.Process(sig.sets[P], sig.sets[Q], sig.sets[R], Block, 2);
+        a.ProcessSilence(Block);
+        EXPECT_EQ(counter.frames.load() > 0, c.preparedAtSetUp) << "the intake waits for the buffers";
+        if (c.reader == ReaderCall)
+            a.PrepareForReader();
+        else if (c.reader == Nobody)
+        {
+            EXPECT_TRUE(a.AttachDisplay(display));
+        }
+        EXPECT_TRUE(a.IsPrepared());
+        EXPECT_EQ(a.GetFFTSize(), 1024);
+        int const before = counter.frames.load();
+        a.Process(sig.sets[P], sig.sets[Q], sig.sets[R], Block, 2);
+        EXPECT_GT(counter.frames.load(), before);
+        // A later set-up finds the buffers made and makes them again.
+        a.DetachDisplay(display);
+        a.enableWhenHidden = 0;
+        a.fftSizePow = 11;
+        a.InitializeForReaders(Rate, 1, false);
+        EXPECT_EQ(a.GetFFTSize(), 2048);
+    }
+}
+
 TEST(SpectralAnalyzerAdvanced, SilenceReachesTheSecondStateOnlyWhenItIsInUse)
 {
     struct Case

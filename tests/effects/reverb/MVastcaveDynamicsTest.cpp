@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <memory>
 #include <thread>
 
@@ -388,6 +389,26 @@ TEST(VastcaveDynamics, LookAheadDelaysTheProcessedSignalBySamples)
     EXPECT_EQ(peak, 250);
 }
 
+// With no view shown (no editor adds them in this product) the blocks feed
+// nothing and leave the meter lock alone; once shown, every block feeds.
+TEST(VastcaveDynamics, MetersNobodyShowsAreNotFed)
+{
+    Rig rig(256);
+    MVastcaveDynamicsData& d = rig.Dynamics();
+    rig.Run();
+    rig.Run();
+    EXPECT_EQ(d.meterFeeds.load(), 0);
+    d.metersShown = true;
+    rig.Run();
+    EXPECT_EQ(d.meterFeeds.load(), 2) << "the input and the output views";
+    // An instance created to run every step in full feeds them unshown.
+    setenv("DRIFT_FULL_PATH", "1", 1);
+    Rig full(256);
+    unsetenv("DRIFT_FULL_PATH");
+    full.Run();
+    EXPECT_EQ(full.Dynamics().meterFeeds.load(), 2);
+}
+
 // The block never waits for the meter lock, and a busy one only drops that
 // block's meter data; a busy automation lock leaves the display curve to
 // the editor's refresh.
@@ -395,6 +416,7 @@ TEST(VastcaveDynamics, BusyLocksAreNeverWaitedFor)
 {
     Rig rig(256);
     MVastcaveDynamicsData& d = rig.Dynamics();
+    d.metersShown = true;
     rig.Run();
     EXPECT_EQ(d.meterFeeds.load(), 2);
     std::atomic<int> stage{0};

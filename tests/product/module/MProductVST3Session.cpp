@@ -1,5 +1,7 @@
 #include "MProductVST3Session.h"
 
+#include <algorithm>
+
 #include "public.sdk/source/common/memorystream.h"
 
 using namespace Steinberg;
@@ -74,6 +76,20 @@ tresult MProductVST3Session::Process()
     tresult const result = processor->process(data);
     changes.Clear();
     return result;
+}
+
+tresult MProductVST3Session::Process(int samples)
+{
+    data.numSamples = std::clamp(samples, 0, frames);
+    tresult const result = Process();
+    data.numSamples = frames;
+    return result;
+}
+
+void MProductVST3Session::SetContext(ProcessContext const& context)
+{
+    transport = context;
+    data.processContext = &transport;
 }
 
 std::vector<std::pair<ParamID, double>> MProductVST3Session::OutputChanges()

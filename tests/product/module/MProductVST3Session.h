@@ -31,6 +31,10 @@ public:
     float* Output(int channel) { return buffers.Output(0, channel); }
     // Runs one block with the parameter changes queued since the last one.
     Steinberg::tresult Process();
+    // The same for a block of samples frames (at most the set-up's block).
+    Steinberg::tresult Process(int samples);
+    // The host's transport that every later block carries (none before).
+    void SetContext(Steinberg::Vst::ProcessContext const& context);
     // The output parameter changes of the last block: per parameter the
     // value of its last point, in the order the plug-in added them.
     std::vector<std::pair<Steinberg::Vst::ParamID, double>> OutputChanges();
@@ -69,5 +73,6 @@ private:
     MVST3EventList events;
     MVST3EventList outEvents;
     Steinberg::Vst::ProcessData data;
+    Steinberg::Vst::ProcessContext transport = {};
     int frames = 0;
 };

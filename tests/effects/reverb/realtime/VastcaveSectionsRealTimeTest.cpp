@@ -109,6 +109,7 @@ TEST_F(VastcaveSectionsRealTime, DynamicsAndEqualizerSlotsUnderAutomationAllocat
     {
         SetSwitch(p.eq[slot].group, true);
         p.eq[slot].analyzer.enableWhenHidden = true;
+        p.eq[slot].analyzer.PrepareForReader();
         SetBands(p.eq[slot].processor);
     }
     p.eq[0].location.SetIndex(MVastcaveEQLocation::Input);
