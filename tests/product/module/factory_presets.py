@@ -23,12 +23,9 @@ shorter, or their late spectra's centroids do. The rooms decay faster than
 the halls, and the ambient spaces are the longest.
 """
 
-import argparse
-import json
 import os
 import re
 import sys
-import tempfile
 import xml.etree.ElementTree as ElementTree
 
 import numpy as np
@@ -147,22 +144,7 @@ def check(renderer, bundle, workdir):
 
 
 def main():
-    parser = argparse.ArgumentParser()
-    sub = parser.add_subparsers(dest="command", required=True)
-    for name in ("check", "measure"):
-        c = sub.add_parser(name)
-        c.add_argument("--renderer", required=True)
-        c.add_argument("--bundle", required=True)
-        c.add_argument("--workdir")
-    args = parser.parse_args()
-    with tempfile.TemporaryDirectory() as temporary:
-        workdir = args.workdir or temporary
-        if args.command == "measure":
-            print(json.dumps(measure(args.renderer, args.bundle, workdir), indent=1))
-            return 0
-        passed, failed = check(args.renderer, args.bundle, workdir)
-    print(f"{passed} passed, {failed} failed")
-    return 0 if failed == 0 else 1
+    return pa.run_command_line(measure, check)
 
 
 if __name__ == "__main__":

@@ -341,7 +341,10 @@ def check(renderer, bundle, workdir):
     return checks
 
 
-def main():
+def run_command_line(measure_fn, check_fn):
+    """The command line of a render check: "measure" prints the measures as
+    JSON, "check" runs the checks (check_fn gives passed and failed) and
+    prints their closing line; both take --renderer, --bundle, --workdir."""
     parser = argparse.ArgumentParser()
     sub = parser.add_subparsers(dest="command", required=True)
     for name in ("check", "measure"):
@@ -353,11 +356,18 @@ def main():
     with tempfile.TemporaryDirectory() as temporary:
         workdir = args.workdir or temporary
         if args.command == "measure":
-            print(json.dumps(measure(args.renderer, args.bundle, workdir), indent=1))
+            print(json.dumps(measure_fn(args.renderer, args.bundle, workdir), indent=1))
             return 0
-        checks = check(args.renderer, args.bundle, workdir)
-    print(f"{checks.passed} passed, {checks.failed} failed")
-    return 0 if checks.failed == 0 else 1
+        passed, failed = check_fn(args.renderer, args.bundle, workdir)
+    print(f"{passed} passed, {failed} failed")
+    return 0 if failed == 0 else 1
+
+
+def main():
+    def counted(renderer, bundle, workdir):
+        checks = check(renderer, bundle, workdir)
+        return checks.passed, checks.failed
+    return run_command_line(measure, counted)
 
 
 if __name__ == "__main__":
