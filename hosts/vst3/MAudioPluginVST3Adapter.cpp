@@ -244,23 +244,22 @@ int MAudioPluginVST3Adapter::ReadParameterCount()
     return plugin->GetParameterCount();
 }
 
-void MAudioPluginVST3Adapter::ReadParameter(int index, MStringT<60>& title, int& values, double& defaultValue)
+MAudioPluginVST3Adapter::ParameterReading MAudioPluginVST3Adapter::ReadParameter(int index)
 {
-    title = MStringT<60>();
-    values = 0;
-    defaultValue = 0.0;
+    ParameterReading reading;
     MAudioPlugin* plugin = GetPlugin();
     if (plugin == nullptr)
-        return;
+        return reading;
     MTryLocker lock(plugin->GetParameterAccessSynchronizer());
     if (!lock.IsHolding() || index >= plugin->GetParameterCount() || index >= plugin->GetAutomationCount())
-        return;
+        return reading;
     MParameter* parameter = plugin->GetAutomaton(index).parameter;
-    title = plugin->GetParameterIDForHost(index, 0);
+    reading.title = plugin->GetParameterIDForHost(index, 0);
     if (parameter == nullptr)
-        return;
-    values = parameter->GetParameterValueCount();
-    defaultValue = parameter->GetParameterDefaultValue();
+        return reading;
+    reading.values = parameter->GetParameterValueCount();
+    reading.defaultValue = parameter->GetParameterDefaultValue();
+    return reading;
 }
 
 void MAudioPluginVST3Adapter::InitializeEditController()
@@ -268,15 +267,12 @@ void MAudioPluginVST3Adapter::InitializeEditController()
     int const count = ReadParameterCount();
     for (int i = 0; i < count; ++i)
     {
-        MStringT<60> title;
-        int values = 0;
-        double defaultValue = 0.0;
-        ReadParameter(i, title, values, defaultValue);
+        ParameterReading const reading = ReadParameter(i);
         String128 units = {};
-        ToString128(title, units);
-        parameters.addParameter(units, nullptr, std::max(values - 1, 0),
-                                static_cast<double>(static_cast<float>(defaultValue)), ParameterInfo::kCanAutomate,
-                                static_cast<int32>(i), kRootUnitId);
+        ToString128(reading.title, units);
+        parameters.addParameter(units, nullptr, std::max(reading.values - 1, 0),
+                                static_cast<double>(static_cast<float>(reading.defaultValue)),
+                                ParameterInfo::kCanAutomate, static_cast<int32>(i), kRootUnitId);
     }
     String128 bypass = {};
     ToString128(MStringT<60>("Bypass"), bypass);
@@ -320,18 +316,15 @@ void MAudioPluginVST3Adapter::UpdateParameterList()
     int const count = ReadParameterCount();
     for (int i = 0; i < count; ++i)
     {
-        MStringT<60> title;
-        int values = 0;
-        double defaultValue = 0.0;
-        ReadParameter(i, title, values, defaultValue);
         if (i >= parameters.getParameterCount())
             break;
         Parameter* entry = parameters.getParameterByIndex(i);
         if (entry == nullptr)
             continue;
+        ParameterReading const reading = ReadParameter(i);
         ParameterInfo& info = entry->getInfo();
-        ToString128(title, info.title);
-        info.stepCount = std::max(values - 1, 0);
+        ToString128(reading.title, info.title);
+        info.stepCount = std::max(reading.values - 1, 0);
     }
 }
 

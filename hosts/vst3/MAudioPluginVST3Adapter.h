@@ -251,10 +251,17 @@ private:
     bool PluginSendsMIDI() const;
     // The plug-in's parameter count, read holding its parameter lock.
     int ReadParameterCount();
+    // What the controller lists of a parameter.
+    struct ParameterReading
+    {
+        MStringT<60> title;
+        int values = 0;
+        double defaultValue = 0.0;
+    };
     // Title, value count and default of parameter i, under the parameter
     // lock taken without waiting; empty, 0 and 0.0 when it is busy or i is
     // gone.
-    void ReadParameter(int index, MStringT<60>& title, int& values, double& defaultValue);
+    ParameterReading ReadParameter(int index);
     void SendRestart(Steinberg::int32 flags);
     void FillTransport(Steinberg::Vst::ProcessContext const* context);
     void ScheduleInputEvents(Steinberg::Vst::IEventList& events);

@@ -104,25 +104,38 @@ INSTANTIATE_TEST_SUITE_P(Product, RealTimeProbe,
 
 namespace
 {
-// The probe again with the editor open in the host's window and the knob
-// of "Time" (multiparameter 13, 112 x 112 at 48, 104 in the shipped
-// editor) dragged through XTest meanwhile, pressed on its ring above the
-// value display: the editor's painting, its timer and the edits it sends
-// add nothing on the audio thread. Five seconds of audio at twice real
-// time, so that the drags overlap the blocks for a few seconds.
-void ProbeWithTheEditorDragged(bool vst3)
+// Why the probes with the editor cannot run here (empty: they can).
+std::string EditorProbeUnavailable()
 {
     if (!MRealTimeProbeAvailable())
-        GTEST_SKIP() << "the sanitizer owns the allocator and the lock entry points";
-    std::string const why = MRealTimeProbeDisplayUnavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+        return "the sanitizer owns the allocator and the lock entry points";
+    return MRealTimeProbeDisplayUnavailable();
+}
+
+// A scenario with the editor open in the host's window and the knob of
+// "Time" (multiparameter 13, 112 x 112 at 48, 104 in the shipped editor)
+// dragged through XTest, pressed on its ring above the value display.
+MRealTimeScenario TimeKnobDragged()
+{
     MRealTimeScenario scenario;
-    scenario.seconds = 5.0;
-    scenario.speed = 2.0;
     scenario.editor = true;
     scenario.dragX = 48 + 112 / 2;
     scenario.dragY = 104 + 112 / 5;
+    return scenario;
+}
+
+// The probe again with the editor open and the knob of "Time" dragged
+// meanwhile: the editor's painting, its timer and the edits it sends add
+// nothing on the audio thread. Five seconds of audio at twice real
+// time, so that the drags overlap the blocks for a few seconds.
+void ProbeWithTheEditorDragged(bool vst3)
+{
+    std::string const why = EditorProbeUnavailable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    MRealTimeScenario scenario = TimeKnobDragged();
+    scenario.seconds = 5.0;
+    scenario.speed = 2.0;
     MRealTimeReport const report =
         vst3 ? MProbeVST3Module(DRIFT_PRODUCT_BUNDLE, scenario) : MProbeVST2Module(DRIFT_PRODUCT_VST2_MODULE, scenario);
     ASSERT_EQ(report.error, "");
@@ -156,15 +169,12 @@ namespace
 // processing lock by design, are counted apart).
 void ProbeWithTheEditorDraggedOnALoadedMachine(bool vst3)
 {
-    if (!MRealTimeProbeAvailable())
-        GTEST_SKIP() << "the sanitizer owns the allocator and the lock entry points";
-    std::string const why = MRealTimeProbeDisplayUnavailable();
+    std::string const why = EditorProbeUnavailable();
     if (!why.empty())
         GTEST_SKIP() << why;
-    MRealTimeScenario scenario;
+    MRealTimeScenario scenario = TimeKnobDragged();
     scenario.seconds = 10.0;
     scenario.speed = 1.0;
-    scenario.editor = true;
     scenario.continuousDrag = true;
     // The editor alone edits values meanwhile. No mode flips: a plug-in
     // that finds a new process mode in a block sets itself up later, at its
@@ -172,8 +182,6 @@ void ProbeWithTheEditorDraggedOnALoadedMachine(bool vst3)
     scenario.hostValueCalls = false;
     scenario.flipPeriod = 0.0;
     scenario.loadThreads = static_cast<int>(std::thread::hardware_concurrency());
-    scenario.dragX = 48 + 112 / 2;
-    scenario.dragY = 104 + 112 / 5;
     MRealTimeReport const report =
         vst3 ? MProbeVST3Module(DRIFT_PRODUCT_BUNDLE, scenario) : MProbeVST2Module(DRIFT_PRODUCT_VST2_MODULE, scenario);
     ASSERT_EQ(report.error, "");

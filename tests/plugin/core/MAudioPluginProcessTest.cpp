@@ -50,6 +50,26 @@ protected:
         return *plugin;
     }
 
+    // Twenty blocks of n samples of input: the gain glides from `from` to
+    // the one `gain` reads after them, starting in the first block, half
+    // way (the gain is the control's square) half way through the 20 ms at
+    // 48 kHz, within a sample's step. Returns the gain glided to.
+    template <class Gain>
+    double GlideOf(std::vector<std::vector<float>> const& input, int n, double from, Gain gain)
+    {
+        std::vector<float> heard;
+        for (int b = 0; b < 20; ++b)
+        {
+            auto const out = adapter->Render(input, n);
+            heard.insert(heard.end(), out[0].begin(), out[0].end());
+        }
+        double const to = gain();
+        EXPECT_FLOAT_EQ(heard.front(), static_cast<float>(from));
+        EXPECT_NEAR(std::sqrt(heard[480]), 0.5 * (std::sqrt(from) + std::sqrt(to)), 1.0 / 960.0);
+        EXPECT_FLOAT_EQ(heard.back(), static_cast<float>(to));
+        return to;
+    }
+
     static std::vector<std::vector<float>> Silence(int channels, int n)
     {
         return std::vector<std::vector<float>>(static_cast<std::size_t>(channels),
@@ -331,19 +351,8 @@ TEST_F(PipelineTest, LoadedValuesReadBackAtOnceAndGlideFromTheNextBlock)
     plugin->LoadValuesBesideBlocks(&index, &loaded, 1);
     EXPECT_DOUBLE_EQ(plugin->volume.GetParameterEdited(), 0.5);
     EXPECT_DOUBLE_EQ(plugin->Gain(), from);
-    std::vector<float> heard;
-    for (int b = 0; b < 20; ++b)
-    {
-        auto const out = adapter->Render(ones, n);
-        heard.insert(heard.end(), out[0].begin(), out[0].end());
-    }
-    double const to = plugin->Gain();
+    double const to = GlideOf(ones, n, from, [plugin] { return plugin->Gain(); });
     ASSERT_NE(from, to);
-    EXPECT_FLOAT_EQ(heard.front(), static_cast<float>(from));
-    // Half way through the ramp the control is half way (the gain is its
-    // square), within a sample's step.
-    EXPECT_NEAR(std::sqrt(heard[480]), 0.5 * (std::sqrt(from) + std::sqrt(to)), 1.0 / 960.0);
-    EXPECT_FLOAT_EQ(heard.back(), static_cast<float>(to));
     plugin->LoadValuesBesideBlocks(&index, &loaded, 1);
     auto const after = adapter->Render(ones, n);
     for (float x : after[0])
@@ -388,19 +397,8 @@ TEST_F(PipelineTest, AnEditorsEditWhileBlocksRunTakesNoLockAndGlidesFromTheNextB
     EXPECT_TRUE(returnedWhileHeld) << "the edit waited for the blocks' lock";
     EXPECT_DOUBLE_EQ(plugin->volume.GetParameterEdited(), 0.5);
     EXPECT_DOUBLE_EQ(plugin->Gain(), from);
-    std::vector<float> heard;
-    for (int b = 0; b < 20; ++b)
-    {
-        auto const out = adapter->Render(ones, n);
-        heard.insert(heard.end(), out[0].begin(), out[0].end());
-    }
-    double const to = plugin->Gain();
+    double const to = GlideOf(ones, n, from, [plugin] { return plugin->Gain(); });
     ASSERT_NE(from, to);
-    EXPECT_FLOAT_EQ(heard.front(), static_cast<float>(from));
-    // Half way through the ramp the control is half way (the gain is its
-    // square), within a sample's step.
-    EXPECT_NEAR(std::sqrt(heard[480]), 0.5 * (std::sqrt(from) + std::sqrt(to)), 1.0 / 960.0);
-    EXPECT_FLOAT_EQ(heard.back(), static_cast<float>(to));
     EXPECT_FALSE(plugin->HasEditorEdits());
 }
 
