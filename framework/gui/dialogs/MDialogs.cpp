@@ -25,7 +25,7 @@
 
 void (*MDialogHooks::ShowInfo)(MControl*, MContent&, MStringT<60> const&) = nullptr;
 void (*MDialogHooks::ShowError)(MControl*, MContent&, MStringT<60> const&) = nullptr;
-MStringT<60> (*MFileDialog::Run)(MControl&, char, MStringT<60> const&, MFileFilter*) = &MFileDialog::RunBuiltIn;
+void (*MFileDialog::Run)(MControl&, char, MStringT<60> const&, MFileFilter*, Chosen) = &MFileDialog::RunBuiltIn;
 
 namespace MDialogsDetail
 {

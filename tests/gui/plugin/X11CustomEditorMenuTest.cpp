@@ -98,9 +98,9 @@ void RegisterBackground()
 
 // The path the save panel answers.
 std::string PanelAnswer;
-MStringT<60> AnswerPanel(MControl&, char, MStringT<60> const&, MFileFilter*)
+void AnswerPanel(MControl&, char, MStringT<60> const&, MFileFilter*, MFileDialog::Chosen chosen)
 {
-    return MTestText::Owned(PanelAnswer);
+    chosen(MTestText::Owned(PanelAnswer));
 }
 
 // Calls step on every tick of the GUI timer.
