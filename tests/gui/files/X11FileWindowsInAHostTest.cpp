@@ -47,24 +47,24 @@ using MTestText::Str;
 
 constexpr std::uint32_t KeyReturn = 0xff0d;
 
-// The host's loop: the GUI timer's ticks. Ticks while a call has not
-// returned come from a nested loop; after a while the watchdog ends the
-// innermost window with cancel so that such a run ends.
+// The host's loop: the GUI timer's ticks. A tick while the innermost
+// window runs blocking comes from a nested loop (the host's own loop
+// would be stopped); after a while the watchdog ends that window with
+// cancel, so that such a run fails the test instead of hanging it.
 struct HostLoop : MEventTarget
 {
     void OnTick(MOnNotifyParams&)
     {
-        if (returned)
+        MControl* const open = editor->GetTopLevelModalChild();
+        if (open == nullptr || open->Has(MControl::WindowFlag::ModelessModal))
         {
             ++ticks;
             return;
         }
         if (++nested > 200)
-            if (MControl* const open = editor->GetTopLevelModalChild())
-                open->EndModal(MModalValue::Cancel);
+            open->EndModal(MModalValue::Cancel);
     }
     MControl* editor = nullptr;
-    bool returned = true;
     int nested = 0;
     int ticks = 0;
 };
@@ -93,6 +93,8 @@ protected:
     }
     void TearDown() override
     {
+        if (loop != nullptr)
+            EXPECT_EQ(loop->nested, 0) << "a window ran in a nested loop";
         if (display != nullptr)
             display->WarpPointer(0, 0);
         editor.reset();
@@ -114,11 +116,9 @@ protected:
     // returned without a nested loop.
     bool Returns(std::function<void()> const& call)
     {
-        loop->returned = false;
-        loop->nested = 0;
+        int const before = loop->nested;
         call();
-        loop->returned = true;
-        return loop->nested == 0;
+        return loop->nested == before;
     }
     // The innermost window open over the editor once it is mapped on the
     // server, as T; null when none came within two seconds.
