@@ -11,6 +11,7 @@
 // skipped with the reason.
 #include "files/MFileDialog.h"
 
+#include "buffers/MAudioBuffer.h"
 #include "controls/MButton.h"
 #include "core/MModalRun.h"
 #include "core/MWindows.h"
@@ -68,6 +69,35 @@ struct HostLoop : MEventTarget
     int nested = 0;
     int ticks = 0;
 };
+
+// A mono 16-bit WAV file at 8 kHz of the given samples, byte by byte.
+void WriteWav(std::string const& path, std::vector<std::int16_t> const& samples)
+{
+    std::ofstream out(path, std::ios::binary);
+    auto put = [&](std::uint32_t v, int bytes)
+    {
+        for (int i = 0; i < bytes; ++i)
+            out.put(char((v >> (8 * i)) & 0xff));
+    };
+    std::uint32_t const data = std::uint32_t(samples.size() * 2);
+    out.write("RIFF", 4);
+    put(36 + data, 4);
+    out.write("WAVEfmt ", 8);
+    // The format chunk: its size, PCM, one channel, the rate, bytes per
+    // second, bytes per frame, bits per sample.
+    struct Field
+    {
+        std::uint32_t value;
+        int bytes;
+    };
+    for (Field const f :
+         {Field{16, 4}, Field{1, 2}, Field{1, 2}, Field{8000, 4}, Field{16000, 4}, Field{2, 2}, Field{16, 2}})
+        put(f.value, f.bytes);
+    out.write("data", 4);
+    put(data, 4);
+    for (std::int16_t const sample : samples)
+        put(std::uint16_t(sample), 2);
+}
 
 class Fixture : public ::testing::Test
 {
@@ -520,4 +550,64 @@ TEST_F(X11FileWindowsInAHost, AnOpenerGoneWhileItsWindowIsOpenLeavesNothingBehin
     for (int i = 0; i < 3; ++i)
         gui->Tick();
     EXPECT_TRUE(paths.empty());
+}
+
+// The load window for audio: the file chosen through "Ok" is loaded when
+// the window closes and handed over in a buffer named by its path; a file
+// that does not load is told in an error window and nothing is handed over.
+TEST_F(X11FileWindowsInAHost, TheAudioWindowLoadsTheChosenFileWhenItCloses)
+{
+    using namespace X11FileWindowsInAHostTest;
+    auto& body = Put(new MControl(*editor, MStringT<60>("body")));
+    struct Row
+    {
+        char const* what;
+        bool valid;
+    } const rows[] = {{"a valid file", true}, {"a broken file", false}};
+    for (Row const& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        std::string const path = folder + "/tone.wav";
+        if (r.valid)
+            WriteWav(path, {0, 16384, -16384, 8192});
+        else
+            std::ofstream(path, std::ios::binary) << "RIFF....WAVEjunk";
+        std::vector<std::string> names;
+        std::vector<float> second;
+        ASSERT_TRUE(Returns(
+            [&]
+            {
+                MFileDialog::AskAudioFile(body, MStringT<60>(), MStringT<60>(), Folder(),
+                                          [&](MAudioBuffer& loaded)
+                                          {
+                                              names.push_back(Str(loaded.name));
+                                              if (loaded.GetLength() > 1)
+                                                  second.push_back(loaded.GetChannel(0)[1]);
+                                          });
+            }))
+            << "no nested loop";
+        auto* const window = Shown<MFileDialog>();
+        ASSERT_NE(window, nullptr);
+        HostTurns(*window);
+        window->Selector->SetFilePath(MTestText::Owned(path));
+        gui->Settle();
+        EXPECT_EQ(Str(window->GetFilePath()), path);
+        Press(*window, "Ok");
+        if (!r.valid)
+        {
+            auto* const error = Shown<MMessageDialogWindow>();
+            ASSERT_NE(error, nullptr);
+            EXPECT_EQ(MDialogScript::Look(*error).message, "Error loading file \"" + path + "\".");
+            Press(*error, "Close");
+        }
+        ASSERT_TRUE(Closes());
+        if (r.valid)
+        {
+            EXPECT_EQ(names, std::vector<std::string>{path});
+            ASSERT_EQ(second.size(), 1u);
+            EXPECT_NEAR(second[0], 0.5f, 1e-4f);
+        }
+        else
+            EXPECT_TRUE(names.empty());
+    }
 }
