@@ -56,7 +56,7 @@ struct HostLoop : MEventTarget
 {
     void OnTick(MOnNotifyParams&)
     {
-        MControl* const open = editor->GetTopLevelModalChild();
+        MControl* const open = editor != nullptr ? editor->GetTopLevelModalChild() : nullptr;
         if (open == nullptr || open->Has(MControl::WindowFlag::ModelessModal))
         {
             ++ticks;
@@ -127,6 +127,8 @@ protected:
             EXPECT_EQ(loop->nested, 0) << "a window ran in a nested loop";
         if (display != nullptr)
             display->WarpPointer(0, 0);
+        if (loop != nullptr)
+            loop->editor = nullptr;
         editor.reset();
         loop.reset();
         gui.reset();
@@ -545,6 +547,7 @@ TEST_F(X11FileWindowsInAHost, AnOpenerGoneWhileItsWindowIsOpenLeavesNothingBehin
     panel->Selector->SetFilePath(Folder());
     Type(*panel, "a.txt");
     ASSERT_NE(Shown<MMessageDialogWindow>(), nullptr);
+    loop->editor = nullptr;
     editor.reset();
     EXPECT_EQ(MModalRun::GetOpenCount(), 0);
     for (int i = 0; i < 3; ++i)
