@@ -222,6 +222,26 @@ protected:
                 return editor->GetTopLevelModalChild() == nullptr && MModalRun::GetOpenCount() == 0;
             });
     }
+    // The save panel opened over opener (the call returning without a
+    // nested loop) and shown on the test's folder, the chosen paths going
+    // into paths; null when it did not open so.
+    MFileDialog* OpenSavePanel(MControl& opener, MFileFilter* filter, std::vector<std::string>& paths)
+    {
+        bool const returned = Returns(
+            [&]
+            {
+                MFileDialog::ShowSystemFileDialog(opener, 1, MStringT<60>("Save"), filter,
+                                                  [&paths](MStringT<60> const& path) { paths.push_back(Str(path)); });
+            });
+        EXPECT_TRUE(returned) << "no nested loop";
+        MFileDialog* const panel = returned ? Shown<MFileDialog>() : nullptr;
+        if (panel != nullptr)
+        {
+            panel->Selector->SetFilePath(Folder());
+            gui->Settle();
+        }
+        return panel;
+    }
     void MakeFile(std::string const& name) { std::ofstream(folder + "/" + name) << "x"; }
     std::vector<std::string> Entries() const
     {
@@ -425,18 +445,9 @@ TEST_F(X11FileWindowsInAHost, TheFilePanelAsksBeforeReplacingAndHandsThePathOver
     {
         SCOPED_TRACE(r.typed);
         std::vector<std::string> paths;
-        ASSERT_TRUE(Returns(
-            [&]
-            {
-                MFileDialog::ShowSystemFileDialog(*editor, 1, MStringT<60>("Save take"), &wav,
-                                                  [&](MStringT<60> const& path) { paths.push_back(Str(path)); });
-            }))
-            << "no nested loop";
-        auto* const panel = Shown<MFileDialog>();
+        MFileDialog* const panel = OpenSavePanel(*editor, &wav, paths);
         ASSERT_NE(panel, nullptr);
         HostTurns(*panel);
-        panel->Selector->SetFilePath(Folder());
-        gui->Settle();
         Type(*panel, r.typed);
         for (char const* const answer : r.answers)
         {
@@ -504,15 +515,8 @@ TEST_F(X11FileWindowsInAHost, AnOpenerGoneWhileItsWindowIsOpenLeavesNothingBehin
         else
         {
             opener = &Put(new MControl(*editor, MStringT<60>("body")));
-            ASSERT_TRUE(Returns(
-                [&]
-                {
-                    MFileDialog::ShowSystemFileDialog(*opener, 1, MStringT<60>("Save"), nullptr,
-                                                      [&](MStringT<60> const& path) { paths.push_back(Str(path)); });
-                }));
-            auto* const panel = Shown<MFileDialog>();
+            MFileDialog* const panel = OpenSavePanel(*opener, nullptr, paths);
             ASSERT_NE(panel, nullptr);
-            panel->Selector->SetFilePath(Folder());
             Type(*panel, "a.txt");
         }
         MControl* const window = Shown<MControl>();
@@ -536,15 +540,8 @@ TEST_F(X11FileWindowsInAHost, AnOpenerGoneWhileItsWindowIsOpenLeavesNothingBehin
     // The whole editor going while the file panel's question is open.
     Put(new MControl(*editor, MStringT<60>("body")));
     std::vector<std::string> paths;
-    ASSERT_TRUE(Returns(
-        [&]
-        {
-            MFileDialog::ShowSystemFileDialog(*editor, 1, MStringT<60>("Save"), nullptr,
-                                              [&](MStringT<60> const& path) { paths.push_back(Str(path)); });
-        }));
-    auto* const panel = Shown<MFileDialog>();
+    MFileDialog* const panel = OpenSavePanel(*editor, nullptr, paths);
     ASSERT_NE(panel, nullptr);
-    panel->Selector->SetFilePath(Folder());
     Type(*panel, "a.txt");
     ASSERT_NE(Shown<MMessageDialogWindow>(), nullptr);
     loop->editor = nullptr;
