@@ -920,7 +920,7 @@ void MPresetManager::MPresetWindow::RunCommand(void (*command)(MPresetManager&, 
         return;
     }
     // Both kept for the command's length: the window may go during one of
-    // its modal calls.
+    // its blocking calls.
     std::shared_ptr<bool> const living = alive;
     std::shared_ptr<MPresetCommandUI> const ui = commandUI;
     MPresetManager& theManager = manager;
@@ -930,14 +930,20 @@ void MPresetManager::MPresetWindow::RunCommand(void (*command)(MPresetManager&, 
     }
     catch (MException const& e)
     {
-        if (!*living)
-            return;
-        MShowError(*this, MContent(e.GetMessage(), MSet<char>(PresetWindowParts::TextFlags)), MStringT<60>("Error"));
-        if (!*living)
-            return;
-        theManager.LoadXMLForced();
-        ReloadTree();
+        if (*living)
+            CommandFailed(e.GetMessage());
     }
+}
+
+void MPresetManager::MPresetWindow::CommandFailed(MStringT<60> const& message)
+{
+    std::shared_ptr<bool> const living = alive;
+    MPresetManager& theManager = manager;
+    MShowError(*this, MContent(message, MSet<char>(PresetWindowParts::TextFlags)), MStringT<60>("Error"));
+    if (!*living)
+        return;
+    theManager.LoadXMLForced();
+    ReloadTree();
 }
 
 void MPresetManager::MPresetWindow::OnBackup(MOnNotifyParams&)

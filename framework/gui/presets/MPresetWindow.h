@@ -297,6 +297,9 @@ private:
     // ("Error"), the file read again and the tree rebuilt, unless the
     // window went during the command.
     void RunCommand(void (*command)(MPresetManager&, MPresetCommandUI&));
+    // A command's failure: shown ("Error"), then the file read again and
+    // the tree rebuilt while the window lasts.
+    void CommandFailed(MStringT<60> const& message);
     void OnLoadClick(MOnClickParams& params) { OnListBoxDoubleClick(params); }
     void OnClearClick(MOnClickParams& params) { OnClearSearch(params); }
     void OnImportClick(MOnClickParams& params) { OnImportDirectory(params); }

@@ -3,6 +3,7 @@
 // through.
 #include "presets/MPresetWindowCommandUI.h"
 
+#include "core/MModalRun.h"
 #include "core/MModalValue.h"
 #include "core/MWindows.h"
 #include "dialogs/MDialogs.h"
@@ -10,20 +11,45 @@
 #include "files/MFileDialog.h"
 #include "files/MFileFilter.h"
 #include "layouts/MLayoutSide.h"
+#include "presets/MPresetCommands.h"
 #include "presets/MPresetWindowParts.h"
+#include "runtime/MException.h"
 #include "text/MEdit.h"
 
 #include <memory>
 
-bool MPresetManager::MPresetWindow::CommandUI::ChooseFile(FileRequest const& request, MStringT<60>& path,
-                                                          MStringT<60>& info)
+void MPresetManager::MPresetWindow::CommandUI::Deliver(unsigned long long asked, std::function<void()> const& answer)
 {
     if (!*alive)
-        return false;
-    MFileFilter filter;
-    filter.Add(request.typeName, request.typeExtension);
+        return;
+    if (window.manager.GetGeneration() != asked)
+    {
+        // The elements the command would work on went with the document.
+        if (window.RebuildIfReplaced())
+            window.Actualise();
+        window.ShowCommandError(MStringT<60>(MPresetCommands::StaleMessage));
+        return;
+    }
+    try
+    {
+        answer();
+    }
+    catch (MException const& e)
+    {
+        if (*alive)
+            window.CommandFailed(e.GetMessage());
+    }
+}
+
+void MPresetManager::MPresetWindow::CommandUI::ChooseFile(FileRequest const& request, FileChosen done)
+{
+    if (!*alive)
+        return;
+    // The window borrows its filter: the run keeps it as long as the window.
+    auto const filter = std::make_shared<MFileFilter>();
+    filter->Add(request.typeName, request.typeExtension);
     auto dialog = std::make_unique<MFileDialog>(window, request.windowName, request.save ? 1 : 0, request.caption,
-                                                filter, request.root, std::uint16_t(request.options));
+                                                *filter, request.root, std::uint16_t(request.options));
     MEditMultiLine* field = nullptr;
     if (request.infoField)
     {
@@ -33,62 +59,59 @@ bool MPresetManager::MPresetWindow::CommandUI::ChooseFile(FileRequest const& req
         field->LayoutRatio.y = 100;
         (new MLayoutBottom(*dialog))->Add(*field);
     }
-    bool const ok = dialog->DoModal() == MModalValue::Ok && *alive;
-    if (ok)
-    {
-        path = dialog->GetFilePath();
-        if (field != nullptr)
-            info = field->GetText();
-    }
-    return ok;
+    MModalRun::Open(window, std::move(dialog),
+                    [self = shared_from_this(), asked = window.manager.GetGeneration(), filter, field,
+                     done = std::move(done)](MFileDialog& closed)
+                    {
+                        bool const ok = closed.ModalResult == MModalValue::Ok;
+                        MStringT<60> const path = ok ? closed.GetFilePath() : MStringT<60>();
+                        MStringT<60> const info = ok && field != nullptr ? field->GetText() : MStringT<60>();
+                        self->Deliver(asked, [&] { done(ok, path, info); });
+                    });
 }
 
-bool MPresetManager::MPresetWindow::CommandUI::ChooseFolder(MStringT<60> const& windowName, MStringT<60> const& caption,
-                                                            MStringT<60> const& root, MStringT<60>& path)
+void MPresetManager::MPresetWindow::CommandUI::ChooseFolder(MStringT<60> const& windowName, MStringT<60> const& caption,
+                                                            MStringT<60> const& root, FolderChosen done)
 {
     if (!*alive)
-        return false;
-    auto dialog = std::make_unique<MDirectoryDialog>(window, windowName, caption, root, 1);
-    bool const ok = dialog->DoModal() == MModalValue::Ok && *alive;
-    if (ok)
-        path = dialog->GetPath();
-    return ok;
+        return;
+    MModalRun::Open(window, std::make_unique<MDirectoryDialog>(window, windowName, caption, root, 1),
+                    [self = shared_from_this(), asked = window.manager.GetGeneration(),
+                     done = std::move(done)](MDirectoryDialog& closed)
+                    {
+                        bool const ok = closed.ModalResult == MModalValue::Ok;
+                        MStringT<60> const path = ok ? closed.GetPath() : MStringT<60>();
+                        self->Deliver(asked, [&] { done(ok, path); });
+                    });
 }
 
-bool MPresetManager::MPresetWindow::CommandUI::AskYesNo(MStringT<60> const& text, bool yesIsDefault)
+void MPresetManager::MPresetWindow::CommandUI::AskYesNo(MStringT<60> const& text, bool yesIsDefault, Answered done)
 {
     if (!*alive)
-        return false;
-    bool const yes = MShowYesNo(window, MContent(text, MSet<char>(PresetWindowParts::TextFlags)), yesIsDefault ? 1 : 0,
-                                MStringT<60>()) != 0;
-    return yes && *alive;
+        return;
+    MAskYesNo(window, MContent(text, MSet<char>(PresetWindowParts::TextFlags)), yesIsDefault ? 1 : 0, MStringT<60>(),
+              [self = shared_from_this(), asked = window.manager.GetGeneration(), done = std::move(done)](bool yes)
+              { self->Deliver(asked, [&] { done(yes); }); });
 }
 
-MPresetCommandUI::AddOrReplace MPresetManager::MPresetWindow::CommandUI::AskAddOrReplace(MStringT<60> const& text,
-                                                                                         MStringT<60> const& first,
-                                                                                         MStringT<60> const& second,
-                                                                                         MStringT<60> const& third,
-                                                                                         int defaultButton)
+void MPresetManager::MPresetWindow::CommandUI::AskAddOrReplace(MStringT<60> const& text, MStringT<60> const& first,
+                                                               MStringT<60> const& second, MStringT<60> const& third,
+                                                               int defaultButton, Chosen done)
 {
     if (!*alive)
-        return AddOrReplace::Closed;
+        return;
     MSet<char> const flags(PresetWindowParts::TextFlags);
-    int clicked = -1;
-    MShowWindowWith3Buttons(window, MContent(text, flags), MContent(first, flags), MContent(second, flags),
-                            MContent(third, flags), defaultButton, MStringT<60>(), clicked);
-    if (!*alive)
-        return AddOrReplace::Closed;
-    switch (clicked)
-    {
-    case 0:
-        return AddOrReplace::Add;
-    case 1:
-        return AddOrReplace::Replace;
-    case 2:
-        return AddOrReplace::Cancel;
-    default:
-        return AddOrReplace::Closed;
-    }
+    MAskWith3Buttons(
+        window, MContent(text, flags), MContent(first, flags), MContent(second, flags), MContent(third, flags),
+        defaultButton, MStringT<60>(),
+        [self = shared_from_this(), asked = window.manager.GetGeneration(), done = std::move(done)](int clicked)
+        {
+            AddOrReplace const answer = clicked == 0   ? AddOrReplace::Add
+                                        : clicked == 1 ? AddOrReplace::Replace
+                                        : clicked == 2 ? AddOrReplace::Cancel
+                                                       : AddOrReplace::Closed;
+            self->Deliver(asked, [&] { done(answer); });
+        });
 }
 
 void MPresetManager::MPresetWindow::CommandUI::ShowInfo(MStringT<60> const& text)
