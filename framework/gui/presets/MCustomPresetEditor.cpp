@@ -406,7 +406,8 @@ void MCustomPresetEditor::OnNewPreset(MOnNotifyParams&)
             });
 }
 
-void MCustomPresetEditor::OnReplacePreset(MOnNotifyParams&)
+void MCustomPresetEditor::ConfirmForSelected(
+    char const* message, std::function<void(MStringT<60> const& folder, MStringT<60> const& name)> act)
 {
     MStringT<60> name;
     if (!GetCurrentPreset(name))
@@ -414,32 +415,28 @@ void MCustomPresetEditor::OnReplacePreset(MOnNotifyParams&)
     // The folder of the preset asked about, whatever is selected when the
     // answer comes.
     MStringT<60> const folder = GetSelectedFolder();
-    Confirm("Are you sure you want to replace preset '{0}'?", name,
-            [this, folder, name](bool yes)
+    Confirm(message, name,
+            [this, folder, name, act = std::move(act)](bool yes)
             {
                 Refreshing(
                     [&]
                     {
                         if (yes)
-                            plugin.CustomSavePreset(folder, name, id);
+                            act(folder, name);
                     });
             });
 }
 
+void MCustomPresetEditor::OnReplacePreset(MOnNotifyParams&)
+{
+    ConfirmForSelected("Are you sure you want to replace preset '{0}'?",
+                       [this](MStringT<60> const& folder, MStringT<60> const& name)
+                       { plugin.CustomSavePreset(folder, name, id); });
+}
+
 void MCustomPresetEditor::OnDeletePreset(MOnNotifyParams&)
 {
-    MStringT<60> name;
-    if (!GetCurrentPreset(name))
-        return;
-    MStringT<60> const folder = GetSelectedFolder();
-    Confirm("Are you sure you want to delete preset '{0}'?", name,
-            [this, folder, name](bool yes)
-            {
-                Refreshing(
-                    [&]
-                    {
-                        if (yes)
-                            MFile::DeleteFile(plugin.GetCustomPresetFileName(folder, name, id));
-                    });
-            });
+    ConfirmForSelected("Are you sure you want to delete preset '{0}'?",
+                       [this](MStringT<60> const& folder, MStringT<60> const& name)
+                       { MFile::DeleteFile(plugin.GetCustomPresetFileName(folder, name, id)); });
 }

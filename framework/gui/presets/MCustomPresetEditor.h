@@ -82,6 +82,11 @@ private:
     void Refresh(bool folders);
     // Runs step, a failure shown, then reads the preset list again.
     void Refreshing(std::function<void()> const& step);
+    // Asks message about the selected preset (none selected: nothing);
+    // after "Yes" act runs for it in the folder it was in when asked; after
+    // either answer the list is read again.
+    void ConfirmForSelected(char const* message,
+                            std::function<void(MStringT<60> const& folder, MStringT<60> const& name)> act);
 
     MAudioPlugin& plugin;
     MStringT<60> id;

@@ -141,6 +141,26 @@ std::u16string Folded(MStringT<60> const& text)
     return key;
 }
 
+// Runs work, which counts what it did, under the busy cursor; the count
+// goes into the success message, a failure is shown.
+template <class Work>
+void Counted(MPresetCommandUI& ui, char const* success, Work const& work)
+{
+    BusyCursor busy(ui);
+    try
+    {
+        busy.On();
+        int const count = work();
+        busy.Off();
+        ui.ShowInfo(MStringFormatter(success).arg(count));
+    }
+    catch (MException const& e)
+    {
+        busy.Off();
+        ui.ShowError(e.GetMessage());
+    }
+}
+
 } // namespace PresetCommands
 } // namespace
 
@@ -148,26 +168,15 @@ void MPresetCommands::Backup(MPresetManager& manager, MPresetCommandUI& ui)
 {
     using namespace PresetCommands;
     (void)manager;
-    ui.ChooseFile(BackupRequest(true),
-                  [&ui](bool ok, MStringT<60> const& path, MStringT<60> const&)
-                  {
-                      if (!ok)
-                          return;
-                      BusyCursor busy(ui);
-                      try
-                      {
-                          busy.On();
-                          int const count =
-                              MPresetBackup::Create(MFile::SystemPath::Get(MFile::SystemPath::UserData), path);
-                          busy.Off();
-                          ui.ShowInfo(MStringFormatter("Backup has been successful for {0} preset files.").arg(count));
-                      }
-                      catch (MException const& e)
-                      {
-                          busy.Off();
-                          ui.ShowError(e.GetMessage());
-                      }
-                  });
+    ui.ChooseFile(
+        BackupRequest(true),
+        [&ui](bool ok, MStringT<60> const& path, MStringT<60> const&)
+        {
+            if (!ok)
+                return;
+            Counted(ui, "Backup has been successful for {0} preset files.",
+                    [&] { return MPresetBackup::Create(MFile::SystemPath::Get(MFile::SystemPath::UserData), path); });
+        });
 }
 
 void MPresetCommands::BackupRestore(MPresetManager& manager, MPresetCommandUI& ui)
@@ -186,41 +195,30 @@ void MPresetCommands::BackupRestore(MPresetManager& manager, MPresetCommandUI& u
             ui.ShowError(e.GetMessage());
         }
     };
-    ui.ChooseFile(
-        BackupRequest(false),
-        [&ui, reread](bool ok, MStringT<60> const& path, MStringT<60> const&)
-        {
-            if (!ok)
-            {
-                reread();
-                return;
-            }
-            ui.AskYesNo(
-                Vendor("Are you sure you want to replace all preset files for every {0} software with "
-                       "the contents of the backup?"),
-                true,
-                [&ui, reread, path](bool yes)
-                {
-                    if (!yes)
-                        return;
-                    BusyCursor busy(ui);
-                    try
-                    {
-                        busy.On();
-                        int const count =
-                            MPresetBackup::Restore(path, MFile::SystemPath::Get(MFile::SystemPath::UserData));
-                        busy.Off();
-                        ui.ShowInfo(
-                            MStringFormatter("Restore has been successful, processed {0} preset files.").arg(count));
-                    }
-                    catch (MException const& e)
-                    {
-                        busy.Off();
-                        ui.ShowError(e.GetMessage());
-                    }
-                    reread();
-                });
-        });
+    ui.ChooseFile(BackupRequest(false),
+                  [&ui, reread](bool ok, MStringT<60> const& path, MStringT<60> const&)
+                  {
+                      if (!ok)
+                      {
+                          reread();
+                          return;
+                      }
+                      ui.AskYesNo(
+                          Vendor("Are you sure you want to replace all preset files for every {0} software with "
+                                 "the contents of the backup?"),
+                          true,
+                          [&ui, reread, path](bool yes)
+                          {
+                              if (!yes)
+                                  return;
+                              Counted(ui, "Restore has been successful, processed {0} preset files.",
+                                      [&] {
+                                          return MPresetBackup::Restore(
+                                              path, MFile::SystemPath::Get(MFile::SystemPath::UserData));
+                                      });
+                              reread();
+                          });
+                  });
 }
 
 void MPresetCommands::ExportDirectory(MPresetManager& manager, MPresetCommandUI& ui)

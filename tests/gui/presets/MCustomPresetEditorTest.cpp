@@ -24,6 +24,7 @@
 #include "runtime/MException.h"
 #include "streams/MMemoryStream.h"
 #include "styles/MStyleEnums.h"
+#include "presets/ShownWindow.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MDialogScript.h"
 #include "support/gui/MTestText.h"
@@ -674,15 +675,7 @@ TEST_F(CustomPresetEditor, AnOpenBrowserGoesWithThePlugin)
 
 namespace MCustomPresetEditorTest
 {
-// The registered window of type W on the screen; null when none.
-template <class W>
-W* Shown()
-{
-    for (int i = 0; i < MWindows::Instance->Windows.GetCount(); ++i)
-        if (auto* const w = dynamic_cast<W*>(MWindows::Instance->Windows[i]); w != nullptr && w->IsWindowVisible())
-            return w;
-    return nullptr;
-}
+using ShownWindow::Shown;
 
 // The browser inside a host's view.
 class Hosted : public Fixture

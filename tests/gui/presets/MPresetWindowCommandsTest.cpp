@@ -21,6 +21,7 @@
 #include "lists/MListBox.h"
 #include "presets/MPresetCommands.h"
 #include "presets/MPresetManager.h"
+#include "presets/ShownWindow.h"
 #include "presets/StoredPresets.h"
 #include "runtime/MException.h"
 #include "support/gui/MControlTestRig.h"
@@ -78,15 +79,7 @@ public:
     Mode mode = Mode::Write;
 };
 
-// The registered window of type W on the screen; null when none.
-template <class W>
-W* Shown()
-{
-    for (int i = 0; i < MWindows::Instance->Windows.GetCount(); ++i)
-        if (auto* const w = dynamic_cast<W*>(MWindows::Instance->Windows[i]); w != nullptr && w->IsWindowVisible())
-            return w;
-    return nullptr;
-}
+using ShownWindow::Shown;
 
 class Fixture : public ::testing::Test
 {
