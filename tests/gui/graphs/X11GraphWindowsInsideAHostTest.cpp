@@ -466,9 +466,14 @@ TEST(X11GraphWindowsInsideAHost, EachWindowLeavesTheHostLoopTurningAndItsAnswerA
         SCOPED_TRACE(c.name);
         T::Scene s;
         ASSERT_TRUE(s.ready) << "an embedded window with 101-pixel fields";
-        ASSERT_TRUE(c.open(s)) << "the window shows";
-        ASSERT_TRUE(c.reachLast(s));
+        // A window run in a nested loop was cancelled by the watchdog.
+        bool const reached = c.open(s) && c.reachLast(s);
         EXPECT_FALSE(s.watchdog.nested) << "no nested loop";
+        if (!reached)
+        {
+            ADD_FAILURE() << "the window did not stay open";
+            continue;
+        }
         EXPECT_GE(MModalRun::GetOpenCount(), 1);
         int const open = MModalRun::GetOpenCount();
         int const served = s.watchdog.served;
@@ -504,8 +509,11 @@ TEST(X11GraphWindowsInsideAHost, TheEditorClosedWhileAWindowIsOpenLeavesNothingR
         SCOPED_TRACE(c.name);
         T::Scene s;
         ASSERT_TRUE(s.ready);
-        ASSERT_TRUE(c.open(s));
-        ASSERT_TRUE(c.reachLast(s));
+        if (!c.open(s) || !c.reachLast(s))
+        {
+            ADD_FAILURE() << "the window did not stay open";
+            continue;
+        }
         EXPECT_GE(MModalRun::GetOpenCount(), 1);
         s.Mark();
         s.window.reset();
