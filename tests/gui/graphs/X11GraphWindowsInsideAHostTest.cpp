@@ -1,11 +1,12 @@
 // The windows that graphs and the colour button open, inside a plug-in
 // host on the test display: the editor's window embedded in a host's
 // window, the real pointer (XTest) opening the bar graph's menu, the
-// envelope's context window with its units menu, step editor and CSV
-// import, and the colour selector. Each opening call returns at once with
-// its window open, the host's loop (here the test's own rounds) keeps
-// turning and serves the GUI timer while it is open, and the answer — an
-// item chosen, an Ok clicked — acts when the window closes. A window run
+// envelope's context window with its units menu, step editor, CSV import
+// and expression evaluator, and the colour selector. Each opening call
+// returns at once with its window open, the host's loop (here the test's
+// own rounds) keeps turning and serves the GUI timer while it is open, and
+// the answer — an item chosen, an Ok clicked — acts when the window
+// closes. A window run
 // in a nested loop instead is caught by a watchdog on the GUI timer (a
 // tick the test did not give), which cancels it so that the old code fails
 // rather than hangs. The same cases with the editor's window destroyed
@@ -29,6 +30,7 @@
 #include "graphs/bars/MStepSequencerGraph.h"
 #include "graphs/envelope/MEnvelopeGraph.h"
 #include "graphs/envelope/MEnvelopeGraphMenu.h"
+#include "graphs/envelope/MExpressionEvaluator.h"
 #include "graphs/oscillator/MStepSequencerEditor.h"
 #include "menus/MMenu.h"
 #include "support/gui/MControlTestRig.h"
@@ -417,6 +419,40 @@ std::vector<Case> Cases()
              return e.items.GetCount() == 2 && e.items.Point(0).x == 0.1 && e.items.Point(1).y == 0.2;
          },
          EnvelopeAsBuilt},
+        {"the context window's expression evaluator: a formula, then Ok",
+         [](Scene& s) { return s.OpenContextWindow(); },
+         [](Scene& s)
+         {
+             if (!s.ClickInContextWindow("Expression evaluator") ||
+                 !s.Until([&] { return Shown<MExpressionEvaluator>(s.display) != nullptr; }))
+                 return false;
+             // The formula set as typed: the curve follows it at once.
+             MExpressionEvaluator& evaluator = *Shown<MExpressionEvaluator>(s.display);
+             evaluator.Edit->SetText(MStringT<60>("x"));
+             MOnNotifyParams typed(nullptr, evaluator.Edit, 0);
+             evaluator.OnExpressionChange(typed);
+             return s.Points().items.GetCount() == MExpressionEvaluator::DefaultCount;
+         },
+         [](Scene& s)
+         {
+             MExpressionEvaluator* const evaluator = Shown<MExpressionEvaluator>(s.display);
+             return evaluator != nullptr && s.ClickButton(*evaluator, "Ok");
+         },
+         // At the close the context window (open on) takes the new points:
+         // none is selected, so all of them.
+         [](Scene& s)
+         {
+             MEnvelopeGraphMenu* const menu = Shown<MEnvelopeGraphMenu>(s.display);
+             return Shown<MExpressionEvaluator>(s.display) == nullptr &&
+                    s.Points().items.GetCount() == MExpressionEvaluator::DefaultCount &&
+                    (menu == nullptr || menu->GetItems().GetCount() == MExpressionEvaluator::DefaultCount);
+         },
+         // Until then it still names the point clicked.
+         [](Scene& s)
+         {
+             MEnvelopeGraphMenu* const menu = Shown<MEnvelopeGraphMenu>(s.display);
+             return menu == nullptr || menu->GetItems().GetCount() == 1;
+         }},
         {"the colour selector: an edit, then Ok",
          [](Scene& s)
          {
