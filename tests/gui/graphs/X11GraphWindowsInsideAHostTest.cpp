@@ -486,6 +486,43 @@ std::vector<Case> Cases()
          }},
     };
 }
+
+// The case's windows opened up to the last one, in a scene that came out
+// as it should; a failure when they did not stay open (a nested loop's
+// window is cancelled by the watchdog).
+bool Reach(Scene& s, Case const& c)
+{
+    if (!s.ready)
+    {
+        ADD_FAILURE() << "an embedded window with 101-pixel fields";
+        return false;
+    }
+    if (c.open(s) && c.reachLast(s))
+        return true;
+    ADD_FAILURE() << "the window did not stay open";
+    return false;
+}
+
+// body for every case, each in a scene of its own with its windows open up
+// to the last one, none of them in a nested loop; the test skipped without
+// a display.
+void ForEachCase(std::function<void(Scene&, Case const&)> const& body)
+{
+    std::string const why = MX11TestDisplay::Unavailable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    for (Case const& c : Cases())
+    {
+        SCOPED_TRACE(c.name);
+        Scene s;
+        bool const reached = Reach(s, c);
+        EXPECT_FALSE(s.watchdog.nested) << "no nested loop";
+        if (!reached)
+            continue;
+        EXPECT_GE(MModalRun::GetOpenCount(), 1);
+        body(s, c);
+    }
+}
 } // namespace X11GraphWindowsInsideAHostTest
 
 // Each window opens without a nested loop: the opening call has returned
@@ -494,41 +531,27 @@ std::vector<Case> Cases()
 TEST(X11GraphWindowsInsideAHost, EachWindowLeavesTheHostLoopTurningAndItsAnswerActsAtTheClose)
 {
     namespace T = X11GraphWindowsInsideAHostTest;
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
-    for (T::Case const& c : T::Cases())
-    {
-        SCOPED_TRACE(c.name);
-        T::Scene s;
-        ASSERT_TRUE(s.ready) << "an embedded window with 101-pixel fields";
-        // A window run in a nested loop was cancelled by the watchdog.
-        bool const reached = c.open(s) && c.reachLast(s);
-        EXPECT_FALSE(s.watchdog.nested) << "no nested loop";
-        if (!reached)
+    T::ForEachCase(
+        [](T::Scene& s, T::Case const& c)
         {
-            ADD_FAILURE() << "the window did not stay open";
-            continue;
-        }
-        EXPECT_GE(MModalRun::GetOpenCount(), 1);
-        int const open = MModalRun::GetOpenCount();
-        int const served = s.watchdog.served;
-        for (int i = 0; i < 5; ++i)
-            s.Round();
-        EXPECT_EQ(s.watchdog.served, served + 5) << "the host's loop serves the GUI timer";
-        EXPECT_EQ(MModalRun::GetOpenCount(), open) << "still open";
-        s.Mark();
-        EXPECT_TRUE(c.untouched(s)) << "nothing before the answer";
-        ASSERT_TRUE(c.answer(s));
-        EXPECT_TRUE(s.Until([&] { return c.acted(s); })) << "the answer acts";
-        // The context window stays open after its own commands: closed
-        // here, it applies nothing more.
-        if (auto* const menu = T::Shown<MEnvelopeGraphMenu>(s.display))
-            s.ClickButton(*menu, "Close");
-        EXPECT_TRUE(s.Until([] { return MModalRun::GetOpenCount() == 0 && T::ModalWindows() == 0; }));
-        EXPECT_TRUE(c.acted(s));
-        EXPECT_FALSE(s.watchdog.nested) << "no nested loop";
-    }
+            int const open = MModalRun::GetOpenCount();
+            int const served = s.watchdog.served;
+            for (int i = 0; i < 5; ++i)
+                s.Round();
+            EXPECT_EQ(s.watchdog.served, served + 5) << "the host's loop serves the GUI timer";
+            EXPECT_EQ(MModalRun::GetOpenCount(), open) << "still open";
+            s.Mark();
+            EXPECT_TRUE(c.untouched(s)) << "nothing before the answer";
+            ASSERT_TRUE(c.answer(s));
+            EXPECT_TRUE(s.Until([&] { return c.acted(s); })) << "the answer acts";
+            // The context window stays open after its own commands: closed
+            // here, it applies nothing more.
+            if (auto* const menu = T::Shown<MEnvelopeGraphMenu>(s.display))
+                s.ClickButton(*menu, "Close");
+            EXPECT_TRUE(s.Until([] { return MModalRun::GetOpenCount() == 0 && T::ModalWindows() == 0; }));
+            EXPECT_TRUE(c.acted(s));
+            EXPECT_FALSE(s.watchdog.nested) << "no nested loop";
+        });
 }
 
 // The editor's window destroyed (the host closing the editor) while the
@@ -537,29 +560,18 @@ TEST(X11GraphWindowsInsideAHost, EachWindowLeavesTheHostLoopTurningAndItsAnswerA
 TEST(X11GraphWindowsInsideAHost, TheEditorClosedWhileAWindowIsOpenLeavesNothingRunning)
 {
     namespace T = X11GraphWindowsInsideAHostTest;
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
-    for (T::Case const& c : T::Cases())
-    {
-        SCOPED_TRACE(c.name);
-        T::Scene s;
-        ASSERT_TRUE(s.ready);
-        if (!c.open(s) || !c.reachLast(s))
+    T::ForEachCase(
+        [](T::Scene& s, T::Case const& c)
         {
-            ADD_FAILURE() << "the window did not stay open";
-            continue;
-        }
-        EXPECT_GE(MModalRun::GetOpenCount(), 1);
-        s.Mark();
-        s.window.reset();
-        s.gui.Settle();
-        EXPECT_EQ(MModalRun::GetOpenCount(), 0);
-        EXPECT_EQ(T::ModalWindows(), 0);
-        for (int i = 0; i < 5; ++i)
-            s.Round();
-        s.gui.Settle();
-        EXPECT_TRUE(c.untouched(s));
-        EXPECT_FALSE(s.watchdog.nested);
-    }
+            s.Mark();
+            s.window.reset();
+            s.gui.Settle();
+            EXPECT_EQ(MModalRun::GetOpenCount(), 0);
+            EXPECT_EQ(T::ModalWindows(), 0);
+            for (int i = 0; i < 5; ++i)
+                s.Round();
+            s.gui.Settle();
+            EXPECT_TRUE(c.untouched(s));
+            EXPECT_FALSE(s.watchdog.nested);
+        });
 }
