@@ -69,11 +69,7 @@ MEnvelopeGraphMenu::MEnvelopeGraphMenu(MGraphEditor& theEditor, MEnvelopeGraph& 
     : MWindowMenu(theEditor, MStringT<60>("EnvelopeMenu")), editor(theEditor), envelope(theGraph.GetEnvelope()),
       graph(theGraph), items(theItems), position(thePosition)
 {
-    namespace B = MEnvelopeGraphMenuBuild;
-    if (!MCatchAll(B::Place, [&] { Build(insertAllowed); }))
-        return;
-    if (items.GetCount() > 0 && icons[0].Coverage == nullptr)
-        MCatchAll(B::Place, [&] { BuildPanels(); });
+    Make(insertAllowed);
 }
 
 MEnvelopeGraphMenu::MEnvelopeGraphMenu(HeldItems, MGraphEditor& theEditor, MEnvelopeGraph& theGraph,
@@ -81,14 +77,19 @@ MEnvelopeGraphMenu::MEnvelopeGraphMenu(HeldItems, MGraphEditor& theEditor, MEnve
     : MWindowMenu(theEditor, MStringT<60>("EnvelopeMenu")), heldItems(std::move(theItems)), editor(theEditor),
       envelope(theGraph.GetEnvelope()), graph(theGraph), items(heldItems), position(thePosition)
 {
+    Make(insertAllowed);
+}
+
+MEnvelopeGraphMenu::~MEnvelopeGraphMenu() = default;
+
+void MEnvelopeGraphMenu::Make(char insertAllowed)
+{
     namespace B = MEnvelopeGraphMenuBuild;
     if (!MCatchAll(B::Place, [&] { Build(insertAllowed); }))
         return;
     if (items.GetCount() > 0 && icons[0].Coverage == nullptr)
         MCatchAll(B::Place, [&] { BuildPanels(); });
 }
-
-MEnvelopeGraphMenu::~MEnvelopeGraphMenu() = default;
 
 void MEnvelopeGraphMenu::Build(char insertAllowed)
 {

@@ -111,6 +111,8 @@ private:
     void TakeSteps(MArray<double, 32, 0> const& values);
     // The command that closed the window (its modal result) applied.
     void ApplyClosing(int result);
+    // The construction: Build, then the panels when there are points.
+    void Make(char insertAllowed);
     // Construction steps 3 to 8 (help, presets, counts, caption, groups).
     void Build(char insertAllowed);
     void BuildSwitches();
