@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 
 #include "files/MWAVCustomChunks.h"
 #include "kernels/MArrayKernels.h"
@@ -82,6 +83,19 @@ void MAudioBuffer::Clear()
     attached = false;
     delete customChunks;
     customChunks = nullptr;
+}
+
+void MAudioBuffer::Swap(MAudioBuffer& other) noexcept
+{
+    std::swap(channelStarts, other.channelStarts);
+    std::swap(channelBlocks, other.channelBlocks);
+    std::swap(length, other.length);
+    std::swap(sampleRate, other.sampleRate);
+    std::swap(channels, other.channels);
+    std::swap(customChunks, other.customChunks);
+    std::swap(sourceBitDepth, other.sourceBitDepth);
+    std::swap(attached, other.attached);
+    std::swap(name, other.name);
 }
 
 void MAudioBuffer::Allocate(int newChannels, int newLength)

@@ -47,6 +47,10 @@ public:
     // Frees owned channels and the custom chunks; keeps the channel count,
     // sample rate, source bit depth and name.
     void Clear();
+    // Exchanges everything with other: the channels (owned or borrowed),
+    // shape, rate, source bit depth, custom chunks and name. Copies no
+    // sample and allocates nothing.
+    void Swap(MAudioBuffer& other) noexcept;
     // Nothing when channels and length are the current ones and the channels
     // are there; otherwise Clear and new owned channels (samples not
     // cleared). Throws "Out of memory.".

@@ -220,6 +220,45 @@ TEST(AudioBuffer, ViewsBorrowAndNeverFree)
     EXPECT_FALSE(external.IsAttached());
 }
 
+// Swap exchanges every part, owned and borrowed channels alike: each buffer
+// then frees only what it owns (ASan sees a double or foreign free).
+TEST(AudioBuffer, SwapExchangesChannelsShapeRateDepthAndName)
+{
+    float external[5] = {0.5f, 0.25f, 0, 0, 0};
+    float* arrays[1] = {external};
+    MAudioBuffer owned;
+    owned.Create(2, 44100, 3, 1);
+    owned.GetChannel(1)[2] = -0.5f;
+    owned.SetSourceBitDepth(16);
+    owned.name = "owned";
+    float* const ownedRight = owned.GetChannel(1);
+    {
+        MAudioBuffer view;
+        view.Attach(arrays, 1, 5, 0);
+        view.SetSampleRate(8000);
+        view.name = "view";
+        owned.Swap(view);
+        EXPECT_TRUE(owned.IsAttached());
+        EXPECT_EQ(owned.GetChannelCount(), 1);
+        EXPECT_EQ(owned.GetLength(), 5);
+        EXPECT_EQ(owned.GetSampleRate(), 8000);
+        EXPECT_EQ(owned.GetChannel(0), external);
+        EXPECT_EQ(AudioFiles::Text(owned.name), "view");
+        EXPECT_FALSE(view.IsAttached());
+        EXPECT_EQ(view.GetChannelCount(), 2);
+        EXPECT_EQ(view.GetLength(), 3);
+        EXPECT_EQ(view.GetSampleRate(), 44100);
+        EXPECT_EQ(view.GetSourceBitDepth(), 16);
+        EXPECT_EQ(view.GetChannel(1), ownedRight);
+        EXPECT_EQ(view.GetChannel(1)[2], -0.5f);
+        EXPECT_EQ(AudioFiles::Text(view.name), "owned");
+    }
+    // The owned channels went with the view; the borrowed array is kept.
+    EXPECT_EQ(owned.GetChannel(0)[1], 0.25f);
+    owned.Clear();
+    EXPECT_EQ(external[0], 0.5f);
+}
+
 TEST(AudioBuffer, CreateZeroesAlsoWithoutReallocation)
 {
     MAudioBuffer b;

@@ -22,6 +22,7 @@
 #include "files/MDirectoryTreeControl.h"
 #include "files/MFileListBox.h"
 #include "files/MFileSelector.h"
+#include "support/audio/MTestWav.h"
 #include "support/gui/MDialogScript.h"
 #include "support/gui/MTestText.h"
 #include "support/gui/MX11TestDisplay.h"
@@ -69,35 +70,6 @@ struct HostLoop : MEventTarget
     int nested = 0;
     int ticks = 0;
 };
-
-// A mono 16-bit WAV file at 8 kHz of the given samples, byte by byte.
-void WriteWav(std::string const& path, std::vector<std::int16_t> const& samples)
-{
-    std::ofstream out(path, std::ios::binary);
-    auto put = [&](std::uint32_t v, int bytes)
-    {
-        for (int i = 0; i < bytes; ++i)
-            out.put(char((v >> (8 * i)) & 0xff));
-    };
-    std::uint32_t const data = std::uint32_t(samples.size() * 2);
-    out.write("RIFF", 4);
-    put(36 + data, 4);
-    out.write("WAVEfmt ", 8);
-    // The format chunk: its size, PCM, one channel, the rate, bytes per
-    // second, bytes per frame, bits per sample.
-    struct Field
-    {
-        std::uint32_t value;
-        int bytes;
-    };
-    for (Field const f :
-         {Field{16, 4}, Field{1, 2}, Field{1, 2}, Field{8000, 4}, Field{16000, 4}, Field{2, 2}, Field{16, 2}})
-        put(f.value, f.bytes);
-    out.write("data", 4);
-    put(data, 4);
-    for (std::int16_t const sample : samples)
-        put(std::uint16_t(sample), 2);
-}
 
 class Fixture : public ::testing::Test
 {
@@ -569,7 +541,7 @@ TEST_F(X11FileWindowsInAHost, TheAudioWindowLoadsTheChosenFileWhenItCloses)
         SCOPED_TRACE(r.what);
         std::string const path = folder + "/tone.wav";
         if (r.valid)
-            WriteWav(path, {0, 16384, -16384, 8192});
+            MTestWav::Write(path, {0, 16384, -16384, 8192});
         else
             std::ofstream(path, std::ios::binary) << "RIFF....WAVEjunk";
         std::vector<std::string> names;

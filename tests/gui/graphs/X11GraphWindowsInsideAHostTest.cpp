@@ -2,7 +2,9 @@
 // host on the test display: the editor's window embedded in a host's
 // window, the real pointer (XTest) opening the bar graph's menu, the
 // envelope's context window with its units menu, step editor, CSV import
-// and expression evaluator, and the colour selector. Each opening call
+// and expression evaluator, the level analyzer's audio file window, the
+// colour selector, and the audio file windows of the signal generator's
+// advanced settings and harmonics generator windows. Each opening call
 // returns at once with its window open, the host's loop (here the test's
 // own rounds) keeps turning and serves the GUI timer while it is open, and
 // the answer — an item chosen, an Ok clicked — acts when the window
@@ -31,8 +33,13 @@
 #include "graphs/envelope/MEnvelopeGraph.h"
 #include "graphs/envelope/MEnvelopeGraphMenu.h"
 #include "graphs/envelope/MExpressionEvaluator.h"
+#include "graphs/envelope/MSampleLevelAnalyzer.h"
+#include "graphs/oscillator/MOscillatorEditorAdvanced.h"
+#include "graphs/oscillator/MOscillatorEditorHarmonicsGenerator.h"
 #include "graphs/oscillator/MStepSequencerEditor.h"
 #include "menus/MMenu.h"
+#include "modulators/MOscillator.h"
+#include "support/audio/MTestWav.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MDialogScript.h"
 #include "support/gui/MTestText.h"
@@ -43,6 +50,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -117,9 +125,19 @@ struct Changes : MEventTarget
     int count = 0;
 };
 
+// A window of the editor's (the signal generator's), destroyed with the
+// editor's window as the generator's editor destroys the windows it keeps.
+struct KeptWindow : MEventTarget
+{
+    void OnEditorGone(MOnNotifyParams&) { window.reset(); }
+    std::unique_ptr<MControl> window;
+};
+
 // The editor's window embedded in a host's window: an envelope graph (three
-// points), a step graph (four bars) and a colour button, with the CSV file
-// the import reads.
+// points), a step graph (four bars), a colour button and a signal
+// generator, with the CSV file the import reads and two audio files: a
+// second at 8 kHz of a constant level for the level analyzer, and 9000
+// samples of an 80 Hz sine for the generator's windows.
 struct Scene
 {
     Scene()
@@ -128,6 +146,13 @@ struct Scene
         folder = fs::temp_directory_path() / ("X11GraphWindowsInsideAHost-" + std::to_string(getpid()));
         fs::create_directories(folder);
         std::ofstream(folder / "points.csv", std::ios::binary) << "0.1;0.9\r\n0.7;0.2\r\n";
+        MTestWav::Write((folder / "level.wav").string(), std::vector<std::int16_t>(8000, 16384));
+        std::vector<std::int16_t> sine(ToneLength);
+        for (int i = 0; i < ToneLength; ++i)
+            sine[std::size_t(i)] = std::int16_t(std::lround(16000 * std::sin(2 * std::acos(-1.0) * i / 100.0)));
+        MTestWav::Write((folder / "tone.wav").string(), sine);
+        oscillator.settingsNormal.transformEnable = 1;
+        oscillator.highlightPosition.store(0.0);
         MEnvelope& points = *envelope.GetEnvelope();
         double const xs[3] = {0.2, 0.5, 0.8}, ys[3] = {0.3, 0.6, 0.4};
         for (int i = 0; i < 3; ++i)
@@ -154,6 +179,7 @@ struct Scene
         window->MakeWindow(nullptr, MStringT<60>("Editor"), 1, {0, 0}, {560, 300}, 1);
         window->SetSystemParent(reinterpret_cast<void*>(std::uintptr_t(host)), nullptr);
         window->Show();
+        window->OnDestroy.Add(&kept, &KeptWindow::OnEditorGone);
         gui.Settle();
         for (MGraphEditor* editor : {envelopeEditor, barEditor})
         {
@@ -286,10 +312,38 @@ struct Scene
         return true;
     }
     MEnvelope& Points() { return *envelope.GetEnvelope(); }
+    // The signal generator's window made by make, owned by the editor's
+    // window, shown, and its button named button clicked: true once the
+    // audio file window shows.
+    bool OpenAudioWindow(std::function<MControl*(Scene&)> const& make, char const* button)
+    {
+        kept.window.reset(make(*this));
+        kept.window->Show();
+        MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(*kept.window);
+        if (d == nullptr || !Until([&] { return display.IsMapped(d->Frame); }))
+            return false;
+        MControl* const load = MDialogScript::Find(*kept.window, button);
+        if (load == nullptr || load->Size.x <= 0)
+            return false;
+        ClickOn(*kept.window, *load);
+        return Until([&] { return Shown<MFileDialog>(display) != nullptr; });
+    }
+    // The file of the folder named name chosen in the audio file window
+    // shown now, and its "Ok" clicked.
+    bool ChooseAudioFile(char const* name)
+    {
+        MFileDialog* const dialog = Shown<MFileDialog>(display);
+        if (dialog == nullptr)
+            return false;
+        dialog->Selector->SetFilePath(MTestText::Owned((folder / name).string()));
+        Round();
+        return MTestText::Str(dialog->GetFilePath()) == (folder / name).string() && ClickButton(*dialog, "Ok");
+    }
     // The moment the answer is due.
     void Mark() { colourChangesReached = colourChanges.count; }
 
     static inline MColor const Original{200, 40, 40, 255};
+    static constexpr int ToneLength = 9000;
     MX11TestDisplay display;
     MX11TestGui gui;
     bool fonts = false;
@@ -305,6 +359,8 @@ struct Scene
     xcb_window_t host = 0;
     V origin{-1, -1};
     Watchdog watchdog;
+    MOscillator oscillator;
+    KeptWindow kept;
     Changes colourChanges;
     // The colour's change events when the answer was due (Mark).
     int colourChangesReached = 0;
@@ -453,6 +509,71 @@ std::vector<Case> Cases()
              MEnvelopeGraphMenu* const menu = Shown<MEnvelopeGraphMenu>(s.display);
              return menu == nullptr || menu->GetItems().GetCount() == 1;
          }},
+        {"the level analyzer's audio file window: a file, then Ok", [](Scene& s) { return s.OpenContextWindow(); },
+         [](Scene& s)
+         {
+             return s.ClickInContextWindow("Analyse audio") &&
+                    s.Until([&] { return Shown<MSampleLevelAnalyzer>(s.display) != nullptr; }) &&
+                    s.ClickButton(*Shown<MSampleLevelAnalyzer>(s.display), "Load file") &&
+                    s.Until([&] { return Shown<MFileDialog>(s.display) != nullptr; });
+         },
+         // The file chosen and loaded when its window has closed, then the
+         // analyzer closed (its caption's close button), which lies over the
+         // context window.
+         [](Scene& s)
+         {
+             MSampleLevelAnalyzer* const analyzer = Shown<MSampleLevelAnalyzer>(s.display);
+             if (analyzer == nullptr || !s.ChooseAudioFile("level.wav") ||
+                 !s.Until([&] { return analyzer->HasSample(); }))
+                 return false;
+             analyzer->CloseWindow();
+             return true;
+         },
+         // A second from 0 to the end mark at 1 s, one point per 10 ms
+         // (80 samples): 100 points of one level.
+         [](Scene& s)
+         {
+             MEnvelope& e = s.Points();
+             if (e.items.GetCount() != 100)
+                 return false;
+             for (int i = 1; i < 100; ++i)
+                 if (e.items.Point(i).y != e.items.Point(0).y)
+                     return false;
+             return true;
+         },
+         EnvelopeAsBuilt},
+        {"the advanced settings' audio file window: a file, then Ok",
+         [](Scene& s)
+         {
+             return s.OpenAudioWindow(
+                 [](Scene& t) { return new MOscillatorEditorAdvanced(t.oscillator, t.gui.root, t.window.get()); },
+                 "Load");
+         },
+         Always, [](Scene& s) { return s.ChooseAudioFile("tone.wav"); },
+         [](Scene& s) { return s.oscillator.settingsNormal.customSamplePresent != 0; },
+         [](Scene& s)
+         {
+             return s.oscillator.settingsNormal.customSamplePresent == 0;
+         }},
+        {"the harmonics generator's audio file window: a file, then Ok",
+         [](Scene& s)
+         {
+             return s.OpenAudioWindow(
+                 [](Scene& t)
+                 { return new MOscillatorEditorHarmonicsGenerator(t.oscillator, t.gui.root, t.window.get(), nullptr); },
+                 "File");
+         },
+         Always, [](Scene& s) { return s.ChooseAudioFile("tone.wav"); },
+         // The analysis buffer holds the file, named by its path.
+         [](Scene& s)
+         {
+             return s.oscillator.loadedSample.GetLength() == Scene::ToneLength &&
+                    MTestText::Str(s.oscillator.sampleFilePath) == (s.folder / "tone.wav").string();
+         },
+         [](Scene& s)
+         {
+             return s.oscillator.loadedSample.GetLength() == 0 && s.oscillator.sampleFilePath.IsEmpty();
+         }},
         {"the colour selector: an edit, then Ok",
          [](Scene& s)
          {
@@ -574,4 +695,57 @@ TEST(X11GraphWindowsInsideAHost, TheEditorClosedWhileAWindowIsOpenLeavesNothingR
             EXPECT_TRUE(c.untouched(s));
             EXPECT_FALSE(s.watchdog.nested);
         });
+}
+
+// A question, a message and an audio file window opened inside the host
+// run modeless and are kept above the editor: each window's frame is
+// transient for the host's top-level window, so that the window manager
+// never puts it behind the editor.
+TEST(X11GraphWindowsInsideAHost, QuestionsMessagesAndFileWindowsAreTransientForTheHostsWindow)
+{
+    namespace T = X11GraphWindowsInsideAHostTest;
+    std::string const why = MX11TestDisplay::Unavailable();
+    if (!why.empty())
+        GTEST_SKIP() << why;
+    struct Row
+    {
+        char const* what;
+        std::function<void(MControl&)> open;
+    } const rows[] = {
+        {"a question",
+         [](MControl& opener)
+         {
+             MAskYesNo(opener, MContent(MStringT<60>("Replace?"), MSet<char>()), 1, MStringT<60>(), [](bool) {});
+         }},
+        {"a message",
+         [](MControl& opener)
+         {
+             MShowError(opener, MContent(MStringT<60>("Failed."), MSet<char>()), MStringT<60>());
+         }},
+        {"an audio file window",
+         [](MControl& opener)
+         {
+             MFileDialog::AskAudioFile(opener, MStringT<60>(), MStringT<60>(), MStringT<60>("/"), {});
+         }},
+    };
+    for (Row const& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        T::Scene s;
+        ASSERT_TRUE(s.ready);
+        r.open(*s.envelopeEditor);
+        ASSERT_TRUE(s.Until([&] { return T::ModalWindows() == 1 && MModalRun::GetOpenCount() == 1; }))
+            << "open and modeless";
+        MControl* shown = nullptr;
+        for (int i = 0; i < MWindows::Instance->Windows.GetCount(); ++i)
+            if (MWindows::Instance->Windows[i]->Has(T::CF::Modal))
+                shown = MWindows::Instance->Windows[i];
+        MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(*shown);
+        ASSERT_NE(d, nullptr);
+        EXPECT_TRUE(s.Until([&] { return s.display.IsMapped(d->Frame); }));
+        EXPECT_EQ(s.display.Property(d->Frame, XCB_ATOM_WM_TRANSIENT_FOR), std::vector<std::uint32_t>{s.host});
+        shown->EndModal(MModalValue::Cancel);
+        EXPECT_TRUE(s.Until([] { return MModalRun::GetOpenCount() == 0 && T::ModalWindows() == 0; }));
+        EXPECT_FALSE(s.watchdog.nested);
+    }
 }

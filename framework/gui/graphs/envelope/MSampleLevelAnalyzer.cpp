@@ -135,11 +135,28 @@ void MSampleLevelAnalyzer::OnLoadSample(MOnClickParams&)
     namespace I = MSampleLevelAnalyzerImpl;
     try
     {
+        // Loading starts by emptying the sample, which a cancel leaves
+        // empty. The file window runs as MModalRun runs it (modeless inside
+        // a host): the loaded file becomes the sample when it closes, and
+        // nothing runs once this window is gone.
         sample.Clear();
         DetachPicture();
-        if (!MFileDialog::BrowseForAudioFile(*this, sample, MStringT<60>(I::Title),
-                                             MStringT<60>("SampleLevelAnalyzerLoad"), nullptr, MStringT<60>("/")))
-            return;
+        MFileDialog::AskAudioFile(*this, MStringT<60>(I::Title), MStringT<60>("SampleLevelAnalyzerLoad"),
+                                  MStringT<60>("/"), [this](MAudioBuffer& loaded) { TakeSample(loaded); });
+        return;
+    }
+    catch (MException const& exception)
+    {
+        MEnvelopeGraphTools::ShowError(*this, exception);
+    }
+    ActualiseSample();
+}
+
+void MSampleLevelAnalyzer::TakeSample(MAudioBuffer& loaded)
+{
+    try
+    {
+        sample.Swap(loaded);
         fileName = sample.name;
         AttachPicture();
         sampleEditor->Invalidate();

@@ -37,7 +37,12 @@ public:
     MSampleLevelAnalyzer(MControl& parent, MEnvelopeGraph& graph);
     ~MSampleLevelAnalyzer() override;
 
+    // Empties the sample and opens the load window; the loaded file
+    // arrives in TakeSample when it closes.
     void OnLoadSample(MOnClickParams& params);
+    // A loaded file becomes the sample (loaded gets the old one) and the
+    // envelope is rebuilt from it.
+    void TakeSample(MAudioBuffer& loaded);
     void OnChangeSampleSettings(MOnNotifyParams& params);
     // Rebuilds the envelope from the sample; nothing without one.
     void Generate();

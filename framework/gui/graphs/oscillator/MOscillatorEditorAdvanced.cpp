@@ -392,11 +392,23 @@ void MOscillatorEditorAdvanced::OnLoadCustomSample(MOnClickParams&)
 {
     try
     {
-        MAudioBuffer buffer;
-        if (!MFileDialog::BrowseForAudioFile(*this, buffer, MStringT<60>("Load a custom sample"),
-                                             MStringT<60>("AudioFileAnalysis"), nullptr, MStringT<60>("/")))
-            return;
-        oscillator.LoadCustomSample(buffer);
+        // Modeless inside a host (MModalRun): the sample is taken when the
+        // window closes with a file that loaded, never once this window is
+        // gone.
+        MFileDialog::AskAudioFile(*this, MStringT<60>("Load a custom sample"), MStringT<60>("AudioFileAnalysis"),
+                                  MStringT<60>("/"), [this](MAudioBuffer& loaded) { TakeCustomSample(loaded); });
+    }
+    catch (MException const& e)
+    {
+        MShowError(this, e.GetMessage(), MStringT<60>());
+    }
+}
+
+void MOscillatorEditorAdvanced::TakeCustomSample(MAudioBuffer& loaded)
+{
+    try
+    {
+        oscillator.LoadCustomSample(loaded);
         CustomSampleChanged();
     }
     catch (MException const& e)

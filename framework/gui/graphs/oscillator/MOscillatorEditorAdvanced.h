@@ -5,6 +5,7 @@
 #include "presets/MPresetManager.h"
 #include "text/MString.h"
 
+class MAudioBuffer;
 class MCaptionButton;
 class MEnvelopeEditorControl;
 class MOscillator;
@@ -32,7 +33,11 @@ public:
 
     // Renders the edited settings into the oscillator's table at once.
     void OnActualiseImmediate(MOnNotifyParams& params);
+    // Opens the load window; the loaded file arrives in TakeCustomSample
+    // when it closes.
     void OnLoadCustomSample(MOnClickParams& params);
+    // The oscillator's custom sample made from a loaded file.
+    void TakeCustomSample(MAudioBuffer& loaded);
     void OnClearCustomSample(MOnClickParams& params);
     // A harmonic's level or phase button changed: the matching item event
     // of the oscillator with the harmonic's index (0 for harmonic 2).

@@ -384,9 +384,24 @@ void MOscillatorEditorHarmonicsGenerator::OnLoadSample(MOnClickParams&)
 {
     try
     {
-        if (!MFileDialog::BrowseForAudioFile(*this, *sampleBuffer, MStringT<60>("Analyse audio file"),
-                                             MStringT<60>("AudioFileAnalysis"), nullptr, MStringT<60>("/")))
-            return;
+        // The file window runs as MModalRun runs it (modeless inside a
+        // host): the chosen file takes the analysis buffer's place when it
+        // has loaded, nothing changes for a cancel or a failed load, and
+        // nothing runs once this window is gone.
+        MFileDialog::AskAudioFile(*this, MStringT<60>("Analyse audio file"), MStringT<60>("AudioFileAnalysis"),
+                                  MStringT<60>("/"), [this](MAudioBuffer& loaded) { TakeSample(loaded); });
+    }
+    catch (MException const& e)
+    {
+        MShowError(this, e.GetMessage(), MStringT<60>());
+    }
+}
+
+void MOscillatorEditorHarmonicsGenerator::TakeSample(MAudioBuffer& loaded)
+{
+    try
+    {
+        sampleBuffer->Swap(loaded);
         oscillator.sampleFilePath = sampleBuffer->name;
         ResetPicture(sampleImage, sampleBuffer);
         sampleEditor->Invalidate();

@@ -43,7 +43,11 @@ public:
     // A new seed from the shared generator; always regenerates.
     void OnGenerate(MOnClickParams& params);
     void OnChangeSampleSettings(MOnNotifyParams& params);
+    // Opens the load window; the loaded file arrives in TakeSample when it
+    // closes.
     void OnLoadSample(MOnClickParams& params);
+    // A loaded file becomes the analysis sample (loaded gets the old one).
+    void TakeSample(MAudioBuffer& loaded);
     // Regenerates the harmonics (copy: also into the processing settings),
     // shows the analysis and tells the editor.
     void Generate(char copy);
