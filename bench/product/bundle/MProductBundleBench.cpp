@@ -26,7 +26,9 @@
 // process-wide objects and the pool are counted once, not per instance):
 //   mb         the product's resident set growth per instance (MB)
 //   create_ms  the median wall time of one product instance's opening (ms)
-//   hall_mb, hall_create_ms   the same for the hall
+//   create_cpu_ms  the same on the opening thread's CPU clock (the pages it
+//              faults in included; less moved by a busy machine)
+//   hall_mb, hall_create_ms, hall_create_cpu_ms   the same for the hall
 //   mb_vs_hall, create_vs_hall   the product's over the hall's (below 1 the
 //              product is the lighter, the quicker)
 //
@@ -339,6 +341,13 @@ BENCHMARK(BM_BundleFixedCostPerBlock)
     ->Arg(96000)
     ->Unit(benchmark::kMicrosecond);
 
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
 // The process's resident set in MB (its second field, in pages).
 double ResidentMegabytes()
 {
@@ -354,8 +363,9 @@ double ResidentMegabytes()
 
 struct InstanceCost
 {
-    double megabytes = 0.0;    // resident growth per instance
-    double milliseconds = 0.0; // median opening time
+    double megabytes = 0.0;       // resident growth per instance
+    double milliseconds = 0.0;    // median opening time (wall)
+    double cpuMilliseconds = 0.0; // median opening time on the opening thread's CPU
     bool opened = false;
 };
 
@@ -366,14 +376,16 @@ InstanceCost MeasureInstances(OpenFn open, Noise const& noise, int block, double
 {
     InstanceCost cost;
     std::vector<std::unique_ptr<Player>> players;
-    std::vector<double> times;
+    std::vector<double> times, cpuTimes;
     double const before = ResidentMegabytes();
     for (int i = 0; i < count; ++i)
     {
         auto player = std::make_unique<Player>();
         auto const start = std::chrono::steady_clock::now();
+        double const cpuStart = ThreadCpuSeconds();
         if (!open(*player))
             return cost;
+        cpuTimes.push_back(1e3 * (ThreadCpuSeconds() - cpuStart));
         times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
         int position = 0;
         CpuSeconds(*player, noise, block, static_cast<int>(0.25 * rate) / block, position);
@@ -381,6 +393,7 @@ InstanceCost MeasureInstances(OpenFn open, Noise const& noise, int block, double
     }
     cost.megabytes = (ResidentMegabytes() - before) / count;
     cost.milliseconds = Median(times);
+    cost.cpuMilliseconds = Median(cpuTimes);
     cost.opened = true;
     return cost;
 }
@@ -423,10 +436,12 @@ void BM_InstanceCost(benchmark::State& state)
     }
     state.counters["mb"] = product.megabytes;
     state.counters["create_ms"] = product.milliseconds;
+    state.counters["create_cpu_ms"] = product.cpuMilliseconds;
     if (withHall && hall.opened)
     {
         state.counters["hall_mb"] = hall.megabytes;
         state.counters["hall_create_ms"] = hall.milliseconds;
+        state.counters["hall_create_cpu_ms"] = hall.cpuMilliseconds;
         state.counters["mb_vs_hall"] = product.megabytes / std::max(hall.megabytes, 1e-3);
         state.counters["create_vs_hall"] = product.milliseconds / std::max(hall.milliseconds, 1e-6);
     }
