@@ -460,7 +460,7 @@ tresult MAudioPluginVST3Adapter::SetActiveOrProcessing(bool& flag, bool state, c
 
 void MAudioPluginVST3Adapter::NoteFullSetUp()
 {
-    setUpCalls = hostCallsBegun;
+    setUpCalls = hostCallsBegun.load(std::memory_order_relaxed);
     setUpEdits = MParameter::GetEditedGeneration();
     setUpUnused.store(true, std::memory_order_release);
 }
@@ -469,7 +469,8 @@ bool MAudioPluginVST3Adapter::IsSetUpUnused() const
 {
     MAudioPlugin* const plugin = GetPlugin();
     return plugin != nullptr && !plugin->IsFullPathForced() && setUpUnused.load(std::memory_order_acquire) &&
-           hostCallsBegun == setUpCalls + 1 && setUpEdits == MParameter::GetEditedGeneration();
+           hostCallsBegun.load(std::memory_order_relaxed) == setUpCalls + 1 &&
+           setUpEdits == MParameter::GetEditedGeneration();
 }
 
 tresult PLUGIN_API MAudioPluginVST3Adapter::setActive(TBool state)

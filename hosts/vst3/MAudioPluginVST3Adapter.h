@@ -223,7 +223,7 @@ private:
             if (counted)
             {
                 ++adapter.hostCallDepth;
-                ++adapter.hostCallsBegun;
+                adapter.hostCallsBegun.fetch_add(1, std::memory_order_relaxed);
             }
         }
         ~DepthScope();
@@ -311,8 +311,8 @@ private:
     bool active = false;
     bool resizeRequestsAllowed = true;
     int hostCallDepth = 0;
-    // The counted host calls begun so far (DepthScope).
-    std::uint64_t hostCallsBegun = 0;
+    // The counted host calls begun so far (DepthScope), on whichever thread.
+    std::atomic<std::uint64_t> hostCallsBegun{0};
     // A host sets up (setupProcessing), activates and starts processing in
     // three calls, and starting to process sets up in full again: the same
     // set-up, megabytes and milliseconds of every instance's opening, when

@@ -248,9 +248,13 @@ bool RenderAround(Around around, std::vector<char> const& state, bool full, Hear
         {
             s.Controller()->setParamNormalized(4, 0.9);
         };
+    // Moved values rebuild the late networks off the audio thread, which
+    // real time takes over when ready: offline waits for them, so that two
+    // runs meet them in the same blocks.
+    bool const offline = around != Around::Nothing && around != Around::Restarted;
     {
         FullPathSwitch sw(full);
-        if (!session.Open(DRIFT_PRODUCT_BUNDLE, Rate, Block, false, error))
+        if (!session.Open(DRIFT_PRODUCT_BUNDLE, Rate, Block, offline, error))
             return false;
     }
     heard.latency = session.GetLatencySamples();
