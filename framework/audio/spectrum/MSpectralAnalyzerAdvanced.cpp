@@ -166,7 +166,6 @@ MSpectralAnalyzerAdvancedT<float, 1024>::MSpectralAnalyzerAdvancedT()
     for (int i = 0; i < 5; ++i)
         colors[i] = DefaultColor(i);
     ResetPrefilter();
-    smoother.Reserve(1024);
     UpdateSmoothness();
 }
 
@@ -330,8 +329,11 @@ bool MSpectralAnalyzerAdvancedT<float, 1024>::AttachDisplay(MControl& display)
     int const n = displayCount.load(std::memory_order_relaxed);
     if (n >= DisplayCapacity)
         return false;
-    // The buffers before the gate can open.
+    // The buffers before the gate can open, and the smoothing's room before
+    // the display's graphs first draw.
     PrepareForReader();
+    if (!smoother.IsReserved(1024))
+        smoother.Reserve(1024);
     displays[n] = &display;
     displayCount.store(n + 1, std::memory_order_relaxed);
     return true;

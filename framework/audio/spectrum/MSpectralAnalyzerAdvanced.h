@@ -212,6 +212,9 @@ public:
     char prefilterActive = 0;
     float prefilterGains[1024] = {};
     int smoothingWidth = 1;
+    // The displays' smoothing of the spectra (the graphs run it on the main
+    // thread): its room for the widest kernel is made by the first display
+    // attached, not by every analyzer of every instance with no editor open.
     MInterpolation::SmoothGauss<float> smoother{1};
 
     // The two analysed signals.

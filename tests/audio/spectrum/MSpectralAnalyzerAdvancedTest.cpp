@@ -319,6 +319,26 @@ TEST(SpectralAnalyzerAdvanced, SetUpForReadersLeavesTheBuffersToTheFirstReader)
     }
 }
 
+// The displays' smoothing room (tens of kilobytes per analyzer, and every
+// equalizer slot of every instance has one) is made by the first display,
+// not by the analyzer's making or any set-up without one.
+TEST(SpectralAnalyzerAdvanced, TheSmoothingRoomComesWithTheFirstDisplay)
+{
+    int dummy = 0;
+    MControl& display = *reinterpret_cast<MControl*>(&dummy);
+    Analyzer a;
+    a.fftSizePow = 10;
+    EXPECT_FALSE(a.smoother.IsReserved(1024));
+    a.InitializeForReaders(Rate, 1, true);
+    a.PrepareForReader();
+    EXPECT_FALSE(a.smoother.IsReserved(1024)) << "a set-up without a display";
+    EXPECT_TRUE(a.AttachDisplay(display));
+    EXPECT_TRUE(a.smoother.IsReserved(1024));
+    a.DetachDisplay(display);
+    EXPECT_TRUE(a.AttachDisplay(display));
+    EXPECT_TRUE(a.smoother.IsReserved(1024));
+}
+
 TEST(SpectralAnalyzerAdvanced, SilenceReachesTheSecondStateOnlyWhenItIsInUse)
 {
     struct Case

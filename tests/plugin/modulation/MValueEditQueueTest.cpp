@@ -9,8 +9,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <thread>
 #include <utility>
@@ -75,6 +78,41 @@ TEST(MultiParameterEditQueue, EditsArriveInOrderAndAFullQueueKeepsTheNewestOfEac
         EXPECT_EQ(log.taken, c.expected) << c.name;
         EXPECT_TRUE(edits.IsEmpty()) << c.name;
     }
+}
+
+// The process's resident bytes (the second field of /proc/self/statm, in
+// pages); 0 where the system does not say.
+long long ResidentBytes()
+{
+    long pages = 0, resident = 0;
+    FILE* file = std::fopen("/proc/self/statm", "r");
+    if (file == nullptr)
+        return 0;
+    if (std::fscanf(file, "%ld %ld", &pages, &resident) != 2)
+        resident = 0;
+    std::fclose(file);
+    return static_cast<long long>(resident) * sysconf(_SC_PAGESIZE);
+}
+
+// A large plug-in prepares room for four edits of each of its thousands of
+// values: the ring's pages must come as edits reach them, not all at set-up
+// (a ring written through at Prepare made megabytes of every instance
+// resident before anyone edited a value). The edits it holds still arrive.
+TEST(MultiParameterEditQueue, PreparedRoomBecomesResidentOnlyAsEditsReachIt)
+{
+    if (ResidentBytes() == 0)
+        GTEST_SKIP() << "the system reports no resident set";
+    constexpr int Capacity = 1 << 21; // 32 MB of edits
+    MValueEditQueue edits;
+    long long const before = ResidentBytes();
+    edits.Prepare(4, Capacity);
+    long long const grown = ResidentBytes() - before;
+    EXPECT_LT(grown, 4ll << 20) << "the ring was written through at Prepare";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(edits.Push(i, 0.25 * i));
+    Log log;
+    EXPECT_EQ(edits.Drain(&Log::Take, &log), 3);
+    EXPECT_EQ(log.taken, (Taken{{0, 0.0}, {1, 0.25}, {2, 0.5}}));
 }
 
 TEST(MultiParameterEditQueue, ARefusedEditStaysFirstAndNothingOvertakesIt)
