@@ -51,6 +51,12 @@ enum class Moves
     // "Focus" and "Inertia" between 0 (their stages out) and a value.
     FocusAndInertia,
     TransportJumps,
+    // States loaded now and then, each setting one published control more
+    // than the one before (the triggers aside). A load's rebuilds are taken
+    // when ready, also offline, and which block hands out its values (if any
+    // does) differs between two runs of the same path, so only what is saved
+    // and the latency are compared.
+    StatesLoaded,
 };
 
 struct Stream
@@ -80,7 +86,10 @@ Stream const Streams[] = {
     {"transport jumps", 44100.0, 1024, Moves::TransportJumps, 0.0, 1.0, false},
     {"blocks of 1", 48000.0, 1, Moves::EveryControl, 0.0, 0.03, true},
     {"random blocks", 96000.0, 0, Moves::FocusAndInertia, 0.0, 0.3, true},
+    {"states loaded, one control more each", 48000.0, 128, Moves::StatesLoaded, 0.0, 0.5, true},
 };
+
+constexpr int LoadEvery = 6;
 
 // A small linear congruential generator: the same numbers in both runs.
 struct Numbers
@@ -104,6 +113,28 @@ struct Heard
     int latency = -1;
 };
 
+// The states of one instance after each published control but the triggers
+// was set in turn to a value away from its own (empty on a failure).
+std::vector<std::vector<char>> OneControlMoreEach(double rate, std::string& error)
+{
+    std::vector<std::vector<char>> states;
+    MProductVST3Session session;
+    if (!session.Open(DRIFT_PRODUCT_BUNDLE, rate, 128, true, error) || session.Process() != kResultOk)
+        return {};
+    for (ParamID id = 0; id < PublishedCount; ++id)
+    {
+        if (id == One || id == Three || id == Five)
+            continue;
+        session.SetParameter(id, session.GetParameter(id) < 0.5 ? 0.8 : 0.2);
+        if (session.Process() != kResultOk)
+            return {};
+        states.push_back(session.GetState());
+        if (states.back().empty())
+            return {};
+    }
+    return states;
+}
+
 // DRIFT_FULL_PATH as the instance's creation finds it, removed after.
 class FullPathSwitch
 {
@@ -120,6 +151,14 @@ public:
 
 bool Render(Stream const& s, bool full, Heard& heard, std::string& error)
 {
+    std::vector<std::vector<char>> states;
+    if (s.moves == Moves::StatesLoaded)
+    {
+        states = OneControlMoreEach(s.rate, error);
+        if (states.empty())
+            return false;
+    }
+    std::size_t loaded = 0;
     MProductVST3Session session;
     {
         FullPathSwitch sw(full);
@@ -184,6 +223,13 @@ bool Render(Stream const& s, bool full, Heard& heard, std::string& error)
             else
                 context.state |= ProcessContext::kPlaying;
             session.SetContext(context);
+            break;
+        case Moves::StatesLoaded:
+            if (block % LoadEvery == LoadEvery - 1 && loaded < states.size() && !session.SetState(states[loaded++]))
+            {
+                error = "a state did not load";
+                return false;
+            }
             break;
         }
         if (session.Process(n) != kResultOk)
@@ -344,9 +390,12 @@ TEST(ProductFullPath, SkippedStepsChangeNothingHostsHearOrRead)
             EXPECT_EQ(fast.latency, full.latency);
             continue;
         }
-        EXPECT_EQ(-1, FirstDifference(fast.left, full.left));
-        EXPECT_EQ(-1, FirstDifference(fast.right, full.right));
-        EXPECT_TRUE(fast.changes == full.changes) << "the own changes handed out";
+        if (s.moves != Moves::StatesLoaded)
+        {
+            EXPECT_EQ(-1, FirstDifference(fast.left, full.left));
+            EXPECT_EQ(-1, FirstDifference(fast.right, full.right));
+            EXPECT_TRUE(fast.changes == full.changes) << "the own changes handed out";
+        }
         EXPECT_FALSE(fast.state.empty());
         EXPECT_TRUE(fast.state == full.state) << fast.state.size() << " and " << full.state.size() << " bytes";
         EXPECT_GE(fast.latency, 0);
