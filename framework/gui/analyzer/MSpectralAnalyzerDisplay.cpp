@@ -349,8 +349,8 @@ MSpectralAnalyzerGraphEditor::~MSpectralAnalyzerGraphEditor()
 
 void MSpectralAnalyzerDisplayInstall::Install()
 {
-    MSpectralAnalyzerDisplayHooks::CreatePlainEditor = &CreatePlainEditor;
-    MSpectralAnalyzerDisplayHooks::StoreZoom = &StoreZoom;
+    static MSpectralAnalyzerDisplayInstall displays;
+    MSpectralAnalyzerDisplayServices::Installed.Install(&displays);
 }
 
 MControl* MSpectralAnalyzerDisplayInstall::CreatePlainEditor(MSpectralAnalyzerAdvancedT<float, 1024>& analyzer,
