@@ -107,6 +107,6 @@ void MPluginGuiHooks::Install()
     MPluginHooks::SetControlShown = &MPluginGuiHooksEntries::SetControlShown;
     InstallEditorWindowHooks();
     InstallMultiParameterEditorHooks();
-    InstallParameterTextEditorHooks();
+    InstallParameterTextEditors();
     MSpectralAnalyzerDisplayInstall::Install();
 }
