@@ -20,6 +20,7 @@
 #include "layouts/MLayoutSide.h"
 #include "lists/MListBox.h"
 #include "presets/MPresetCommands.h"
+#include "presets/MPresetManagerCaptionButton.h"
 #include "runtime/MException.h"
 #include "streams/MMemoryStream.h"
 #include "text/MEdit.h"
@@ -337,7 +338,8 @@ public:
     }
     bool SetClipboardText(MStringT<60> const& text) override
     {
-        return MPresetManagerHooks::SetClipboardText != nullptr && MPresetManagerHooks::SetClipboardText(text);
+        MPresetManagerGui* const gui = MPresetManagerGui::Installed.Get();
+        return gui != nullptr && gui->SetClipboardText(text);
     }
     MXmlItem* GetSelectedFolder() override
     {
@@ -1863,8 +1865,7 @@ void MPresetWindowHooks::DestroyPresetWindow(MPresetManager::MPresetWindow* wind
 
 void MPresetWindowHooks::Install()
 {
-    MPresetManagerHooks::ShowPresetWindow = &MPresetWindowHooks::ShowPresetWindow;
-    MPresetManagerHooks::DestroyPresetWindow = &MPresetWindowHooks::DestroyPresetWindow;
+    MPresetGui::Install();
 }
 
 namespace
