@@ -88,6 +88,5 @@ struct Registration
 
 MSideChainEqualizerMaker& MEqualizerSideChain::Maker()
 {
-    static MEqualizerSideChainRegistration::Maker maker;
-    return maker;
+    return MProcessService<MEqualizerSideChainRegistration::Maker>();
 }

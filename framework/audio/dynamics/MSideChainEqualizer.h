@@ -71,8 +71,11 @@ public:
 class MSideChainEqualizerMaker
 {
 public:
-    virtual ~MSideChainEqualizerMaker() = default;
     virtual std::unique_ptr<MSideChainEqualizer> Create(MModule& module) = 0;
 
     static MServiceSlot<MSideChainEqualizerMaker> Installed;
+
+protected:
+    // Not destroyed through the interface (MProcessService).
+    ~MSideChainEqualizerMaker() = default;
 };

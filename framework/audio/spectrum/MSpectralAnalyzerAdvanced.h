@@ -37,13 +37,16 @@ class MSpectralAnalyzerAdvancedT;
 class MSpectralAnalyzerDisplayServices
 {
 public:
-    virtual ~MSpectralAnalyzerDisplayServices() = default;
     // Makes a display of the analyzer as a child of parent (which owns it).
     virtual MControl* CreatePlainEditor(MSpectralAnalyzerAdvancedT<float, 1024>& analyzer, MControl& parent) = 0;
     // Saves or loads the displays' shared zoom state in its element.
     virtual void StoreZoom(MSpectralAnalyzerAdvancedT<float, 1024>& analyzer, MXmlStore& store) = 0;
 
     static MServiceSlot<MSpectralAnalyzerDisplayServices> Installed;
+
+protected:
+    // Not destroyed through the interface (MProcessService).
+    ~MSpectralAnalyzerDisplayServices() = default;
 };
 
 // The analyzer that owners embed: the measuring engine plus the user's

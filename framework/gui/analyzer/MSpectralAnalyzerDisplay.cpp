@@ -349,8 +349,7 @@ MSpectralAnalyzerGraphEditor::~MSpectralAnalyzerGraphEditor()
 
 void MSpectralAnalyzerDisplayInstall::Install()
 {
-    static MSpectralAnalyzerDisplayInstall displays;
-    MSpectralAnalyzerDisplayServices::Installed.Install(&displays);
+    MSpectralAnalyzerDisplayServices::Installed.Install(&MProcessService<MSpectralAnalyzerDisplayInstall>());
 }
 
 MControl* MSpectralAnalyzerDisplayInstall::CreatePlainEditor(MSpectralAnalyzerAdvancedT<float, 1024>& analyzer,

@@ -241,6 +241,5 @@ void InstallValueTextEditorPickers()
             MValueTextEditorsParts::AddFrequencyPicker(dialog, lowestHz, highestHz);
         }
     };
-    static Pickers pickers;
-    MValueEditorPickers::Installed.Install(&pickers);
+    MValueEditorPickers::Installed.Install(&MProcessService<Pickers>());
 }

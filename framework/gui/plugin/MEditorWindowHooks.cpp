@@ -144,8 +144,7 @@ struct EditorControls final : MParameterEditorControls
 void InstallEditorWindowHooks()
 {
     using namespace MEditorWindowHooksDetail;
-    static EditorControls editorControls;
-    MParameterEditorControls::Installed.Install(&editorControls);
+    MParameterEditorControls::Installed.Install(&MProcessService<EditorControls>());
     MPluginHooks::GetModuleRootControl = &GetModuleRootControl;
     MPluginHooks::PrepareEditorWindow = &PrepareEditorWindow;
     MPluginHooks::SetControlFocus = &SetControlFocus;

@@ -17,6 +17,6 @@ struct Controls final : MMultiParameterEditorControls
 
 void InstallMultiParameterEditorControls()
 {
-    static MMultiParameterEditorControlsInstall::Controls controls;
-    MMultiParameterEditorControls::Installed.Install(&controls);
+    MMultiParameterEditorControls::Installed.Install(
+        &MProcessService<MMultiParameterEditorControlsInstall::Controls>());
 }

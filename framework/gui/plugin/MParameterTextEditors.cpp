@@ -382,6 +382,5 @@ bool const Installed = (InstallParameterTextEditors(), true);
 
 void InstallParameterTextEditors()
 {
-    static MParameterTextEditorsParts::Editors editors;
-    MParameterTextEditors::Installed.Install(&editors);
+    MParameterTextEditors::Installed.Install(&MProcessService<MParameterTextEditorsParts::Editors>());
 }

@@ -335,8 +335,7 @@ void MPresetGui::DestroyPresetWindow(MPresetManager::MPresetWindow* window)
 
 void MPresetGui::Install()
 {
-    static MPresetGui gui;
-    MPresetManagerGui::Installed.Install(&gui);
+    MPresetManagerGui::Installed.Install(&MProcessService<MPresetGui>());
 }
 
 namespace

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <type_traits>
 
 // Where a lower library finds the implementation of one of its interfaces
 // that a higher library (or a test) provides: the seam through which a
@@ -12,7 +13,8 @@
 // A slot is constant-initialised, so it can be read during static
 // initialisation and after the other globals are gone; a read is one
 // acquire load that never waits. The installed object must outlive every
-// call through the slot (a process-wide implementation is a static object).
+// call through the slot: a process-wide implementation is MProcessService's
+// instance, never torn down.
 template <class Interface>
 class MServiceSlot
 {
@@ -48,3 +50,17 @@ private:
     MServiceSlot<Interface>& slot;
     Interface* previous;
 };
+
+// The process's one instance of an implementation that a library installs:
+// a static object that is never torn down, so calls through a slot during
+// the other globals' destruction still reach it. Its interface's destructor
+// is protected and not virtual and the implementation holds nothing, so it
+// is trivially destructible.
+template <class Implementation>
+Implementation& MProcessService() noexcept
+{
+    static_assert(std::is_trivially_destructible_v<Implementation>,
+                  "an installed implementation must outlive every call through its slot");
+    static Implementation service;
+    return service;
+}

@@ -13,7 +13,6 @@ class MControl;
 class MMultiParameterEditorControls
 {
 public:
-    virtual ~MMultiParameterEditorControls() = default;
     // Enables or disables a control and shows or hides it.
     virtual void ApplyControlState(MControl& control, bool enabled, bool visible) = 0;
 
@@ -23,4 +22,8 @@ public:
     static void ReportMissing(char const* entry) noexcept;
     // Lets the next missing entry be logged again (for tests).
     static void RearmMissingReport() noexcept;
+
+protected:
+    // Not destroyed through the interface (MProcessService).
+    ~MMultiParameterEditorControls() = default;
 };

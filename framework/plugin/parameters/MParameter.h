@@ -335,7 +335,6 @@ protected:
 class MParameterEditorControls
 {
 public:
-    virtual ~MParameterEditorControls() = default;
     // Enables or disables an editor control (and its label) and shows or
     // hides it.
     virtual void ApplyEditorState(MControl& editor, bool enabled, bool visible) = 0;
@@ -348,4 +347,8 @@ public:
     virtual MTagSet<16> const* GetControlTags(MControl& control) = 0;
 
     static MServiceSlot<MParameterEditorControls> Installed;
+
+protected:
+    // Not destroyed through the interface (MProcessService).
+    ~MParameterEditorControls() = default;
 };

@@ -136,7 +136,6 @@ private:
 class MParameterTextEditors
 {
 public:
-    virtual ~MParameterTextEditors() = default;
     // Creates the kind's editor control (file selector, folder edit or text
     // edit) and subscribes the parameter's handlers; the control or null.
     virtual MControl* CreateEditor(MParameterText& parameter, MControl& parent, MPtr<MControl, false>& editor,
@@ -148,4 +147,8 @@ public:
     virtual void RefreshEditor(MParameterText& parameter, MControl& editor) = 0;
 
     static MServiceSlot<MParameterTextEditors> Installed;
+
+protected:
+    // Not destroyed through the interface (MProcessService).
+    ~MParameterTextEditors() = default;
 };

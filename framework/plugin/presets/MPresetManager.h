@@ -545,7 +545,6 @@ private:
 class MPresetManagerGui
 {
 public:
-    virtual ~MPresetManagerGui() = default;
     virtual void UpdatePresetName(MPresetManager& manager) = 0;
     // Destroys a preset window that the GUI library made for a manager.
     virtual void DestroyPresetWindow(MPresetManager::MPresetWindow* window) = 0;
@@ -563,4 +562,8 @@ public:
     virtual bool GetClipboardText(MStringT<60>& text) = 0;
 
     static MServiceSlot<MPresetManagerGui> Installed;
+
+protected:
+    // Not destroyed through the interface (MProcessService).
+    ~MPresetManagerGui() = default;
 };

@@ -11,7 +11,6 @@ class MEditTextDialog;
 class MValueEditorPickers
 {
 public:
-    virtual ~MValueEditorPickers() = default;
     // Adds the tempo-sync time picker (note lengths at the host tempo,
     // written into the dialog's edit field in milliseconds); owned by the
     // dialog.
@@ -20,4 +19,8 @@ public:
     virtual void AddFrequencyPicker(MEditTextDialog& dialog, double lowestHz, double highestHz) = 0;
 
     static MServiceSlot<MValueEditorPickers> Installed;
+
+protected:
+    // Not destroyed through the interface (MProcessService).
+    ~MValueEditorPickers() = default;
 };

@@ -6,8 +6,10 @@ namespace MServiceSlotTest
 {
 struct Greeter
 {
-    virtual ~Greeter() = default;
     virtual int Greet() = 0;
+
+protected:
+    ~Greeter() = default;
 };
 
 struct Fixed : Greeter
@@ -47,5 +49,17 @@ TEST(ServiceSlot, AScopePutsBackWhatWasInstalledBefore)
     }
     EXPECT_EQ(&outer, Slot.Get());
     Slot.Install(nullptr);
+}
+struct Zero final : Greeter
+{
+    int Greet() override { return 0; }
+};
+
+TEST(ServiceSlot, TheProcessInstanceIsOneObject)
+{
+    Zero& service = MProcessService<Zero>();
+    EXPECT_EQ(&service, &MProcessService<Zero>());
+    MScopedService<Greeter> scope(Slot, service);
+    EXPECT_EQ(0, Slot.Get()->Greet());
 }
 } // namespace MServiceSlotTest
