@@ -2,9 +2,13 @@
 
 #include "controls/MColorEditor.h"
 #include "core/MControlType.h"
+#include "core/MModalRun.h"
 #include "core/MModalValue.h"
 #include "core/MWindowsModule.h"
 #include "styles/MStyleEnums.h"
+
+#include <memory>
+#include <utility>
 
 namespace MColorSelectButtonImpl
 {
@@ -30,16 +34,21 @@ void MColorSelectButton::Click(MVector2DT<int> const& position)
 {
     MButton::Click(position);
     MColor const remembered = GetColor();
-    MColorEditor editor(MColorSelectButtonImpl::RootOf(*this), MStringT<60>("ColorEditor"),
-                        MTypeStorage<MColor, MColor const&>());
-    editor.CreateOkCancelButtons(0, nullptr, MContent(), MContent());
-    editor.MakeWindow(this, MStringT<60>("Select a color"), 0, {0, 0}, {1, 1}, 0);
-    editor.ControlType = MControlType::Window;
-    editor.SetCaptionType(MCaptionType::Normal);
-    editor.FirstInitialize();
-    editor.SetColorEdited(MTypeStorage<MColor, MColor const&>(GetColor()), 1, 1);
-    editor.OnChange.Add(this, &MColorSelectButton::OnEditorChange);
-    int const result = editor.DoModal();
-    SetColor(result == MModalValue::Ok ? editor.GetValuesColor() : remembered);
-    ExecuteOnChange();
+    auto editor = std::make_unique<MColorEditor>(MColorSelectButtonImpl::RootOf(*this), MStringT<60>("ColorEditor"),
+                                                 MTypeStorage<MColor, MColor const&>());
+    editor->CreateOkCancelButtons(0, nullptr, MContent(), MContent());
+    editor->MakeWindow(this, MStringT<60>("Select a color"), 0, {0, 0}, {1, 1}, 0);
+    editor->ControlType = MControlType::Window;
+    editor->SetCaptionType(MCaptionType::Normal);
+    editor->FirstInitialize();
+    editor->SetColorEdited(MTypeStorage<MColor, MColor const&>(GetColor()), 1, 1);
+    editor->OnChange.Add(this, &MColorSelectButton::OnEditorChange);
+    // Ok or not is taken when the window closes (inside a host after this
+    // click has answered); the run ends with this button.
+    MModalRun::Open(*this, std::move(editor),
+                    [this, remembered](MColorEditor& closed)
+                    {
+                        SetColor(closed.ModalResult == MModalValue::Ok ? closed.GetValuesColor() : remembered);
+                        ExecuteOnChange();
+                    });
 }

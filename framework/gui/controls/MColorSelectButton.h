@@ -3,10 +3,11 @@
 #include "controls/MColorButton.h"
 
 // A colour button whose click opens a colour editor in a modal window
-// titled "Select a color" with Ok and Cancel. The button follows every edit
-// at once (each fires its change event); Ok keeps the edited colour, any
-// other end brings back the colour it had before the click. Either way its
-// change event fires once more. Main thread.
+// titled "Select a color" with Ok and Cancel (blocking stand-alone,
+// modeless inside a host: MModalRun). The button follows every edit at
+// once (each fires its change event); Ok keeps the edited colour, any
+// other end brings back the colour it had before the click, when the
+// window closes. Either way its change event fires once more. Main thread.
 class MColorSelectButton : public MColorButton
 {
 public:

@@ -41,10 +41,15 @@ MWindowMenu::~MWindowMenu() = default;
 
 int MWindowMenu::ExecuteModal()
 {
+    PlaceAtPointer();
+    return DoModal();
+}
+
+void MWindowMenu::PlaceAtPointer()
+{
     DetectMinimalSize();
     MWindowSystem* const system = MWindows::GetWindowSystem();
     MVector2DT<int> const pointer =
         system != nullptr && Has(ControlFlag::HasSystemWindow) ? system->GetMouseCursorPos() : MVector2DT<int>{0, 0};
     SetMenuPosition(pointer);
-    return DoModal();
 }

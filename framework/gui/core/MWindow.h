@@ -15,8 +15,8 @@ public:
 // is the root control): made under the GUI module's root control with a
 // system window, without caption, centring or stored state, closed when
 // another window of the program is clicked, and of control type "menu".
-// ExecuteModal measures it, places it at the pointer and runs it modally.
-// Main thread.
+// ExecuteModal measures it, places it at the pointer (PlaceAtPointer) and
+// runs it modally. Main thread.
 class MWindowMenu : public MWindow
 {
 public:
@@ -25,4 +25,7 @@ public:
 
     // The modal result (MModalValue).
     int ExecuteModal();
+    // Measures the window and places it at the pointer, as ExecuteModal
+    // does before it runs it: for a run that shows it another way.
+    void PlaceAtPointer();
 };

@@ -24,7 +24,7 @@
 #include <string>
 
 constinit MServiceSlot<MDialogPresenter> MDialogPresenter::Installed;
-MStringT<60> (*MFileDialog::Run)(MControl&, char, MStringT<60> const&, MFileFilter*) = &MFileDialog::RunBuiltIn;
+void (*MFileDialog::Run)(MControl&, char, MStringT<60> const&, MFileFilter*, Chosen) = &MFileDialog::RunBuiltIn;
 
 namespace MDialogsDetail
 {
@@ -254,6 +254,21 @@ int MShowWindowWith3Buttons(MControl& control, MContent const& message, MContent
         {first, MModalValue::Ok}, {second, MModalValue::Cancel}, {third, MModalValue::Yes}};
     return MDialogsDetail::Run(control, MDialogsDetail::CaptionOr(caption, "Question"), message, MStdBitmap::Question,
                                buttons, 3, defaultButton, true, &clickedButton, nullptr);
+}
+
+void MAskWith3Buttons(MControl& control, MContent const& message, MContent const& first, MContent const& second,
+                      MContent const& third, int defaultButton, MStringT<60> const& caption,
+                      std::function<void(int clicked)> answered)
+{
+    MDialogsDetail::ButtonSpec const buttons[] = {
+        {first, MModalValue::Ok}, {second, MModalValue::Cancel}, {third, MModalValue::Yes}};
+    MDialogsDetail::Open(control, MDialogsDetail::CaptionOr(caption, "Question"), message, MStdBitmap::Question,
+                         buttons, 3, defaultButton, true, nullptr,
+                         [answered = std::move(answered)](int, int clicked)
+                         {
+                             if (answered)
+                                 answered(clicked);
+                         });
 }
 
 int MShowWindowWith3Buttons(MControl& control, MContent const& message, MContent const& first, MContent const& second,

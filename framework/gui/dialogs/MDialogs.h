@@ -63,8 +63,8 @@ private:
 // system window ends at once with cancel. The error and information
 // windows and MAskYesNo run as MModalRun runs windows: modeless inside a
 // host (they return at once and the window lives on until it is closed),
-// blocking stand-alone. MShowYesNo and the three-button windows answer at
-// once and so always run blocking.
+// blocking stand-alone; so does MAskWith3Buttons. MShowYesNo and
+// MShowWindowWith3Buttons answer at once and so always run blocking.
 void MShowError(MControl& control, MContent const& message, MStringT<60> const& caption);
 void MShowInfo(MControl& control, MContent const& message, MStringT<60> const& caption);
 // "Yes" and "No"; yesIsDefault makes "Yes" the default button, else "No".
@@ -83,6 +83,12 @@ int MShowWindowWith3Buttons(MControl& control, MContent const& message, MContent
 // end with cancel.
 int MShowWindowWith3Buttons(MControl& control, MContent const& message, MContent const& first, MContent const& second,
                             MContent const& third, int defaultButton, MStringT<60> const& caption, int& clickedButton);
+// The same question answered when its window closes, as MAskYesNo is:
+// answered(clicked) with the button's index (0, 1, 2), or -1 when the
+// window was closed otherwise; never when control goes first.
+void MAskWith3Buttons(MControl& control, MContent const& message, MContent const& first, MContent const& second,
+                      MContent const& third, int defaultButton, MStringT<60> const& caption,
+                      std::function<void(int clicked)> answered);
 
 // The pointer forms: a null control means the GUI module's root control
 // (a window without owner). The text form of the error makes the content

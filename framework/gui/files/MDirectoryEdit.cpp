@@ -3,6 +3,7 @@
 #include "content/MContent.h"
 #include "controls/MButton.h"
 #include "controls/MNormalCursor.h"
+#include "core/MModalRun.h"
 #include "core/MModalValue.h"
 #include "drawer/MStyleEnums.h"
 #include "events/MEvent.h"
@@ -11,6 +12,8 @@
 #include "files/MPathFormat.h"
 #include "layouts/MLayoutSide.h"
 #include "text/MEdit.h"
+
+#include <memory>
 
 MDirectoryEdit::MDirectoryEdit(MControl& parent, MStringT<60> const& id, MStringT<60> const& rootPath)
     : MPanel(parent, id, 0), Root(rootPath)
@@ -49,21 +52,23 @@ void MDirectoryEdit::OnFieldChange(MOnNotifyParams&)
 
 void MDirectoryEdit::OnSelect(MOnClickParams&)
 {
-    MDirectoryDialog window(*this, ID, MStringT<60>("Select path"), Root, 1);
+    auto window = std::make_unique<MDirectoryDialog>(*this, ID, MStringT<60>("Select path"), Root, 1);
     // The field's folder, not the window's stored one, is shown.
-    window.Tree->Set(WindowFlag::EnableSaveState, false);
+    window->Tree->Set(WindowFlag::EnableSaveState, false);
     MStringT<60> const text = Field->GetText();
     bool const absolute = text.GetLength() > 0 && text[0] == u'/';
-    window.Tree->SetSelectedPath(absolute ? text : MPathFormat<0>::AppendPath(Root, text), 0);
-    window.Tree->Set(WindowFlag::EnableSaveState, false);
-    int result = 0;
-    {
-        MNormalCursor cursor(window);
-        result = window.DoModal();
-    }
-    if (result != MModalValue::Ok)
-        return;
-    Field->SetText(MPathFormat<0>::GetRelativePath(window.GetPath(), Root));
-    Field->Invalidate();
-    ExecuteOnChange();
+    window->Tree->SetSelectedPath(absolute ? text : MPathFormat<0>::AppendPath(Root, text), 0);
+    window->Tree->Set(WindowFlag::EnableSaveState, false);
+    MNormalCursor cursor(*window);
+    // The folder is taken when the window closes with ok (inside a host
+    // after this returns); nothing runs once this field is gone.
+    MModalRun::Open(*this, std::move(window),
+                    [this](MDirectoryDialog& closed)
+                    {
+                        if (closed.ModalResult != MModalValue::Ok)
+                            return;
+                        Field->SetText(MPathFormat<0>::GetRelativePath(closed.GetPath(), Root));
+                        Field->Invalidate();
+                        ExecuteOnChange();
+                    });
 }

@@ -15,8 +15,10 @@ struct MOnNotifyParams;
 // after this control, caption "Select path") on the folder the text names.
 // Ending the window with ok puts the chosen folder into the field, relative
 // to the root, and raises this control's change event, also when the
-// folder did not change; cancelling changes nothing. The field's own
-// changes are told as this control's. Main thread.
+// folder did not change; cancelling changes nothing. The window runs as
+// MModalRun runs windows (modeless inside a host, the folder taken when it
+// closes). The field's own changes are told as this control's. Main
+// thread.
 class MDirectoryEdit : public MPanel
 {
 public:

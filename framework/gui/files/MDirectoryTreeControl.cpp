@@ -448,11 +448,15 @@ void MDirectoryTreeControl::OnFavouritesHandler(MOnNotifyParams&)
         SetSelectedPath(favourite, 1);
         return;
     }
-    if (MShowYesNo(
-            *this,
-            DirectoryMessage("Directory '{0}' doesn't exist. Do you want to remove it from the favourites?", favourite),
-            1, MStringT<60>()) != 0)
-        RemoveFavouritePath(favourite, false);
+    MAskYesNo(
+        *this,
+        DirectoryMessage("Directory '{0}' doesn't exist. Do you want to remove it from the favourites?", favourite), 1,
+        MStringT<60>(),
+        [this, favourite](bool yes)
+        {
+            if (yes)
+                RemoveFavouritePath(favourite, false);
+        });
 }
 
 void MDirectoryTreeControl::OnCreateClick(MOnClickParams& params)
@@ -470,40 +474,54 @@ void MDirectoryTreeControl::OnDeleteClick(MOnClickParams& params)
     OnDirectoryDelete(params);
 }
 
+MDirectoryTreeDynamic* MDirectoryTreeControl::StillShown(MStringT<60> const& subPath, MStringT<60> const& path) const
+{
+    MDirectoryTreeDynamic* const node = GetSubPathItem(subPath, 0);
+    return node != nullptr && node->GetPath() == path ? node : nullptr;
+}
+
 void MDirectoryTreeControl::OnDirectoryCreate(MOnNotifyParams&)
 {
     if (GetRoot() == nullptr)
         return;
-    MStringT<60> name;
-    if (MShowEditText(*this, MStringT<60>("Enter new directory name"), name, 1, MCharFilter::All, 0) == 0)
-        return;
-    name = TrimmedDirectoryName(name);
-    if (!IsAcceptableName(name))
-    {
-        MShowError(this, MStringT<60>("Invalid directory name."), MStringT<60>());
-        return;
-    }
-    MDirectoryTreeDynamic* const parent = SelectedOrRoot();
-    MStringT<60> const path = MPathFormat<0>::AppendPath(parent->GetPath(), name);
-    try
-    {
-        MFile::CreatePath(path);
-    }
-    catch (MException const& failure)
-    {
-        MShowError(this, failure.GetMessage(), MStringT<60>());
-    }
-    // Read the folder again, so that the new folder shows.
-    if (IsItemOpen(parent))
-    {
-        SetItemOpen(parent, false);
-        SetItemOpen(parent, true);
-    }
-    else
-        parent->OnItemClosed();
-    parent->EmptinessKnown = false;
-    SetSelectedPath(path, 1);
-    Actualise();
+    MDirectoryTreeDynamic* const selected = SelectedOrRoot();
+    // The folder is made where the selection was when asked; the node is
+    // found again when the name comes (the tree may have changed by then).
+    MStringT<60> const parentPath = selected->GetPath();
+    MStringT<60> const parentSub = GetSubPath(selected);
+    MAskText(*this, MStringT<60>("Enter new directory name"), MStringT<60>(), MEditTextDialog::SingleLine,
+             [this, parentPath, parentSub](MStringT<60> const& typed)
+             {
+                 MStringT<60> const name = TrimmedDirectoryName(typed);
+                 if (!IsAcceptableName(name))
+                 {
+                     MShowError(this, MStringT<60>("Invalid directory name."), MStringT<60>());
+                     return;
+                 }
+                 MStringT<60> const path = MPathFormat<0>::AppendPath(parentPath, name);
+                 try
+                 {
+                     MFile::CreatePath(path);
+                 }
+                 catch (MException const& failure)
+                 {
+                     MShowError(this, failure.GetMessage(), MStringT<60>());
+                 }
+                 MDirectoryTreeDynamic* const parent = StillShown(parentSub, parentPath);
+                 if (parent == nullptr)
+                     return;
+                 // Read the folder again, so that the new folder shows.
+                 if (IsItemOpen(parent))
+                 {
+                     SetItemOpen(parent, false);
+                     SetItemOpen(parent, true);
+                 }
+                 else
+                     parent->OnItemClosed();
+                 parent->EmptinessKnown = false;
+                 SetSelectedPath(path, 1);
+                 Actualise();
+             });
 }
 
 void MDirectoryTreeControl::OnDirectoryRename(MOnNotifyParams&)
@@ -519,31 +537,36 @@ void MDirectoryTreeControl::OnDirectoryRename(MOnNotifyParams&)
             MStringT<60>());
         return;
     }
-    MStringT<60> name = node->Name;
     MStringT<60> const prompt =
         MStringFormatter(MStringT<60>("Rename directory \"{0}\" to")).arg(node->Name).GetString();
-    if (MShowEditText(*this, prompt, name, 1, MCharFilter::All, 0) == 0)
-        return;
-    name = TrimmedDirectoryName(name);
-    if (!IsAcceptableName(name))
-    {
-        MShowError(this, MStringT<60>("Invalid directory name."), MStringT<60>());
-        return;
-    }
     MStringT<60> const path = node->GetPath();
-    try
-    {
-        MFile::Rename(path, MPathFormat<0>::AppendPath(MPathFormat<0>::ExtractPath(path), name));
-    }
-    catch (MException const& failure)
-    {
-        MShowError(this, failure.GetMessage(), MStringT<60>());
-        return;
-    }
-    node->Name = name;
-    node->Caption = name;
-    node->PathName = 0;
-    RepaintRow(node);
+    MStringT<60> const sub = GetSubPath(node);
+    MAskText(*this, prompt, node->Name, MEditTextDialog::SingleLine,
+             [this, path, sub](MStringT<60> const& typed)
+             {
+                 MStringT<60> const name = TrimmedDirectoryName(typed);
+                 if (!IsAcceptableName(name))
+                 {
+                     MShowError(this, MStringT<60>("Invalid directory name."), MStringT<60>());
+                     return;
+                 }
+                 try
+                 {
+                     MFile::Rename(path, MPathFormat<0>::AppendPath(MPathFormat<0>::ExtractPath(path), name));
+                 }
+                 catch (MException const& failure)
+                 {
+                     MShowError(this, failure.GetMessage(), MStringT<60>());
+                     return;
+                 }
+                 if (MDirectoryTreeDynamic* const renamed = StillShown(sub, path))
+                 {
+                     renamed->Name = name;
+                     renamed->Caption = name;
+                     renamed->PathName = 0;
+                     RepaintRow(renamed);
+                 }
+             });
 }
 
 void MDirectoryTreeControl::OnDirectoryDelete(MOnNotifyParams&)
@@ -563,18 +586,27 @@ void MDirectoryTreeControl::OnDirectoryDelete(MOnNotifyParams&)
     auto* const document = new MSTML();
     MContent message(document);
     document->Load(question);
-    if (MShowYesNo(*this, message, 0, MStringT<60>()) == 0)
-        return;
-    try
-    {
-        MFile::Delete(node->GetPath());
-    }
-    catch (MException const& failure)
-    {
-        MShowError(this, failure.GetMessage(), MStringT<60>());
-        return;
-    }
-    DeleteItem(node, 0);
-    Actualise();
-    NotifySelectionChange();
+    MStringT<60> const path = node->GetPath();
+    MStringT<60> const sub = GetSubPath(node);
+    MAskYesNo(*this, message, 0, MStringT<60>(),
+              [this, path, sub](bool yes)
+              {
+                  if (!yes)
+                      return;
+                  try
+                  {
+                      MFile::Delete(path);
+                  }
+                  catch (MException const& failure)
+                  {
+                      MShowError(this, failure.GetMessage(), MStringT<60>());
+                      return;
+                  }
+                  if (MDirectoryTreeDynamic* const deleted = StillShown(sub, path))
+                  {
+                      DeleteItem(deleted, 0);
+                      Actualise();
+                      NotifySelectionChange();
+                  }
+              });
 }

@@ -117,4 +117,7 @@ private:
     void RemoveFavouritePath(MStringT<60> const& path, bool reportMissing);
     // The selected folder; the root (selected now) without a selection.
     MDirectoryTreeDynamic* SelectedOrRoot();
+    // The node of subPath when it still stands for path (a question about
+    // it answered after the tree changed finds it gone); null otherwise.
+    MDirectoryTreeDynamic* StillShown(MStringT<60> const& subPath, MStringT<60> const& path) const;
 };

@@ -5,6 +5,7 @@
 #include "controls/MButton.h"
 #include "controls/MContainer.h"
 #include "controls/MStatic.h"
+#include "core/MModalRun.h"
 #include "core/MWindowsModule.h"
 #include "dialogs/MDialogs.h"
 #include "drawer/MStyleEnums.h"
@@ -63,6 +64,55 @@ MFileFilter const& NoFilter()
 {
     static MFileFilter const empty;
     return empty;
+}
+
+// The type's extensions joined by ";".
+MStringT<60> JoinedExtensions(MFileType const& type)
+{
+    MStringT<60> extensions;
+    for (int i = 0; i < type.GetExtensionCount(); ++i)
+    {
+        if (i > 0)
+            extensions << MStringT<60>(";");
+        extensions << type.GetExtension(i);
+    }
+    return extensions;
+}
+
+// A copy of filter (none for null) that a window run past the caller's
+// return may borrow.
+std::shared_ptr<MFileFilter> CopyOf(MFileFilter const* filter)
+{
+    auto copy = std::make_shared<MFileFilter>();
+    if (filter != nullptr)
+        for (int i = 0; i < filter->GetCount(); ++i)
+            copy->Add(filter->GetType(i).GetName(), JoinedExtensions(filter->GetType(i)));
+    return copy;
+}
+
+// Loads path into buffer, named by it; false with the failure shown.
+bool LoadAudio(MControl& control, MStringT<60> const& path, MAudioBuffer& buffer)
+{
+    try
+    {
+        buffer.Load(path);
+    }
+    catch (MException const&)
+    {
+        MStringT<60> const text = MStringFormatter(MStringT<60>("Error loading file \"{0}\".")).arg(path).GetString();
+        MShowError(&control, text, MStringT<60>("Error"));
+        return false;
+    }
+    buffer.name = path;
+    return true;
+}
+
+std::unique_ptr<MFileDialog> AudioWindow(MControl& control, MStringT<60> const& caption, MStringT<60> const& name,
+                                         MStringT<60> const& rootPath)
+{
+    return std::make_unique<MFileDialog>(control, name.IsEmpty() ? MStringT<60>("LoadAudio") : name, 0,
+                                         caption.IsEmpty() ? MStringT<60>("Load audio file") : caption,
+                                         MFileFilter::Audio, rootPath, MFileSelector::DefaultOptions);
 }
 } // namespace MFileDialogDetail
 
@@ -182,14 +232,10 @@ MStringT<60> MFileDialog::GetFilterString(int index) const
     MFileType const& type = Filter->GetType(index);
     if (type.GetExtensionCount() == 0)
         return MStringFormatter(MStringT<60>("{0}")).arg(type.GetName()).GetString();
-    MStringT<60> extensions;
-    for (int i = 0; i < type.GetExtensionCount(); ++i)
-    {
-        if (i > 0)
-            extensions << MStringT<60>(";");
-        extensions << type.GetExtension(i);
-    }
-    return MStringFormatter(MStringT<60>("{0} ({1})")).arg(type.GetName()).arg(extensions).GetString();
+    return MStringFormatter(MStringT<60>("{0} ({1})"))
+        .arg(type.GetName())
+        .arg(MFileDialogDetail::JoinedExtensions(type))
+        .GetString();
 }
 
 void MFileDialog::SetupFilter()
@@ -202,16 +248,9 @@ void MFileDialog::SetupFilter()
         return;
     }
     MFileType const& type = Filter->GetType(FilterIndex);
-    MStringT<60> extensions;
-    for (int i = 0; i < type.GetExtensionCount(); ++i)
-    {
-        if (i > 0)
-            extensions << MStringT<60>(";");
-        extensions << type.GetExtension(i);
-    }
     // The selector lets go of the old filter before it is freed.
     auto next = std::make_unique<MFileFilter>();
-    next->Add(type.GetName(), extensions);
+    next->Add(type.GetName(), MFileDialogDetail::JoinedExtensions(type));
     Selector->SetFilter(next.get());
     CurrentFilter = std::move(next);
     if (FilterButton != nullptr)
@@ -402,8 +441,15 @@ void MFileDialog::EndModal(MModalValue::Enum value)
             auto* const document = new MSTML();
             MContent message(document);
             document->Load(question);
-            if (MShowYesNo(*this, message, 0, MStringT<60>()) == 0)
-                return;
+            // The question is this window's: it goes with the window, and
+            // an answer that comes after the window has ended does nothing.
+            MAskYesNo(*this, message, 0, MStringT<60>(),
+                      [this](bool yes)
+                      {
+                          if (yes && Has(ControlFlag::Visible))
+                              MControl::EndModal(MModalValue::Ok);
+                      });
+            return;
         }
     }
     MControl::EndModal(value);
@@ -470,45 +516,56 @@ void MFileDialog::LoadState(MXmlItem& item)
 char MFileDialog::BrowseForAudioFile(MControl& control, MAudioBuffer& buffer, MStringT<60> const& caption,
                                      MStringT<60> const& name, MStringT<60>* path, MStringT<60> const& rootPath)
 {
-    MFileDialog dialog(control, name.IsEmpty() ? MStringT<60>("LoadAudio") : name, 0,
-                       caption.IsEmpty() ? MStringT<60>("Load audio file") : caption, MFileFilter::Audio, rootPath,
-                       MFileSelector::DefaultOptions);
-    if (dialog.DoModal() != MModalValue::Ok)
+    std::unique_ptr<MFileDialog> const dialog = MFileDialogDetail::AudioWindow(control, caption, name, rootPath);
+    if (dialog->DoModal() != MModalValue::Ok)
         return 0;
-    MStringT<60> const full = dialog.GetFilePath();
+    MStringT<60> const full = dialog->GetFilePath();
     if (path != nullptr)
         *path = full;
-    try
-    {
-        buffer.Load(full);
-    }
-    catch (MException const&)
-    {
-        MStringT<60> const text = MStringFormatter(MStringT<60>("Error loading file \"{0}\".")).arg(full).GetString();
-        MShowError(&control, text, MStringT<60>("Error"));
-        return 0;
-    }
-    buffer.name = full;
-    return 1;
+    return MFileDialogDetail::LoadAudio(control, full, buffer) ? 1 : 0;
 }
 
-MStringT<60> MFileDialog::ShowSystemFileDialog(MControl& control, char save, MStringT<60> const& title,
-                                               MFileFilter* filter)
+void MFileDialog::AskAudioFile(MControl& control, MStringT<60> const& caption, MStringT<60> const& name,
+                               MStringT<60> const& rootPath, std::function<void(MAudioBuffer& loaded)> loaded)
+{
+    MModalRun::Open(control, MFileDialogDetail::AudioWindow(control, caption, name, rootPath),
+                    [&control, loaded = std::move(loaded)](MFileDialog& closed)
+                    {
+                        if (closed.ModalResult != MModalValue::Ok)
+                            return;
+                        MAudioBuffer buffer;
+                        if (MFileDialogDetail::LoadAudio(control, closed.GetFilePath(), buffer) && loaded)
+                            loaded(buffer);
+                    });
+}
+
+void MFileDialog::ShowSystemFileDialog(MControl& control, char save, MStringT<60> const& title, MFileFilter* filter,
+                                       Chosen chosen)
 {
     if (Run == nullptr)
-        return MStringT<60>();
-    return Run(control, save, title, filter);
+        return;
+    Run(control, save, title, filter,
+        [chosen = std::move(chosen)](MStringT<60> const& path)
+        {
+            if (!path.IsEmpty() && chosen)
+                chosen(path);
+        });
 }
 
-MStringT<60> MFileDialog::RunBuiltIn(MControl& control, char save, MStringT<60> const& title, MFileFilter* filter)
+void MFileDialog::RunBuiltIn(MControl& control, char save, MStringT<60> const& title, MFileFilter* filter,
+                             Chosen chosen)
 {
-    MFileDialog dialog(control, MStringT<60>("SystemPanel"), save, title,
-                       filter != nullptr ? *filter : MFileDialogDetail::NoFilter(), MStringT<60>("/"),
-                       MFileSelector::DefaultOptions);
-    if (dialog.DoModal() != MModalValue::Ok)
-        return MStringT<60>();
-    MStringT<60> const name = dialog.GetFileName();
-    if (name.IsEmpty())
-        return MStringT<60>();
-    return dialog.GetFilePath();
+    // The window borrows its filter: the run keeps a copy as long as the
+    // window, whatever becomes of the caller's.
+    std::shared_ptr<MFileFilter> const types = MFileDialogDetail::CopyOf(filter);
+    MFileFilter const& shown = filter != nullptr ? *types : MFileDialogDetail::NoFilter();
+    MModalRun::Open(control,
+                    std::make_unique<MFileDialog>(control, MStringT<60>("SystemPanel"), save, title, shown,
+                                                  MStringT<60>("/"), MFileSelector::DefaultOptions),
+                    [types, chosen = std::move(chosen)](MFileDialog& closed)
+                    {
+                        if (closed.ModalResult != MModalValue::Ok || !chosen)
+                            return;
+                        chosen(closed.GetFileName().IsEmpty() ? MStringT<60>() : closed.GetFilePath());
+                    });
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include "core/MModalValue.h"
@@ -27,7 +28,11 @@ struct MOnClickParams;
 //
 // ShowSystemFileDialog is the panel callers ask for: there is no system
 // panel on this platform that a plug-in inside a host may start, so Run
-// shows this window modally over the requesting control.
+// shows this window over the requesting control.
+//
+// The window and its questions run as MModalRun runs windows: inside a
+// host modeless (the call returns at once, the answer comes when the
+// window closes), stand-alone blocking.
 class MFileDialog : public MWindow
 {
 public:
@@ -66,25 +71,37 @@ public:
     // The STML question before path is replaced (several: the files marked
     // in a multiple-selection list), the path shown as plain text.
     static MStringT<60> OverwriteQuestion(MStringT<60> const& path, bool several);
-    // Ends the run; in save mode asks before an existing file is replaced.
+    // Ends the run; in save mode asks before an existing file is replaced
+    // (the run ends when the question is answered "Yes", inside a host
+    // after the call has returned).
     void EndModal(MModalValue::Enum value);
     char SaveState(MXmlItem& item) override;
     void LoadState(MXmlItem& item) override;
 
     // Loads an audio file chosen in a load window into buffer, named by its
     // path (stored through path when given); 0 for a cancel or a failed
-    // load (shown).
+    // load (shown). Always blocking.
     static char BrowseForAudioFile(MControl& control, MAudioBuffer& buffer, MStringT<60> const& caption,
                                    MStringT<60> const& name, MStringT<60>* path, MStringT<60> const& rootPath);
+    // The same load window run as MModalRun runs it: loaded gets a buffer
+    // of its own, named by the file's path, once the chosen file has
+    // loaded; a failed load is shown, a cancel does nothing, and nothing
+    // runs once control is gone.
+    static void AskAudioFile(MControl& control, MStringT<60> const& caption, MStringT<60> const& name,
+                             MStringT<60> const& rootPath, std::function<void(MAudioBuffer& loaded)> loaded);
 
+    // What a panel hands over when it closes with a file: its path.
+    using Chosen = std::function<void(MStringT<60> const& path)>;
     // The panel (save false: one file, never a folder) or the save panel,
-    // titled title; the chosen path, or the empty text for a cancel or any
-    // other ending (also while Run is unset).
-    static MStringT<60> ShowSystemFileDialog(MControl& control, char save, MStringT<60> const& title,
-                                             MFileFilter* filter);
-    // Runs the panel; the built-in window by default (RunBuiltIn).
-    static MStringT<60> (*Run)(MControl& control, char save, MStringT<60> const& title, MFileFilter* filter);
-    static MStringT<60> RunBuiltIn(MControl& control, char save, MStringT<60> const& title, MFileFilter* filter);
+    // titled title, through Run; chosen gets the chosen path when it closes
+    // with one, never for a cancel, an empty answer, while Run is unset or
+    // once control is gone. The filter is copied.
+    static void ShowSystemFileDialog(MControl& control, char save, MStringT<60> const& title, MFileFilter* filter,
+                                     Chosen chosen);
+    // Runs the panel; the built-in window by default (RunBuiltIn), which
+    // hands the path over at its close (with an empty name the empty text).
+    static void (*Run)(MControl& control, char save, MStringT<60> const& title, MFileFilter* filter, Chosen chosen);
+    static void RunBuiltIn(MControl& control, char save, MStringT<60> const& title, MFileFilter* filter, Chosen chosen);
 
     MEdit* PathEdit = nullptr;
     MFileSelector* Selector = nullptr;

@@ -48,6 +48,16 @@ MStringT<60> SingleExtension(MFileFilter const* filter)
             return filter->GetType(i).GetExtension(0);
     return MStringT<60>();
 }
+
+// The index of the entry of path (the list's folder and the entry's name),
+// -1 when the list no longer shows it.
+int EntryOf(MFileListBox const& list, MStringT<60> const& path)
+{
+    int const index = list.FindByName(MPathFormat<0>::ExtractFileName(path));
+    if (index < 0 || MPathFormat<0>::AppendPath(list.Path, (*list.Items)[index]->Name) != path)
+        return -1;
+    return index;
+}
 } // namespace MFileListBoxDetail
 
 MContent MFileListBoxItem::GetContent(MControl& parent, MListItemState::Set state) const
@@ -220,19 +230,26 @@ void MFileListBox::OnFileDelete()
     auto* const document = new MSTML();
     MContent message(document);
     document->Load(question);
-    if (MShowYesNo(*this, message, 0, MStringT<60>()) == 0)
-        return;
-    try
-    {
-        MFile::DeleteFile(path);
-        Items->Delete(Current, false, true);
-    }
-    catch (MException const& failure)
-    {
-        MShowError(this, failure.GetMessage(), MStringT<60>());
-    }
-    Actualise();
-    Invalidate();
+    // Answered when the question closes (inside a host after this returns):
+    // the entry is looked up again, the list may show another folder by then.
+    MAskYesNo(*this, message, 0, MStringT<60>(),
+              [this, path](bool yes)
+              {
+                  if (!yes)
+                      return;
+                  try
+                  {
+                      MFile::DeleteFile(path);
+                      if (int const index = MFileListBoxDetail::EntryOf(*this, path); index >= 0)
+                          Items->Delete(index, false, true);
+                  }
+                  catch (MException const& failure)
+                  {
+                      MShowError(this, failure.GetMessage(), MStringT<60>());
+                  }
+                  Actualise();
+                  Invalidate();
+              });
 }
 
 void MFileListBox::OnFileDelete(MOnNotifyParams&)
@@ -245,40 +262,47 @@ void MFileListBox::OnFileRename(MOnNotifyParams&)
     MStringT<60> const path = GetSelectedFilePath();
     MFileListBoxItem const* const selected = GetSelectedItem();
     MStringT<60> const showName = selected != nullptr ? selected->ShowName : MStringT<60>();
-    MStringT<60> text = showName;
     char const* const prompt = MFile::IsDirectory(path) != 0 ? "Rename directory \"{0}\" to" : "Rename file \"{0}\" to";
     MStringT<60> const caption = MStringFormatter(MStringT<60>(prompt)).arg(showName).GetString();
-    if (MShowEditText(*this, caption, text, 1, MCharFilter::All, 0) == 0)
-        return;
-    text.CutOffFromBeginningT(MStringT<60>::CutOffClassificators::Whitespace());
-    text.CutOffFromEndT(MStringT<60>::CutOffClassificators::Whitespace());
-    // A typed name stays inside the folder: no path, no empty name.
-    if (!IsAcceptableName(text))
-    {
-        MShowError(this, MStringT<60>("Invalid file name."), MStringT<60>());
-        return;
-    }
-    if (CountExtensions(Filter) == 1)
-        text << MStringT<60>(".") << MFileListBoxDetail::SingleExtension(Filter);
-    try
-    {
-        MFile::Rename(path, MPathFormat<0>::AppendPath(MPathFormat<0>::ExtractPath(path), text));
-    }
-    catch (MException const& failure)
-    {
-        MShowError(this, failure.GetMessage(), MStringT<60>());
-        return;
-    }
-    if (MFileListBoxItem* const item = GetSelectedItem())
-    {
-        item->Name = text;
-        item->ShowName = GenerateShowName(*item);
-        item->UpdateContent(*this);
-        SortItems();
-        SetSelectedOnly(FindByName(text), 0);
-    }
-    Actualise();
-    Invalidate();
+    // The filter of the moment: the list's own may be replaced before the
+    // name comes.
+    MStringT<60> const extension =
+        CountExtensions(Filter) == 1 ? MFileListBoxDetail::SingleExtension(Filter) : MStringT<60>();
+    MAskText(*this, caption, showName, MEditTextDialog::SingleLine,
+             [this, path, extension](MStringT<60> text)
+             {
+                 text.CutOffFromBeginningT(MStringT<60>::CutOffClassificators::Whitespace());
+                 text.CutOffFromEndT(MStringT<60>::CutOffClassificators::Whitespace());
+                 // A typed name stays inside the folder: no path, no empty name.
+                 if (!IsAcceptableName(text))
+                 {
+                     MShowError(this, MStringT<60>("Invalid file name."), MStringT<60>());
+                     return;
+                 }
+                 if (!extension.IsEmpty())
+                     text << MStringT<60>(".") << extension;
+                 try
+                 {
+                     MFile::Rename(path, MPathFormat<0>::AppendPath(MPathFormat<0>::ExtractPath(path), text));
+                 }
+                 catch (MException const& failure)
+                 {
+                     MShowError(this, failure.GetMessage(), MStringT<60>());
+                     return;
+                 }
+                 int const index = MFileListBoxDetail::EntryOf(*this, path);
+                 if (index >= 0)
+                 {
+                     MFileListBoxItem& item = *(*Items)[index];
+                     item.Name = text;
+                     item.ShowName = GenerateShowName(item);
+                     item.UpdateContent(*this);
+                     SortItems();
+                     SetSelectedOnly(FindByName(text), 0);
+                 }
+                 Actualise();
+                 Invalidate();
+             });
 }
 
 bool MFileListBox::OnDeleteKey()

@@ -320,17 +320,26 @@ void MAudioPlugin::MCustomEditor::PerformContextMenu(long long value, std::vecto
 
 void MAudioPlugin::MCustomEditor::SaveScreenshot()
 {
-    MBitmap shot;
-    GenerateScreenshot(shot);
+    // The picture as it was when asked for, written when the panel closes.
+    auto const shot = std::make_shared<MBitmap>();
+    GenerateScreenshot(*shot);
     MFileFilter filter;
     filter.Add(MStringT<60>("PNG files"), MStringT<60>("png"));
-    MStringT<60> path = MFileDialog::ShowSystemFileDialog(*this, 1, MStringT<60>("Save screenshot"), &filter);
-    if (path.IsEmpty())
-        return;
-    // PNG data goes under a name that says so, whatever name was typed.
-    if (!EditorMenuIsPng(MPathFormat<0>::ExtractExtension(path)))
-        path << MStringT<60>(".png");
-    shot.SavePNG(path);
+    MFileDialog::ShowSystemFileDialog(*this, 1, MStringT<60>("Save screenshot"), &filter,
+                                      [this, shot](MStringT<60> path)
+                                      {
+                                          // PNG data goes under a name that says so, whatever name was typed.
+                                          if (!EditorMenuIsPng(MPathFormat<0>::ExtractExtension(path)))
+                                              path << MStringT<60>(".png");
+                                          try
+                                          {
+                                              shot->SavePNG(path);
+                                          }
+                                          catch (MException const& failure)
+                                          {
+                                              EditorMenuShow(*this, failure);
+                                          }
+                                      });
 }
 
 void MAudioPlugin::MCustomEditor::CopySettings()

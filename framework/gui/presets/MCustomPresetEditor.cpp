@@ -204,21 +204,23 @@ void MCustomPresetEditor::ShowFailure(MStringT<60> const& text)
     MShowError(this, text, MStringT<60>());
 }
 
-bool MCustomPresetEditor::AskName(MStringT<60> const& caption, bool folder, MStringT<60>& name)
+void MCustomPresetEditor::AskName(MStringT<60> const& caption, bool folder,
+                                  std::function<void(MStringT<60> const& name)> named)
 {
-    name = MStringT<60>();
-    if (MShowEditText(*this, caption, name, 1, MCharFilter::All, 0) == 0)
-        return false;
-    if (IsAcceptableName(name, folder))
-        return true;
-    ShowFailure(MStringT<60>(folder ? "Invalid folder name." : "Invalid preset name."));
-    return false;
+    MAskText(*this, caption, MStringT<60>(), MEditTextDialog::SingleLine,
+             [this, folder, named = std::move(named)](MStringT<60> const& name)
+             {
+                 if (IsAcceptableName(name, folder))
+                     named(name);
+                 else
+                     ShowFailure(MStringT<60>(folder ? "Invalid folder name." : "Invalid preset name."));
+             });
 }
 
-bool MCustomPresetEditor::Confirm(char const* message, MStringT<60> const& name)
+void MCustomPresetEditor::Confirm(char const* message, MStringT<60> const& name, std::function<void(bool yes)> answered)
 {
     MStringT<60> const text = MStringFormatter(MStringT<60>(message)).arg(name).GetString();
-    return MShowYesNo(*this, MContent(text, MSet<char>(0x18)), 1, MStringT<60>()) != 0;
+    MAskYesNo(*this, MContent(text, MSet<char>(0x18)), 1, MStringT<60>(), std::move(answered));
 }
 
 void MCustomPresetEditor::ActualiseFolderList()
@@ -305,21 +307,35 @@ void MCustomPresetEditor::Refresh(bool folders)
     }
 }
 
-void MCustomPresetEditor::OnNewFolder(MOnNotifyParams&)
+void MCustomPresetEditor::Refreshing(std::function<void()> const& step)
 {
-    namespace P = MCustomPresetEditorParts;
-    MStringT<60> name;
-    if (!AskName(MStringT<60>("Create new preset folder"), true, name))
-        return;
     try
     {
-        MFile::CreatePath(P::Path::AppendPath(root, name));
+        step();
     }
     catch (MException const& e)
     {
         ShowFailure(e.GetMessage());
     }
-    Refresh(true);
+    Refresh(false);
+}
+
+void MCustomPresetEditor::OnNewFolder(MOnNotifyParams&)
+{
+    AskName(MStringT<60>("Create new preset folder"), true,
+            [this](MStringT<60> const& name)
+            {
+                namespace P = MCustomPresetEditorParts;
+                try
+                {
+                    MFile::CreatePath(P::Path::AppendPath(root, name));
+                }
+                catch (MException const& e)
+                {
+                    ShowFailure(e.GetMessage());
+                }
+                Refresh(true);
+            });
 }
 
 void MCustomPresetEditor::OnLoadPreset(MOnNotifyParams&)
@@ -357,55 +373,70 @@ void MCustomPresetEditor::OnLoadPreset(MOnNotifyParams&)
 
 void MCustomPresetEditor::OnNewPreset(MOnNotifyParams&)
 {
+    AskName(MStringT<60>("Create new preset"), false,
+            [this](MStringT<60> const& name)
+            {
+                MStringT<60> const folder = GetSelectedFolder();
+                bool exists = false;
+                try
+                {
+                    exists = MFile::Exists(plugin.GetCustomPresetFileName(folder, name, id)) != 0;
+                }
+                catch (MException const& e)
+                {
+                    ShowFailure(e.GetMessage());
+                    Refresh(false);
+                    return;
+                }
+                auto const save = [this, folder, name](bool yes)
+                {
+                    Refreshing(
+                        [&]
+                        {
+                            if (yes)
+                                plugin.CustomSavePreset(folder, name, id);
+                        });
+                };
+                // An existing preset is replaced only when the user agrees,
+                // as with "Replace".
+                if (exists)
+                    Confirm("Are you sure you want to replace preset '{0}'?", name, save);
+                else
+                    save(true);
+            });
+}
+
+void MCustomPresetEditor::ConfirmForSelected(
+    char const* message, std::function<void(MStringT<60> const& folder, MStringT<60> const& name)> act)
+{
     MStringT<60> name;
-    if (!AskName(MStringT<60>("Create new preset"), false, name))
+    if (!GetCurrentPreset(name))
         return;
-    try
-    {
-        MStringT<60> const folder = GetSelectedFolder();
-        // An existing preset is replaced only when the user agrees, as
-        // with "Replace".
-        bool const exists = MFile::Exists(plugin.GetCustomPresetFileName(folder, name, id)) != 0;
-        if (!exists || Confirm("Are you sure you want to replace preset '{0}'?", name))
-            plugin.CustomSavePreset(folder, name, id);
-    }
-    catch (MException const& e)
-    {
-        ShowFailure(e.GetMessage());
-    }
-    Refresh(false);
+    // The folder of the preset asked about, whatever is selected when the
+    // answer comes.
+    MStringT<60> const folder = GetSelectedFolder();
+    Confirm(message, name,
+            [this, folder, name, act = std::move(act)](bool yes)
+            {
+                Refreshing(
+                    [&]
+                    {
+                        if (yes)
+                            act(folder, name);
+                    });
+            });
 }
 
 void MCustomPresetEditor::OnReplacePreset(MOnNotifyParams&)
 {
-    MStringT<60> name;
-    if (!GetCurrentPreset(name))
-        return;
-    try
-    {
-        if (Confirm("Are you sure you want to replace preset '{0}'?", name))
-            plugin.CustomSavePreset(GetSelectedFolder(), name, id);
-    }
-    catch (MException const& e)
-    {
-        ShowFailure(e.GetMessage());
-    }
-    Refresh(false);
+    ConfirmForSelected("Are you sure you want to replace preset '{0}'?",
+                       [this](MStringT<60> const& folder, MStringT<60> const& name)
+                       { plugin.CustomSavePreset(folder, name, id); });
 }
 
 void MCustomPresetEditor::OnDeletePreset(MOnNotifyParams&)
 {
-    MStringT<60> name;
-    if (!GetCurrentPreset(name))
-        return;
-    try
-    {
-        if (Confirm("Are you sure you want to delete preset '{0}'?", name))
-            MFile::DeleteFile(plugin.GetCustomPresetFileName(GetSelectedFolder(), name, id));
-    }
-    catch (MException const& e)
-    {
-        ShowFailure(e.GetMessage());
-    }
-    Refresh(false);
+    ConfirmForSelected("Are you sure you want to delete preset '{0}'?",
+                       [this](MStringT<60> const& folder, MStringT<60> const& name)
+                       { MFile::DeleteFile(plugin.GetCustomPresetFileName(folder, name, id)); });
 }

@@ -5,6 +5,8 @@
 #include "text/MString.h"
 #include "text/MStringList.h"
 
+#include <functional>
+
 class MAudioPlugin;
 class MListBox;
 
@@ -67,13 +69,24 @@ private:
     MStringT<60>& CurrentFolder();
     // The name behind the preset list's current row; false without presets.
     bool GetCurrentPreset(MStringT<60>& name) const;
-    // Asks for a name; false when cancelled or refused (the refusal shown).
-    bool AskName(MStringT<60> const& caption, bool folder, MStringT<60>& name);
-    // The yes/no question with name put into message.
-    bool Confirm(char const* message, MStringT<60> const& name);
+    // Asks for a name; named gets it when the window closes with an
+    // acceptable one (a refusal is shown), nothing comes when it was
+    // cancelled. The name and question windows run as MModalRun runs
+    // windows: modeless inside a host, blocking stand-alone; their answers
+    // never come once this window is gone.
+    void AskName(MStringT<60> const& caption, bool folder, std::function<void(MStringT<60> const& name)> named);
+    // The yes/no question with name put into message; answered at the close.
+    void Confirm(char const* message, MStringT<60> const& name, std::function<void(bool yes)> answered);
     void ShowFailure(MStringT<60> const& text);
     // The lists read again (the folders too when asked), a failure shown.
     void Refresh(bool folders);
+    // Runs step, a failure shown, then reads the preset list again.
+    void Refreshing(std::function<void()> const& step);
+    // Asks message about the selected preset (none selected: nothing);
+    // after "Yes" act runs for it in the folder it was in when asked; after
+    // either answer the list is read again.
+    void ConfirmForSelected(char const* message,
+                            std::function<void(MStringT<60> const& folder, MStringT<60> const& name)> act);
 
     MAudioPlugin& plugin;
     MStringT<60> id;

@@ -1,6 +1,7 @@
 // The preset window: its construction, the refresh with the folder labels,
-// the list of presets and the search, the folder tree and its rebuild, and
-// the commands that move presets between the database and files.
+// the list of presets and the search, the rebuild of its folder tree, and
+// the commands on presets and folders and those that move presets between
+// the database and files.
 #include "presets/MPresetWindow.h"
 
 #include "controls/MButton.h"
@@ -13,14 +14,13 @@
 #include "core/MPresetBase.h"
 #include "dialogs/MDialogs.h"
 #include "dialogs/MEditTextDialog.h"
-#include "files/MDirectoryDialog.h"
 #include "files/MFile.h"
-#include "files/MFileDialog.h"
-#include "files/MFileFilter.h"
 #include "layouts/MLayoutSide.h"
 #include "lists/MListBox.h"
 #include "presets/MPresetCommands.h"
 #include "presets/MPresetManagerCaptionButton.h"
+#include "presets/MPresetWindowCommandUI.h"
+#include "presets/MPresetWindowParts.h"
 #include "runtime/MException.h"
 #include "streams/MMemoryStream.h"
 #include "text/MEdit.h"
@@ -34,19 +34,14 @@
 #include <algorithm>
 #include <vector>
 
-template class MTreeControlT<MPresetManager::MPresetTree>;
-
 namespace
 {
 namespace PresetWindowParts
 {
-constexpr char TextFlags = 0x18;
 // Caption button flags: a switch, a spacer after it.
 constexpr std::uint32_t SwitchFlag = 0x20;
 constexpr std::uint32_t SpacerFlag = 0x400;
 constexpr int MaxRepairs = 100;
-// The open bit of a tree node's state.
-constexpr std::uint8_t OpenFlag = 16;
 constexpr int NameBuckets = 32;
 
 char const* const WindowHelp = "<name>Preset management window</name> provides management for your presets.";
@@ -59,21 +54,6 @@ char const* const ListHelp =
     "on a preset or use <control>Load</control> button to load a preset. Use the buttons at the bottom of the list to "
     "perform additional changes. Please note that these are not actual files & folders on disk, but are records in "
     "the preset database.";
-
-bool Same(MStringT<60> const& a, char const* b)
-{
-    return MStringCompare::CompareStrings(a, 0, MStringT<60>(b), 0, MStringCompare::MaximumCount) == 0;
-}
-
-int Compare(MStringT<60> const& a, MStringT<60> const& b)
-{
-    return MStringCompare::CompareStrings(a, 0, b, 0, MStringCompare::MaximumCount);
-}
-
-MStringT<60> Attribute(MXmlItem const& item, char const* name)
-{
-    return item.GetAttribute(MStringT<60>(name), MStringT<60>());
-}
 
 MContent Text(char const* text)
 {
@@ -152,12 +132,6 @@ void Enable(MButton* button, bool on)
         button->SetEnabled(on ? 1 : 0);
 }
 
-void Sort(std::vector<MPresetManager::MPresetTree*>& nodes)
-{
-    std::stable_sort(nodes.begin(), nodes.end(),
-                     [](auto const* a, auto const* b) { return Compare(a->Name, b->Name) < 0; });
-}
-
 // The listing's name set: names sorted inside 32 buckets.
 class NameSet
 {
@@ -186,197 +160,45 @@ private:
 } // namespace
 
 // ---------------------------------------------------------------------------
-// The folder tree
-
-void MPresetManager::MPresetTree::Load(MXmlItem& element)
-{
-    namespace P = PresetWindowParts;
-    Element = &element;
-    std::vector<MPresetTree*> made;
-    MXmlItem::IteratorName folders;
-    folders.Reset(element, MStringT<60>("Directory"));
-    while (++folders)
-    {
-        MStringT<60> const name = P::Attribute(*folders, "Name");
-        if (!MWindows::EnableSecretFeatures && (P::Same(name, "Randomizer") || P::Same(name, "Randomizer Multi")))
-            continue;
-        auto node = std::make_unique<MPresetTree>();
-        node->Parent = this;
-        node->Level = Level + 1;
-        node->Name = name;
-        node->Load(*folders);
-        made.push_back(node.release());
-    }
-    P::Sort(made);
-    MPresetTree* previous = nullptr;
-    for (MPresetTree* node : made)
-    {
-        node->Previous = previous;
-        if (previous != nullptr)
-            previous->Next = node;
-        Children.Add(node);
-        previous = node;
-    }
-}
-
-MPresetManager::MPresetTree* MPresetManager::MPresetTree::Search(MXmlItem* const& element)
-{
-    if (Element == element)
-        return this;
-    for (int i = 0; i < Children.GetCount(); ++i)
-        if (MPresetTree* const found = Children[i]->Search(element))
-            return found;
-    return nullptr;
-}
-
-MPresetManager::MPresetTreeControl::MPresetTreeControl(MControl& parent, MPresetWindow& window)
-    : MTreeControlT<MPresetTree>(parent, MStringT<60>("tree")), Window(&window)
-{
-    SetTreeFlag(TreeFlag::ShowRoot, true);
-    SetTreeFlag(TreeFlag::OwnsRoot, true);
-}
-
-MPresetManager::MPresetTreeControl::~MPresetTreeControl() = default;
-
-MStringT<60> MPresetManager::MPresetTreeControl::GetItemText(void* item)
-{
-    return static_cast<MPresetTree*>(item)->Name;
-}
-
-// ---------------------------------------------------------------------------
-// The window's command interface
-
-class MPresetManager::MPresetWindow::CommandUI : public MPresetCommandUI
-{
-public:
-    CommandUI(MPresetWindow& window, std::shared_ptr<bool> alive) : window(window), alive(std::move(alive)) {}
-
-    bool ChooseFile(FileRequest const& request, MStringT<60>& path, MStringT<60>& info) override
-    {
-        if (!*alive)
-            return false;
-        MFileFilter filter;
-        filter.Add(request.typeName, request.typeExtension);
-        auto dialog = std::make_unique<MFileDialog>(window, request.windowName, request.save ? 1 : 0, request.caption,
-                                                    filter, request.root, std::uint16_t(request.options));
-        MEditMultiLine* field = nullptr;
-        if (request.infoField)
-        {
-            field = new MEditMultiLine(*dialog, MStringT<60>("Info"));
-            field->SetCaption(MStringT<60>("Add text to information"), MCaptionType::Small);
-            field->MinimalClientSize.y = 100;
-            field->LayoutRatio.y = 100;
-            (new MLayoutBottom(*dialog))->Add(*field);
-        }
-        bool const ok = dialog->DoModal() == MModalValue::Ok && *alive;
-        if (ok)
-        {
-            path = dialog->GetFilePath();
-            if (field != nullptr)
-                info = field->GetText();
-        }
-        return ok;
-    }
-    bool ChooseFolder(MStringT<60> const& windowName, MStringT<60> const& caption, MStringT<60> const& root,
-                      MStringT<60>& path) override
-    {
-        if (!*alive)
-            return false;
-        auto dialog = std::make_unique<MDirectoryDialog>(window, windowName, caption, root, 1);
-        bool const ok = dialog->DoModal() == MModalValue::Ok && *alive;
-        if (ok)
-            path = dialog->GetPath();
-        return ok;
-    }
-    bool AskYesNo(MStringT<60> const& text, bool yesIsDefault) override
-    {
-        if (!*alive)
-            return false;
-        bool const yes = MShowYesNo(window, MContent(text, MSet<char>(PresetWindowParts::TextFlags)),
-                                    yesIsDefault ? 1 : 0, MStringT<60>()) != 0;
-        return yes && *alive;
-    }
-    AddOrReplace AskAddOrReplace(MStringT<60> const& text, MStringT<60> const& first, MStringT<60> const& second,
-                                 MStringT<60> const& third, int defaultButton) override
-    {
-        if (!*alive)
-            return AddOrReplace::Closed;
-        MSet<char> const flags(PresetWindowParts::TextFlags);
-        int clicked = -1;
-        MShowWindowWith3Buttons(window, MContent(text, flags), MContent(first, flags), MContent(second, flags),
-                                MContent(third, flags), defaultButton, MStringT<60>(), clicked);
-        if (!*alive)
-            return AddOrReplace::Closed;
-        switch (clicked)
-        {
-        case 0:
-            return AddOrReplace::Add;
-        case 1:
-            return AddOrReplace::Replace;
-        case 2:
-            return AddOrReplace::Cancel;
-        default:
-            return AddOrReplace::Closed;
-        }
-    }
-    void ShowInfo(MStringT<60> const& text) override
-    {
-        if (*alive)
-            MShowInfo(window, MContent(text, MSet<char>(PresetWindowParts::TextFlags)), MStringT<60>());
-    }
-    void ShowError(MStringT<60> const& text) override
-    {
-        if (*alive)
-            MShowError(window, MContent(text, MSet<char>(PresetWindowParts::TextFlags)), MStringT<60>());
-    }
-    void SetBusy(bool busy) override
-    {
-        if (busy)
-            MWaitCursor::SetWait();
-        else
-            MWaitCursor::SetNormal();
-    }
-    bool SetClipboardText(MStringT<60> const& text) override
-    {
-        MPresetManagerGui* const gui = MPresetManagerGui::Installed.Get();
-        return gui != nullptr && gui->SetClipboardText(text);
-    }
-    MXmlItem* GetSelectedFolder() override
-    {
-        if (!*alive)
-            return nullptr;
-        MPresetTree* const node = window.Tree != nullptr ? window.Tree->GetSelectedItem() : nullptr;
-        return node != nullptr ? node->Element : nullptr;
-    }
-    bool HasSelectedPreset() override { return *alive && window.GetSelectedPresetElement() != nullptr; }
-    void ReloadTree() override
-    {
-        if (*alive)
-            window.ReloadTree();
-    }
-
-private:
-    MPresetWindow& window;
-    std::shared_ptr<bool> alive;
-};
-
-// ---------------------------------------------------------------------------
 // Construction
 
 MPresetManager::MPresetWindow::MPresetWindow(MPresetManager& theManager, MControl& control)
     : MWindow(PresetWindowParts::RootOf(control), PresetWindowParts::WindowName(theManager)), manager(theManager),
       commandUI(std::make_shared<CommandUI>(*this, alive))
 {
-    namespace P = PresetWindowParts;
-    // 1-2
     MControl* const owner = control.Has(ControlFlag::Root) ? nullptr : control.Window;
     MakeWindow(owner, manager.GetCaptionText(), 1, {0, 0}, {0, 0}, 0);
     Set(WindowFlag::SaveSubControlState, true);
-    // 3-4
+    // The tree and the rows show the database as stored now.
     manager.LoadXML();
     ShownGeneration = manager.GetGeneration();
-    Help = MStringT<60>(P::WindowHelp);
-    // 5
+    Help = MStringT<60>(PresetWindowParts::WindowHelp);
+    AddBackupButtons();
+    MXmlItem& document = manager.GetDocument();
+    auto root = std::make_unique<MPresetTree>();
+    root->Load(document);
+    ReadDatabaseKind(document);
+    // The folders on the left, the presets on the right.
+    auto* const splitter = new MSplitter(*this, MStringT<60>("splitter"), 0);
+    splitter->SetCount({2, 1});
+    SetClientLayout(splitter);
+    BuildFolderTree(*splitter, std::move(root));
+    AddTreeCaptionButtons();
+    AddFolderButtons();
+    BuildPresetList(*splitter);
+    AddListCaptionButtons();
+    AddPresetButtons();
+    splitter->SetCell({0, 0}, Tree);
+    splitter->SetCell({1, 0}, PresetList);
+    SelectOwnersPreset(document);
+    CreateCloseButton(MContent());
+    if (NamedPresets != 0)
+        AddSearchAndInfo();
+}
+
+void MPresetManager::MPresetWindow::AddBackupButtons()
+{
+    namespace P = PresetWindowParts;
     // The help texts name the product's vendor.
     MCaptionButton* const backup = P::CaptionButton(*this, "Backup", P::Text("Backup"), nullptr);
     backup->Help = MStringFormatter(MStringT<60>("<name>Backup</name> button lets you backup presets for all {0} "
@@ -392,28 +214,26 @@ MPresetManager::MPresetWindow::MPresetWindow(MPresetManager& theManager, MContro
                         .arg(MCompany)
                         .GetString();
     restore->OnClick.Add(this, &MPresetWindow::OnRestoreClick);
-    // 6
-    MXmlItem& document = manager.GetDocument();
-    auto root = std::make_unique<MPresetTree>();
-    root->Load(document);
-    // 7-8
-    {
-        MXmlItem::IteratorRecursive walk;
-        walk.Reset(document);
-        while (++walk)
-            if (P::Same(walk->GetName(), "preset"))
-            {
-                NamedPresets = walk->HasAttribute(MStringT<60>("name")) ? 1 : 0;
-                break;
-            }
-    }
+}
+
+void MPresetManager::MPresetWindow::ReadDatabaseKind(MXmlItem& document)
+{
+    namespace P = PresetWindowParts;
+    MXmlItem::IteratorRecursive walk;
+    walk.Reset(document);
+    while (++walk)
+        if (P::Same(walk->GetName(), "preset"))
+        {
+            NamedPresets = walk->HasAttribute(MStringT<60>("name")) ? 1 : 0;
+            break;
+        }
     AutoOpenSwitch = document.GetSubItemCountRecursive(MStringT<60>("Directory")) > 19 ? 1 : 0;
-    // 9
-    auto* const splitter = new MSplitter(*this, MStringT<60>("splitter"), 0);
-    splitter->SetCount({2, 1});
-    SetClientLayout(splitter);
-    // 10
-    Tree = new MPresetTreeControl(*splitter, *this);
+}
+
+void MPresetManager::MPresetWindow::BuildFolderTree(MSplitter& splitter, std::unique_ptr<MPresetTree> root)
+{
+    namespace P = PresetWindowParts;
+    Tree = new MPresetTreeControl(splitter, *this);
     Tree->SetCaption(MStringT<60>("Folders"), MCaptionType::Small);
     Tree->OnSelectionChange.Add(this, &MPresetWindow::OnTreeSelect);
     Tree->LayoutRatio.x = 1;
@@ -428,7 +248,11 @@ MPresetManager::MPresetWindow::MPresetWindow(MPresetManager& theManager, MContro
             RootFolder->Children[i]->Flags &= std::uint8_t(~PresetWindowParts::OpenFlag);
         Tree->Actualise();
     }
-    // 11
+}
+
+void MPresetManager::MPresetWindow::AddTreeCaptionButtons()
+{
+    namespace P = PresetWindowParts;
     P::CaptionButton(*Tree, "AutoOpen", P::Text("Auto-open"),
                      "<name>Auto-open</name> switch makes the tree automatically open selected items, so that all "
                      "sub-folders are visible, whenever you select one. This makes it easier to browse through large "
@@ -444,7 +268,11 @@ MPresetManager::MPresetWindow::MPresetWindow(MPresetManager& theManager, MContro
                      "<name>Close all</name> button collapses the whole tree except for the root folder. This may be "
                      "handy when editing large preset structures.")
         ->OnClick.Add(this, &MPresetWindow::OnCloseAllClick);
-    // 12
+}
+
+void MPresetManager::MPresetWindow::AddFolderButtons()
+{
+    namespace P = PresetWindowParts;
     auto* const treeRow1 = new MLayoutBottom(*Tree);
     auto* const treeRow2 = new MLayoutBottom(*Tree);
     FolderAdd = P::Button(*Tree, *treeRow2, "add", P::Text("Add"),
@@ -478,8 +306,12 @@ MPresetManager::MPresetWindow::MPresetWindow(MPresetManager& theManager, MContro
                   "<name><img icon=analyse> Authors</name> displays a report of the authors creating the presets.")
             ->OnClick.Add(this, &MPresetWindow::OnAuthorsClick);
     }
-    // 13
-    PresetList = new PresetListBox(*splitter, MStringT<60>("listbox"), this);
+}
+
+void MPresetManager::MPresetWindow::BuildPresetList(MSplitter& splitter)
+{
+    namespace P = PresetWindowParts;
+    PresetList = new PresetListBox(splitter, MStringT<60>("listbox"), this);
     PresetList->SetCaption(MStringT<60>("Presets"), MCaptionType::Small);
     if (PresetList->Items == nullptr)
     {
@@ -495,7 +327,11 @@ MPresetManager::MPresetWindow::MPresetWindow(MPresetManager& theManager, MContro
     PresetList->SetFocus();
     PresetList->Set(WindowFlag::EnableSaveState, true);
     PresetList->Help = MStringT<60>(P::ListHelp);
-    // 14
+}
+
+void MPresetManager::MPresetWindow::AddListCaptionButtons()
+{
+    namespace P = PresetWindowParts;
     if (NamedPresets != 0)
     {
         P::CaptionButton(*PresetList, "Favourite", MContent(MStdIcon::Enum(109), MSet<unsigned char>()),
@@ -528,7 +364,11 @@ MPresetManager::MPresetWindow::MPresetWindow(MPresetManager& theManager, MContro
         *PresetList, "Next", MContent(MStdIcon::RightTriangle, MSet<unsigned char>()),
         "<name><img icon=righttriangle> Next</name> button selects and loads the next preset from the current folder.")
         ->OnClick.Add(this, &MPresetWindow::OnNextClick);
-    // 15
+}
+
+void MPresetManager::MPresetWindow::AddPresetButtons()
+{
+    namespace P = PresetWindowParts;
     auto* const listRow1 = new MLayoutBottom(*PresetList);
     SubmitButton = P::Button(
         *PresetList, *listRow1, "OnlinePresetExchange", P::Text("Submit preset"),
@@ -580,56 +420,51 @@ MPresetManager::MPresetWindow::MPresetWindow(MPresetManager& theManager, MContro
                                "that this change is permanent.");
     if (SortButton != nullptr)
         SortButton->OnClick.Add(this, &MPresetWindow::OnSortClick);
-    // 16
-    splitter->SetCell({0, 0}, Tree);
-    splitter->SetCell({1, 0}, PresetList);
-    // 17
+}
+
+void MPresetManager::MPresetWindow::SelectOwnersPreset(MXmlItem& document)
+{
+    MPointerList<MXmlItem, 0> list;
+    MPresetManager::GetPresetList(document, list, 0);
+    int const index = MPresetManager::GetPresetIndexByID(document, list, manager.GetCurrentPreset().currentPresetID);
+    if (index >= 0 && index < list.GetCount())
     {
-        MPointerList<MXmlItem, 0> list;
-        MPresetManager::GetPresetList(document, list, 0);
-        int const index =
-            MPresetManager::GetPresetIndexByID(document, list, manager.GetCurrentPreset().currentPresetID);
-        if (index >= 0 && index < list.GetCount())
-        {
-            PendingPreset = MPresetManager::GetPresetID(*list[index], list);
-            HasPendingPreset = true;
-            SelectPreset(*list[index]);
-        }
+        PendingPreset = MPresetManager::GetPresetID(*list[index], list);
+        HasPendingPreset = true;
+        SelectPreset(*list[index]);
     }
-    // 18
-    CreateCloseButton(MContent());
-    // 19
-    if (NamedPresets != 0)
-    {
-        auto* const row1 = new MLayoutBottom(*this);
-        SearchField = new MEdit(*this, MStringT<60>("Search"), MStringT<60>(), 1);
-        SearchField->LayoutBorder.y = 8;
-        SearchField->Colorize = static_cast<std::int32_t>(MColor(0x7f, 0x00, 0x00, 0xff).GetWord());
-        SearchField->Colour = MStdColor::Enum(2);
-        SearchField->Help = MStringT<60>("<name>Search</name> filters the list of available presets to those "
-                                         "containing the keywords in name or information.");
-        SearchField->OnChange.Add(this, &MPresetWindow::OnSearchChange);
-        MLabel* const label = CreateLabelForControl<MLabel>(P::Text("Search"), *SearchField);
-        (void)label;
-        row1->Add(*SearchField);
-        MButton* const clear = P::Button(*this, *row1, "Clear", P::Text("Clear"),
-                                         "<name>Clear</name> button deletes all text in the search field.", true);
-        clear->LayoutRatio.x = 0;
-        clear->OnClick.Add(this, &MPresetWindow::OnClearClick);
-        auto* const row2 = new MLayoutBottom(*this);
-        InfoField = new MEditMultiLine(*this, MStringT<60>("info"));
-        InfoField->LayoutRatio.y = 100;
-        InfoField->MinimalClientSize.y = 80;
-        InfoField->SetCaption(MStringT<60>("Preset information"), MCaptionType::Small);
-        InfoField->Set(ControlFlag::Collapsable, true);
-        InfoField->SetCollapsed(MTypeStorage<char, char>(char(1)));
-        InfoField->SetReadOnly(1);
-        InfoField->Help = MStringT<60>("<name>Preset information</name> field contains optional information about "
-                                       "the preset, which you can edit when creating or renaming the preset.");
-        row2->Add(*InfoField);
-        P::CaptionButton(*InfoField, "Edit", P::Text("Edit"), nullptr)
-            ->OnClick.Add(this, &MPresetWindow::OnEditInfoClick);
-    }
+}
+
+void MPresetManager::MPresetWindow::AddSearchAndInfo()
+{
+    namespace P = PresetWindowParts;
+    auto* const row1 = new MLayoutBottom(*this);
+    SearchField = new MEdit(*this, MStringT<60>("Search"), MStringT<60>(), 1);
+    SearchField->LayoutBorder.y = 8;
+    SearchField->Colorize = static_cast<std::int32_t>(MColor(0x7f, 0x00, 0x00, 0xff).GetWord());
+    SearchField->Colour = MStdColor::Enum(2);
+    SearchField->Help = MStringT<60>("<name>Search</name> filters the list of available presets to those "
+                                     "containing the keywords in name or information.");
+    SearchField->OnChange.Add(this, &MPresetWindow::OnSearchChange);
+    MLabel* const label = CreateLabelForControl<MLabel>(P::Text("Search"), *SearchField);
+    (void)label;
+    row1->Add(*SearchField);
+    MButton* const clear = P::Button(*this, *row1, "Clear", P::Text("Clear"),
+                                     "<name>Clear</name> button deletes all text in the search field.", true);
+    clear->LayoutRatio.x = 0;
+    clear->OnClick.Add(this, &MPresetWindow::OnClearClick);
+    auto* const row2 = new MLayoutBottom(*this);
+    InfoField = new MEditMultiLine(*this, MStringT<60>("info"));
+    InfoField->LayoutRatio.y = 100;
+    InfoField->MinimalClientSize.y = 80;
+    InfoField->SetCaption(MStringT<60>("Preset information"), MCaptionType::Small);
+    InfoField->Set(ControlFlag::Collapsable, true);
+    InfoField->SetCollapsed(MTypeStorage<char, char>(char(1)));
+    InfoField->SetReadOnly(1);
+    InfoField->Help = MStringT<60>("<name>Preset information</name> field contains optional information about "
+                                   "the preset, which you can edit when creating or renaming the preset.");
+    row2->Add(*InfoField);
+    P::CaptionButton(*InfoField, "Edit", P::Text("Edit"), nullptr)->OnClick.Add(this, &MPresetWindow::OnEditInfoClick);
 }
 
 MPresetManager::MPresetWindow::~MPresetWindow()
@@ -698,10 +533,9 @@ void MPresetManager::MPresetWindow::Actualise()
     for (int pass = 0; pass < 2; ++pass)
     {
         RebuildIfReplaced();
-        // 1
         Invalidate();
         PresetList->Items->Clear();
-        // 2
+        // The selected folder, else the root.
         MPresetTree* folder = Tree->GetSelectedItem();
         if (folder == nullptr)
         {
@@ -709,7 +543,7 @@ void MPresetManager::MPresetWindow::Actualise()
             Tree->SetSelectedItem(folder, 0);
         }
         CurrentFolder = folder;
-        // 3
+        // Every word of the search must be found.
         MStringT<60> search;
         if (SearchField != nullptr)
         {
@@ -720,9 +554,9 @@ void MPresetManager::MPresetWindow::Actualise()
         }
         MKeywordFilter filter(search);
         MKeywordFilter* const used = search.IsEmpty() ? nullptr : &filter;
-        // 4
         SetFolderContent(*RootFolder, used);
-        // 5
+        // Auto-open outside the root, or a search, lists every preset below
+        // the folder; otherwise the folder's own presets.
         bool subFolders = false;
         int renamed = 0;
         if ((AutoOpenSwitch != 0 && CurrentFolder != RootFolder) || !search.IsEmpty())
@@ -738,7 +572,7 @@ void MPresetManager::MPresetWindow::Actualise()
             walk.Reset(*CurrentFolder->Element, MStringT<60>("preset"));
             renamed = FillPresetList(walk, nullptr);
         }
-        // 6: the repair is saved only onto the file this window showed.
+        // The repair of taken names is saved only onto the file this window showed.
         if (renamed > 0 && manager.IsBound())
         {
             if (manager.ChangeShown([](MXmlItem&) { return true; }) == ChangeResult::Stale)
@@ -747,14 +581,14 @@ void MPresetManager::MPresetWindow::Actualise()
                 continue;
             }
         }
-        // 7-8
         PresetList->SetOption(MListBoxCore::Option::ComputeColumnCount, true);
         // Rows are moved by identity, and only where they are the folder's
         // presets in stored order.
         bool const plain = !subFolders && SortSwitch == 0 && FavouritesSwitch == 0 && search.IsEmpty();
         PresetList->SetOption(MListBoxCore::Option::ItemMovable, plain);
         PresetList->Actualise();
-        // 9
+        // Folder commands outside the exchange folder, preset commands
+        // while there are rows.
         int const rows = PresetList->Items->GetCount();
         bool const inFolder = CurrentFolder != nullptr && CurrentFolder != RootFolder;
         bool const exchange = inFolder && PresetWindowParts::Same(CurrentFolder->Name, "ONLINE EXCHANGE");
@@ -765,7 +599,6 @@ void MPresetManager::MPresetWindow::Actualise()
         for (MButton* button : {LoadButton, PresetRename, ReplaceButton, PresetDelete, SubmitButton})
             PresetWindowParts::Enable(button, rows > 0);
         PresetWindowParts::Enable(SortButton, rows > 0 && !subFolders);
-        // 10
         ActualiseInfo();
         break;
     }
@@ -1088,7 +921,7 @@ void MPresetManager::MPresetWindow::RunCommand(void (*command)(MPresetManager&, 
         return;
     }
     // Both kept for the command's length: the window may go during one of
-    // its modal calls.
+    // its blocking calls.
     std::shared_ptr<bool> const living = alive;
     std::shared_ptr<MPresetCommandUI> const ui = commandUI;
     MPresetManager& theManager = manager;
@@ -1098,14 +931,20 @@ void MPresetManager::MPresetWindow::RunCommand(void (*command)(MPresetManager&, 
     }
     catch (MException const& e)
     {
-        if (!*living)
-            return;
-        MShowError(*this, MContent(e.GetMessage(), MSet<char>(PresetWindowParts::TextFlags)), MStringT<60>("Error"));
-        if (!*living)
-            return;
-        theManager.LoadXMLForced();
-        ReloadTree();
+        if (*living)
+            CommandFailed(e.GetMessage());
     }
+}
+
+void MPresetManager::MPresetWindow::CommandFailed(MStringT<60> const& message)
+{
+    std::shared_ptr<bool> const living = alive;
+    MPresetManager& theManager = manager;
+    MShowError(*this, MContent(message, MSet<char>(PresetWindowParts::TextFlags)), MStringT<60>("Error"));
+    if (!*living)
+        return;
+    theManager.LoadXMLForced();
+    ReloadTree();
 }
 
 void MPresetManager::MPresetWindow::OnBackup(MOnNotifyParams&)
@@ -1693,54 +1532,6 @@ void MPresetManager::MPresetWindow::OnCloseAll(MOnNotifyParams&)
         root->Children[i]->Flags &= std::uint8_t(~PresetWindowParts::OpenFlag);
     root->Flags |= PresetWindowParts::OpenFlag;
     Tree->Actualise();
-}
-
-// ---------------------------------------------------------------------------
-// The list of presets, its reorder and the drops onto the tree
-
-MPresetManager::PresetListBox::PresetListBox(MControl& parent, MStringT<60> const& name, MPresetWindow* window)
-    : MListBox(parent, name), PresetWindow(window)
-{
-    ItemHeightSetting = 0;
-    SetOption(Option::DragSource, true);
-    SetOption(Option::MultiSelect, false);
-    SetOption(Option::ItemMovable, false);
-    DragName = MStringT<60>("preset");
-}
-
-MPresetManager::PresetListBox::~PresetListBox() = default;
-
-void MPresetManager::PresetListBox::AfterDragDrop(MControl& target, MStringT<60> const& format,
-                                                  MVector2DT<int> position, char done)
-{
-    // A reorder still to be reported refreshes the window once it has
-    // been applied: the rows keep the moved order until then.
-    bool const reorder = done == 0 && MoveStart >= 0 && MoveStart != MoveEnd;
-    MListBox::AfterDragDrop(target, format, position, done);
-    if (PresetWindow == nullptr)
-        return;
-    if (PresetWindow->CurrentFolder != nullptr && PresetWindow->Tree != nullptr)
-        PresetWindow->Tree->SetSelectedItem(PresetWindow->CurrentFolder, 0);
-    if (!reorder)
-        PresetWindow->Actualise();
-}
-
-bool MPresetManager::MPresetTreeControl::CanDrop(MControl&, MStringT<60> const& format, MVector2DT<int> position)
-{
-    if (!PresetWindowParts::Same(format, "preset"))
-        return false;
-    if (MPresetTree* const row = ItemAtPos(position.y))
-        SetSelectedItem(row, 0);
-    return true;
-}
-
-bool MPresetManager::MPresetTreeControl::ProcessDrop(MControl&, MStringT<60> const& format, MVector2DT<int> position)
-{
-    if (!PresetWindowParts::Same(format, "preset") || Window == nullptr)
-        return false;
-    MPresetTree* const row = ItemAtPos(position.y);
-    Window->ProcessTreeDrop(row);
-    return row != nullptr;
 }
 
 bool MPresetManager::MPresetWindow::ProcessTreeDrop(MPresetTree* folder)

@@ -20,6 +20,7 @@ class MButton;
 class MEdit;
 class MEditMultiLine;
 class MKeywordFilter;
+class MSplitter;
 
 // One folder of the preset tree: a "Directory" element of the database (the
 // root node shows the database's root element). The node borrows its
@@ -260,6 +261,32 @@ public:
 private:
     class CommandUI;
 
+    // The construction's steps, in the order they run.
+    // The caption's Backup and Restore buttons.
+    void AddBackupButtons();
+    // Whether presets are named (the first preset has a name) and whether
+    // the tree opens selected folders (more than 19 folders).
+    void ReadDatabaseKind(MXmlItem& document);
+    // The folder tree on the splitter's left, showing root.
+    void BuildFolderTree(MSplitter& splitter, std::unique_ptr<MPresetTree> root);
+    // The tree's Auto-open switch and its Open all and Close all buttons.
+    void AddTreeCaptionButtons();
+    // The folder commands below the tree: Add, Rename, Delete, then Export,
+    // Import (and with the secret features Import all and Authors).
+    void AddFolderButtons();
+    // The preset list on the splitter's right.
+    void BuildPresetList(MSplitter& splitter);
+    // The list's Favourite, Show and Sort switches (named presets), and its
+    // Random, Previous and Next buttons.
+    void AddListCaptionButtons();
+    // The preset commands below the list: the exchange's two buttons, then
+    // Load, Add, Rename, Replace, Delete and Sort.
+    void AddPresetButtons();
+    // The owner's current preset selected and kept for the state's load.
+    void SelectOwnersPreset(MXmlItem& document);
+    // The search field and the information field (named presets).
+    void AddSearchAndInfo();
+
     // Rebuilds the tree when the document was replaced since it was built;
     // true when it had to.
     bool RebuildIfReplaced();
@@ -270,6 +297,9 @@ private:
     // ("Error"), the file read again and the tree rebuilt, unless the
     // window went during the command.
     void RunCommand(void (*command)(MPresetManager&, MPresetCommandUI&));
+    // A command's failure: shown ("Error"), then the file read again and
+    // the tree rebuilt while the window lasts.
+    void CommandFailed(MStringT<60> const& message);
     void OnLoadClick(MOnClickParams& params) { OnListBoxDoubleClick(params); }
     void OnClearClick(MOnClickParams& params) { OnClearSearch(params); }
     void OnImportClick(MOnClickParams& params) { OnImportDirectory(params); }

@@ -553,7 +553,16 @@ public:
     // cleared first.
     template <class L>
     static void UpdateTitleEnableButtonAssociations(L& list);
-    void ProcessCustomAnalyzers();
+    // Feeds the analyzers an editor made from the sub-block's captures. A
+    // plug-in no editor has opened (a grid's modules, every instance
+    // without an editor) has none and returns here, in line: every module
+    // asks in every sub-block.
+    void ProcessCustomAnalyzers()
+    {
+        if (customPluginData != nullptr)
+            FeedCustomAnalyzers();
+    }
+    void FeedCustomAnalyzers();
     void UpdateCustomAnalyzers();
     void ProcessUpdate() override;
     // Wakes from sleep with a fresh two-second countdown.

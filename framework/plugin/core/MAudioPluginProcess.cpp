@@ -1349,10 +1349,8 @@ void MAudioPlugin::InitializeCustomAnalyzers(char force)
                 MTunerViewHooks::Initialize(*tuner, sampleRate);
 }
 
-void MAudioPlugin::ProcessCustomAnalyzers()
+void MAudioPlugin::FeedCustomAnalyzers()
 {
-    if (customPluginData == nullptr)
-        return;
     MCustomPluginData& data = *customPluginData;
     MPluginShared::Capture* const captures = GetShared().captures;
     if (data.analyzersActive.load(std::memory_order_acquire) == 0 || captures == nullptr)

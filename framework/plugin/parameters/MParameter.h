@@ -202,16 +202,21 @@ public:
 
     // What the base part of SetParameterEdited does for first and then for
     // second (OnChange of each queued once), for a caller that has set both
-    // edited values: on a real-time thread both take one fence.
+    // edited values: on a real-time thread both take one fence. The count of
+    // edited changes moves only where either is shown to the host, the only
+    // values compared with what a host shows: a grid's meter pairs, which
+    // take this on every block, leave that comparison idle.
     static void QueueChanges(MParameter& first, MParameter& second)
     {
         MDeferredNotification::QueueOnceBoth(first.changeNotification, second.changeNotification);
-        MarkEditedChange();
+        if (((first.GetFlags() | second.GetFlags()) & FlagShownToHost) != 0)
+            MarkEditedChange();
     }
 
     // A count that moves whenever an edited value may have changed (any
     // parameter of any instance: its setters, NotifyChanged and the queued
-    // change all move it), after the value was written. A reader that saw
+    // change all move it; a meter pair's queued change only when shown to the
+    // host), after the value was written. A reader that saw
     // the same count before may skip comparing values. Any thread, lock-free.
     static void MarkEditedChange() noexcept { editedGeneration.fetch_add(1, std::memory_order_release); }
     static std::uint32_t GetEditedGeneration() noexcept { return editedGeneration.load(std::memory_order_acquire); }

@@ -2,13 +2,20 @@
 
 #include "text/MString.h"
 
+#include <functional>
+
 class MXmlItem;
 
 // What the preset window's backup, restore, export, import and report
 // commands need of their window: the file, folder and message windows, the
 // busy cursor, the clipboard, the folder tree. The GUI library gives the
-// preset window's implementation; tests give a scripted one. Main thread;
-// every call is modal.
+// preset window's implementation; tests give a scripted one. Main thread.
+//
+// The file, folder and question windows hand their answer to a done
+// callback when they close: before the call returns where the window runs
+// blocking (stand-alone), later where it runs modeless (inside a plug-in
+// host, whose loop keeps running meanwhile), and never when the window
+// that asked is gone by then. A command goes on from its callbacks only.
 class MPresetCommandUI
 {
 public:
@@ -41,18 +48,23 @@ public:
 
     virtual ~MPresetCommandUI() = default;
 
-    // True on Ok, with the chosen path (the window's folder joined with the
+    using FileChosen = std::function<void(bool ok, MStringT<60> const& path, MStringT<60> const& info)>;
+    using FolderChosen = std::function<void(bool ok, MStringT<60> const& path)>;
+    using Answered = std::function<void(bool yes)>;
+    using Chosen = std::function<void(AddOrReplace answer)>;
+
+    // ok on Ok, with the chosen path (the window's folder joined with the
     // file name, the type's extension added when saving) and, with the
     // field, its text.
-    virtual bool ChooseFile(FileRequest const& request, MStringT<60>& path, MStringT<60>& info) = 0;
-    // The folder window with its Ok and Cancel buttons; true on Ok.
-    virtual bool ChooseFolder(MStringT<60> const& windowName, MStringT<60> const& caption, MStringT<60> const& root,
-                              MStringT<60>& path) = 0;
-    // A yes/no question; true for "Yes".
-    virtual bool AskYesNo(MStringT<60> const& text, bool yesIsDefault) = 0;
+    virtual void ChooseFile(FileRequest const& request, FileChosen done) = 0;
+    // The folder window with its Ok and Cancel buttons; ok on Ok.
+    virtual void ChooseFolder(MStringT<60> const& windowName, MStringT<60> const& caption, MStringT<60> const& root,
+                              FolderChosen done) = 0;
+    // A yes/no question; yes for "Yes".
+    virtual void AskYesNo(MStringT<60> const& text, bool yesIsDefault, Answered done) = 0;
     // A question with three buttons in this order; defaultButton 0 to 2.
-    virtual AddOrReplace AskAddOrReplace(MStringT<60> const& text, MStringT<60> const& first,
-                                         MStringT<60> const& second, MStringT<60> const& third, int defaultButton) = 0;
+    virtual void AskAddOrReplace(MStringT<60> const& text, MStringT<60> const& first, MStringT<60> const& second,
+                                 MStringT<60> const& third, int defaultButton, Chosen done) = 0;
     // Messages as plain text with the standard caption.
     virtual void ShowInfo(MStringT<60> const& text) = 0;
     virtual void ShowError(MStringT<60> const& text) = 0;

@@ -141,6 +141,26 @@ std::u16string Folded(MStringT<60> const& text)
     return key;
 }
 
+// Runs work, which counts what it did, under the busy cursor; the count
+// goes into the success message, a failure is shown.
+template <class Work>
+void Counted(MPresetCommandUI& ui, char const* success, Work const& work)
+{
+    BusyCursor busy(ui);
+    try
+    {
+        busy.On();
+        int const count = work();
+        busy.Off();
+        ui.ShowInfo(MStringFormatter(success).arg(count));
+    }
+    catch (MException const& e)
+    {
+        busy.Off();
+        ui.ShowError(e.GetMessage());
+    }
+}
+
 } // namespace PresetCommands
 } // namespace
 
@@ -148,194 +168,238 @@ void MPresetCommands::Backup(MPresetManager& manager, MPresetCommandUI& ui)
 {
     using namespace PresetCommands;
     (void)manager;
-    BusyCursor busy(ui);
-    try
-    {
-        MStringT<60> path, info;
-        if (!ui.ChooseFile(BackupRequest(true), path, info))
-            return;
-        busy.On();
-        int const count = MPresetBackup::Create(MFile::SystemPath::Get(MFile::SystemPath::UserData), path);
-        busy.Off();
-        ui.ShowInfo(MStringFormatter("Backup has been successful for {0} preset files.").arg(count));
-    }
-    catch (MException const& e)
-    {
-        busy.Off();
-        ui.ShowError(e.GetMessage());
-    }
+    ui.ChooseFile(
+        BackupRequest(true),
+        [&ui](bool ok, MStringT<60> const& path, MStringT<60> const&)
+        {
+            if (!ok)
+                return;
+            Counted(ui, "Backup has been successful for {0} preset files.",
+                    [&] { return MPresetBackup::Create(MFile::SystemPath::Get(MFile::SystemPath::UserData), path); });
+        });
 }
 
 void MPresetCommands::BackupRestore(MPresetManager& manager, MPresetCommandUI& ui)
 {
     using namespace PresetCommands;
-    BusyCursor busy(ui);
-    try
+    // The database is read again after a restore, a failure or a cancelled
+    // file window; not after "No".
+    auto const reread = [&manager, &ui]
     {
-        MStringT<60> path, info;
-        if (ui.ChooseFile(BackupRequest(false), path, info))
+        try
         {
-            if (!ui.AskYesNo(Vendor("Are you sure you want to replace all preset files for every {0} software with "
-                                    "the contents of the backup?"),
-                             true))
-                return;
-            busy.On();
-            int const count = MPresetBackup::Restore(path, MFile::SystemPath::Get(MFile::SystemPath::UserData));
-            busy.Off();
-            ui.ShowInfo(MStringFormatter("Restore has been successful, processed {0} preset files.").arg(count));
+            Reread(manager, ui);
         }
-    }
-    catch (MException const& e)
-    {
-        busy.Off();
-        ui.ShowError(e.GetMessage());
-    }
-    try
-    {
-        Reread(manager, ui);
-    }
-    catch (MException const& e)
-    {
-        ui.ShowError(e.GetMessage());
-    }
+        catch (MException const& e)
+        {
+            ui.ShowError(e.GetMessage());
+        }
+    };
+    ui.ChooseFile(BackupRequest(false),
+                  [&ui, reread](bool ok, MStringT<60> const& path, MStringT<60> const&)
+                  {
+                      if (!ok)
+                      {
+                          reread();
+                          return;
+                      }
+                      ui.AskYesNo(
+                          Vendor("Are you sure you want to replace all preset files for every {0} software with "
+                                 "the contents of the backup?"),
+                          true,
+                          [&ui, reread, path](bool yes)
+                          {
+                              if (!yes)
+                                  return;
+                              Counted(ui, "Restore has been successful, processed {0} preset files.",
+                                      [&] {
+                                          return MPresetBackup::Restore(
+                                              path, MFile::SystemPath::Get(MFile::SystemPath::UserData));
+                                      });
+                              reread();
+                          });
+                  });
 }
 
 void MPresetCommands::ExportDirectory(MPresetManager& manager, MPresetCommandUI& ui)
 {
     using namespace PresetCommands;
-    try
-    {
-        MStringT<60> path, info;
-        if (!ui.ChooseFile(
-                Request(true, "ExportPresets", MStringT<60>("Export a preset directory"), "Preset files", "mpresets"),
-                path, info))
-            return;
-        Folder(manager, ui).SaveMBX(path, 1);
-    }
-    catch (MException const& e)
-    {
-        ui.ShowError(e.GetMessage());
-    }
+    ui.ChooseFile(Request(true, "ExportPresets", MStringT<60>("Export a preset directory"), "Preset files", "mpresets"),
+                  [&manager, &ui](bool ok, MStringT<60> const& path, MStringT<60> const&)
+                  {
+                      if (!ok)
+                          return;
+                      try
+                      {
+                          Folder(manager, ui).SaveMBX(path, 1);
+                      }
+                      catch (MException const& e)
+                      {
+                          ui.ShowError(e.GetMessage());
+                      }
+                  });
 }
 
-void MPresetCommands::ImportDirectory(MPresetManager& manager, MPresetCommandUI& ui)
+namespace
 {
-    using namespace PresetCommands;
+namespace PresetCommands
+{
+// The import's last step, once the question is answered: the file's
+// contents replace the folder's or are added next to them.
+void ApplyImport(MPresetManager& manager, MPresetCommandUI& ui, MXmlItem& imported, MStringT<60> const& info,
+                 bool replace)
+{
+    if (!info.IsEmpty())
+        PrefixInfo(imported, info);
+    MXmlItem& folder = Folder(manager, ui);
+    int count = 0;
+    MPresetManager::ChangeResult const result = manager.ChangeShown(
+        [&](MXmlItem&)
+        {
+            if (replace)
+            {
+                folder.DeleteAllSubItems();
+                for (MXmlItem const* child = imported.GetFirstSubItem(); child != nullptr; child = child->GetNext())
+                    *folder.AddSubItem(child->GetName()) = *child;
+                count = folder.GetSubItemCountRecursive(PresetElementName());
+            }
+            else
+                count = MPresetManager::Merge(folder, imported, -1, 2, 0, 0);
+            return true;
+        });
+    if (Applied(result, manager, ui))
+        ui.ShowInfo(replace ? MStringFormatter("The contents have been replaced with {0} new presets.").arg(count)
+                            : MStringFormatter("{0} new presets have been added.").arg(count));
+    ui.ReloadTree();
+}
+
+// Every folder export file below directory added to the folder.
+void ImportAllFrom(MPresetManager& manager, MPresetCommandUI& ui, MStringT<60> const& directory)
+{
+    MFileFilter filter;
+    filter.Add(MStringT<60>("Preset files"), MStringT<60>("mpresets"));
+    MStringList files;
+    MFile::GetFileList(0, 1, MStringT<60>(), directory, 1, files, &filter);
+    files.SortAlphaNum();
+    // The files are read before the database's lock is taken; what
+    // cannot be read is reported and left out.
+    std::vector<std::unique_ptr<MXmlItem>> documents;
+    for (MStringT<60> const& file : files)
+    {
+        try
+        {
+            auto document = std::make_unique<MXmlItem>();
+            document->Load(file);
+            documents.push_back(std::move(document));
+        }
+        catch (MException const& e)
+        {
+            ui.ShowError(e.GetMessage());
+        }
+    }
+    MXmlItem& folder = Folder(manager, ui);
+    int total = 0;
+    MStringList failures;
+    MPresetManager::ChangeResult const result = manager.ChangeShown(
+        [&](MXmlItem&)
+        {
+            for (auto const& document : documents)
+            {
+                try
+                {
+                    total += MPresetManager::Merge(folder, *document, -1, 2, 1, 0);
+                }
+                catch (MException const& e)
+                {
+                    failures.Add(e.GetMessage());
+                }
+            }
+            return true;
+        });
+    if (Applied(result, manager, ui))
+    {
+        for (MStringT<60> const& failure : failures)
+            ui.ShowError(failure);
+        ui.ShowInfo(MStringFormatter("{0} new presets have been added.").arg(total));
+    }
+    ui.ReloadTree();
+}
+
+// Runs step; an MException is shown and the database read again.
+template <class Step>
+void Rereading(MPresetManager& manager, MPresetCommandUI& ui, Step const& step)
+{
     try
     {
-        MPresetCommandUI::FileRequest request =
-            Request(false, "ExportPresets", MStringT<60>("Import a preset directory"), "Preset files", "mpresets");
-        request.infoField = true;
-        MStringT<60> path, info;
-        if (!ui.ChooseFile(request, path, info))
-            return;
-        MXmlItem imported;
-        imported.Load(path);
-        // Only the two buttons that say what to do act: "Cancel" and a
-        // closing of the window (Escape, the close box) change nothing.
-        MPresetCommandUI::AddOrReplace const answer = ui.AskAddOrReplace(
-            MStringT<60>("Do you want to replace the contents of the selected folder or add the imported presets next "
-                         "to existing presets?"),
-            MStringT<60>("Add"), MStringT<60>("Replace"), MStringT<60>("Cancel"), 2);
-        bool const replace = answer == MPresetCommandUI::AddOrReplace::Replace;
-        if (!replace && answer != MPresetCommandUI::AddOrReplace::Add)
-            return;
-        if (!info.IsEmpty())
-            PrefixInfo(imported, info);
-        MXmlItem& folder = Folder(manager, ui);
-        int count = 0;
-        MPresetManager::ChangeResult const result = manager.ChangeShown(
-            [&](MXmlItem&)
-            {
-                if (replace)
-                {
-                    folder.DeleteAllSubItems();
-                    for (MXmlItem const* child = imported.GetFirstSubItem(); child != nullptr; child = child->GetNext())
-                        *folder.AddSubItem(child->GetName()) = *child;
-                    count = folder.GetSubItemCountRecursive(PresetElementName());
-                }
-                else
-                    count = MPresetManager::Merge(folder, imported, -1, 2, 0, 0);
-                return true;
-            });
-        if (Applied(result, manager, ui))
-            ui.ShowInfo(replace ? MStringFormatter("The contents have been replaced with {0} new presets.").arg(count)
-                                : MStringFormatter("{0} new presets have been added.").arg(count));
-        ui.ReloadTree();
+        step();
     }
     catch (MException const& e)
     {
         ui.ShowError(e.GetMessage());
         Reread(manager, ui);
     }
+}
+} // namespace PresetCommands
+} // namespace
+
+void MPresetCommands::ImportDirectory(MPresetManager& manager, MPresetCommandUI& ui)
+{
+    using namespace PresetCommands;
+    MPresetCommandUI::FileRequest request =
+        Request(false, "ExportPresets", MStringT<60>("Import a preset directory"), "Preset files", "mpresets");
+    request.infoField = true;
+    ui.ChooseFile(
+        request,
+        [&manager, &ui](bool ok, MStringT<60> const& path, MStringT<60> const& info)
+        {
+            if (!ok)
+                return;
+            // Kept until the question is answered.
+            auto imported = std::make_shared<MXmlItem>();
+            bool loaded = false;
+            Rereading(manager, ui,
+                      [&]
+                      {
+                          imported->Load(path);
+                          loaded = true;
+                      });
+            if (!loaded)
+                return;
+            // Only the two buttons that say what to do act: "Cancel" and a
+            // closing of the window (Escape, the close box) change nothing.
+            ui.AskAddOrReplace(
+                MStringT<60>("Do you want to replace the contents of the selected folder or add the imported presets "
+                             "next to existing presets?"),
+                MStringT<60>("Add"), MStringT<60>("Replace"), MStringT<60>("Cancel"), 2,
+                [&manager, &ui, imported, info](MPresetCommandUI::AddOrReplace answer)
+                {
+                    bool const replace = answer == MPresetCommandUI::AddOrReplace::Replace;
+                    if (!replace && answer != MPresetCommandUI::AddOrReplace::Add)
+                        return;
+                    Rereading(manager, ui, [&] { ApplyImport(manager, ui, *imported, info, replace); });
+                });
+        });
 }
 
 void MPresetCommands::ImportDirectoryAll(MPresetManager& manager, MPresetCommandUI& ui)
 {
     using namespace PresetCommands;
-    try
-    {
-        MStringT<60> directory;
-        if (!ui.ChooseFolder(MStringT<60>("ImportAllFiles"), MStringT<60>("Import all files from a directory"),
-                             MStringT<60>("/"), directory))
-        {
-            Applied(manager.ChangeShown([](MXmlItem&) { return true; }), manager, ui);
-            ui.ReloadTree();
-            return;
-        }
-        MFileFilter filter;
-        filter.Add(MStringT<60>("Preset files"), MStringT<60>("mpresets"));
-        MStringList files;
-        MFile::GetFileList(0, 1, MStringT<60>(), directory, 1, files, &filter);
-        files.SortAlphaNum();
-        // The files are read before the database's lock is taken; what
-        // cannot be read is reported and left out.
-        std::vector<std::unique_ptr<MXmlItem>> documents;
-        for (MStringT<60> const& file : files)
-        {
-            try
-            {
-                auto document = std::make_unique<MXmlItem>();
-                document->Load(file);
-                documents.push_back(std::move(document));
-            }
-            catch (MException const& e)
-            {
-                ui.ShowError(e.GetMessage());
-            }
-        }
-        MXmlItem& folder = Folder(manager, ui);
-        int total = 0;
-        MStringList failures;
-        MPresetManager::ChangeResult const result = manager.ChangeShown(
-            [&](MXmlItem&)
-            {
-                for (auto const& document : documents)
-                {
-                    try
+    ui.ChooseFolder(MStringT<60>("ImportAllFiles"), MStringT<60>("Import all files from a directory"),
+                    MStringT<60>("/"),
+                    [&manager, &ui](bool ok, MStringT<60> const& directory)
                     {
-                        total += MPresetManager::Merge(folder, *document, -1, 2, 1, 0);
-                    }
-                    catch (MException const& e)
-                    {
-                        failures.Add(e.GetMessage());
-                    }
-                }
-                return true;
-            });
-        if (Applied(result, manager, ui))
-        {
-            for (MStringT<60> const& failure : failures)
-                ui.ShowError(failure);
-            ui.ShowInfo(MStringFormatter("{0} new presets have been added.").arg(total));
-        }
-        ui.ReloadTree();
-    }
-    catch (MException const& e)
-    {
-        ui.ShowError(e.GetMessage());
-        Reread(manager, ui);
-    }
+                        Rereading(manager, ui,
+                                  [&]
+                                  {
+                                      if (ok)
+                                      {
+                                          ImportAllFrom(manager, ui, directory);
+                                          return;
+                                      }
+                                      Applied(manager.ChangeShown([](MXmlItem&) { return true; }), manager, ui);
+                                      ui.ReloadTree();
+                                  });
+                    });
 }
 
 MStringT<60> MPresetCommands::GetAuthorReport(MXmlItem& folder)

@@ -7,8 +7,11 @@ class MPresetManager;
 class MXmlItem;
 
 // The preset window's commands that move presets between the database and
-// files, headless: each runs modally against the window's MPresetCommandUI,
-// on the manager's database. The folder a command works on is the tree's
+// files, headless: each runs against the window's MPresetCommandUI, on the
+// manager's database, and goes on from the answers of its windows when
+// they close (a command may end before its windows have): those callbacks
+// keep manager and ui by reference, as the window holding both outlives
+// every answer it delivers. The folder a command works on is the tree's
 // selected folder, else the root. Changes of the database go through its
 // change protocol: the questions first, then the lock and the stamp test;
 // a database another instance changed since it was shown is read again and

@@ -18,11 +18,19 @@ namespace MDialogsTest
 using MTestText::Str;
 
 std::vector<std::string>* Log = nullptr;
-MStringT<60> RunPanel(MControl& control, char save, MStringT<60> const& title, MFileFilter* filter)
+void RunPanel(MControl& control, char save, MStringT<60> const& title, MFileFilter* filter, MFileDialog::Chosen chosen)
 {
     Log->push_back(Str(control.ID) + " " + std::to_string(int(save)) + " " + Str(title) +
                    (filter == nullptr ? " no filter" : " filter"));
-    return save != 0 ? MStringT<60>("/tmp/picture.png") : MStringT<60>();
+    chosen(save != 0 ? MStringT<60>("/tmp/picture.png") : MStringT<60>());
+}
+// The paths a panel handed over.
+MFileDialog::Chosen Into(std::vector<std::string>& paths)
+{
+    return [&paths](MStringT<60> const& path)
+    {
+        paths.push_back(Str(path));
+    };
 }
 void CaptureMessage(MStringT<60> const& text)
 {
@@ -38,12 +46,16 @@ TEST(Dialogs, TheFilePanelGoesThroughItsRunner)
     MControl window(root, MStringT<60>("W"));
     auto const builtIn = MFileDialog::Run;
     EXPECT_EQ(builtIn, &MFileDialog::RunBuiltIn);
+    std::vector<std::string> paths;
     MFileDialog::Run = nullptr;
-    EXPECT_TRUE(MFileDialog::ShowSystemFileDialog(window, 1, MStringT<60>("Save screenshot"), nullptr).IsEmpty());
+    MFileDialog::ShowSystemFileDialog(window, 1, MStringT<60>("Save screenshot"), nullptr, MDialogsTest::Into(paths));
+    EXPECT_TRUE(paths.empty());
     MFileDialog::Run = &MDialogsTest::RunPanel;
-    EXPECT_EQ(MDialogsTest::Str(MFileDialog::ShowSystemFileDialog(window, 1, MStringT<60>("Save"), nullptr)),
-              "/tmp/picture.png");
-    EXPECT_TRUE(MFileDialog::ShowSystemFileDialog(window, 0, MStringT<60>("Open"), nullptr).IsEmpty());
+    MFileDialog::ShowSystemFileDialog(window, 1, MStringT<60>("Save"), nullptr, MDialogsTest::Into(paths));
+    EXPECT_EQ(paths, std::vector<std::string>{"/tmp/picture.png"});
+    // An empty answer (a cancel) hands nothing over.
+    MFileDialog::ShowSystemFileDialog(window, 0, MStringT<60>("Open"), nullptr, MDialogsTest::Into(paths));
+    EXPECT_EQ(paths, std::vector<std::string>{"/tmp/picture.png"});
     MFileDialog::Run = builtIn;
     EXPECT_EQ(log, (std::vector<std::string>{"W 1 Save no filter", "W 0 Open no filter"}));
     MDialogsTest::Log = nullptr;

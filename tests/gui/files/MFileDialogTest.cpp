@@ -341,12 +341,17 @@ TEST(FileDialog, TheSystemPanelRunsTheWindowAndAnswersThePath)
                 })
             .Click("Ok")
             .Call(scene.Pump());
-        EXPECT_EQ(Str(MFileDialog::ShowSystemFileDialog(*scene.rig.Window, 1, MStringT<60>("Save"), nullptr)),
-                  root + "/sub/shot.png");
+        std::vector<std::string> paths;
+        MFileDialog::ShowSystemFileDialog(*scene.rig.Window, 1, MStringT<60>("Save"), nullptr,
+                                          [&](MStringT<60> const& path) { paths.push_back(Str(path)); });
+        EXPECT_EQ(paths, std::vector<std::string>{root + "/sub/shot.png"});
     }
     MDialogScript script(scene.rig.gui.system);
     script.CloseBox();
-    EXPECT_TRUE(MFileDialog::ShowSystemFileDialog(*scene.rig.Window, 0, MStringT<60>("Open"), nullptr).IsEmpty());
+    int handed = 0;
+    MFileDialog::ShowSystemFileDialog(*scene.rig.Window, 0, MStringT<60>("Open"), nullptr,
+                                      [&](MStringT<60> const&) { ++handed; });
+    EXPECT_EQ(handed, 0) << "a closed panel hands nothing over";
 }
 // A musician's fresh home: the file window at the file system's root, with
 // its root buttons, the root listing's well-known folders and their icons,

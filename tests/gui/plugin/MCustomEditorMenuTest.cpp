@@ -86,9 +86,9 @@ void RegisterBackground()
 
 // The path the save panel answers, as the user would have typed it.
 std::string PanelAnswer;
-MStringT<60> AnswerPanel(MControl&, char, MStringT<60> const&, MFileFilter*)
+void AnswerPanel(MControl&, char, MStringT<60> const&, MFileFilter*, MFileDialog::Chosen chosen)
 {
-    return MTestText::Owned(PanelAnswer);
+    chosen(MTestText::Owned(PanelAnswer));
 }
 
 // Counts the GUI timer's ticks.

@@ -30,9 +30,11 @@
 #include "bitmap/MBitmapRepository.h"
 #include "clipboard/MClipboard.h"
 #include "core/MCustomPluginData.h"
+#include "core/MModalRun.h"
 #include "core/MWindows.h"
 #include "events/MEvent.h"
 #include "files/MFileDialog.h"
+#include "files/MFileSelector.h"
 #include "linux/MX11Connection.h"
 #include "linux/MX11Selection.h"
 #include "lists/MMenuItem.h"
@@ -98,9 +100,9 @@ void RegisterBackground()
 
 // The path the save panel answers.
 std::string PanelAnswer;
-MStringT<60> AnswerPanel(MControl&, char, MStringT<60> const&, MFileFilter*)
+void AnswerPanel(MControl&, char, MStringT<60> const&, MFileFilter*, MFileDialog::Chosen chosen)
 {
-    return MTestText::Owned(PanelAnswer);
+    chosen(MTestText::Owned(PanelAnswer));
 }
 
 // Calls step on every tick of the GUI timer.
@@ -414,6 +416,77 @@ TEST_F(X11EditorMenu, AScreenshotIsAValidPngOfTheWindowsPixels)
         X11CustomEditorMenuTest::Output(std::string("python3 ") + DRIFT_SCREENSHOT_COMPARISON + " '" + png + "' '" +
                                         capture + "' " + std::to_string(size.x) + " " + std::to_string(size.y));
     EXPECT_EQ(compared, std::to_string(size.x) + " " + std::to_string(size.y) + " 0\n");
+}
+
+// Inside a host "Save screenshot" leaves the host's loop ticking: the
+// call returns with the built-in save panel open over the editor, and the
+// PNG, of the editor's size, is written when a name typed through XTest
+// confirms the panel.
+TEST_F(X11EditorMenu, InsideAHostTheScreenshotIsWrittenWhenItsPanelCloses)
+{
+    xcb_window_t const host = display->CreateHostParent(editor->Size.x, editor->Size.y);
+    editor->SetSystemParent(reinterpret_cast<void*>(std::uintptr_t(host)), nullptr);
+    gui->Settle();
+    ASSERT_TRUE(MModalRun::IsModeless(*editor));
+    int ticks = 0;
+    int nested = 0;
+    ticker.step = [&]
+    {
+        // A window run blocking would hold the host's loop: ended after a
+        // while, so that the old run fails instead of hanging.
+        MControl* const open = editor->GetTopLevelModalChild();
+        if (open == nullptr || open->Has(MControl::WindowFlag::ModelessModal))
+            ++ticks;
+        else if (++nested > 200)
+            open->EndModal(MModalValue::Cancel);
+    };
+    editor->SaveScreenshot();
+    EXPECT_EQ(nested, 0) << "no nested loop";
+    MFileDialog* panel = nullptr;
+    ASSERT_TRUE(gui->WaitFor(
+        [&]
+        {
+            gui->Tick();
+            panel = dynamic_cast<MFileDialog*>(editor->GetTopLevelModalChild());
+            MX11WindowDescriptor* const d = panel != nullptr ? MWindowSystemX11::GetDescriptor(*panel) : nullptr;
+            return d != nullptr && display->IsMapped(d->Frame);
+        }));
+    int const before = ticks;
+    for (int i = 0; i < 5; ++i)
+        gui->Tick();
+    EXPECT_EQ(ticks - before, 5) << "the host's loop keeps ticking";
+    std::string const png = folder + "/shot.png";
+    EXPECT_FALSE(std::filesystem::exists(png)) << "nothing before the close";
+    panel->Selector->SetFilePath(MTestText::Owned(folder));
+    gui->Settle();
+    display->SetInputFocus(MWindowSystemX11::GetDescriptor(*panel)->Frame);
+    for (char const c : std::string("shot"))
+    {
+        display->FakeKey(std::uint32_t(c), true);
+        display->FakeKey(std::uint32_t(c), false);
+    }
+    display->FakeKey(0xff0d, true);
+    display->FakeKey(0xff0d, false);
+    ASSERT_TRUE(gui->WaitFor(
+        [&]
+        {
+            gui->Tick();
+            return editor->GetTopLevelModalChild() == nullptr && MModalRun::GetOpenCount() == 0;
+        }));
+    ticker.step = nullptr;
+    EXPECT_EQ(nested, 0);
+    std::string const bytes = X11CustomEditorMenuTest::ReadFile(png);
+    ASSERT_GE(bytes.size(), 24u);
+    EXPECT_EQ(bytes.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    auto be32 = [&](std::size_t at)
+    {
+        return (std::uint32_t(std::uint8_t(bytes[at])) << 24) | (std::uint32_t(std::uint8_t(bytes[at + 1])) << 16) |
+               (std::uint32_t(std::uint8_t(bytes[at + 2])) << 8) | std::uint32_t(std::uint8_t(bytes[at + 3]));
+    };
+    EXPECT_EQ(be32(16), std::uint32_t(editor->Size.x));
+    EXPECT_EQ(be32(20), std::uint32_t(editor->Size.y));
+    editor->SetSystemParent(nullptr, nullptr);
+    display->Destroy(host);
 }
 
 TEST_F(X11EditorMenu, TheGpuAndSleepSwitchesLandInGpuXml)

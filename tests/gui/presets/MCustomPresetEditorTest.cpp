@@ -7,6 +7,10 @@
 
 #include "MPluginHooks.h"
 #include "controls/MButton.h"
+#include "controls/MStatic.h"
+#include "core/MModalRun.h"
+#include "core/MWindows.h"
+#include "dialogs/MDialogs.h"
 #include "core/MAudioPlugin.h"
 #include "core/MCustomPluginData.h"
 #include "dialogs/MEditTextDialog.h"
@@ -20,12 +24,14 @@
 #include "runtime/MException.h"
 #include "streams/MMemoryStream.h"
 #include "styles/MStyleEnums.h"
+#include "presets/ShownWindow.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MDialogScript.h"
 #include "support/gui/MTestText.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -665,4 +671,154 @@ TEST_F(CustomPresetEditor, AnOpenBrowserGoesWithThePlugin)
     other.reset();
     EXPECT_EQ(MDialogScript::Find(rig.gui.root, "Presets"), nullptr);
     rig.gui.Tick();
+}
+
+namespace MCustomPresetEditorTest
+{
+using ShownWindow::Shown;
+
+// The browser inside a host's view.
+class Hosted : public Fixture
+{
+protected:
+    Hosted() { rig.Window->SetSystemParent(&view, nullptr); }
+    // Every file and folder below the presets root with its bytes.
+    std::string Snapshot() const
+    {
+        std::vector<std::string> entries;
+        for (auto const& entry : std::filesystem::recursive_directory_iterator(root))
+            entries.push_back(entry.path().string() + "=" + (entry.is_regular_file() ? Bytes(entry.path()) : "/"));
+        std::sort(entries.begin(), entries.end());
+        std::string out;
+        for (std::string const& entry : entries)
+            out += entry + "\n";
+        return out;
+    }
+    int view = 0;
+};
+} // namespace MCustomPresetEditorTest
+
+using CustomPresetEditorHosted = MCustomPresetEditorTest::Hosted;
+
+// Inside a host the name window and the questions run modeless: each
+// operation returns at once with its window open and nothing on the disk
+// changed, the GUI timer ticks on, and the answer acts when the window
+// closes. The rows run in order on one tree.
+TEST_F(CustomPresetEditorHosted, TheNameAndQuestionWindowsActWhenTheyClose)
+{
+    namespace T = MCustomPresetEditorTest;
+    namespace fs = std::filesystem;
+    using Handler = void (MCustomPresetEditor::*)(MOnNotifyParams&);
+    std::string const alpha = T::Bytes(root / "Alpha.preset");
+    struct Row
+    {
+        char const* what;
+        Handler handler;
+        char const* preset; // the row selected first, or null
+        char const* name;   // typed into the name window, or null
+        char const* answer; // of the question, or null for none
+        char const* moveTo; // the row selected while the question is open
+        std::function<bool()> disk;
+        char const* message; // an error shown, or null
+    };
+    auto const has = [this](char const* path)
+    {
+        return fs::exists(root / path);
+    };
+    Row const rows[] = {
+        {"new preset", &MCustomPresetEditor::OnNewPreset, nullptr, "Gamma", nullptr, nullptr,
+         [&] { return has("Gamma.preset"); }, nullptr},
+        {"new folder", &MCustomPresetEditor::OnNewFolder, nullptr, "Rooms", nullptr, nullptr,
+         [&] { return fs::is_directory(root / "Rooms"); }, nullptr},
+        {"a refused name", &MCustomPresetEditor::OnNewPreset, nullptr, "@x", nullptr, nullptr,
+         [&] { return !has("@x.preset"); }, "Invalid preset name."},
+        {"new over an existing one, No", &MCustomPresetEditor::OnNewPreset, nullptr, "Alpha", "No", nullptr,
+         [&] { return T::Bytes(root / "Alpha.preset") == alpha; }, nullptr},
+        {"new over an existing one, Yes", &MCustomPresetEditor::OnNewPreset, nullptr, "Alpha", "Yes", nullptr,
+         [&] { return has("Alpha.preset") && T::Bytes(root / "Alpha.preset") != alpha; }, nullptr},
+        {"delete, No", &MCustomPresetEditor::OnDeletePreset, "Beta", nullptr, "No", nullptr,
+         [&] { return has("Beta.preset"); }, nullptr},
+        {"delete, another row selected meanwhile", &MCustomPresetEditor::OnDeletePreset, "Gamma", nullptr, "Yes",
+         "Beta", [&] { return !has("Gamma.preset") && has("Beta.preset"); }, nullptr},
+        {"delete, Yes", &MCustomPresetEditor::OnDeletePreset, "Beta", nullptr, "Yes", nullptr,
+         [&] { return !has("Beta.preset") && has("Alpha.preset"); }, nullptr},
+    };
+    auto const select = [](MCustomPresetEditor& e, char const* name)
+    {
+        for (int i = 0; i < e.PresetNames.GetCount(); ++i)
+            if (T::Str(e.PresetNames[i]) == name)
+                e.PresetList->SetSelected(i, 0);
+    };
+    for (Row const& r : rows)
+    {
+        SCOPED_TRACE(r.what);
+        MCustomPresetEditor& e = Open();
+        if (r.preset != nullptr)
+            select(e, r.preset);
+        std::string const before = Snapshot();
+        rig.gui.system.calls.clear();
+        MOnNotifyParams params;
+        (e.*r.handler)(params);
+        EXPECT_TRUE(rig.gui.system.Calls("DoModal").empty()) << "no nested loop";
+        if (r.name != nullptr)
+        {
+            MEditTextDialog* const entry = T::Shown<MEditTextDialog>();
+            ASSERT_NE(entry, nullptr);
+            rig.gui.Tick();
+            EXPECT_EQ(Snapshot(), before) << "nothing before the name";
+            entry->Edit->SetText(MStringT<60>(r.name));
+            entry->Ok->Click({0, 0});
+            rig.gui.Tick();
+            EXPECT_EQ(T::Shown<MEditTextDialog>(), nullptr);
+        }
+        if (r.answer != nullptr)
+        {
+            MMessageDialogWindow* const question = T::Shown<MMessageDialogWindow>();
+            ASSERT_NE(question, nullptr);
+            EXPECT_EQ(T::Str(question->Caption), "Question");
+            rig.gui.Tick();
+            EXPECT_EQ(Snapshot(), before) << "nothing before the answer";
+            if (r.moveTo != nullptr)
+                select(e, r.moveTo);
+            static_cast<MButton*>(MDialogScript::FindButton(*question, r.answer))->Click({0, 0});
+            rig.gui.Tick();
+        }
+        MMessageDialogWindow* const error = T::Shown<MMessageDialogWindow>();
+        EXPECT_EQ(error != nullptr ? T::Str(error->Info->Content.GetText()) : std::string(),
+                  r.message != nullptr ? r.message : "");
+        if (error != nullptr)
+        {
+            error->EndModal(MModalValue::Ok);
+            rig.gui.Tick();
+        }
+        EXPECT_TRUE(r.disk());
+        EXPECT_EQ(MModalRun::GetOpenCount(), 0);
+    }
+    EXPECT_EQ(T::Rows(editor->PresetList), (T::Strings{"Alpha"}));
+}
+
+// The browser closed while its name window or question is open: the
+// window goes with it, nothing is answered and no run is left behind.
+TEST_F(CustomPresetEditorHosted, ABrowserClosedWhileItAsksLeavesNothingBehind)
+{
+    namespace T = MCustomPresetEditorTest;
+    namespace fs = std::filesystem;
+    std::string const alpha = T::Bytes(root / "Alpha.preset");
+    using Handler = void (MCustomPresetEditor::*)(MOnNotifyParams&);
+    for (Handler const handler : {&MCustomPresetEditor::OnNewPreset, &MCustomPresetEditor::OnReplacePreset,
+                                  &MCustomPresetEditor::OnDeletePreset})
+    {
+        MCustomPresetEditor& e = Open();
+        e.PresetList->SetSelected(0, 0);
+        MOnNotifyParams params;
+        (e.*handler)(params);
+        ASSERT_TRUE(T::Shown<MEditTextDialog>() != nullptr || T::Shown<MMessageDialogWindow>() != nullptr);
+        editor.reset();
+        rig.gui.Tick();
+        EXPECT_EQ(T::Shown<MEditTextDialog>(), nullptr);
+        EXPECT_EQ(T::Shown<MMessageDialogWindow>(), nullptr);
+        EXPECT_EQ(MModalRun::GetOpenCount(), 0);
+    }
+    EXPECT_EQ(T::Bytes(root / "Alpha.preset"), alpha);
+    EXPECT_EQ(T::Rows(Open().PresetList), (T::Strings{"Alpha", "Beta"}));
 }

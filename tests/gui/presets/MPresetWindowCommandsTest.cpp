@@ -7,15 +7,21 @@
 #include "common/MRand.h"
 #include "core/MControl.h"
 #include "core/MPresetBase.h"
+#include "core/MModalRun.h"
 #include "core/MModalValue.h"
 #include "core/MWindows.h"
 #include "dialogs/MDialogs.h"
 #include "dialogs/MEditTextDialog.h"
 #include "controls/MButton.h"
+#include "controls/MStatic.h"
 #include "events/MSystemEventParams.h"
+#include "files/MDirectoryDialog.h"
+#include "files/MDirectoryTreeControl.h"
+#include "files/MFileDialog.h"
 #include "lists/MListBox.h"
 #include "presets/MPresetCommands.h"
 #include "presets/MPresetManager.h"
+#include "presets/ShownWindow.h"
 #include "presets/StoredPresets.h"
 #include "runtime/MException.h"
 #include "support/gui/MNamelessPresetGui.h"
@@ -74,15 +80,7 @@ public:
     Mode mode = Mode::Write;
 };
 
-// The registered window of type W on the screen; null when none.
-template <class W>
-W* Shown()
-{
-    for (int i = 0; i < MWindows::Instance->Windows.GetCount(); ++i)
-        if (auto* const w = dynamic_cast<W*>(MWindows::Instance->Windows[i]); w != nullptr && w->IsWindowVisible())
-            return w;
-    return nullptr;
-}
+using ShownWindow::Shown;
 
 class Fixture : public ::testing::Test
 {
@@ -824,4 +822,176 @@ TEST_F(PresetWindowCommands, RandomLoadsTheRowOfTheSharedGenerator)
     }
     generator.SetSeed(saved);
     EXPECT_EQ(cases, 5);
+}
+
+namespace MPresetWindowCommandsTest
+{
+// The preset window inside a host's view, with a folder of files to
+// import: "in.mpresets" holds the presets i1 and i2.
+class Hosted : public Fixture
+{
+protected:
+    Hosted()
+    {
+        rig.Window->SetSystemParent(&view, nullptr);
+        folder = rig.gui.dataHome.Data("imports");
+        std::filesystem::create_directories(folder);
+        WriteImport("in.mpresets", {"i1", "i2"});
+    }
+    void WriteImport(char const* file, std::vector<char const*> const& names)
+    {
+        MXmlItem exported(MStringT<60>("Directory"));
+        for (char const* name : names)
+            exported.AddSubItem(MStringT<60>("preset"))
+                ->SetAttribute(MStringT<60>("name"), MVariant(MStringT<60>(name)));
+        exported.SaveMBX(MTestText::Owned(folder + "/" + file), 1);
+    }
+    template <class W>
+    static W* Shown()
+    {
+        return MPresetWindowCommandsTest::Shown<W>();
+    }
+    // The file window open over the window answered with file: Ok clicked
+    // and the close taken through the timer's rounds.
+    void ChooseFile(char const* file)
+    {
+        auto* const dialog = Shown<MFileDialog>();
+        ASSERT_NE(dialog, nullptr);
+        dialog->SetSubPath(MTestText::Owned(folder.substr(1)), 0);
+        dialog->SetFileName(MStringT<60>(file), 0);
+        static_cast<MButton*>(MDialogScript::FindButton(*dialog, "Ok"))->Click({0, 0});
+        for (int i = 0; i < 3; ++i)
+            rig.gui.Tick();
+    }
+    // Closes every message window open over the window; their texts.
+    Strings CloseMessages()
+    {
+        Strings texts;
+        while (MMessageDialogWindow* const shown = Shown<MMessageDialogWindow>())
+        {
+            texts.push_back(Str(shown->Info->Content.GetText()));
+            shown->EndModal(MModalValue::Ok);
+            rig.gui.Tick();
+        }
+        return texts;
+    }
+
+    int view = 0;
+    std::string folder;
+};
+} // namespace MPresetWindowCommandsTest
+
+using PresetWindowHosted = MPresetWindowCommandsTest::Hosted;
+
+// Inside a host the import's file window and then its add-or-replace
+// question run modeless: the command answers at once, the GUI timer ticks
+// on with each window open, nothing changes before the question's answer,
+// and the answer acts when it closes: "Add" merges, "Replace" replaces,
+// "Cancel" and the close box change nothing, and a database another
+// instance replaced while the question was open is refused.
+TEST_F(PresetWindowHosted, TheImportsFileWindowAndQuestionActWhenTheyClose)
+{
+    struct Row
+    {
+        char const* answer; // a button, or "" for the close box
+        bool replacedMeanwhile;
+        Strings stored;
+        Strings messages;
+    } const rows[] = {
+        {"Add", false, {"preset:p", "preset:i1", "preset:i2"}, {"2 new presets have been added."}},
+        {"Replace", false, {"preset:i1", "preset:i2"}, {"The contents have been replaced with 2 new presets."}},
+        {"Cancel", false, {"preset:p"}, {}},
+        {"", false, {"preset:p"}, {}},
+        {"Replace", true, {"preset:other"}, {MPresetCommands::StaleMessage}},
+    };
+    for (Row const& r : rows)
+    {
+        SCOPED_TRACE(std::string(r.answer) + (r.replacedMeanwhile ? " replaced meanwhile" : ""));
+        Database("<preset name=\"p\"/>");
+        Window& w = Open();
+        rig.gui.system.calls.clear();
+        w.OnImportDirectory(params);
+        EXPECT_TRUE(rig.gui.system.Calls("DoModal").empty()) << "no nested loop";
+        ASSERT_NE(Shown<MFileDialog>(), nullptr);
+        rig.gui.Tick();
+        ChooseFile("in.mpresets");
+        EXPECT_EQ(Shown<MFileDialog>(), nullptr);
+        MMessageDialogWindow* const question = Shown<MMessageDialogWindow>();
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(Str(question->Info->Content.GetText()),
+                  "Do you want to replace the contents of the selected folder or add the imported presets next to "
+                  "existing presets?");
+        rig.gui.Tick();
+        EXPECT_EQ(Stored(), (Strings{"preset:p"})) << "nothing before the answer";
+        if (r.replacedMeanwhile)
+        {
+            std::ofstream(Path(), std::ios::binary) << "<pwpresets><preset name=\"other\"/></pwpresets>";
+            manager.LoadXMLForced();
+        }
+        if (*r.answer != 0)
+            static_cast<MButton*>(MDialogScript::FindButton(*question, r.answer))->Click({0, 0});
+        else
+            question->EndModal(MModalValue::Cancel);
+        rig.gui.Tick();
+        EXPECT_EQ(CloseMessages(), r.messages);
+        EXPECT_EQ(Stored(), r.stored);
+        EXPECT_EQ(MModalRun::GetOpenCount(), 0);
+        manager.DestroyPresetWindow();
+        window = nullptr;
+    }
+}
+
+// Inside a host "Import all"'s folder window runs modeless and the chosen
+// folder's files are merged when it closes; a cancel merges nothing.
+TEST_F(PresetWindowHosted, ImportAllTakesTheFolderWhenItsWindowCloses)
+{
+    WriteImport("more.mpresets", {"m1"});
+    for (bool const ok : {false, true})
+    {
+        SCOPED_TRACE(ok ? "Ok" : "Cancel");
+        Database("<preset name=\"p\"/>");
+        Window& w = Open();
+        rig.gui.system.calls.clear();
+        w.OnImportDirectoryAll(params);
+        EXPECT_TRUE(rig.gui.system.Calls("DoModal").empty()) << "no nested loop";
+        auto* const dialog = Shown<MDirectoryDialog>();
+        ASSERT_NE(dialog, nullptr);
+        rig.gui.Tick();
+        dialog->Tree->SetSelectedPath(MTestText::Owned(folder), 0);
+        rig.gui.Tick();
+        EXPECT_EQ(Stored(), (Strings{"preset:p"})) << "nothing before the close";
+        static_cast<MButton*>(MDialogScript::FindButton(*dialog, ok ? "Ok" : "Cancel"))->Click({0, 0});
+        rig.gui.Tick();
+        EXPECT_EQ(Shown<MDirectoryDialog>(), nullptr);
+        EXPECT_EQ(CloseMessages(), ok ? Strings{"3 new presets have been added."} : Strings{});
+        EXPECT_EQ(Stored().size(), ok ? 4u : 1u);
+        manager.DestroyPresetWindow();
+        window = nullptr;
+    }
+}
+
+// The host closes the preset window while one of the import's windows is
+// open: the window goes with it, nothing is answered or changed, and no
+// run is left behind.
+TEST_F(PresetWindowHosted, AWindowClosedWhileTheImportAsksLeavesNothingBehind)
+{
+    for (bool const atQuestion : {false, true})
+    {
+        SCOPED_TRACE(atQuestion ? "at the question" : "at the file window");
+        Database("<preset name=\"p\"/>");
+        Window& w = Open();
+        w.OnImportDirectory(params);
+        if (atQuestion)
+            ChooseFile("in.mpresets");
+        ASSERT_NE(atQuestion ? static_cast<MControl*>(Shown<MMessageDialogWindow>())
+                             : static_cast<MControl*>(Shown<MFileDialog>()),
+                  nullptr);
+        manager.DestroyPresetWindow();
+        window = nullptr;
+        rig.gui.Tick();
+        EXPECT_EQ(Shown<MFileDialog>(), nullptr);
+        EXPECT_EQ(Shown<MMessageDialogWindow>(), nullptr);
+        EXPECT_EQ(MModalRun::GetOpenCount(), 0);
+        EXPECT_EQ(Stored(), (Strings{"preset:p"}));
+    }
 }

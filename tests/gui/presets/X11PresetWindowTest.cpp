@@ -11,13 +11,18 @@
 #include "color/MColor.h"
 #include "core/MControl.h"
 #include "core/MPresetBase.h"
+#include "core/MModalRun.h"
 #include "core/MWindows.h"
+#include "dialogs/MDialogs.h"
+#include "files/MFileDialog.h"
 #include "drawer/MStyleEnums.h"
 #include "events/MEvent.h"
 #include "lists/MListBox.h"
 #include "presets/MPresetManager.h"
+#include "presets/ShownWindow.h"
 #include "presets/StoredPresets.h"
 #include "support/gui/MNamelessPresetGui.h"
+#include "support/gui/MDialogScript.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MTestText.h"
 #include "support/gui/MX11TestDisplay.h"
@@ -28,6 +33,7 @@
 #include <optional>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -114,14 +120,15 @@ protected:
     }
     Strings Stored(std::vector<int> const& path = {}) const { return StoredPresets::Read(Path(), path); }
 
-    // The window over the database, shown and painted on the server.
-    Window& Open(std::string const& presets)
+    // The window over the database, shown and painted on the server; made
+    // for over (the GUI's root unless given).
+    Window& Open(std::string const& presets, MControl* over = nullptr)
     {
         std::filesystem::create_directories(std::filesystem::path(Path()).parent_path());
         std::ofstream(Path(), std::ios::binary) << "<xpwpresets>" + presets + "</xpwpresets>";
         manager = std::make_unique<MPresetManager>();
         manager->Initialize(owner, MStringT<60>("xpw"), nullptr, MStringT<60>());
-        window = new Window(*manager, gui->root);
+        window = new Window(*manager, over != nullptr ? *over : gui->root);
         manager->SetPresetWindow(window);
         window->Show();
         gui->Settle();
@@ -400,4 +407,97 @@ TEST_F(X11PresetWindow, APressRightAfterAClickIsADoubleClickThatReordersNothing)
     EXPECT_EQ(owner.loaded, (Strings{"A"}));
     EXPECT_EQ(Rows(), (Strings{"A", "B", "C"}));
     EXPECT_EQ(Bytes(), before);
+}
+
+// Inside a host on the X server: the preset window belongs to an editor
+// view embedded in the host's window. The import's file window and its
+// add-or-replace question open mapped while the test's own loop, standing
+// in for the host's, keeps its rounds; real clicks on their buttons close
+// them, and the chosen file's presets replace the root's when the
+// question's answer comes.
+TEST_F(X11PresetWindow, InsideAHostTheImportsWindowsLeaveTheHostLoopTurning)
+{
+    namespace fs = std::filesystem;
+    xcb_window_t const parent = display->CreateHostParent(320, 200);
+    auto editor = std::make_unique<MControl>(gui->root, MStringT<60>("Editor"));
+    editor->Set(MControl::ControlFlag::AutoSize, false);
+    editor->Size = {320, 200};
+    editor->MakeWindow(nullptr, MStringT<60>("Editor"), 1, {0, 0}, {0, 0}, 1);
+    editor->SetSystemParent(reinterpret_cast<void*>(std::uintptr_t(parent)), nullptr);
+    editor->Show();
+    gui->Settle();
+    std::string const folder = gui->dataHome.Data("imports");
+    fs::create_directories(folder);
+    MXmlItem exported(MStringT<60>("Directory"));
+    for (char const* name : {"i1", "i2"})
+        exported.AddSubItem(MStringT<60>("preset"))->SetAttribute(MStringT<60>("name"), MVariant(MStringT<60>(name)));
+    exported.SaveMBX(MTestText::Owned(folder + "/in.mpresets"), 1);
+    X11PresetWindowTest::Window& w = Open("<preset name=\"p\"/>", editor.get());
+    ASSERT_TRUE(MModalRun::IsModeless(w));
+
+    // The host's loop: a GUI tick, the window system's events and the
+    // queued framework events per round, until done or five seconds.
+    int rounds = 0;
+    auto const turn = [&](std::function<bool()> const& done)
+    {
+        auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        while (std::chrono::steady_clock::now() < end)
+        {
+            gui->Tick();
+            gui->Settle();
+            MEventProcessor::Global.ExecuteEvents();
+            ++rounds;
+            if (done())
+                return true;
+        }
+        return false;
+    };
+    auto const mapped = [&](MControl* shown)
+    {
+        MX11WindowDescriptor* const d = shown != nullptr ? MWindowSystemX11::GetDescriptor(*shown) : nullptr;
+        return d != nullptr && display->IsMapped(d->View);
+    };
+    auto const click = [&](MControl& top, char const* text)
+    {
+        MControl* const button = MDialogScript::FindButton(top, text);
+        ASSERT_NE(button, nullptr) << text;
+        V const origin = display->OnRoot(top);
+        Click(V(origin.x + button->WindowPosition.x + button->Size.x / 2,
+                origin.y + button->WindowPosition.y + button->Size.y / 2));
+    };
+
+    MOnNotifyParams params(nullptr, nullptr);
+    w.OnImportDirectory(params);
+    MFileDialog* const files = ShownWindow::Shown<MFileDialog>();
+    ASSERT_NE(files, nullptr);
+    int const before = rounds;
+    ASSERT_TRUE(turn([&] { return mapped(files) && rounds > before + 3; })) << "the file window is not shown";
+    files->SetSubPath(MTestText::Owned(folder.substr(1)), 0);
+    files->SetFileName(MStringT<60>("in.mpresets"), 0);
+    click(*files, "Ok");
+    MMessageDialogWindow* question = nullptr;
+    ASSERT_TRUE(turn(
+        [&]
+        {
+            question = ShownWindow::Shown<MMessageDialogWindow>();
+            return ShownWindow::Shown<MFileDialog>() == nullptr && mapped(question);
+        }))
+        << "no question after the file window";
+    int const asked = rounds;
+    ASSERT_TRUE(turn([&] { return rounds > asked + 3; }));
+    EXPECT_EQ(Stored(), (Strings{"preset:p"})) << "nothing before the answer";
+    click(*question, "Replace");
+    ASSERT_TRUE(turn([&] { return ShownWindow::Shown<MMessageDialogWindow>() != question; }));
+    EXPECT_EQ(Stored(), (Strings{"preset:i1", "preset:i2"}));
+    // The information window about the import, closed by its button.
+    MMessageDialogWindow* const info = ShownWindow::Shown<MMessageDialogWindow>();
+    ASSERT_NE(info, nullptr);
+    ASSERT_TRUE(turn([&] { return mapped(info); }));
+    click(*info, "Close");
+    ASSERT_TRUE(turn([&] { return ShownWindow::Shown<MMessageDialogWindow>() == nullptr; }));
+    EXPECT_EQ(MModalRun::GetOpenCount(), 0);
+    manager.reset();
+    window = nullptr;
+    editor.reset();
+    display->Destroy(parent);
 }

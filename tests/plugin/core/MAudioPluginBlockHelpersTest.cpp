@@ -1466,4 +1466,53 @@ TEST_F(BlockHelpersTest, MeterPairRepeatsAnotherPairsStepOnlyFromTheSameInputs)
     EXPECT_EQ(repeaterDecibels.GetEditedValue(), recorderDecibels.GetEditedValue());
 }
 
+// A meter pair moves the count of edited changes (which the block-end
+// comparison with what the host shows waits for) only where either meter is
+// shown to the host: a grid's meters, which every block updates, leave the
+// comparison idle. Both ways queue both meters' refreshes.
+TEST_F(BlockHelpersTest, MeterPairsMoveTheEditedCountOnlyWhereTheHostIsShownOne)
+{
+    using Root = MParameterVolumeSqrT<MValueVolumeSqr>;
+    using Decibels = MParameterGainT<MValueGainCO>;
+    CorePlugin plugin;
+    plugin.meterDecay = std::exp(-1.0 / 48000.0);
+    plugin.meterFall = 40.0 / 48000.0;
+    struct Case
+    {
+        bool rootShown;
+        bool decibelsShown;
+        bool repeat;
+    } const cases[] = {{false, false, false}, {true, false, false}, {false, true, false},
+                       {true, true, false},   {false, false, true}, {true, false, true}};
+    for (Case const& c : cases)
+    {
+        Root recorderRoot, root;
+        Decibels recorderDecibels, decibels;
+        root.SetFlag(MParameter::FlagShownToHost, c.rootShown);
+        decibels.SetFlag(MParameter::FlagShownToHost, c.decibelsShown);
+        recorderRoot.SetFlag(MParameter::FlagShownToHost, false);
+        recorderDecibels.SetFlag(MParameter::FlagShownToHost, false);
+        ChangeCounter rootChanges(root), decibelChanges(decibels);
+        MAudioPluginBase::MeterPairStep step;
+        std::uint32_t before = 0;
+        std::uint32_t after = 0;
+        {
+            MRealTimeScope audio;
+            if (c.repeat)
+                plugin.UpdateMetersFromPeak(recorderRoot, recorderDecibels, 0.25f, 32, step);
+            before = MParameter::GetEditedGeneration();
+            if (c.repeat)
+                EXPECT_TRUE(plugin.RepeatMetersStep(root, decibels, 0.25f, 32, step));
+            else
+                plugin.UpdateMetersFromPeak(root, decibels, 0.25f, 32, step);
+            after = MParameter::GetEditedGeneration();
+        }
+        ServiceEvents();
+        bool const shown = c.rootShown || c.decibelsShown;
+        EXPECT_EQ(after != before, shown) << c.rootShown << c.decibelsShown << c.repeat;
+        EXPECT_EQ(rootChanges.changes, 1);
+        EXPECT_EQ(decibelChanges.changes, 1);
+    }
+}
+
 } // namespace MAudioPluginBlockHelpersTestFile

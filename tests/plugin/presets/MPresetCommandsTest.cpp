@@ -461,6 +461,71 @@ TEST_F(PresetCommands, ImportAllAddsEveryExportBelowTheFolderWithCategories)
 }
 
 // ---------------------------------------------------------------------------
+// Windows that answer when they close
+
+// Inside a host the windows answer after the command has returned: each
+// command then asks its first window only and changes nothing, every
+// answer opens the next window or finishes the work, and in the end the
+// calls and the database are those of the same command answered at once;
+// a window that never answers leaves the database as it was.
+TEST_F(PresetCommands, AnswersThatComeWhenTheWindowsCloseActThen)
+{
+    std::string const exports = root + "/exports";
+    fs::create_directories(exports);
+    std::string const import = WriteImport("exports/in.mpresets", ImportXml);
+    std::string const backup = root + "/later.presetbackup";
+    using Command = void (*)(MPresetManager&, MPresetCommandUI&);
+    struct
+    {
+        char const* what;
+        Command command;
+        std::deque<Answer> script;
+    } const cases[] = {
+        {"backup", &MPresetCommands::Backup, {Ok(backup)}},
+        {"restore", &MPresetCommands::BackupRestore, {Ok(backup), Ok("")}},
+        {"export", &MPresetCommands::ExportDirectory, {Ok(root + "/out.mpresets")}},
+        {"import, replace", &MPresetCommands::ImportDirectory, {Ok(import, "new "), Chosen(Choice::Replace)}},
+        {"import, add", &MPresetCommands::ImportDirectory, {Ok(import), Chosen(Choice::Add)}},
+        {"import all", &MPresetCommands::ImportDirectoryAll, {Ok(exports)}},
+    };
+    for (auto const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Seed(manager, DatabaseXml);
+        ui.calls.clear();
+        ui.script = c.script;
+        c.command(manager, ui);
+        Lines const atOnce = ui.calls;
+        std::string const storedAtOnce = Stored();
+
+        Seed(manager, DatabaseXml);
+        ScriptedPresetCommandUI later;
+        later.deferAnswers = true;
+        later.script = c.script;
+        c.command(manager, later);
+        ASSERT_EQ(later.calls.size(), 1u);
+        EXPECT_EQ(later.calls[0], atOnce[0]);
+        EXPECT_EQ(Stored(), DatabaseShape) << "nothing before the first answer";
+        std::size_t answers = 0;
+        while (later.AnswerNext())
+            ++answers;
+        EXPECT_EQ(answers, c.script.size());
+        EXPECT_EQ(later.calls, atOnce);
+        EXPECT_EQ(Stored(), storedAtOnce);
+
+        Seed(manager, DatabaseXml);
+        {
+            ScriptedPresetCommandUI never;
+            never.deferAnswers = true;
+            never.script = c.script;
+            c.command(manager, never);
+            EXPECT_EQ(never.Waiting(), 1u);
+        }
+        EXPECT_EQ(Stored(), DatabaseShape) << "an unanswered window changes nothing";
+    }
+}
+
+// ---------------------------------------------------------------------------
 // Author report and the exchange buttons
 
 TEST(PresetAuthorReport, TextsAsTheyStand)

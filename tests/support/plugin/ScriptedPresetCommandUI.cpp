@@ -28,7 +28,25 @@ Answer ScriptedPresetCommandUI::Next()
     return answer;
 }
 
-bool ScriptedPresetCommandUI::ChooseFile(FileRequest const& request, MStringT<60>& path, MStringT<60>& info)
+void ScriptedPresetCommandUI::Deliver(std::function<void()> answer)
+{
+    if (deferAnswers)
+        pending.push_back(std::move(answer));
+    else
+        answer();
+}
+
+bool ScriptedPresetCommandUI::AnswerNext()
+{
+    if (pending.empty())
+        return false;
+    std::function<void()> const answer = std::move(pending.front());
+    pending.pop_front();
+    answer();
+    return true;
+}
+
+void ScriptedPresetCommandUI::ChooseFile(FileRequest const& request, FileChosen done)
 {
     std::string line = std::string("file ") + (request.save ? "save" : "load") + "|" + T(request.windowName) + "|" +
                        T(request.caption) + "|" + T(request.typeName) + "|" + T(request.typeExtension) + "|" +
@@ -37,38 +55,33 @@ bool ScriptedPresetCommandUI::ChooseFile(FileRequest const& request, MStringT<60
         line += "|info field";
     calls.push_back(line);
     Answer const answer = Next();
-    if (answer.ok)
-    {
-        path = MPathText::Decode(answer.path);
-        info = request.infoField ? MPathText::Decode(answer.info) : MStringT<60>();
-    }
-    return answer.ok;
+    MStringT<60> const path = answer.ok ? MPathText::Decode(answer.path) : MStringT<60>();
+    MStringT<60> const info = answer.ok && request.infoField ? MPathText::Decode(answer.info) : MStringT<60>();
+    Deliver([done = std::move(done), ok = answer.ok, path, info] { done(ok, path, info); });
 }
 
-bool ScriptedPresetCommandUI::ChooseFolder(MStringT<60> const& windowName, MStringT<60> const& caption,
-                                           MStringT<60> const& root, MStringT<60>& path)
+void ScriptedPresetCommandUI::ChooseFolder(MStringT<60> const& windowName, MStringT<60> const& caption,
+                                           MStringT<60> const& root, FolderChosen done)
 {
     calls.push_back("folder|" + T(windowName) + "|" + T(caption) + "|" + T(root));
     Answer const answer = Next();
-    if (answer.ok)
-        path = MPathText::Decode(answer.path);
-    return answer.ok;
+    MStringT<60> const path = answer.ok ? MPathText::Decode(answer.path) : MStringT<60>();
+    Deliver([done = std::move(done), ok = answer.ok, path] { done(ok, path); });
 }
 
-bool ScriptedPresetCommandUI::AskYesNo(MStringT<60> const& text, bool yesIsDefault)
+void ScriptedPresetCommandUI::AskYesNo(MStringT<60> const& text, bool yesIsDefault, Answered done)
 {
     calls.push_back("yesno|" + T(text) + (yesIsDefault ? "|default yes" : "|default no"));
-    return Next().ok;
+    Deliver([done = std::move(done), yes = Next().ok] { done(yes); });
 }
 
-MPresetCommandUI::AddOrReplace ScriptedPresetCommandUI::AskAddOrReplace(MStringT<60> const& text,
-                                                                        MStringT<60> const& first,
-                                                                        MStringT<60> const& second,
-                                                                        MStringT<60> const& third, int defaultButton)
+void ScriptedPresetCommandUI::AskAddOrReplace(MStringT<60> const& text, MStringT<60> const& first,
+                                              MStringT<60> const& second, MStringT<60> const& third, int defaultButton,
+                                              Chosen done)
 {
     calls.push_back("question|" + T(text) + "|" + T(first) + "|" + T(second) + "|" + T(third) + "|default " +
                     std::to_string(defaultButton));
-    return Next().choice;
+    Deliver([done = std::move(done), choice = Next().choice] { done(choice); });
 }
 
 void ScriptedPresetCommandUI::ShowInfo(MStringT<60> const& text)

@@ -3,7 +3,10 @@
 // A scripted preset command window for the headless preset commands: every
 // call lands in `calls` as one line with its texts verbatim, and the file,
 // folder and question windows answer from `script` in order (an answer
-// missing from the script records "<unscripted>" and cancels).
+// missing from the script records "<unscripted>" and cancels). The answer
+// comes before the call returns, as a blocking window gives it; with
+// deferAnswers set it waits until AnswerNext delivers it, as a window
+// running modeless inside a host gives it when it closes.
 //
 // Lines:
 //   file save|load|<window>|<caption>|<type>|<extension>|<root>|<options>[|info field]
@@ -16,7 +19,9 @@
 
 #include "presets/MPresetCommandUI.h"
 
+#include <cstddef>
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -34,12 +39,12 @@ struct Answer
 class ScriptedPresetCommandUI : public MPresetCommandUI
 {
 public:
-    bool ChooseFile(FileRequest const& request, MStringT<60>& path, MStringT<60>& info) override;
-    bool ChooseFolder(MStringT<60> const& windowName, MStringT<60> const& caption, MStringT<60> const& root,
-                      MStringT<60>& path) override;
-    bool AskYesNo(MStringT<60> const& text, bool yesIsDefault) override;
-    AddOrReplace AskAddOrReplace(MStringT<60> const& text, MStringT<60> const& first, MStringT<60> const& second,
-                                 MStringT<60> const& third, int defaultButton) override;
+    void ChooseFile(FileRequest const& request, FileChosen done) override;
+    void ChooseFolder(MStringT<60> const& windowName, MStringT<60> const& caption, MStringT<60> const& root,
+                      FolderChosen done) override;
+    void AskYesNo(MStringT<60> const& text, bool yesIsDefault, Answered done) override;
+    void AskAddOrReplace(MStringT<60> const& text, MStringT<60> const& first, MStringT<60> const& second,
+                         MStringT<60> const& third, int defaultButton, Chosen done) override;
     void ShowInfo(MStringT<60> const& text) override;
     void ShowError(MStringT<60> const& text) override;
     void SetBusy(bool busy) override;
@@ -56,9 +61,17 @@ public:
     bool presetSelected = false;
     int reloadFailures = 0;
     std::string clipboard;
+    bool deferAnswers = false;
+
+    // Delivers the oldest waiting answer; false when none waits.
+    bool AnswerNext();
+    std::size_t Waiting() const { return pending.size(); }
 
 private:
     Answer Next();
+    void Deliver(std::function<void()> answer);
+
+    std::deque<std::function<void()>> pending;
 };
 
 } // namespace ScriptedPresetUI

@@ -2,10 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "color/MColor.h"
 #include "color/MColorOp.h"
 #include "core/MControl.h"
+#include "core/MModalRun.h"
 #include "core/MWindows.h"
 #include "drawer/MDrawer.h"
 #include "events/MSystemEventParams.h"
@@ -290,17 +292,23 @@ int MBarGraph<Base>::RightButton(MGraphEditor& editor, MSystemEventParams const&
         StoreBar(editor, bar, this->baseValue);
         return 1;
     }
-    MMenu menu(editor, MStringT<60>());
-    menu.AddItem(new MMenuItem(MStringT<60>("Default value"),
-                               MStringT<60>("Resets the parameter to its default value."), MStdIcon::Reset, 1));
+    auto menu = std::make_unique<MMenu>(editor, MStringT<60>());
+    menu->AddItem(new MMenuItem(MStringT<60>("Default value"),
+                                MStringT<60>("Resets the parameter to its default value."), MStdIcon::Reset, 1));
     if (!editor.Help.IsEmpty())
-        menu.AddItem(new MMenuItem(MStringT<60>("Help"), MStringT<60>("Displays information about the parameter."),
-                                   MStdIcon::Help, 2));
-    menu.DoModal();
-    if (menu.Result == 1)
-        StoreBar(editor, bar, this->baseValue);
-    else if (menu.Result == 2)
-        editor.DoHelp(0, &editor);
+        menu->AddItem(new MMenuItem(MStringT<60>("Help"), MStringT<60>("Displays information about the parameter."),
+                                    MStdIcon::Help, 2));
+    // Applied when the menu closes (inside a host after this event has
+    // answered); the run ends with the editor, and the graph outlives the
+    // editor that shows it. The bars may have become fewer meanwhile.
+    MModalRun::Open(editor, std::move(menu),
+                    [this, &editor, bar](MMenu& closed)
+                    {
+                        if (closed.Result == 1 && bar < BarCount())
+                            StoreBar(editor, bar, this->baseValue);
+                        else if (closed.Result == 2)
+                            editor.DoHelp(0, &editor);
+                    });
     return 1;
 }
 

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <utility>
 
 #include "content/MContent.h"
 #include "controls/MCheckBox.h"
 #include "controls/MContainer.h"
 #include "core/MControl.h"
+#include "core/MModalRun.h"
 #include "core/MModalValue.h"
 #include "dialogs/MDialogs.h"
 #include "files/MFileDialog.h"
@@ -206,17 +210,27 @@ void MEnvelopeCSV::Export(MControl& parent, MEnvelope& envelope)
     namespace I = MEnvelopeCSVImpl;
     try
     {
-        MFileFilter filter;
-        filter.Add(MStringT<60>("CSV files"), MStringT<60>("csv"));
-        MStringT<60> path;
-        {
-            MFileDialog dialog(parent, MStringT<60>(I::FileWindowId), 1, MStringT<60>("Export a CSV file"), filter,
-                               MStringT<60>("/"), I::FileWindowOptions);
-            if (dialog.DoModal() != MModalValue::Ok)
-                return;
-            path = dialog.GetFilePath();
-        }
-        WriteFile(path, envelope);
+        // The window borrows its filter: the run keeps it as long as the
+        // window. The run ends with parent.
+        auto const filter = std::make_shared<MFileFilter>();
+        filter->Add(MStringT<60>("CSV files"), MStringT<60>("csv"));
+        MModalRun::Open(parent,
+                        std::make_unique<MFileDialog>(parent, MStringT<60>(I::FileWindowId), 1,
+                                                      MStringT<60>("Export a CSV file"), *filter, MStringT<60>("/"),
+                                                      I::FileWindowOptions),
+                        [&parent, &envelope, filter](MFileDialog& closed)
+                        {
+                            if (closed.ModalResult != MModalValue::Ok)
+                                return;
+                            try
+                            {
+                                WriteFile(closed.GetFilePath(), envelope);
+                            }
+                            catch (MException const& exception)
+                            {
+                                MEnvelopeGraphTools::ShowError(parent, exception);
+                            }
+                        });
     }
     catch (MException const& exception)
     {
@@ -224,39 +238,51 @@ void MEnvelopeCSV::Export(MControl& parent, MEnvelope& envelope)
     }
 }
 
-bool MEnvelopeCSV::Import(MControl& parent, MEnvelope& envelope, MGraphEditor* editor)
+bool MEnvelopeCSV::Import(MControl& parent, MEnvelope& envelope, MGraphEditor* editor, std::function<void()> imported)
 {
     namespace I = MEnvelopeCSVImpl;
-    bool changed = false;
+    auto const changed = std::make_shared<bool>(false);
     try
     {
-        MFileFilter filter;
-        filter.Add(MStringT<60>("CSV files"), MStringT<60>("csv;txt"));
-        MStringT<60> path;
-        char replace = 1;
-        {
-            MFileDialog dialog(parent, MStringT<60>(I::FileWindowId), 0, MStringT<60>("Import a CSV file"), filter,
-                               MStringT<60>("/"), I::FileWindowOptions);
-            auto* const box =
-                new MCheckBox(*dialog.CustomArea, MStringT<60>("Replace"),
-                              MContent("Replace existing points", MSet<char>(MEnvelopeGraphTools::TextFlags)),
-                              MTypeStorage<char, char>(&replace));
-            box->Help = MStringT<60>(I::ReplaceHelp);
-            // The option lives for this import only.
-            box->Set(MControl::WindowFlag::EnableSaveState, false);
-            (new MLayoutTop(*dialog.CustomArea))->Add(*box);
-            if (dialog.DoModal() != MModalValue::Ok)
-                return false;
-            path = dialog.GetFilePath();
-        }
-        int const count = ImportFile(path, envelope, replace != 0, editor);
-        changed = true;
-        MShowInfo(parent, MContent(ImportedText(count), MSet<char>(MEnvelopeGraphTools::TextFlags)), MStringT<60>());
-        return true;
+        // The window borrows its filter and the option's storage: the run
+        // keeps both as long as the window. The run ends with parent.
+        auto const filter = std::make_shared<MFileFilter>();
+        filter->Add(MStringT<60>("CSV files"), MStringT<60>("csv;txt"));
+        auto const replace = std::make_shared<char>(1);
+        auto dialog =
+            std::make_unique<MFileDialog>(parent, MStringT<60>(I::FileWindowId), 0, MStringT<60>("Import a CSV file"),
+                                          *filter, MStringT<60>("/"), I::FileWindowOptions);
+        auto* const box = new MCheckBox(*dialog->CustomArea, MStringT<60>("Replace"),
+                                        MContent("Replace existing points", MSet<char>(MEnvelopeGraphTools::TextFlags)),
+                                        MTypeStorage<char, char>(replace.get()));
+        box->Help = MStringT<60>(I::ReplaceHelp);
+        // The option lives for this import only.
+        box->Set(MControl::WindowFlag::EnableSaveState, false);
+        (new MLayoutTop(*dialog->CustomArea))->Add(*box);
+        MModalRun::Open(
+            parent, std::move(dialog),
+            [&parent, &envelope, editor, filter, replace, changed, imported = std::move(imported)](MFileDialog& closed)
+            {
+                if (closed.ModalResult != MModalValue::Ok)
+                    return;
+                try
+                {
+                    int const count = ImportFile(closed.GetFilePath(), envelope, *replace != 0, editor);
+                    *changed = true;
+                    if (imported)
+                        imported();
+                    MShowInfo(parent, MContent(ImportedText(count), MSet<char>(MEnvelopeGraphTools::TextFlags)),
+                              MStringT<60>());
+                }
+                catch (MException const& exception)
+                {
+                    MEnvelopeGraphTools::ShowError(parent, exception);
+                }
+            });
     }
     catch (MException const& exception)
     {
         MEnvelopeGraphTools::ShowError(parent, exception);
-        return changed;
     }
+    return *changed;
 }

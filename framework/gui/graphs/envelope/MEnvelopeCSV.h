@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -79,14 +80,18 @@ struct MEnvelopeCSV
     // repainted); the number of points imported.
     static int ImportFile(MStringT<60> const& path, MEnvelope& envelope, bool replace, MGraphEditor* editor);
 
-    // The commands with their file windows over parent. Export asks for a
-    // file and writes it; it never changes the points. Import asks for a
-    // file and the "Replace" option, reads it and shows the number of
-    // points imported; true when it changed the points, after which a
-    // caller holding pointers into the envelope's points must take them
-    // anew. Any MException is shown with MShowError.
+    // The commands with their file windows over parent, run blocking
+    // stand-alone and modeless inside a host (MModalRun), each acting when
+    // its window closes with Ok; the run ends with parent. Export asks for
+    // a file and writes it; it never changes the points. Import asks for a
+    // file and the "Replace" option, reads it, runs imported (a caller
+    // holding pointers into the envelope's points must take them anew) and
+    // shows the number of points imported. Import answers true when it
+    // changed the points before it returned (stand-alone only). Any
+    // MException is shown with MShowError.
     static void Export(MControl& parent, MEnvelope& envelope);
-    static bool Import(MControl& parent, MEnvelope& envelope, MGraphEditor* editor);
+    static bool Import(MControl& parent, MEnvelope& envelope, MGraphEditor* editor,
+                       std::function<void()> imported = {});
 
     // The import's message: "{0} points have been imported.".
     static MStringT<60> ImportedText(int count);

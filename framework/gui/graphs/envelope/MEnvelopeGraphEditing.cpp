@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace MEnvelopeGraphEditingDetail
 {
@@ -195,15 +196,12 @@ int MEnvelopeGraph::Event(MGraphEditor& theEditor, MSystemEventParams const& eve
         if (modifiers & (D::Command | D::Shift))
             return MiddleRelease(c);
         {
-            // The context window of what lies under the pointer, run and gone
-            // before the release returns.
+            // The context window of what lies under the pointer (inside a
+            // host still open when the release returns).
             MPointerList<MEnvelopeItem, 0> items;
             char insertAllowed = 1;
             GetContextItems(theEditor, c, pos, items, insertAllowed);
-            {
-                MEnvelopeGraphMenu menu(theEditor, *this, pos, items, insertAllowed);
-                menu.ExecuteMenu();
-            }
+            MEnvelopeGraphMenu::Open(theEditor, *this, pos, std::move(items), insertAllowed);
             return 1;
         }
     case D::E::MiddleRelease:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
+#include <utility>
 
 #include "containers/MSet.h"
 #include "content/MContent.h"
@@ -12,6 +14,7 @@
 #include "controls/MSelector.h"
 #include "core/MCaptionButton.h"
 #include "core/MControlType.h"
+#include "core/MModalRun.h"
 #include "core/MModalValue.h"
 #include "drawer/MStyleEnums.h"
 #include "envelopes/MEnvelope.h"
@@ -66,14 +69,27 @@ MEnvelopeGraphMenu::MEnvelopeGraphMenu(MGraphEditor& theEditor, MEnvelopeGraph& 
     : MWindowMenu(theEditor, MStringT<60>("EnvelopeMenu")), editor(theEditor), envelope(theGraph.GetEnvelope()),
       graph(theGraph), items(theItems), position(thePosition)
 {
+    Make(insertAllowed);
+}
+
+MEnvelopeGraphMenu::MEnvelopeGraphMenu(HeldItems, MGraphEditor& theEditor, MEnvelopeGraph& theGraph,
+                                       MVector2DT<int> const& thePosition, Items&& theItems, char insertAllowed)
+    : MWindowMenu(theEditor, MStringT<60>("EnvelopeMenu")), heldItems(std::move(theItems)), editor(theEditor),
+      envelope(theGraph.GetEnvelope()), graph(theGraph), items(heldItems), position(thePosition)
+{
+    Make(insertAllowed);
+}
+
+MEnvelopeGraphMenu::~MEnvelopeGraphMenu() = default;
+
+void MEnvelopeGraphMenu::Make(char insertAllowed)
+{
     namespace B = MEnvelopeGraphMenuBuild;
     if (!MCatchAll(B::Place, [&] { Build(insertAllowed); }))
         return;
     if (items.GetCount() > 0 && icons[0].Coverage == nullptr)
         MCatchAll(B::Place, [&] { BuildPanels(); });
 }
-
-MEnvelopeGraphMenu::~MEnvelopeGraphMenu() = default;
 
 void MEnvelopeGraphMenu::Build(char insertAllowed)
 {
@@ -286,28 +302,44 @@ void MEnvelopeGraphMenu::BuildPanels()
 
 void MEnvelopeGraphMenu::ExecuteMenu()
 {
-    MCatchAll("MEnvelopeGraphMenu::ExecuteMenu",
+    MCatchAll("MEnvelopeGraphMenu::ExecuteMenu", [&] { ApplyClosing(ExecuteModal()); });
+}
+
+void MEnvelopeGraphMenu::Open(MGraphEditor& editor, MEnvelopeGraph& graph, MVector2DT<int> const& position, Items items,
+                              char insertAllowed)
+{
+    MCatchAll("MEnvelopeGraphMenu::Open",
               [&]
               {
-                  int const result = ExecuteModal();
-                  if (envelope == nullptr)
-                      return;
-                  if (result == InsertPoints)
-                  {
-                      graph.PutPoint(editor, 0, position.x, position.y, 0, 0);
-                      // The contact is not dragging the new point; the
-                      // change it still owes is reported here.
-                      bool const owed = graph.contacts[0].changed != 0;
-                      graph.contacts[0].Reset();
-                      if (owed)
-                          Commit();
-                  }
-                  else if (result == ClearPoints)
-                  {
-                      MEnvelopePointOperations::ClearPoints(*envelope, items);
-                      Commit();
-                  }
+                  std::unique_ptr<MEnvelopeGraphMenu> menu(
+                      new MEnvelopeGraphMenu(HeldItems{}, editor, graph, position, std::move(items), insertAllowed));
+                  menu->PlaceAtPointer();
+                  MModalRun::Open(
+                      editor, std::move(menu),
+                      [](MEnvelopeGraphMenu& closed)
+                      { MCatchAll("MEnvelopeGraphMenu::Open", [&] { closed.ApplyClosing(closed.ModalResult); }); });
               });
+}
+
+void MEnvelopeGraphMenu::ApplyClosing(int result)
+{
+    if (envelope == nullptr)
+        return;
+    if (result == InsertPoints)
+    {
+        graph.PutPoint(editor, 0, position.x, position.y, 0, 0);
+        // The contact is not dragging the new point; the change it still
+        // owes is reported here.
+        bool const owed = graph.contacts[0].changed != 0;
+        graph.contacts[0].Reset();
+        if (owed)
+            Commit();
+    }
+    else if (result == ClearPoints)
+    {
+        MEnvelopePointOperations::ClearPoints(*envelope, items);
+        Commit();
+    }
 }
 
 void MEnvelopeGraphMenu::RefillItems()

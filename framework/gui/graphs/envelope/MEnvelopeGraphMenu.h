@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "containers/MArray.h"
 #include "containers/MList.h"
 #include "containers/MVector2D.h"
 #include "core/MWindow.h"
@@ -21,11 +22,13 @@ struct MOnNotifyParams;
 
 // The small modal window that a right click in an envelope graph opens at
 // the pointer: the envelope's global switches, the properties of the points
-// the click concerns (items) and the commands on them. Built afresh on the
-// caller's stack for every click from the graph's state at that moment, run
-// once (ExecuteMenu) and destroyed; its controls show the state at
-// construction and are not rebuilt while it is open (only items is
-// refreshed in place). Every change to the points is made under the
+// the click concerns (items) and the commands on them. Built afresh for
+// every click from the graph's state at that moment, run once (Open, or
+// ExecuteMenu for one on the caller's stack) and destroyed; its controls
+// show the state at construction and are not rebuilt while it is open
+// (only items is refreshed in place). The windows it opens in turn (the
+// units menu, the step editor, the tools) hand their answers over when
+// they close and end with it. Every change to the points is made under the
 // envelope's lock and reported after it is left. Main thread.
 class MEnvelopeGraphMenu : public MWindowMenu
 {
@@ -46,6 +49,11 @@ public:
     // it: "Insert points" puts a point at the click, "Clear points" deletes
     // every listed point fixed in neither axis; anything else nothing.
     void ExecuteMenu();
+    // The same for a window that holds items itself, run for editor
+    // (MModalRun): blocking stand-alone, modeless inside a host with the
+    // closing command applied when it closes; the run ends with editor.
+    static void Open(MGraphEditor& editor, MEnvelopeGraph& graph, MVector2DT<int> const& position, Items items,
+                     char insertAllowed);
 
     // items again from the graph: the selected points, or all of them when
     // none is selected, in the envelope's order.
@@ -92,6 +100,19 @@ public:
     MEnvelopeGraphPresetManager& GetPresetManager() { return presetManager; }
 
 private:
+    struct HeldItems
+    {
+    };
+    // A window that holds the points it concerns (Open).
+    MEnvelopeGraphMenu(HeldItems, MGraphEditor& editor, MEnvelopeGraph& graph, MVector2DT<int> const& position,
+                       Items&& items, char insertAllowed);
+    // The step editor's values taken on its Ok: the points rebuilt as
+    // steps, the window ended with Ok.
+    void TakeSteps(MArray<double, 32, 0> const& values);
+    // The command that closed the window (its modal result) applied.
+    void ApplyClosing(int result);
+    // The construction: Build, then the panels when there are points.
+    void Make(char insertAllowed);
     // Construction steps 3 to 8 (help, presets, counts, caption, groups).
     void Build(char insertAllowed);
     void BuildSwitches();
@@ -101,6 +122,8 @@ private:
     // "Import CSV", "Expression evaluator", "Analyse audio") into group,
     // after "Mirror Y" (MEnvelopeGraphMenuCSV.cpp).
     void AddToolButtons(MLayout& group);
+    // items anew and the editor repainted after a tool rebuilt the points.
+    void TakeRebuiltPoints();
     // The icons, then the "Curvature" and "Smoothing" panels.
     void BuildPanels();
     // The change report after a command, outside the lock.
@@ -109,6 +132,8 @@ private:
     template <typename Body>
     void Guarded(char const* name, Body&& body);
 
+    // The points of a window that holds them (Open); empty otherwise.
+    Items heldItems;
     MGraphEditor& editor;
     MEnvelope* envelope;
     MEnvelopeGraph& graph;

@@ -26,24 +26,26 @@ void MEnvelopeGraphMenu::OnExportCSV(MOnNotifyParams&)
 
 void MEnvelopeGraphMenu::OnImportCSV(MOnNotifyParams&)
 {
-    if (envelope != nullptr && MEnvelopeCSV::Import(*this, *envelope, &editor))
-        RefillItems();
+    // Each answer comes when its window closes (inside a host after this
+    // handler has returned); the runs end with this window.
+    if (envelope != nullptr)
+        MEnvelopeCSV::Import(*this, *envelope, &editor, [this] { RefillItems(); });
 }
 
 void MEnvelopeGraphMenu::OnExpression(MOnNotifyParams&)
 {
-    if (envelope != nullptr && MExpressionEvaluator::Run(*this, graph, this))
-    {
-        RefillItems();
-        editor.Invalidate();
-    }
+    if (envelope != nullptr)
+        MExpressionEvaluator::Run(*this, graph, this, [this] { TakeRebuiltPoints(); });
 }
 
 void MEnvelopeGraphMenu::OnAnalyseAudio(MOnNotifyParams&)
 {
-    if (envelope != nullptr && MSampleLevelAnalyzer::Run(*this, graph))
-    {
-        RefillItems();
-        editor.Invalidate();
-    }
+    if (envelope != nullptr)
+        MSampleLevelAnalyzer::Run(*this, graph, [this] { TakeRebuiltPoints(); });
+}
+
+void MEnvelopeGraphMenu::TakeRebuiltPoints()
+{
+    RefillItems();
+    editor.Invalidate();
 }

@@ -1,10 +1,13 @@
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "containers/MArray.h"
 #include "controls/MCheckBoxWithInfo.h"
 #include "controls/MSelector.h"
 #include "core/MCaptionButton.h"
+#include "core/MModalRun.h"
 #include "core/MModalValue.h"
 #include "drawer/MStyleEnums.h"
 #include "envelopes/MEnvelope.h"
@@ -94,26 +97,30 @@ void MEnvelopeGraphMenu::OnUnitsOverride(MOnNotifyParams& params)
         return;
     auto const axis = static_cast<int>(reinterpret_cast<std::intptr_t>(params.Control->GetTagSet().Get(0)));
     std::int32_t& overrideUnits = axis == 0 ? envelope->overrideUnitsX : envelope->overrideUnitsY;
-    MMenu menu(*this, MStringT<60>());
+    auto menu = std::make_unique<MMenu>(*this, MStringT<60>());
     auto add = [&](MStringT<60> const& text, int value)
     {
         MStdIcon::Enum const icon = value == overrideUnits ? MStdIcon::CheckBoxOn : MStdIcon::CheckBoxOff;
-        menu.AddItem(new MMenuItem(text, icon, value, 0));
+        menu->AddItem(new MMenuItem(text, icon, value, 0));
     };
     add(MStringT<60>("Disable"), 0);
     for (int units = 3; units <= 16; ++units)
         add(MStringFormatter("{0}").arg(units), units);
-    menu.DoModal();
-    if (menu.Result < 0)
-        return;
-    overrideUnits = menu.Result < 3 ? 0 : static_cast<std::int32_t>(menu.Result);
-    graph.UpdateUnits(editor);
-    editor.Invalidate();
+    // Taken when the menu closes; the run ends with this window.
+    MModalRun::Open(*this, std::move(menu),
+                    [this, axis](MMenu& closed)
+                    {
+                        if (closed.Result < 0 || envelope == nullptr)
+                            return;
+                        std::int32_t& units = axis == 0 ? envelope->overrideUnitsX : envelope->overrideUnitsY;
+                        units = closed.Result < 3 ? 0 : static_cast<std::int32_t>(closed.Result);
+                        graph.UpdateUnits(editor);
+                        editor.Invalidate();
+                    });
 }
 
 void MEnvelopeGraphMenu::OnStepSequencer(MOnNotifyParams&)
 {
-    namespace H = MEnvelopeGraphMenuHandlers;
     Guarded("OnStepSequencer",
             [&]
             {
@@ -123,31 +130,39 @@ void MEnvelopeGraphMenu::OnStepSequencer(MOnNotifyParams&)
                     for (double& value : graph.stepValues)
                         value = static_cast<double>(static_cast<float>(envelope->baseLevel));
                 }
-                // The editor works on its own copy of the values; the count
-                // is the graph's, restored by the editor on Cancel.
-                MArray<double, 32, 0> values;
+                // The editor works on its own copy of the values, kept by
+                // the run as long as the editor; the count is the graph's,
+                // restored by the editor on Cancel. Ok is applied when the
+                // editor closes; the run ends with this window.
+                auto const values = std::make_shared<MArray<double, 32, 0>>();
                 for (int i = 0; i < MStepSequencerEditor::MaxSteps; ++i)
-                    values[i] = graph.stepValues[i];
-                int result = 0;
-                {
-                    MStepSequencerEditor stepEditor(*this, MStringT<60>("EnvelopeStepSequencerEditor"),
-                                                    MStringT<60>("Step sequencer"), graph.stepCount, &values, nullptr,
-                                                    nullptr);
-                    stepEditor.GetGraph().minValue = envelope->minY;
-                    stepEditor.GetGraph().maxValue = envelope->maxY;
-                    stepEditor.GetGraph().baseValue = envelope->baseLevel;
-                    result = stepEditor.DoModal();
-                }
-                if (result != MModalValue::Ok)
-                    return;
-                for (int i = 0; i < MStepSequencerEditor::MaxSteps; ++i)
-                    graph.stepValues[i] = values[i];
-                H::Ops::BuildSteps(*envelope, graph.stepCount, graph.stepValues);
-                // Every point was replaced: items must not name the old ones.
-                RefillItems();
-                Commit();
-                EndModal(MModalValue::Ok);
+                    (*values)[i] = graph.stepValues[i];
+                auto stepEditor = std::make_unique<MStepSequencerEditor>(
+                    *this, MStringT<60>("EnvelopeStepSequencerEditor"), MStringT<60>("Step sequencer"), graph.stepCount,
+                    values.get(), nullptr, nullptr);
+                stepEditor->GetGraph().minValue = envelope->minY;
+                stepEditor->GetGraph().maxValue = envelope->maxY;
+                stepEditor->GetGraph().baseValue = envelope->baseLevel;
+                MModalRun::Open(*this, std::move(stepEditor),
+                                [this, values](MStepSequencerEditor& closed)
+                                {
+                                    if (closed.ModalResult != MModalValue::Ok)
+                                        return;
+                                    Guarded("OnStepSequencer", [&] { TakeSteps(*values); });
+                                });
             });
+}
+
+void MEnvelopeGraphMenu::TakeSteps(MArray<double, 32, 0> const& values)
+{
+    namespace H = MEnvelopeGraphMenuHandlers;
+    for (int i = 0; i < MStepSequencerEditor::MaxSteps; ++i)
+        graph.stepValues[i] = values[i];
+    H::Ops::BuildSteps(*envelope, graph.stepCount, graph.stepValues);
+    // Every point was replaced: items must not name the old ones.
+    RefillItems();
+    Commit();
+    EndModal(MModalValue::Ok);
 }
 
 void MEnvelopeGraphMenu::OnDistribute(MOnNotifyParams&)

@@ -2,11 +2,15 @@
 
 #include "content/MContent.h"
 #include "core/MControl.h"
+#include "core/MModalRun.h"
 #include "dialogs/MDialogs.h"
 #include "graphs/envelope/MEnvelopePointOperations.h"
 #include "layouts/MLayout.h"
 #include "runtime/MGlobals.h"
 #include "threads/MLock.h"
+
+#include <memory>
+#include <utility>
 
 namespace MEnvelopeGraphTools
 {
@@ -87,4 +91,26 @@ void Report(MEnvelope& envelope, MControl* sender, MControl* editor)
 void MEnvelopeGraphTools::ShowError(MControl& parent, MException const& exception)
 {
     MShowError(parent, MContent(exception.GetMessage(), MSet<char>(TextFlags)), MStringT<60>());
+}
+
+bool MEnvelopeGraphTools::RunWindow(MControl& parent, std::unique_ptr<MControl> window, bool const& changed,
+                                    Changed onChanged)
+{
+    // The flag belongs to the window, which lives until done has returned.
+    auto const answered = std::make_shared<bool>(false);
+    try
+    {
+        MModalRun::OpenWindow(parent, std::move(window),
+                              [&changed, answered, onChanged = std::move(onChanged)](MControl&)
+                              {
+                                  *answered = changed;
+                                  if (changed && onChanged)
+                                      onChanged();
+                              });
+    }
+    catch (MException const& exception)
+    {
+        ShowError(parent, exception);
+    }
+    return *answered;
 }

@@ -8,6 +8,7 @@
 #include "runtime/MException.h"
 #include "text/MString.h"
 
+#include <functional>
 #include <memory>
 
 class MControl;
@@ -74,25 +75,33 @@ void Report(MEnvelope& envelope, MControl* sender, MControl* editor);
 // A tool's failure over parent: the message with alignment TextFlags and no
 // title.
 void ShowError(MControl& parent, MException const& exception);
-// Runs the tool window make() builds modally, an MException from building
-// or running it shown with ShowError; true when the window changed the
-// points (its `changed`), after which a caller holding pointers into them
-// must take them anew. The window is destroyed before the answer.
+// What a caller does once a tool window closed having changed the points:
+// take anew the pointers it holds into them.
+using Changed = std::function<void()>;
+// Runs window, made for parent, as a modal run (MModalRun: blocking
+// stand-alone, modeless inside a host); when it closes with changed (the
+// window's own flag) set, onChanged runs, the window off the screen. An
+// MException from running it is shown with ShowError. True when the
+// points changed before the call answered (stand-alone); inside a host
+// false, the change reported to onChanged at the close. The run ends with
+// parent: a parent destroyed first leaves onChanged never called.
+bool RunWindow(MControl& parent, std::unique_ptr<MControl> window, bool const& changed, Changed onChanged);
+// The same for the tool window make() builds, an MException from building
+// it shown with ShowError (false, nothing run).
 template <class Window, class Make>
-bool RunModal(MControl& parent, Make const& make)
+bool RunModal(MControl& parent, Make const& make, Changed onChanged)
 {
     std::unique_ptr<Window> window;
     try
     {
         window = make();
-        window->DoModal();
     }
     catch (MException const& exception)
     {
         ShowError(parent, exception);
+        return false;
     }
-    bool const changed = window != nullptr && window->changed;
-    window.reset();
-    return changed;
+    bool const& changed = window->changed;
+    return RunWindow(parent, std::move(window), changed, std::move(onChanged));
 }
 } // namespace MEnvelopeGraphTools

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "common/MExpression.h"
 #include "content/MContent.h"
@@ -88,7 +89,8 @@ void MExpressionEvaluator::OnExpressionChange(MOnNotifyParams&)
     }
 }
 
-bool MExpressionEvaluator::Run(MControl& parent, MEnvelopeGraph& graph, MControl* forward)
+bool MExpressionEvaluator::Run(MControl& parent, MEnvelopeGraph& graph, MControl* forward,
+                               std::function<void()> onChanged)
 {
     return MEnvelopeGraphTools::RunModal<MExpressionEvaluator>(
         parent,
@@ -98,5 +100,6 @@ bool MExpressionEvaluator::Run(MControl& parent, MEnvelopeGraph& graph, MControl
             if (forward != nullptr)
                 window->OnChange.Add(forward, &MControl::OnChangeForward);
             return window;
-        });
+        },
+        std::move(onChanged));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "dialogs/MEditTextDialog.h"
@@ -42,11 +43,13 @@ public:
     static bool BuildPoints(MStringT<60> const& text, int count, MEnvelopeCSV::Range const& range,
                             std::vector<MEnvelopeCSV::Point>& points);
 
-    // Runs the window modally over parent for graph's envelope, its change
-    // event forwarded to forward (OnChangeForward) when given; an
-    // MException is shown with MShowError. True when the points changed:
-    // a caller holding pointers into them must take them anew.
-    static bool Run(MControl& parent, MEnvelopeGraph& graph, MControl* forward);
+    // Runs the window over parent for graph's envelope (blocking
+    // stand-alone, modeless inside a host), its change event forwarded to
+    // forward (OnChangeForward) when given; an MException is shown with
+    // MShowError. When it closes having changed the points, onChanged
+    // runs: a caller holding pointers into them must take them anew. True
+    // when they changed before the call answered (stand-alone only).
+    static bool Run(MControl& parent, MEnvelopeGraph& graph, MControl* forward, std::function<void()> onChanged = {});
 
     int count = DefaultCount;
     MValueNumber<int, int, 1, 0> countValue;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "MAccelerate.h"
 #include "content/MContent.h"
@@ -225,8 +226,8 @@ void MSampleLevelAnalyzer::ActualiseSample()
     Initialize();
 }
 
-bool MSampleLevelAnalyzer::Run(MControl& parent, MEnvelopeGraph& graph)
+bool MSampleLevelAnalyzer::Run(MControl& parent, MEnvelopeGraph& graph, std::function<void()> onChanged)
 {
     return MEnvelopeGraphTools::RunModal<MSampleLevelAnalyzer>(
-        parent, [&] { return std::make_unique<MSampleLevelAnalyzer>(parent, graph); });
+        parent, [&] { return std::make_unique<MSampleLevelAnalyzer>(parent, graph); }, std::move(onChanged));
 }

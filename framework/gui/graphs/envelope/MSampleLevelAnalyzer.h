@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "buffers/MAudioBuffer.h"
@@ -58,10 +59,12 @@ public:
     static void Analyse(MAudioBuffer const& sample, double start, double end, double detail,
                         MEnvelopeCSV::Range const& range, std::vector<MEnvelopeCSV::Point>& points);
 
-    // Runs the window modally over parent for graph's envelope; an
-    // MException is shown with MShowError. True when the points changed:
-    // a caller holding pointers into them must take them anew.
-    static bool Run(MControl& parent, MEnvelopeGraph& graph);
+    // Runs the window over parent for graph's envelope (blocking
+    // stand-alone, modeless inside a host); an MException is shown with
+    // MShowError. When it closes having changed the points, onChanged
+    // runs: a caller holding pointers into them must take them anew. True
+    // when they changed before the call answered (stand-alone only).
+    static bool Run(MControl& parent, MEnvelopeGraph& graph, std::function<void()> onChanged = {});
 
     MEnvelopeGraph& graph;
     MAudioBuffer sample;

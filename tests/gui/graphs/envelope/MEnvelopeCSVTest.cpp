@@ -10,6 +10,7 @@
 #include "envelopes/MEnvelopeItem.h"
 #include "events/MEvent.h"
 #include "files/MFileDialog.h"
+#include "runtime/MException.h"
 #include "text/MEdit.h"
 
 #include "support/gui/MControlTestRig.h"
