@@ -11,9 +11,7 @@
 
 const char* const MSpectralAnalyzerChannelMode::Names[Count] = {"Left", "Right", "Mix", "Left and right"};
 
-MControl* (*MSpectralAnalyzerDisplayHooks::CreatePlainEditor)(MSpectralAnalyzerAdvancedT<float, 1024>&,
-                                                              MControl&) = nullptr;
-void (*MSpectralAnalyzerDisplayHooks::StoreZoom)(MSpectralAnalyzerAdvancedT<float, 1024>&, MXmlStore&) = nullptr;
+constinit MServiceSlot<MSpectralAnalyzerDisplayServices> MSpectralAnalyzerDisplayServices::Installed;
 
 namespace MSpectralAnalyzerAdvancedDetail
 {
@@ -319,9 +317,8 @@ void MSpectralAnalyzerAdvancedT<float, 1024>::RemoveExtraState(State& state)
 
 MControl* MSpectralAnalyzerAdvancedT<float, 1024>::CreatePlainEditor(MControl& parent)
 {
-    if (MSpectralAnalyzerDisplayHooks::CreatePlainEditor == nullptr)
-        return nullptr;
-    return MSpectralAnalyzerDisplayHooks::CreatePlainEditor(*this, parent);
+    MSpectralAnalyzerDisplayServices* const displays = MSpectralAnalyzerDisplayServices::Installed.Get();
+    return displays != nullptr ? displays->CreatePlainEditor(*this, parent) : nullptr;
 }
 
 bool MSpectralAnalyzerAdvancedT<float, 1024>::AttachDisplay(MControl& display)
@@ -564,11 +561,11 @@ void MSpectralAnalyzerAdvancedT<float, 1024>::Store(MXmlStore& store)
     AdvancedAnalyzer::StoreAtomic(store, "EnableWhenHidden", enableWhenHidden, 0);
     if (loading)
         UpdateSmoothness();
-    if (MSpectralAnalyzerDisplayHooks::StoreZoom != nullptr)
+    if (MSpectralAnalyzerDisplayServices* const displays = MSpectralAnalyzerDisplayServices::Installed.Get())
     {
         {
             MXmlStore child(store, MStringT<60>("Zoom"));
-            MSpectralAnalyzerDisplayHooks::StoreZoom(*this, child);
+            displays->StoreZoom(*this, child);
         }
         store.RemoveChildIfEmpty(MStringT<60>("Zoom"));
     }

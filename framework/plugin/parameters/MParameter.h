@@ -5,6 +5,7 @@
 #include "events/MDeferredNotification.h"
 #include "events/MEvent.h"
 #include "parameters/MParameterControlType.h"
+#include "runtime/MServiceSlot.h"
 #include "text/MString.h"
 
 #include <atomic>
@@ -136,8 +137,8 @@ public:
     // presses and releases become touches, and every refresh of the
     // parameter actualises the control. The control carries the parameter,
     // borrowed, under the tag EditorTag. The links end when either side is
-    // destroyed. Through MParameterEditorHooks; nothing while unset. Main
-    // thread.
+    // destroyed. Through the installed MParameterEditorControls; nothing
+    // while none is installed. Main thread.
     void RegisterEditor(MControl& control);
     // "PARA", the four letters in memory order.
     static constexpr std::int32_t EditorTag = 0x41524150;
@@ -334,16 +335,25 @@ protected:
 };
 
 // How an editor control is told its state. The control classes live in the
-// GUI library, which sets the hook from its static initialisation; while it
-// is not set nothing happens. Main thread.
-struct MParameterEditorHooks
+// GUI library, which installs its implementation before the first editor;
+// while none is installed nothing happens. Main thread.
+class MParameterEditorControls
 {
-    static void (*ApplyEditorState)(MControl& editor, bool enabled, bool visible);
+public:
+    // Enables or disables an editor control (and its label) and shows or
+    // hides it.
+    virtual void ApplyEditorState(MControl& editor, bool enabled, bool visible) = 0;
     // Shows a group switch's state on the group's editor control.
-    static void (*ApplySwitchState)(MControl& editor, bool on);
+    virtual void ApplySwitchState(MControl& editor, bool on) = 0;
     // The control's side of MParameter::RegisterEditor: the change and
     // touch handlers when asked for, the refresh handler and the tag.
-    static void (*ConnectEditor)(MParameter& parameter, MControl& control, bool followChanges, bool reportTouches);
+    virtual void ConnectEditor(MParameter& parameter, MControl& control, bool followChanges, bool reportTouches) = 0;
     // The control's tag slots.
-    static MTagSet<16> const* (*GetControlTags)(MControl& control);
+    virtual MTagSet<16> const* GetControlTags(MControl& control) = 0;
+
+    static MServiceSlot<MParameterEditorControls> Installed;
+
+protected:
+    // Not destroyed through the interface (MProcessService).
+    ~MParameterEditorControls() = default;
 };
