@@ -575,7 +575,13 @@ void MAudioPlugin::DrainEditorEdits() noexcept
     editRamps.Drain(
         [](void* context, int index, double value)
         {
-            static_cast<MAudioPlugin*>(context)->ScheduleEditRamp(index, value);
+            auto* const plugin = static_cast<MAudioPlugin*>(context);
+            if (IsAtOnceEdit(value))
+                plugin->SetProcessingAtOnce(index, AtOnceRatio(value));
+            else if (IsHostValueEdit(value))
+                plugin->ApplyQueuedHostValue(index, HostValueRatio(value));
+            else
+                plugin->ScheduleEditRamp(index, value);
             return true;
         },
         this);
@@ -584,6 +590,14 @@ void MAudioPlugin::DrainEditorEdits() noexcept
         {
             auto& multis = static_cast<MAudioPlugin*>(context)->multiParameters;
             return index >= multis.GetCount() || multis[index]->ApplyQueuedEdit(input);
+        },
+        this);
+    // After the values: a note played after an edit hears it.
+    editorNotes.Drain(
+        [](void* context, int note, double value)
+        {
+            static_cast<MAudioPlugin*>(context)->PlayEditorNote(note, value);
+            return true;
         },
         this);
 }
