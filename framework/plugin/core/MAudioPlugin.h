@@ -810,6 +810,8 @@ public:
     // The editor's multiparameter edits for the blocks, sized with the
     // multiparameters.
     MValueEditQueue multiParameterEdits;
+    // TakeEditorEditsHere is draining (main thread).
+    bool takingEditorEditsHere = false;
     MList<MLFO, 0> lfos;
     std::uint8_t lfosEnabled = 0;
     std::uint8_t lfoInputBusAdded = 0;

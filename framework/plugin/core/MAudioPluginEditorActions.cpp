@@ -58,17 +58,16 @@ void MAudioPlugin::OnClickGenerateNote(MOnNotifyParams& params)
 
 void MAudioPlugin::PlayNoteFromEditor(int note, bool on, double velocity)
 {
-    int const number = note;
     double const played = EditorNote(on, std::max(0.0, std::min(1.0, velocity)));
     // While the host plays, the next block plays it, after the edits queued
     // before it; the blocks' lock is not taken here.
-    if (QueuesEditorEdits() && editorNotes.Push(number, played))
+    if (QueuesEditorEdits() && editorNotes.Push(note, played))
         return;
     if (HasEditorEdits())
         TakeEditorEditsHere();
     // The block's set-up must not run in the middle.
     MLockerT<1> lock(GetAutomationLock());
-    PlayEditorNote(number, played);
+    PlayEditorNote(note, played);
 }
 
 void MAudioPlugin::PlayEditorNote(int note, double value)

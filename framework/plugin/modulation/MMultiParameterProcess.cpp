@@ -604,9 +604,15 @@ void MAudioPlugin::DrainEditorEdits() noexcept
 
 void MAudioPlugin::TakeEditorEditsHere()
 {
-    if (!HasEditorEdits())
+    // An edit applied here may set a value whose handlers edit again (a
+    // multiparameter's processing value): those apply at once under the
+    // locks held here, not by a drain inside the drain, which would take
+    // the same edit again.
+    if (!HasEditorEdits() || takingEditorEditsHere)
         return;
     MLockerT<1> processing(GetProcessingLock());
     MLockerT<1> automation(GetAutomationLock());
+    takingEditorEditsHere = true;
     DrainEditorEdits();
+    takingEditorEditsHere = false;
 }

@@ -43,9 +43,16 @@ struct Instance
             adapter->Render(input, 512);
     }
     // As the editor's control sets it: the edited value, then the change.
+    // A negative ratio: the control's "Default value" command.
     void Edit(int multi, double ratio)
     {
         auto& parameter = plugin->multiParameters[multi]->GetParameter();
+        if (ratio < 0.0)
+        {
+            plugin->ProcessParameterRClickMenu(plugin->GetParameterIndex(parameter), MAudioPlugin::MenuDefaultValue,
+                                               nullptr);
+            return;
+        }
         parameter.SetParameterEdited(ratio);
         parameter.NotifyChanged(1, 0, 1);
     }
@@ -126,6 +133,26 @@ TEST_F(ProductEditQueue, LinkSwitchesAndTheValuesTheyLinkWhileBlocksRunTakeNoLoc
         moved += p->GetParameterProcessing() != p->GetParameterDefaultValue() ? 1 : 0;
     }
     EXPECT_GT(moved, 0);
+}
+
+TEST_F(ProductEditQueue, ValuesQueuedForTheControlsAsTheHostStopsAreTakenAtTheTimer)
+{
+    // Taken on the main thread, a control's value sets its multiparameter's
+    // processing value, whose own edit then applies at once (not through a
+    // second drain of the same queue).
+    Instance instance;
+    instance.Blocks(2);
+    auto& wet = instance.plugin->multiParameters[Wet]->GetParameter();
+    instance.Edit(Wet, 0.2);
+    instance.Edit(Wet, -1.0);
+    int const in = instance.plugin->GetParameterIndex(instance.plugin->multiParameters[In]->GetParameter());
+    ASSERT_TRUE(instance.plugin->ProcessHostValueBesideBlocks(in, 0.75));
+    ASSERT_TRUE(instance.plugin->HasEditorEdits());
+    instance.plugin->lastBlockTime.store(MPluginMilliseconds() - 5000);
+    instance.plugin->OnTimer();
+    EXPECT_FALSE(instance.plugin->HasEditorEdits());
+    EXPECT_DOUBLE_EQ(wet.GetParameterProcessing(), wet.GetParameterDefaultValue());
+    EXPECT_DOUBLE_EQ(instance.plugin->multiParameters[In]->GetParameter().GetParameterEdited(), 0.75);
 }
 
 } // namespace MProductEditQueueTestFile
