@@ -148,7 +148,7 @@ bool MAudioPluginBase::ProcessHostValueBesideBlocks(int index, double value)
         editRamps.Push(index, HostValueEdit(ratio));
         return true;
     }
-    record.lastSentValue = value;
+    record.SetLastSent(value);
     if (parameter->SetParameterEdited(value))
         editRamps.Push(index, HostValueEdit(ratio));
     return true;
@@ -205,7 +205,7 @@ void MAudioPluginBase::ProcessHostAutomationRequest(int offset, int index, doubl
             }
         // The host knows this value: its echo must not come back to the
         // host as a gesture or as an undo step.
-        record.lastSentValue = value;
+        record.SetLastSent(value);
         if (!parameter->SetParameterEdited(value))
             return;
         if (parameter->IsStepped() || (baseProcessingFlags & BaseProcessingNoBlockSinceSetup) != 0)
@@ -284,7 +284,7 @@ void MAudioPluginBase::LoadValuesBesideBlocks(int const* indices, double const* 
                       double const before = parameter->GetParameterEdited();
                       parameter->SetParameterEdited(values[k]);
                       double const now = parameter->GetParameterEdited();
-                      record.lastSentValue = now;
+                      record.SetLastSent(now);
                       if (now == before)
                           return;
                       MLockerT<1> pending(pendingHostLock);
@@ -657,7 +657,7 @@ void MAudioPluginBase::SendAutomation(int index, double value)
     if (index < 0 || index >= automation.GetCount())
         return;
     MAutomaton& record = automation[index];
-    if (std::fabs(value - record.lastSentValue) < Tolerance)
+    if (std::fabs(value - record.LastSent()) < Tolerance)
         return;
     if (MRealTimeScope::IsActive())
     {
@@ -669,8 +669,8 @@ void MAudioPluginBase::SendAutomation(int index, double value)
     }
     if (index < GetParameterCount())
         hostInterface->SendAutomation(index, value);
-    UndoStore(index, record.lastSentValue);
-    record.lastSentValue = value;
+    UndoStore(index, record.LastSent());
+    record.SetLastSent(value);
 }
 
 void MAudioPlugin::SendAutomation(int index, double value)
@@ -694,11 +694,11 @@ void MAudioPluginBase::SendAllAutomation()
                 if (record.parameter == nullptr)
                     continue;
                 double const r = record.parameter->GetParameterEdited();
-                if (std::fabs(r - record.lastSentValue) >= Tolerance)
+                if (std::fabs(r - record.LastSent()) >= Tolerance)
                 {
                     hostInterface->ChangeParameterValue(i, r);
                     hostInterface->NoteHostValue(i, r);
-                    record.lastSentValue = r;
+                    record.SetLastSent(r);
                 }
             }
             hostInterface->FinishAllAutomation();

@@ -80,7 +80,18 @@ public:
         MParameter* parameter = nullptr; // borrowed
         MAudioPluginBase* plugin = nullptr;
         char const* hostName = nullptr; // the registry identifier, in the string store
+        // The value the host knows (its own, or the last one sent to it):
+        // written by a host value on the audio thread and by the main
+        // thread's edits, so read and written whole (LastSent, SetLastSent).
         double lastSentValue = 0.0;
+        double LastSent() const noexcept
+        {
+            return std::atomic_ref<double>(const_cast<double&>(lastSentValue)).load(std::memory_order_relaxed);
+        }
+        void SetLastSent(double value) noexcept
+        {
+            std::atomic_ref<double>(lastSentValue).store(value, std::memory_order_relaxed);
+        }
         int automationIndex = -1;
         char subPluginRecord = 0;
         bool suppressStartAutomation = false;

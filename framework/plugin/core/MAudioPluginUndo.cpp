@@ -113,7 +113,7 @@ void MAudioPluginBase::UndoStoreSettings(char keepDuplicate)
                   UpdateUndoButtons();
                   for (int i = 0; i < automation.GetCount(); ++i)
                       if (automation[i].parameter != nullptr)
-                          automation[i].lastSentValue = automation[i].parameter->GetParameterEdited();
+                          automation[i].SetLastSent(automation[i].parameter->GetParameterEdited());
               });
 }
 
@@ -180,7 +180,7 @@ void MAudioPluginBase::UndoLoad(MUndoItem& item)
         {
             if (entry.index < 0 || entry.index >= automation.GetCount() || automation[entry.index].parameter == nullptr)
                 continue;
-            automation[entry.index].lastSentValue = entry.value;
+            automation[entry.index].SetLastSent(entry.value);
             SetEditedAtOnce(entry.index, entry.value);
             if (hostInterface != nullptr && entry.index < GetParameterCount())
                 hostInterface->SendAutomation(entry.index, entry.value);
