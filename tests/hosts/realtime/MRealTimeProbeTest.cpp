@@ -205,3 +205,31 @@ TEST(X11RealTimeProbe, NoVST2BlockGoesTheBusyWayWhileTheEditorIsDraggedOnALoaded
 {
     ProbeWithTheEditorDraggedOnALoadedMachine(false);
 }
+
+// The host's main thread sets, reads and formats values in a loop for ten
+// seconds of audio in real time while every processor spins, without the
+// editor, state round trips or mode flips: a VST 2 host's setParameter comes
+// on that thread, preempted now and then, and no block may go the busy way
+// because of it.
+TEST(RealTimeProbeLoaded, NoVST2BlockGoesTheBusyWayWhileTheHostSetsValuesOnItsMainThread)
+{
+    if (!MRealTimeProbeAvailable())
+        GTEST_SKIP() << "the sanitizer owns the allocator and the lock entry points";
+    MRealTimeScenario scenario;
+    scenario.seconds = 10.0;
+    scenario.speed = 1.0;
+    scenario.statePeriod = 0.0;
+    scenario.flipPeriod = 0.0;
+    scenario.hostValueCalls = true;
+    scenario.loadThreads = static_cast<int>(std::thread::hardware_concurrency());
+    MRealTimeReport const report = MProbeVST2Module(DRIFT_PRODUCT_VST2_MODULE, scenario);
+    ASSERT_EQ(report.error, "");
+    std::vector<MRealTimeGroup> const groups = MGroupRealTimeEvents(report, Causes);
+    std::cout << "VST2 with the host's main thread setting values on a loaded machine, " << scenario.Describe() << ", "
+              << scenario.loadThreads << " spinning threads: " << MFormatRealTimeReport(report, groups) << "  "
+              << report.mainThreadCalls << " main-thread calls\n";
+    EXPECT_EQ(report.busyBlocks, 0) << "see the report above";
+    EXPECT_EQ(report.counted, 0) << "see the report above";
+    EXPECT_EQ(MCountUnexpected(report, groups), 0) << "see the report above";
+    EXPECT_GT(report.mainThreadCalls, 0);
+}

@@ -6,6 +6,7 @@
 #include "core/MAudioPluginBase.h"
 #include "events/MRealTimeScope.h"
 #include "core/MValueEditQueue.h"
+#include "support/threads/MHeldElsewhere.h"
 
 #include <gtest/gtest.h>
 
@@ -195,28 +196,6 @@ protected:
         MLockerT<1> automation(plugin.GetAutomationLock());
         plugin.DrainEditorEdits();
     }
-    // Whether work returned while another thread held the lock throughout
-    // (it lets go once work returned, or after a generous bound).
-    static bool ReturnsWhileHeldElsewhere(MSynchronizer& lock, std::function<void()> const& work)
-    {
-        std::atomic<int> stage{0};
-        std::thread holder(
-            [&]
-            {
-                MLockerT<1> held(lock);
-                stage.store(1);
-                auto const bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-                while (stage.load() != 2 && std::chrono::steady_clock::now() < bound)
-                    std::this_thread::yield();
-            });
-        while (stage.load() == 0)
-            std::this_thread::yield();
-        work();
-        bool const returned = stage.load() == 1;
-        stage.store(2);
-        holder.join();
-        return returned;
-    }
 };
 
 TEST_F(MultiParameterEditQueueInPlugin, WhileTheHostPlaysAnEditTakesNoLockAndTheNextBlockAppliesIt)
@@ -228,12 +207,12 @@ TEST_F(MultiParameterEditQueueInPlugin, WhileTheHostPlaysAnEditTakesNoLockAndThe
     Playing(true);
     // Another thread (a block that is running) holds the automation lock
     // throughout the edit, which must not wait for it.
-    EXPECT_TRUE(ReturnsWhileHeldElsewhere(plugin.GetAutomationLock(),
-                                          [&]
-                                          {
-                                              Edit(m, 0.6);
-                                              Edit(m, 0.7);
-                                          }))
+    EXPECT_TRUE(MReturnsWhileHeldElsewhere(plugin.GetAutomationLock(),
+                                           [&]
+                                           {
+                                               Edit(m, 0.6);
+                                               Edit(m, 0.7);
+                                           }))
         << "the edit waited for the blocks' lock";
     EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.1) << "not before the block";
     EXPECT_FALSE(plugin.multiParameterEdits.IsEmpty());
@@ -251,7 +230,8 @@ TEST_F(MultiParameterEditQueueInPlugin, ABlockLeavesAnEditWhoseSetIsBeingEditedF
     Playing(true);
     Edit(m, 0.8);
     // The editor holds the set's lock (a link edit) throughout the block.
-    EXPECT_TRUE(ReturnsWhileHeldElsewhere(m.GetLock(), [&] { BlockStart(); })) << "the block waited for the set's lock";
+    EXPECT_TRUE(MReturnsWhileHeldElsewhere(m.GetLock(), [&] { BlockStart(); }))
+        << "the block waited for the set's lock";
     EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.1);
     BlockStart();
     EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.8);
