@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -167,6 +169,20 @@ namespace
 // now and then in the middle of its edits, and no block may go the busy way
 // because of them (the host's own state round trips, which hold the
 // processing lock by design, are counted apart).
+// The processors this process may run on: a run pinned to a few cores
+// (taskset, a container's CPU set) has all of them busy with as many
+// spinners, where std::thread::hardware_concurrency counts the machine's
+// and would crowd each pinned core with several, stretching the scenario's
+// ten seconds many times over without loading any processor more.
+int ProcessorsWeMayRunOn()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    return static_cast<int>(std::thread::hardware_concurrency());
+}
+
 void ProbeWithTheEditorDraggedOnALoadedMachine(bool vst3)
 {
     std::string const why = EditorProbeUnavailable();
@@ -181,7 +197,7 @@ void ProbeWithTheEditorDraggedOnALoadedMachine(bool vst3)
     // own timer, which the host cannot mark as its own.
     scenario.hostValueCalls = false;
     scenario.flipPeriod = 0.0;
-    scenario.loadThreads = static_cast<int>(std::thread::hardware_concurrency());
+    scenario.loadThreads = ProcessorsWeMayRunOn();
     MRealTimeReport const report =
         vst3 ? MProbeVST3Module(DRIFT_PRODUCT_BUNDLE, scenario) : MProbeVST2Module(DRIFT_PRODUCT_VST2_MODULE, scenario);
     ASSERT_EQ(report.error, "");
