@@ -239,8 +239,8 @@ protected:
 
     int hostNumber = 0;
     std::atomic<std::uint32_t> flags{InitialFlags};
-    MPlugin* owner = nullptr;
     int automationIndex = 0;
+    MPlugin* owner = nullptr;
     MStringT<4> identifier;
     MStringT<4> helpText;
 
@@ -322,16 +322,19 @@ public:
     MControl* GetEditor() const { return editor; }
     void SetEditor(MControl* control) { editor = control; }
 
+protected:
+    MStringT<4> name;
+    MStringT<4> shortName;
+    MControl* editor = nullptr;
+    // The small fields last: a kind's own flags and bytes fill the room
+    // after them.
+    std::uint16_t editorFlags = InitialEditorFlags;
+
+public:
     // How the editor lays the parameter's control out in its panel (0 after
     // construction, 2 from a group declaration); a module may set another
     // code after declaring. The editor's to interpret.
     std::uint8_t layoutCode = 0;
-
-protected:
-    std::uint16_t editorFlags = InitialEditorFlags;
-    MStringT<4> name;
-    MStringT<4> shortName;
-    MControl* editor = nullptr;
 };
 
 // How an editor control is told its state. The control classes live in the
