@@ -15,7 +15,7 @@
 #include "files/MPathFormat.h"
 #include "styles/MDrawerUsingStyle.h"
 #include "styles/MTexturedStyle.h"
-#include "styles/MTexturedStyleConfiguration.h"
+#include "stylesettings/MTexturedStyleConfiguration.h"
 #include "support/gui/MStyleTestHome.h"
 #include "support/gui/MTestGui.h"
 #include "values/MValueNumber.h"
