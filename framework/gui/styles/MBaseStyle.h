@@ -174,7 +174,7 @@ public:
     // both come from the metrics; a selector brings its selection amounts.
     MColor GetValueButtonColor(MControlValue& control) override;
     MColor GetSelectorColor(MSelector& selector) override;
-    MColor GetBarMeterColor(MBarMeter& meter) override;
+    MColor GetBarMeterColor(MControl& meter) override;
 
     // --- Geometry -------------------------------------------------------------
     // The frame is the window frame (metrics WindowBorderSizeX/Y) for a

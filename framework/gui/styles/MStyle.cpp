@@ -116,7 +116,7 @@ MColor MStyle::GetSelectorColor(MSelector&)
     return MColor();
 }
 
-MColor MStyle::GetBarMeterColor(MBarMeter&)
+MColor MStyle::GetBarMeterColor(MControl&)
 {
     return MColor();
 }
