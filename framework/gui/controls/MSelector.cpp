@@ -31,12 +31,6 @@ MSelector::MSelector(MControl& parent, MStringT<60> const& id, MValue* value, ch
 
 MSelector::~MSelector() = default;
 
-template <>
-MSelector* MControlXmlLoader::Control<MSelector>::Construct(MControl& parent, MStringT<60> const& id)
-{
-    return new MSelector(parent, id, nullptr, 0, 1);
-}
-
 void MSelector::AddItemsFromValue(MValue& value)
 {
     int const count = value.GetAvailableValueCount();
