@@ -5,7 +5,7 @@
 
 #include "color/MColor.h"
 #include "containers/MVector2D.h"
-#include "controls/MListItemState.h"
+#include "styles/MListItemState.h"
 #include "events/MEvent.h"
 #include "geometry/MOrientation.h"
 #include "geometry/MRect.h"
