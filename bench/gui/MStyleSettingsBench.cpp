@@ -13,7 +13,7 @@
 #include "controls/MPanel.h"
 #include "drawer/MDrawerToMBitmap.h"
 #include "files/MPathFormat.h"
-#include "styles/MDrawerUsingStyle.h"
+#include "core/MDrawerUsingStyle.h"
 #include "styles/MTexturedStyle.h"
 #include "stylesettings/MTexturedStyleConfiguration.h"
 #include "support/gui/MStyleTestHome.h"

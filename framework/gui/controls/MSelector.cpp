@@ -9,8 +9,8 @@
 #include "drawer/MStyleEnums.h"
 #include "geometry/MOrientation.h"
 #include "events/MSystemEventParams.h"
-#include "styles/MStyle.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyle.h"
+#include "core/MStyleEnums.h"
 #include "values/MValue.h"
 #include "xml/MXmlItem.h"
 

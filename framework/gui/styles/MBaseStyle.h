@@ -6,8 +6,8 @@
 #include "containers/MArray.h"
 #include "fonts/MFont.h"
 #include "mask/MAlphaMask.h"
-#include "styles/MCursor.h"
-#include "styles/MStyle.h"
+#include "core/MCursor.h"
+#include "core/MStyle.h"
 
 // The concrete base of every style: the style file it reads (a resource
 // library; the built-in one is the "mstyle" item of the program's embedded

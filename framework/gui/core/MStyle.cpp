@@ -1,4 +1,4 @@
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 
 #include "controls/MKnob.h"
 #include "runtime/MException.h"

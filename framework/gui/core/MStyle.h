@@ -5,11 +5,11 @@
 
 #include "color/MColor.h"
 #include "containers/MVector2D.h"
-#include "styles/MListItemState.h"
+#include "core/MListItemState.h"
 #include "events/MEvent.h"
 #include "geometry/MOrientation.h"
 #include "geometry/MRect.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "text/MString.h"
 
 class MAlphaMask;
