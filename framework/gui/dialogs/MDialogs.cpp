@@ -14,7 +14,7 @@
 #include "core/MWindows.h"
 #include "core/MWindowsModule.h"
 #include "layouts/MLayoutSide.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 
 #include <algorithm>
 

@@ -9,7 +9,7 @@
 #include "layouts/MLayoutClient.h"
 #include "layouts/MLayoutOccupyBorder.h"
 #include "layouts/MLayoutSide.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "text/MEdit.h"
 #include "text/MKeyboardControl.h"
 

@@ -26,7 +26,7 @@
 #include "meters/MBarMeter.h"
 #include "modulation/MMultiParameter.h"
 #include "runtime/MException.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "text/MCharFilter.h"
 #include "text/MStringFormatter.h"
 #include "text/MStringList.h"
