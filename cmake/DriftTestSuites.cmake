@@ -75,10 +75,27 @@ function(drift_add_test_suites name exe workdir)
   # A tree without timings of earlier runs (a fresh clone) starts the suites
   # of most tests first, so that the longest ones (the product's sound
   # suites, the wide kernels' harness, each dozens of tests) do not start
-  # last and leave the other jobs idle while they finish.
+  # last and leave the other jobs idle while they finish. A few suites take
+  # far longer than their count of tests says: they play in real time or
+  # wait for every background build (the settle test: 79 s alone at the end
+  # of the ThreadSanitizer tree's run on 2 cores, the rest of its tests
+  # done after about 50); they start first, longest first, at their
+  # seconds on 2 cores in the slowest tree (a suite's count stays below
+  # 1,000).
+  set(long_suites
+      ProductAutomation 80 ProductSound/EveryControl 100 XmlMemoryReader 55 X11ProductEditorVST3Host 50
+      Product/RealTimeProbe 50 X11ProductEditorVST2Host 40 X11RealTimeProbe 36 ProductSound/EveryDefault 35
+      Wide/WideHarness 28 ProductFullPath 26)
   foreach(suite IN LISTS suites)
     if(NOT selecting OR count_${suite} GREATER 0)
-      set_tests_properties("${suite}.*" PROPERTIES COST "${count_${suite}}")
+      set(cost "${count_${suite}}")
+      list(FIND long_suites "${suite}" at)
+      if(at GREATER_EQUAL 0)
+        math(EXPR at "${at} + 1")
+        list(GET long_suites ${at} seconds)
+        math(EXPR cost "1000 + ${seconds}")
+      endif()
+      set_tests_properties("${suite}.*" PROPERTIES COST "${cost}")
     endif()
   endforeach()
 endfunction()

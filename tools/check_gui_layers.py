@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Lists the includes that go up the GUI library's layers of sub-folders.
 
-Usage: check_gui_layers.py [--strict] [--summary]
+Usage: check_gui_layers.py [--strict] [--summary] [--allowed FILE]
 
 The layers are the numbered list under "## Layers" in
 docs/libraries/gui.md, lowest first; each item names its sub-folders of
@@ -13,6 +13,10 @@ or beside the file, to a header in a higher layer is printed as
 pair of sub-folders. A sub-folder of framework/gui that the list does not
 place, or a listed name that is not a sub-folder, always fails (exit 1); the
 upward includes fail only with --strict, since today's tree still has some.
+With --allowed FILE, the upward includes that remain are recorded in FILE,
+one "file: include" a line (# starts a comment): an upward include that the
+file does not list fails, and so does a listed one that no longer goes up,
+so that the list only shrinks and a removed arrow stays removed.
 Python 3 standard library only.
 """
 import collections
@@ -73,9 +77,31 @@ def upward_includes(layer_of):
                     yield os.path.relpath(path, ROOT), target, own, other
 
 
+def allowed_includes(path):
+    """The recorded "file: include" pairs of an allowance file."""
+    allowed = set()
+    with open(path, encoding="utf-8") as f:
+        for line in f:
+            line = line.split("#", 1)[0].strip()
+            if not line:
+                continue
+            source, _, target = line.partition(":")
+            if not target.strip():
+                raise SystemExit("%s: not \"file: include\": %s" % (path, line))
+            allowed.add((source.strip(), target.strip()))
+    return allowed
+
+
 def main(argv):
-    strict = "--strict" in argv[1:]
-    summary = "--summary" in argv[1:]
+    args = argv[1:]
+    strict = "--strict" in args
+    summary = "--summary" in args
+    allowance = None
+    if "--allowed" in args:
+        place = args.index("--allowed")
+        if place + 1 >= len(args):
+            raise SystemExit("--allowed needs a file")
+        allowance = args[place + 1]
     layer_of = layers_of(DOC)
     folders = sorted(d for d in os.listdir(GUI) if os.path.isdir(os.path.join(GUI, d)))
     status = 0
@@ -97,6 +123,15 @@ def main(argv):
     print("%d includes go up the GUI's layers, between %d pairs of sub-folders" % (len(found), len(pairs)))
     if found and strict:
         status = 1
+    if allowance is not None:
+        allowed = allowed_includes(allowance)
+        present = set((path, target) for path, target, _, _ in found)
+        for path, target in sorted(present - allowed):
+            print("%s: %s goes up a layer and is not in %s" % (path, target, allowance))
+            status = 1
+        for path, target in sorted(allowed - present):
+            print("%s: %s no longer goes up a layer; remove it from %s" % (path, target, allowance))
+            status = 1
     return status
 
 

@@ -19,7 +19,7 @@
 #include "files/MPathFormat.h"
 #include "resources/MResourceLibrary.h"
 #include "streams/MFileStream.h"
-#include "styles/MDrawerUsingStyle.h"
+#include "core/MDrawerUsingStyle.h"
 #include "styles/MTexturedStyle.h"
 #include "support/gui/MStyleTestHome.h"
 #include "support/gui/MTestBaseStyle.h"

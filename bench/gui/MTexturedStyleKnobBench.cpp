@@ -14,7 +14,7 @@
 #include "controls/MKnob.h"
 #include "controls/MTracker.h"
 #include "drawer/MDrawerToMBitmap.h"
-#include "styles/MDrawerUsingStyle.h"
+#include "core/MDrawerUsingStyle.h"
 #include "support/gui/MTestTexturedStyle.h"
 #include "values/MValueNumber.h"
 #include "xml/MXmlItem.h"

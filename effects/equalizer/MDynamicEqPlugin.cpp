@@ -209,7 +209,9 @@ void MDynamicEqPlugin::SetupBasicPlugin()
     processor.Setup(dspChannels, sampleRate);
     processor.ReserveBlockSize(std::max({maxBlockSize, effectiveMaxBlockSize, 1}));
     analyzer.synchronizer = &GetAutomationLock();
-    analyzer.Initialize(sampleRate, 1);
+    // Its buffers wait for the module editor's display (or another reader)
+    // unless it has them already or runs hidden.
+    analyzer.InitializeForReaders(sampleRate, 1, IsFullPathForced());
     if (autoEqualizerMode)
         autoEqualizer.Actualise(sampleRate, 1);
 }

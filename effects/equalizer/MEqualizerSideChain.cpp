@@ -73,10 +73,20 @@ std::unique_ptr<MSideChainEqualizer> MEqualizerSideChain::Make(MModule& module)
 // any preprocessor asks for it.
 extern "C" const char DriftSideChainEqualizerRegistration = 1;
 
-namespace
+namespace MEqualizerSideChainRegistration
 {
-struct SideChainEqualizerRegistration
+struct Maker final : MSideChainEqualizerMaker
 {
-    SideChainEqualizerRegistration() { MSideChainEqualizerHooks::Create = &MEqualizerSideChain::Make; }
-} Registration;
-} // namespace
+    std::unique_ptr<MSideChainEqualizer> Create(MModule& module) override { return MEqualizerSideChain::Make(module); }
+};
+
+struct Registration
+{
+    Registration() { MSideChainEqualizerMaker::Installed.Install(&MEqualizerSideChain::Maker()); }
+} Registered;
+} // namespace MEqualizerSideChainRegistration
+
+MSideChainEqualizerMaker& MEqualizerSideChain::Maker()
+{
+    return MProcessService<MEqualizerSideChainRegistration::Maker>();
+}

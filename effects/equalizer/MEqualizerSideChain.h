@@ -9,8 +9,8 @@ class MModule;
 
 // The side-chain equalizer of the dynamics engine: a six-band static
 // equalizer behind the preprocessor's equalizer hook, set up for one
-// channel. The equalizer library sets MSideChainEqualizerHooks::Create to
-// make one from its static initialisation, so every preprocessor created for
+// channel. The equalizer library installs Maker() as the side-chain
+// equalizer maker from its static initialisation, so every preprocessor created for
 // a module gets one; its stored form is the equalizer's own ("Graph",
 // "Areas", "AutoListenEnabled"), kept in the preprocessor's "SideChainEq".
 //
@@ -39,6 +39,8 @@ public:
 
     // The hook's function: a new side-chain equalizer for the module.
     static std::unique_ptr<MSideChainEqualizer> Make(MModule& module);
+    // The maker the equalizer library installs (Create calls Make).
+    static MSideChainEqualizerMaker& Maker();
 
 private:
     struct ChannelState;

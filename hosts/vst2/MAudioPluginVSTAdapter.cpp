@@ -534,6 +534,10 @@ void MAudioPluginVSTAdapter::setParameter(std::int32_t index, float value)
             v = 0.0; // below 0, or not a number
         else if (v > 1.0)
             v = 1.0;
+        // From the main thread while blocks run: without the blocks' locks,
+        // so that no block finds them held meanwhile.
+        if (std::this_thread::get_id() == mainThread && p->ProcessHostValueBesideBlocks(index, v))
+            return;
         p->ProcessHostAutomationRequest(MAudioPluginBase::NoOffset, index, v);
     }
     MCATCHALL("MAudioPluginVSTAdapter::setParameter")

@@ -439,11 +439,38 @@ tresult MAudioPluginVST3Adapter::SetActiveOrProcessing(bool& flag, bool state, c
         return kResultOk;
     }
     DepthScope depth(*this);
-    // Activation sets up only what changed; starting to process always does.
-    if (state && (!onlyIfChanged || !flag))
-        MCatchAll(place, [&] { Setup(onlyIfChanged); });
+    // Activation sets up only what changed; starting to process always
+    // does, but for a set-up that nothing has followed yet.
+    bool const unused = IsSetUpUnused();
+    if (state && (!onlyIfChanged || !flag) && !(unused && !onlyIfChanged))
+        MCatchAll(place,
+                  [&]
+                  {
+                      Setup(onlyIfChanged);
+                      // A full set-up, or an activation that found the
+                      // last one's channels: both leave it as made.
+                      if (!onlyIfChanged || unused)
+                          NoteFullSetUp();
+                  });
+    else if (state && unused)
+        NoteFullSetUp();
     flag = state;
     return kResultOk;
+}
+
+void MAudioPluginVST3Adapter::NoteFullSetUp()
+{
+    setUpCalls = hostCallsBegun.load(std::memory_order_relaxed);
+    setUpEdits = MParameter::GetEditedGeneration();
+    setUpUnused.store(true, std::memory_order_release);
+}
+
+bool MAudioPluginVST3Adapter::IsSetUpUnused() const
+{
+    MAudioPlugin* const plugin = GetPlugin();
+    return plugin != nullptr && !plugin->IsFullPathForced() && setUpUnused.load(std::memory_order_acquire) &&
+           hostCallsBegun.load(std::memory_order_relaxed) == setUpCalls + 1 &&
+           setUpEdits == MParameter::GetEditedGeneration();
 }
 
 tresult PLUGIN_API MAudioPluginVST3Adapter::setActive(TBool state)
@@ -633,6 +660,7 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::setupProcessing(ProcessSetup& setup)
                                     {
                                         SetSampleRate(setup.sampleRate);
                                         Setup(0);
+                                        NoteFullSetUp();
                                     }
                                 });
     return done ? kResultOk : kResultFalse;
@@ -807,6 +835,9 @@ tresult PLUGIN_API MAudioPluginVST3Adapter::process(ProcessData& data)
     MAudioPlugin* plugin = GetPlugin();
     if (plugin == nullptr)
         return kResultOk;
+    // Any block (a flush too) makes the next start of processing set up.
+    if (setUpUnused.load(std::memory_order_relaxed))
+        setUpUnused.store(false, std::memory_order_relaxed);
     bool const prepared = MCatchAll("MAudioPluginVST3Adapter::process",
                                     [&]
                                     {

@@ -221,7 +221,10 @@ private:
             : adapter(adapter_), counted(!mainThreadOnly || adapter_.OnMainThread())
         {
             if (counted)
+            {
                 ++adapter.hostCallDepth;
+                adapter.hostCallsBegun.fetch_add(1, std::memory_order_relaxed);
+            }
         }
         ~DepthScope();
         DepthScope(DepthScope const&) = delete;
@@ -308,6 +311,24 @@ private:
     bool active = false;
     bool resizeRequestsAllowed = true;
     int hostCallDepth = 0;
+    // The counted host calls begun so far (DepthScope), on whichever thread.
+    std::atomic<std::uint64_t> hostCallsBegun{0};
+    // A host sets up (setupProcessing), activates and starts processing in
+    // three calls, and starting to process sets up in full again: the same
+    // set-up, megabytes and milliseconds of every instance's opening, when
+    // nothing happened since the last one. setUpUnused holds while the last
+    // full set-up has run no block (process clears it) and setUpCalls and
+    // setUpEdits still match the host calls begun (an activation that sets
+    // up nothing new carries them on) and the edited values' count; a
+    // forced full path (DRIFT_FULL_PATH) always sets up.
+    std::atomic<bool> setUpUnused{false};
+    std::uint64_t setUpCalls = 0;
+    std::uint32_t setUpEdits = 0;
+    // After a full set-up inside the current host call.
+    void NoteFullSetUp();
+    // Whether the last full set-up is still what a new one would make: no
+    // block, no edit and no host call since but the current one.
+    bool IsSetUpUnused() const;
     // A latency change met while the host may not know it yet, sent by the
     // main thread's timer outside every host call while active.
     std::atomic<bool> latencyReportPending{false};

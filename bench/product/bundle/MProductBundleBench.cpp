@@ -20,6 +20,17 @@
 // BM_BundleFixedCostPerBlock/<rate>: the product's cost per sample at
 // blocks of 32 over its cost per sample at blocks of 1024 (per_sample_32/1024;
 // 1 means no cost per block at all).
+// BM_InstanceCost/<rate>: what one more active instance costs, eight of
+// each opened (created, initialised, set up, started) and run for a quarter
+// second after one of each is already open (so that the modules' code, their
+// process-wide objects and the pool are counted once, not per instance):
+//   mb         the product's resident set growth per instance (MB)
+//   create_ms  the median wall time of one product instance's opening (ms)
+//   create_cpu_ms  the same on the opening thread's CPU clock (the pages it
+//              faults in included; less moved by a busy machine)
+//   hall_mb, hall_create_ms, hall_create_cpu_ms   the same for the hall
+//   mb_vs_hall, create_vs_hall   the product's over the hall's (below 1 the
+//              product is the lighter, the quicker)
 //
 // $DRIFT_PRODUCT_BUNDLE measures another build's bundle instead of this
 // tree's. The hall is looked for at $DRIFT_REFERENCE_VST2, then where Debian's
@@ -28,6 +39,10 @@
 #include <benchmark/benchmark.h>
 
 #include <time.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <memory>
 
 #include <algorithm>
 #include <cstdint>
@@ -325,6 +340,115 @@ BENCHMARK(BM_BundleFixedCostPerBlock)
     ->Arg(48000)
     ->Arg(96000)
     ->Unit(benchmark::kMicrosecond);
+
+double ThreadCpuSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + 1e-9 * static_cast<double>(t.tv_nsec);
+}
+
+// The process's resident set in MB (its second field, in pages).
+double ResidentMegabytes()
+{
+    long pages = 0, resident = 0;
+    if (FILE* file = std::fopen("/proc/self/statm", "r"))
+    {
+        if (std::fscanf(file, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose(file);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+struct InstanceCost
+{
+    double megabytes = 0.0;       // resident growth per instance
+    double milliseconds = 0.0;    // median opening time (wall)
+    double cpuMilliseconds = 0.0; // median opening time on the opening thread's CPU
+    bool opened = false;
+};
+
+// Opens one instance of Player (already warm: one is open), then count more,
+// each run for a quarter second of noise; their cost per instance.
+template <class Player, class OpenFn>
+InstanceCost MeasureInstances(OpenFn open, Noise const& noise, int block, double rate, int count)
+{
+    InstanceCost cost;
+    std::vector<std::unique_ptr<Player>> players;
+    std::vector<double> times, cpuTimes;
+    double const before = ResidentMegabytes();
+    for (int i = 0; i < count; ++i)
+    {
+        auto player = std::make_unique<Player>();
+        auto const start = std::chrono::steady_clock::now();
+        double const cpuStart = ThreadCpuSeconds();
+        if (!open(*player))
+            return cost;
+        cpuTimes.push_back(1e3 * (ThreadCpuSeconds() - cpuStart));
+        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        int position = 0;
+        CpuSeconds(*player, noise, block, static_cast<int>(0.25 * rate) / block, position);
+        players.push_back(std::move(player));
+    }
+    cost.megabytes = (ResidentMegabytes() - before) / count;
+    cost.milliseconds = Median(times);
+    cost.cpuMilliseconds = Median(cpuTimes);
+    cost.opened = true;
+    return cost;
+}
+
+void BM_InstanceCost(benchmark::State& state)
+{
+    double const rate = static_cast<double>(state.range(0));
+    constexpr int Block = 128;
+    constexpr int Count = 8;
+    Noise const noise(static_cast<int>(rate) / Block * Block);
+    std::string error;
+    auto const openProduct = [&](Product& product)
+    {
+        return product.Open(rate, Block, false, error);
+    };
+    auto const openHall = [&](Hall& hall)
+    {
+        return hall.Open(rate, Block);
+    };
+    // One of each open throughout: the modules loaded, their shared objects made.
+    Product warmProduct;
+    if (!openProduct(warmProduct))
+    {
+        state.SkipWithError(("the bundle does not open: " + error).c_str());
+        return;
+    }
+    Hall warmHall;
+    bool const withHall = warmHall.Open(rate, Block);
+    InstanceCost product, hall;
+    for (auto _ : state)
+    {
+        product = MeasureInstances<Product>(openProduct, noise, Block, rate, Count);
+        if (withHall)
+            hall = MeasureInstances<Hall>(openHall, noise, Block, rate, Count);
+    }
+    if (!product.opened)
+    {
+        state.SkipWithError(("the bundle does not open: " + error).c_str());
+        return;
+    }
+    state.counters["mb"] = product.megabytes;
+    state.counters["create_ms"] = product.milliseconds;
+    state.counters["create_cpu_ms"] = product.cpuMilliseconds;
+    if (withHall && hall.opened)
+    {
+        state.counters["hall_mb"] = hall.megabytes;
+        state.counters["hall_create_ms"] = hall.milliseconds;
+        state.counters["hall_create_cpu_ms"] = hall.cpuMilliseconds;
+        state.counters["mb_vs_hall"] = product.megabytes / std::max(hall.megabytes, 1e-3);
+        state.counters["create_vs_hall"] = product.milliseconds / std::max(hall.milliseconds, 1e-6);
+    }
+    else
+        state.SetLabel(AbsentLabel());
+}
+BENCHMARK(BM_InstanceCost)->ArgNames({"rate"})->Arg(48000)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

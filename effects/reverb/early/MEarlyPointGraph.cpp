@@ -8,7 +8,7 @@
 #include "events/MSystemEventParams.h"
 #include "graphs/MGraphEditor.h"
 #include "mask/MAlphaOp.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "threads/MLock.h"
 
 void MVastcaveEarlyPointList::Bind(int channel, int tap, MVastcavePlugin* module,

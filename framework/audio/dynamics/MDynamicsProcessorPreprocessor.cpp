@@ -65,9 +65,10 @@ MDynamicsProcessorPreprocessor::~MDynamicsProcessorPreprocessor() = default;
 void MDynamicsProcessorPreprocessor::Create(MModule& module)
 {
     InitDefaults();
-    if (equalizer == nullptr && MSideChainEqualizerHooks::Create != nullptr)
+    MSideChainEqualizerMaker* const maker = MSideChainEqualizerMaker::Installed.Get();
+    if (equalizer == nullptr && maker != nullptr)
     {
-        equalizer = MSideChainEqualizerHooks::Create(module);
+        equalizer = maker->Create(module);
         if (equalizer != nullptr)
             equalizer->SetSynchronizer(synchronizer);
     }

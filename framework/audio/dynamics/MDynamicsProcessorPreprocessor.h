@@ -26,7 +26,7 @@ class MXmlStore;
 // may also call it on the audio thread before a block; ProcessSamples runs
 // on the audio thread.
 //
-// The side-chain equalizer comes from MSideChainEqualizerHooks when a module
+// The side-chain equalizer comes from MSideChainEqualizerMaker when a module
 // is given. Without one the equalizer stage passes the signal unchanged
 // (what a six-band equalizer in its default layout does) and the stored
 // "SideChainEq" element is kept as loaded and written back as it was, so no

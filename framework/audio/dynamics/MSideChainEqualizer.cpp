@@ -1,3 +1,3 @@
 #include "dynamics/MSideChainEqualizer.h"
 
-std::unique_ptr<MSideChainEqualizer> (*MSideChainEqualizerHooks::Create)(MModule& module) = nullptr;
+constinit MServiceSlot<MSideChainEqualizerMaker> MSideChainEqualizerMaker::Installed;

@@ -2,6 +2,8 @@
 
 #include <memory>
 
+#include "runtime/MServiceSlot.h"
+
 class MModule;
 class MSynchronizer;
 class MXmlStore;
@@ -9,8 +11,8 @@ class MXmlStore;
 // What the side-chain preprocessor needs of its parametric equalizer. The
 // equalizer itself carries plug-in parameters and editor graphs, so it lives
 // in a library above audio; that library derives from this interface and
-// sets MSideChainEqualizerHooks::Create from its static initialisation.
-// Without the hook a preprocessor has no equalizer object (see
+// installs its MSideChainEqualizerMaker from its static initialisation.
+// Without a maker a preprocessor has no equalizer object (see
 // MDynamicsProcessorPreprocessor for what it does then).
 //
 // Threads: Setup, Store and the state creation run on the main thread;
@@ -61,12 +63,19 @@ public:
     virtual void Store(MXmlStore& store) = 0;
 };
 
-// The hook through which the equalizer library provides side-chain
-// equalizers: Create builds a six-band equalizer for a module. Null until
-// that library's static initialisation sets it; read only when a
+// How the equalizer library provides side-chain equalizers: Create builds a
+// six-band equalizer for a module. Installed is empty until that library's
+// static initialisation installs its maker; it is read only when a
 // preprocessor is created for a module, after every static initialiser has
 // run.
-struct MSideChainEqualizerHooks
+class MSideChainEqualizerMaker
 {
-    static std::unique_ptr<MSideChainEqualizer> (*Create)(MModule& module);
+public:
+    virtual std::unique_ptr<MSideChainEqualizer> Create(MModule& module) = 0;
+
+    static MServiceSlot<MSideChainEqualizerMaker> Installed;
+
+protected:
+    // Not destroyed through the interface (MProcessService).
+    ~MSideChainEqualizerMaker() = default;
 };

@@ -112,6 +112,15 @@ void SmoothGauss<T>::Reserve(int n)
         spectrumCapacity = m;
     }
     fft.SetSize(m);
+    // The kernel's spectrum is for another transform length now.
+    spectrumLength = 0;
+}
+
+template <class T>
+bool SmoothGauss<T>::IsReserved(int n) const noexcept
+{
+    int const m = NextPowerOfTwo(n + 2 * MaxRadius);
+    return workCapacity >= m && spectrumCapacity >= m;
 }
 
 template <class T>

@@ -55,8 +55,12 @@ public:
     // (out may be in). Radius 1 or less copies.
     void ProcessMaximized(T* out, T* in, int n, char allowFFT);
     // Room for signals of n samples and kernels up to MaxRadius on both
-    // paths, including the FFT set-up: later calls allocate nothing.
+    // paths, including the FFT set-up: later calls allocate nothing. The
+    // next FFT smoothing sets its transform up again (Reserve sizes it for
+    // the longest signal).
     void Reserve(int n);
+    // Whether Reserve(n) has made its room already (nothing to allocate).
+    bool IsReserved(int n) const noexcept;
 
     int GetRadius() const { return radius; }
     double GetWidth() const { return width; }

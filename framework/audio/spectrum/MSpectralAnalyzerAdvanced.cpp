@@ -11,9 +11,7 @@
 
 const char* const MSpectralAnalyzerChannelMode::Names[Count] = {"Left", "Right", "Mix", "Left and right"};
 
-MControl* (*MSpectralAnalyzerDisplayHooks::CreatePlainEditor)(MSpectralAnalyzerAdvancedT<float, 1024>&,
-                                                              MControl&) = nullptr;
-void (*MSpectralAnalyzerDisplayHooks::StoreZoom)(MSpectralAnalyzerAdvancedT<float, 1024>&, MXmlStore&) = nullptr;
+constinit MServiceSlot<MSpectralAnalyzerDisplayServices> MSpectralAnalyzerDisplayServices::Installed;
 
 namespace MSpectralAnalyzerAdvancedDetail
 {
@@ -166,7 +164,6 @@ MSpectralAnalyzerAdvancedT<float, 1024>::MSpectralAnalyzerAdvancedT()
     for (int i = 0; i < 5; ++i)
         colors[i] = DefaultColor(i);
     ResetPrefilter();
-    smoother.Reserve(1024);
     UpdateSmoothness();
 }
 
@@ -320,9 +317,8 @@ void MSpectralAnalyzerAdvancedT<float, 1024>::RemoveExtraState(State& state)
 
 MControl* MSpectralAnalyzerAdvancedT<float, 1024>::CreatePlainEditor(MControl& parent)
 {
-    if (MSpectralAnalyzerDisplayHooks::CreatePlainEditor == nullptr)
-        return nullptr;
-    return MSpectralAnalyzerDisplayHooks::CreatePlainEditor(*this, parent);
+    MSpectralAnalyzerDisplayServices* const displays = MSpectralAnalyzerDisplayServices::Installed.Get();
+    return displays != nullptr ? displays->CreatePlainEditor(*this, parent) : nullptr;
 }
 
 bool MSpectralAnalyzerAdvancedT<float, 1024>::AttachDisplay(MControl& display)
@@ -330,8 +326,11 @@ bool MSpectralAnalyzerAdvancedT<float, 1024>::AttachDisplay(MControl& display)
     int const n = displayCount.load(std::memory_order_relaxed);
     if (n >= DisplayCapacity)
         return false;
-    // The buffers before the gate can open.
+    // The buffers before the gate can open, and the smoothing's room before
+    // the display's graphs first draw.
     PrepareForReader();
+    if (!smoother.IsReserved(1024))
+        smoother.Reserve(1024);
     displays[n] = &display;
     displayCount.store(n + 1, std::memory_order_relaxed);
     return true;
@@ -562,11 +561,11 @@ void MSpectralAnalyzerAdvancedT<float, 1024>::Store(MXmlStore& store)
     AdvancedAnalyzer::StoreAtomic(store, "EnableWhenHidden", enableWhenHidden, 0);
     if (loading)
         UpdateSmoothness();
-    if (MSpectralAnalyzerDisplayHooks::StoreZoom != nullptr)
+    if (MSpectralAnalyzerDisplayServices* const displays = MSpectralAnalyzerDisplayServices::Installed.Get())
     {
         {
             MXmlStore child(store, MStringT<60>("Zoom"));
-            MSpectralAnalyzerDisplayHooks::StoreZoom(*this, child);
+            displays->StoreZoom(*this, child);
         }
         store.RemoveChildIfEmpty(MStringT<60>("Zoom"));
     }

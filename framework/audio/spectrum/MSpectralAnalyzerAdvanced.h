@@ -7,6 +7,7 @@
 #include "envelopes/MEnvelope.h"
 #include "interpolation/MSmoothGauss.h"
 #include "spectrum/MSpectralAnalyzer.h"
+#include "runtime/MServiceSlot.h"
 #include "threads/MLock.h"
 
 class MControl;
@@ -30,15 +31,22 @@ struct MSpectralAnalyzerChannelMode
 template <class T, int N>
 class MSpectralAnalyzerAdvancedT;
 
-// The analyzer's display half lives in the GUI library, which sets these at
-// its static initialisation; unset, an analyzer makes no display and its
-// zoom state is neither saved nor loaded.
-struct MSpectralAnalyzerDisplayHooks
+// The analyzer's display half lives in the GUI library, which installs its
+// implementation at its static initialisation; with none installed an
+// analyzer makes no display and its zoom state is neither saved nor loaded.
+class MSpectralAnalyzerDisplayServices
 {
+public:
     // Makes a display of the analyzer as a child of parent (which owns it).
-    static MControl* (*CreatePlainEditor)(MSpectralAnalyzerAdvancedT<float, 1024>& analyzer, MControl& parent);
+    virtual MControl* CreatePlainEditor(MSpectralAnalyzerAdvancedT<float, 1024>& analyzer, MControl& parent) = 0;
     // Saves or loads the displays' shared zoom state in its element.
-    static void (*StoreZoom)(MSpectralAnalyzerAdvancedT<float, 1024>& analyzer, MXmlStore& store);
+    virtual void StoreZoom(MSpectralAnalyzerAdvancedT<float, 1024>& analyzer, MXmlStore& store) = 0;
+
+    static MServiceSlot<MSpectralAnalyzerDisplayServices> Installed;
+
+protected:
+    // Not destroyed through the interface (MProcessService).
+    ~MSpectralAnalyzerDisplayServices() = default;
 };
 
 // The analyzer that owners embed: the measuring engine plus the user's
@@ -212,6 +220,9 @@ public:
     char prefilterActive = 0;
     float prefilterGains[1024] = {};
     int smoothingWidth = 1;
+    // The displays' smoothing of the spectra (the graphs run it on the main
+    // thread): its room for the widest kernel is made by the first display
+    // attached, not by every analyzer of every instance with no editor open.
     MInterpolation::SmoothGauss<float> smoother{1};
 
     // The two analysed signals.

@@ -349,8 +349,7 @@ MSpectralAnalyzerGraphEditor::~MSpectralAnalyzerGraphEditor()
 
 void MSpectralAnalyzerDisplayInstall::Install()
 {
-    MSpectralAnalyzerDisplayHooks::CreatePlainEditor = &CreatePlainEditor;
-    MSpectralAnalyzerDisplayHooks::StoreZoom = &StoreZoom;
+    MSpectralAnalyzerDisplayServices::Installed.Install(&MProcessService<MSpectralAnalyzerDisplayInstall>());
 }
 
 MControl* MSpectralAnalyzerDisplayInstall::CreatePlainEditor(MSpectralAnalyzerAdvancedT<float, 1024>& analyzer,

@@ -125,10 +125,11 @@ private:
 // The display half's entries of the analyzer's hooks (plain display, zoom
 // storage). Install sets them; the GUI library's static initialisation and
 // the plug-in GUI's hook installer call it.
-struct MSpectralAnalyzerDisplayInstall
+class MSpectralAnalyzerDisplayInstall final : public MSpectralAnalyzerDisplayServices
 {
+public:
     static void Install();
     // "Graph", "nobackground", note read-out off, configured, plain.
-    static MControl* CreatePlainEditor(MSpectralAnalyzerAdvancedT<float, 1024>& analyzer, MControl& parent);
-    static void StoreZoom(MSpectralAnalyzerAdvancedT<float, 1024>& analyzer, MXmlStore& store);
+    MControl* CreatePlainEditor(MSpectralAnalyzerAdvancedT<float, 1024>& analyzer, MControl& parent) override;
+    void StoreZoom(MSpectralAnalyzerAdvancedT<float, 1024>& analyzer, MXmlStore& store) override;
 };

@@ -11,7 +11,7 @@
 #include "events/MSystemEventParams.h"
 #include "menus/MMenu.h"
 #include "runtime/MException.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "xml/MXmlItem.h"
 
 namespace

@@ -2,7 +2,7 @@
 
 #include "core/MControlType.h"
 #include "drawer/MDrawer.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 
 MColorBox::MColorBox(MControl& parent, MStringT<60> const& id)
     : MControlContent(parent, id, MContent("", MSet<char>(24)))

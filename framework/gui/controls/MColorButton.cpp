@@ -1,8 +1,8 @@
 #include "controls/MColorButton.h"
 
 #include "drawer/MDrawer.h"
-#include "styles/MStyle.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyle.h"
+#include "core/MStyleEnums.h"
 #include "xml/MXmlItem.h"
 
 namespace MColorButtonImpl

@@ -16,7 +16,7 @@
 #include "layouts/MLayoutGrid.h"
 #include "layouts/MLayoutOccupyBorder.h"
 #include "layouts/MLayoutSide.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "text/MEdit.h"
 #include "xml/MXmlItem.h"
 

@@ -6,7 +6,7 @@
 #include "core/MControlType.h"
 #include "drawer/MDrawer.h"
 #include "events/MSystemEventParams.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 
 namespace MColorEditorFieldImpl
 {

@@ -5,7 +5,7 @@
 #include "core/MModalRun.h"
 #include "core/MModalValue.h"
 #include "core/MWindowsModule.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 
 #include <memory>
 #include <utility>

@@ -7,8 +7,8 @@
 #include "core/MRenderer.h"
 #include "drawer/MDrawer.h"
 #include "fonts/MFont.h"
-#include "styles/MDrawerUsingStyle.h"
-#include "styles/MStyle.h"
+#include "core/MDrawerUsingStyle.h"
+#include "core/MStyle.h"
 
 namespace MControlContentImpl
 {

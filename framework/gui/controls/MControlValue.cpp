@@ -17,7 +17,7 @@
 #include "drawer/MDrawer.h"
 #include "events/MSystemEventParams.h"
 #include "fonts/MFont.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "text/MRenderingDrawer.h"
 #include "values/MValue.h"
 #include "xml/MXmlItem.h"

@@ -5,7 +5,7 @@
 #include "controls/MValueDrag.h"
 #include "core/MWindows.h"
 #include "events/MSystemEventParams.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "values/MValue.h"
 
 namespace

@@ -1,7 +1,7 @@
 #include "controls/MKnob.h"
 
 #include "core/MControlType.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "xml/MXmlItem.h"
 
 MKnob::MKnob(MControl& parent, MStringT<60> const& id, MValue* value, char ownsValue)

@@ -9,9 +9,9 @@
 #include "drawer/MRectangleDrawParams.h"
 #include "events/MEvent.h"
 #include "events/MSystemEventParams.h"
-#include "styles/MDrawerUsingStyle.h"
-#include "styles/MStyle.h"
-#include "styles/MStyleEnums.h"
+#include "core/MDrawerUsingStyle.h"
+#include "core/MStyle.h"
+#include "core/MStyleEnums.h"
 #include "values/MValue.h"
 
 namespace

@@ -3,7 +3,7 @@
 #include "core/MControlType.h"
 #include "drawer/MDrawer.h"
 #include "fonts/MFont.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "xml/MXmlItem.h"
 
 #include <cmath>

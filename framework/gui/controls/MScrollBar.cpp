@@ -1,7 +1,7 @@
 #include "controls/MScrollBar.h"
 
 #include "events/MSystemEventParams.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "xml/MXmlItem.h"
 
 #include <algorithm>

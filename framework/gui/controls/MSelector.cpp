@@ -9,8 +9,8 @@
 #include "drawer/MStyleEnums.h"
 #include "geometry/MOrientation.h"
 #include "events/MSystemEventParams.h"
-#include "styles/MStyle.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyle.h"
+#include "core/MStyleEnums.h"
 #include "values/MValue.h"
 #include "xml/MXmlItem.h"
 
@@ -30,12 +30,6 @@ MSelector::MSelector(MControl& parent, MStringT<60> const& id, MValue* value, ch
 }
 
 MSelector::~MSelector() = default;
-
-template <>
-MSelector* MControlXmlLoader::Control<MSelector>::Construct(MControl& parent, MStringT<60> const& id)
-{
-    return new MSelector(parent, id, nullptr, 0, 1);
-}
 
 void MSelector::AddItemsFromValue(MValue& value)
 {

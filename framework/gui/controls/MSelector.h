@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "controls/MControlValue.h"
-#include "definitions/MControlXmlLoader.h"
 #include "geometry/MRect.h"
 
 // A row, or a grid, of cells of which exactly one is selected, like a set
@@ -98,8 +97,3 @@ private:
     void SetHover(int index);
     bool actualising = false;
 };
-
-// The selector of a definition element: no value, and its items from the
-// element's "item" children (LoadDefinition).
-template <>
-MSelector* MControlXmlLoader::Control<MSelector>::Construct(MControl& parent, MStringT<60> const& id);

@@ -6,8 +6,8 @@
 #include "core/MControlType.h"
 #include "drawer/MDrawer.h"
 #include "events/MSystemEventParams.h"
-#include "styles/MStyle.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyle.h"
+#include "core/MStyleEnums.h"
 #include "text/MStringFormatter.h"
 #include "xml/MXmlItem.h"
 

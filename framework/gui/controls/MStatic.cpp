@@ -1,7 +1,7 @@
 #include "controls/MStatic.h"
 
 #include "core/MControlType.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 
 MStatic::MStatic(MControl& parent, MStringT<60> const& id, MContent const& content, char stretch)
     : MControlContent(parent, id, content)

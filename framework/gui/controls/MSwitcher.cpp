@@ -6,7 +6,7 @@
 #include "events/MEvent.h"
 #include "events/MSystemEventParams.h"
 #include "layouts/MLayoutSide.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "values/MValue.h"
 
 MSwitcher::MSwitcher(MControl& parent, MStringT<60> const& id, MValue* value, char ownsValue, char withButtons)

@@ -13,8 +13,8 @@
 #include "layouts/MLayoutClient.h"
 #include "layouts/MLayoutSide.h"
 #include "runtime/MException.h"
-#include "styles/MDrawerUsingStyle.h"
-#include "styles/MStyle.h"
+#include "core/MDrawerUsingStyle.h"
+#include "core/MStyle.h"
 #include "threads/MLock.h"
 #include "xml/MXmlItem.h"
 

@@ -7,8 +7,8 @@
 #include "core/MControlType.h"
 #include "core/MWindows.h"
 #include "events/MSystemEventParams.h"
-#include "styles/MStyle.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyle.h"
+#include "core/MStyleEnums.h"
 #include "values/MValue.h"
 
 namespace

@@ -8,8 +8,8 @@
 #include "drawer/MDrawer.h"
 #include "events/MSystemEventParams.h"
 #include "geometry/MLineParams.h"
-#include "styles/MStyle.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyle.h"
+#include "core/MStyleEnums.h"
 #include "text/MStringFormatter.h"
 #include "xml/MXmlItem.h"
 

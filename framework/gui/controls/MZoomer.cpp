@@ -7,7 +7,7 @@
 #include "controls/MScrollBar.h"
 #include "core/MControlType.h"
 #include "layouts/MLayoutSide.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "xml/MXmlItem.h"
 
 namespace

@@ -6,7 +6,7 @@
 #include "core/MWindows.h"
 #include "layouts/MLayout.h"
 #include "runtime/MException.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "windowsystem/MWindowSystem.h"
 
 using MControlPrivate::IndexOf;

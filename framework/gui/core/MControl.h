@@ -13,7 +13,7 @@
 #include "core/MModalValue.h"
 #include "drawer/MStyleEnums.h"
 #include "events/MEvent.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "geometry/MRect.h"
 #include "text/MString.h"
 #include "threads/MLock.h"

@@ -6,8 +6,8 @@
 #include "events/MEvent.h"
 #include "events/MSystemEventParams.h"
 #include "runtime/MException.h"
-#include "styles/MCursor.h"
-#include "styles/MStyle.h"
+#include "core/MCursor.h"
+#include "core/MStyle.h"
 #include "text/MStringList.h"
 #include "windowsystem/MWindowSystem.h"
 

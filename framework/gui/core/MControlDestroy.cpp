@@ -8,7 +8,7 @@
 #include "core/MRenderer.h"
 #include "core/MWindows.h"
 #include "layouts/MLayout.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "windowsystem/MWindowSystem.h"
 
 using MControlPrivate::IndexOf;

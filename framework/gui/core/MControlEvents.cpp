@@ -13,7 +13,7 @@
 #include "core/MWindowsModule.h"
 #include "events/MSystemEventParams.h"
 #include "menus/MMenu.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "windowsystem/MWindowSystem.h"
 
 using MControlPrivate::Inside;

@@ -4,7 +4,7 @@
 #include "core/MCaptionButton.h"
 #include "core/MRenderer.h"
 #include "core/MWindows.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "windowsystem/MWindowSystem.h"
 
 void MControl::Initialize()

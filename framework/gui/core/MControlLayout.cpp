@@ -14,7 +14,7 @@
 #include "layouts/MLayoutGrid.h"
 #include "layouts/MLayoutSide.h"
 #include "runtime/MException.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "windowsystem/MWindowSystem.h"
 
 #include <algorithm>

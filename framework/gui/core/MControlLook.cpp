@@ -6,7 +6,7 @@
 #include "core/MRenderer.h"
 #include "core/MWindows.h"
 #include "core/MWindowsModule.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "windowsystem/MWindowSystem.h"
 
 MStyle* MControl::GetMainStyle() const

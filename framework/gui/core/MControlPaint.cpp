@@ -6,7 +6,7 @@
 #include "core/MRenderer.h"
 #include "core/MWindows.h"
 #include "runtime/MException.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "windowsystem/MWindowSystem.h"
 
 using MControlPrivate::AddRect;

@@ -7,7 +7,7 @@
 
 #include "core/MWindows.h"
 #include "events/MSystemEventParams.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "windowsystem/MWindowSystem.h"
 
 #include <algorithm>

@@ -4,7 +4,7 @@
 #include "core/MRenderer.h"
 #include "core/MWindows.h"
 #include "events/MSystemEventParams.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "windowsystem/MWindowSystem.h"
 
 MVector2DT<int> MControl::GetEffectiveSize() const

@@ -6,7 +6,7 @@
 #include "core/MControlPrivate.h"
 #include "core/MControlType.h"
 #include "core/MWindows.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "windowsystem/MWindowSystem.h"
 
 #include <algorithm>

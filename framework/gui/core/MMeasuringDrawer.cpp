@@ -4,8 +4,8 @@
 #include "core/MRenderer.h"
 #include "core/MWindow.h"
 #include "drawer/MDrawer.h"
-#include "styles/MDrawerUsingStyle.h"
-#include "styles/MStyle.h"
+#include "core/MDrawerUsingStyle.h"
+#include "core/MStyle.h"
 
 void MMeasureWithDrawer(MControl& control, MWithoutStyle withoutStyle, void (*call)(void* context, MDrawer& drawer),
                         void* context)

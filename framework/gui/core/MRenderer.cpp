@@ -4,8 +4,8 @@
 #include "core/MControlPrivate.h"
 #include "core/MControlType.h"
 #include "core/MWindows.h"
-#include "styles/MDrawerUsingStyle.h"
-#include "styles/MStyle.h"
+#include "core/MDrawerUsingStyle.h"
+#include "core/MStyle.h"
 #include "windowsystem/MWindowSystem.h"
 
 using MControlPrivate::AddRect;

@@ -8,7 +8,7 @@
 #include "core/MWindowsModule.h"
 #include "files/MFile.h"
 #include "runtime/MException.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "text/MStringFormatter.h"
 #include "windowsystem/MWindowSystem.h"
 #include "xml/MXmlItem.h"

@@ -6,7 +6,7 @@
 #include "events/MDeferredNotification.h"
 #include "runtime/MException.h"
 #include "runtime/MGlobals.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "windowsystem/MWindowSystem.h"
 #include "xml/MXmlItem.h"
 

@@ -12,7 +12,7 @@
 #include "resources/MResourceLibrary.h"
 #include "runtime/MException.h"
 #include "runtime/MGlobals.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "windowsystem/MWindowSystem.h"
 #include "xml/MXmlItem.h"
 

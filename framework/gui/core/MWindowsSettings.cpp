@@ -14,7 +14,7 @@
 #include "runtime/MModule.h"
 #include "saturation/MSaturation.h"
 #include "styles/MBaseStyle.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "styles/MTexturedStyle.h"
 #include "text/MStringCompare.h"
 #include "windowsystem/MWindowSystemX11.h"

@@ -5,7 +5,7 @@
 
 #include "drawer/MDrawer.h"
 #include "events/MSystemEventParams.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "text/MStringAndHash.h"
 #include "threads/MLock.h"
 #include "xml/MXmlItem.h"

@@ -8,7 +8,7 @@
 #include "custom/MCustomControlsPrivate.h"
 #include "drawer/MDrawer.h"
 #include "events/MSystemEventParams.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "text/MStringAndHash.h"
 #include "values/MValue.h"
 #include "xml/MXmlItem.h"

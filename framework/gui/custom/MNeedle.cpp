@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/MControlType.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "custom/MCustomControlsPrivate.h"
 #include "drawer/MDrawer.h"
 #include "events/MSystemEventParams.h"

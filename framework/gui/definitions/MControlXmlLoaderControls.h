@@ -21,6 +21,7 @@
 #include "controls/MPanel.h"
 #include "controls/MProgressBar.h"
 #include "controls/MScrollBar.h"
+#include "controls/MSelector.h"
 #include "controls/MSplitter.h"
 #include "controls/MStatic.h"
 #include "controls/MSwitcher.h"
@@ -69,6 +70,14 @@ template <>
 inline MFileSelector* MControlXmlLoader::Control<MFileSelector>::Construct(MControl& parent, MStringT<60> const&)
 {
     return new MFileSelector(parent, MStringT<60>(), MStringT<60>("/"), nullptr, MFileSelector::DefaultOptions);
+}
+
+// "selector": no value, and its items from the element's "item" children
+// (LoadDefinition).
+template <>
+inline MSelector* MControlXmlLoader::Control<MSelector>::Construct(MControl& parent, MStringT<60> const& id)
+{
+    return new MSelector(parent, id, nullptr, 0, 1);
 }
 
 // "panel": with background.

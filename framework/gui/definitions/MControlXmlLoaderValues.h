@@ -11,7 +11,7 @@
 #include "core/MControlType.h"
 #include "core/MModalValue.h"
 #include "stml/MSTMLItem.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "text/MLocale.h"
 #include "threads/MThread.h"
 #include "values/MValueEnum.h"

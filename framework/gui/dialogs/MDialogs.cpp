@@ -14,7 +14,7 @@
 #include "core/MWindows.h"
 #include "core/MWindowsModule.h"
 #include "layouts/MLayoutSide.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 
 #include <algorithm>
 
@@ -23,8 +23,7 @@
 #include <memory>
 #include <string>
 
-void (*MDialogHooks::ShowInfo)(MControl*, MContent&, MStringT<60> const&) = nullptr;
-void (*MDialogHooks::ShowError)(MControl*, MContent&, MStringT<60> const&) = nullptr;
+constinit MServiceSlot<MDialogPresenter> MDialogPresenter::Installed;
 void (*MFileDialog::Run)(MControl&, char, MStringT<60> const&, MFileFilter*, Chosen) = &MFileDialog::RunBuiltIn;
 
 namespace MDialogsDetail
@@ -281,22 +280,28 @@ int MShowWindowWith3Buttons(MControl& control, MContent const& message, MContent
 
 void MShowInfo(MControl* window, MContent& content, MStringT<60> const& title)
 {
-    if (MDialogHooks::ShowInfo != nullptr)
-    {
-        MDialogHooks::ShowInfo(window, content, title);
-        return;
-    }
-    if (MControl* const control = window != nullptr ? window : MDialogsDetail::AnyGuiRoot())
-        MShowInfo(*control, content, title);
+    if (MDialogPresenter* const presenter = MDialogPresenter::Installed.Get())
+        presenter->ShowInfo(window, content, title);
+    else
+        MDialogPresenter().ShowInfo(window, content, title);
 }
 
 void MShowError(MControl* control, MContent& content, MStringT<60> const& caption)
 {
-    if (MDialogHooks::ShowError != nullptr)
-    {
-        MDialogHooks::ShowError(control, content, caption);
-        return;
-    }
+    if (MDialogPresenter* const presenter = MDialogPresenter::Installed.Get())
+        presenter->ShowError(control, content, caption);
+    else
+        MDialogPresenter().ShowError(control, content, caption);
+}
+
+void MDialogPresenter::ShowInfo(MControl* window, MContent& content, MStringT<60> const& title)
+{
+    if (MControl* const control = window != nullptr ? window : MDialogsDetail::AnyGuiRoot())
+        MShowInfo(*control, content, title);
+}
+
+void MDialogPresenter::ShowError(MControl* control, MContent& content, MStringT<60> const& caption)
+{
     if (MControl* const over = control != nullptr ? control : MDialogsDetail::AnyGuiRoot())
         MShowError(*over, content, caption);
     else

@@ -6,21 +6,29 @@
 #include "content/MContent.h"
 #include "core/MWindow.h"
 #include "files/MFileDialog.h"
+#include "runtime/MServiceSlot.h"
 
 class MButton;
 class MControl;
 class MFileFilter;
 class MStatic;
 
-// The framework's own modal message windows. Tests may set the hooks to
-// see the information and error windows without running them; unset (the
-// product) the windows below open. Without a GUI module to make them
+// How the information and error windows are shown: by default the
+// framework's own modal windows below. Without a GUI module to make them
 // under, an information window shows nothing and an error goes to the
-// plug-in's message path (a message box, else the error log).
-struct MDialogHooks
+// plug-in's message path (a message box, else the error log). A test
+// installs a presenter of its own in Installed to see what would be shown
+// without running the windows; it overrides what it wants to see and the
+// rest still opens the windows.
+class MDialogPresenter
 {
-    static void (*ShowInfo)(MControl* window, MContent& content, MStringT<60> const& title);
-    static void (*ShowError)(MControl* control, MContent& content, MStringT<60> const& caption);
+public:
+    virtual ~MDialogPresenter() = default;
+    virtual void ShowInfo(MControl* window, MContent& content, MStringT<60> const& title);
+    virtual void ShowError(MControl* control, MContent& content, MStringT<60> const& caption);
+
+    // Empty: the framework's windows (the default presenter).
+    static MServiceSlot<MDialogPresenter> Installed;
 };
 
 // The window of a message or a question, drawn by the framework: the

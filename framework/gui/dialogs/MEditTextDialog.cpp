@@ -9,7 +9,7 @@
 #include "layouts/MLayoutClient.h"
 #include "layouts/MLayoutOccupyBorder.h"
 #include "layouts/MLayoutSide.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "text/MEdit.h"
 #include "text/MKeyboardControl.h"
 
@@ -46,10 +46,10 @@ MButton* MakeButton(MEditTextDialog& window, char const* name, MModalValue::Enum
 
 // The value library's pickers are set up with this window's code, which
 // every text entry of a value links in.
-struct PickerHookInstaller
+struct PickerInstaller
 {
-    PickerHookInstaller() { InstallValueTextEditorHooks(); }
-} const PickerHooks;
+    PickerInstaller() { InstallValueTextEditorPickers(); }
+} const Pickers;
 } // namespace MEditTextDialogParts
 
 MEditTextDialog::MEditTextDialog(MControl& control, MStringT<60> const& name, MStringT<60> const& caption,

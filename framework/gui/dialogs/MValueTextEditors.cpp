@@ -15,7 +15,7 @@
 #include "modulators/MTempoSync.h"
 #include "text/MEdit.h"
 #include "values/MTypeStorage.h"
-#include "values/MValueEditorHooks.h"
+#include "values/MValueEditorPickers.h"
 
 #include <algorithm>
 #include <cmath>
@@ -230,8 +230,16 @@ void MValueTimeMSTextEditor::OnSyncChange(MOnNotifyParams&)
     Dialog->Edit->SetText(MValueTextEditorsParts::FourDecimals(ms));
 }
 
-void InstallValueTextEditorHooks()
+void InstallValueTextEditorPickers()
 {
-    MValueEditorHooks::AddFrequencyPicker = &MValueTextEditorsParts::AddFrequencyPicker;
-    MValueEditorHooks::AddTimePicker = &MValueTextEditorsParts::AddTimePicker;
+    // The two pickers above, for the value library.
+    struct Pickers final : MValueEditorPickers
+    {
+        void AddTimePicker(MEditTextDialog& dialog) override { MValueTextEditorsParts::AddTimePicker(dialog); }
+        void AddFrequencyPicker(MEditTextDialog& dialog, double lowestHz, double highestHz) override
+        {
+            MValueTextEditorsParts::AddFrequencyPicker(dialog, lowestHz, highestHz);
+        }
+    };
+    MValueEditorPickers::Installed.Install(&MProcessService<Pickers>());
 }

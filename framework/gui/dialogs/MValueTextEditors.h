@@ -98,7 +98,7 @@ public:
     MSelector* Selector = nullptr;
 };
 
-// Points the value library's picker hooks at the two pickers above. Runs
-// from the GUI library's static initialisation (beside the text-entry
-// window); calling it again changes nothing.
-void InstallValueTextEditorHooks();
+// Installs the two pickers above as the value library's pickers. Runs from
+// the GUI library's static initialisation (beside the text-entry window);
+// calling it again changes nothing.
+void InstallValueTextEditorPickers();

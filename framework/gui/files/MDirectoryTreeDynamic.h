@@ -5,7 +5,7 @@
 #include "bitmap/MBitmap.h"
 #include "containers/MList.h"
 #include "content/MContent.h"
-#include "controls/MListItemState.h"
+#include "core/MListItemState.h"
 #include "files/MDirectoryTreeBase.h"
 #include "text/MString.h"
 

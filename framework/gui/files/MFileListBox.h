@@ -5,7 +5,7 @@
 #include "bitmap/MBitmap.h"
 #include "containers/MList.h"
 #include "content/MContent.h"
-#include "controls/MListItemState.h"
+#include "core/MListItemState.h"
 #include "lists/MListBoxT.h"
 #include "lists/MListItemBase.h"
 #include "text/MString.h"

@@ -16,7 +16,7 @@
 #include "layouts/MLayoutOccupyBorder.h"
 #include "layouts/MLayoutSide.h"
 #include "runtime/MException.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "text/MStringCompare.h"
 #include "text/MStringList.h"
 #include "xml/MXmlItem.h"

@@ -8,8 +8,8 @@
 #include "graphs/MZoomState.h"
 #include "help/MDocumentationContext.h"
 #include "layouts/MLayoutCorner.h"
-#include "styles/MStyle.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyle.h"
+#include "core/MStyleEnums.h"
 #include "text/MLocale.h"
 #include "xml/MXmlItem.h"
 

@@ -6,7 +6,7 @@
 #include "fonts/MFont.h"
 #include "graphs/axes/MAxisRenderer.h"
 #include "runtime/MException.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "text/MRenderingDrawer.h"
 #include "threads/MLock.h"
 

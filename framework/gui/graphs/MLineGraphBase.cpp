@@ -6,8 +6,8 @@
 #include "geometry/MLineParams.h"
 #include "geometry/MPolygon.h"
 #include "graphs/MGraphEditor.h"
-#include "styles/MStyle.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyle.h"
+#include "core/MStyleEnums.h"
 
 #include <algorithm>
 #include <cmath>

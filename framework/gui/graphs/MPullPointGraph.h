@@ -24,7 +24,7 @@
 #include "graphs/MGraphWithRanges.h"
 #include "mask/MAlphaMask.h"
 #include "mask/MAlphaOp.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "text/MString.h"
 #include "threads/MLock.h"
 #include "xml/MXmlItem.h"

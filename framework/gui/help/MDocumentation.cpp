@@ -9,8 +9,8 @@
 #include "help/MDocumentationContext.h"
 #include "runtime/MException.h"
 #include "streams/MStream.h"
-#include "styles/MDrawerUsingStyle.h"
-#include "styles/MStyle.h"
+#include "core/MDrawerUsingStyle.h"
+#include "core/MStyle.h"
 #include "windowsystem/MWindowSystem.h"
 #include "xml/MXmlItem.h"
 

@@ -2,7 +2,7 @@
 
 #include "containers/MList.h"
 #include "geometry/MRect.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 
 class MControl;
 class MStyle;

@@ -2,7 +2,7 @@
 
 #include "core/MControl.h"
 #include "layouts/MLayoutArithmetic.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "text/MStringAndHash.h"
 #include "xml/MXmlItem.h"
 

@@ -3,7 +3,7 @@
 #include "core/MControl.h"
 #include "layouts/MLayoutArithmetic.h"
 #include "runtime/MException.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 
 #include <algorithm>
 

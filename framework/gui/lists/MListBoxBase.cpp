@@ -5,7 +5,7 @@
 #include "fonts/MFont.h"
 #include "fonts/MFontProcessor.h"
 #include "layouts/MLayoutSide.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "xml/MXmlItem.h"
 
 MListBoxBase::MListBoxBase(MControl& parent, MStringT<60> const& id) : MControl(parent, id)

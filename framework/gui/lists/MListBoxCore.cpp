@@ -9,9 +9,9 @@
 #include "core/MRenderer.h"
 #include "drawer/MDrawer.h"
 #include "events/MSystemEventParams.h"
-#include "styles/MDrawerUsingStyle.h"
-#include "styles/MStyle.h"
-#include "styles/MStyleEnums.h"
+#include "core/MDrawerUsingStyle.h"
+#include "core/MStyle.h"
+#include "core/MStyleEnums.h"
 #include "xml/MXmlItem.h"
 #include "text/MStringCompare.h"
 

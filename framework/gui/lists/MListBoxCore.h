@@ -4,7 +4,7 @@
 
 #include "containers/MVector2D.h"
 #include "content/MContent.h"
-#include "controls/MListItemState.h"
+#include "core/MListItemState.h"
 #include "events/MEvent.h"
 #include "geometry/MRect.h"
 #include "lists/MListBoxBase.h"

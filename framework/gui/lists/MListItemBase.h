@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "content/MContent.h"
-#include "controls/MListItemState.h"
+#include "core/MListItemState.h"
 
 // The members every row of a list box, menu, menu bar or tree shares; the
 // list code reads and writes them directly. Check keeps its low two bits

@@ -4,8 +4,8 @@
 #include "drawer/MDrawer.h"
 #include "menus/MMenu.h"
 #include "stml/MSTML.h"
-#include "styles/MDrawerUsingStyle.h"
-#include "styles/MStyle.h"
+#include "core/MDrawerUsingStyle.h"
+#include "core/MStyle.h"
 
 #include <memory>
 

@@ -6,7 +6,7 @@
 #include "core/MControlType.h"
 #include "drawer/MDrawer.h"
 #include "events/MSystemEventParams.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "text/MStringAndHash.h"
 #include "xml/MXmlItem.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "content/MContent.h"
-#include "controls/MListItemState.h"
+#include "core/MListItemState.h"
 #include "lists/MListBoxBase.h"
 #include "lists/MTreeControlCore.h"
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <memory>
 
-#include "controls/MListItemState.h"
+#include "core/MListItemState.h"
 #include "text/MStringAndHash.h"
 #include "text/MStringCompare.h"
 #include "xml/MXmlItem.h"

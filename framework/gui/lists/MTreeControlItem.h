@@ -4,7 +4,7 @@
 
 #include "containers/MList.h"
 #include "content/MContent.h"
-#include "controls/MListItemState.h"
+#include "core/MListItemState.h"
 
 class MXmlItem;
 

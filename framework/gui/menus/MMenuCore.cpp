@@ -14,8 +14,8 @@
 #include "mask/MAlphaMask.h"
 #include "menus/MMenu.h"
 #include "menus/MMenuLayout.h"
-#include "styles/MDrawerUsingStyle.h"
-#include "styles/MStyle.h"
+#include "core/MDrawerUsingStyle.h"
+#include "core/MStyle.h"
 #include "windowsystem/MWindowSystem.h"
 
 namespace MMenuCoreDetail

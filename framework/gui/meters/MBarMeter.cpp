@@ -9,7 +9,7 @@
 #include "drawer/MDrawer.h"
 #include "geometry/MOrientation.h"
 #include "layouts/MLayoutSide.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 
 MBarMeter::MBarMeter(MControl& parent, MStringT<60> const& name, char withText, char textBeside,
                      MStdFont::Enum textFont, int textWidth, int textHeight)

@@ -26,7 +26,7 @@
 #include "meters/MBarMeter.h"
 #include "modulation/MMultiParameter.h"
 #include "runtime/MException.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "text/MCharFilter.h"
 #include "text/MStringFormatter.h"
 #include "text/MStringList.h"
@@ -509,29 +509,272 @@ void CustomEditorEnableParameters(MXmlItem& element, MCustomOrderEditor& order,
 }
 } // namespace
 
+namespace MCustomEditorBoundKinds
+{
+using Editor = MAudioPlugin::MCustomEditor;
+using Multi = MAudioPlugin::MMultiParameter;
+
+// What a maker of a bound element's control is given: the element, the
+// multiparameter it is bound to and what the editor found out about it.
+struct Binding
+{
+    Editor& editor;
+    MXmlItem& element;
+    MStringT<60> const& target;
+    MVector2DT<int> position;
+    MCustomControlWithFollow* previous;
+    MList<Multi, 0>& multiParameters;
+    Multi& multi;
+    Multi::MParameterMultiParameter& parameter;
+    MValue* value;
+    MBitmapRepository* repository;
+    // A meter multiparameter, a stepped parameter, and a meter that fills
+    // from the other end (editor modes "Meter down horizontal" and "Meter
+    // down").
+    bool meter;
+    bool stepped;
+    bool meterDown;
+};
+
+// What a maker made: the control, its scale pair (null: none), whether it
+// shows the multiparameter's help, and the knob or slider that the next
+// element may follow (null: the one before stays).
+struct Made
+{
+    MControl* control = nullptr;
+    double* scalePair = nullptr;
+    bool help = true;
+    MCustomControlWithFollow* followable = nullptr;
+};
+
+// The multiparameter that what ("Control", "XY pad") is attached to by the
+// number in spec; MException when there is no such multiparameter.
+Multi& AttachedMultiParameter(MList<Multi, 0>& multiParameters, MStringT<60> const& spec, char const* what)
+{
+    long long const number = CustomEditorNumber(spec);
+    if (number < 1 || number > multiParameters.GetCount())
+        throw MException(MStringFormatter("{3} attached to multiparameter {0} by specifying '{2}' (mp count is {1}).")
+                             .arg(number - 1)
+                             .arg(multiParameters.GetCount())
+                             .arg(spec)
+                             .arg(MStringT<60>(what))
+                             .GetString());
+    return *multiParameters[static_cast<int>(number - 1)];
+}
+
+Made MakeKnob(Binding& b)
+{
+    auto* made = new MCustomKnob(b.editor, b.target, b.value, 0);
+    Made result{made, nullptr, true, made};
+    made->LoadCustomDefinition(b.element, b.repository);
+    made->UnitsParameter = &b.parameter;
+    b.parameter.RegisterEditor(*made);
+    if (b.meterDown)
+        made->FillerInverted = 1;
+    if (b.stepped)
+        made->TextEditing = false;
+    if (b.meter || CustomEditorInt(b.element, "static", 0) != 0)
+        made->Set(MControl::ControlFlag::MouseTransparent, true);
+    if (CustomEditorInt(b.element, "followprevctrl", 0) != 0 && b.previous != nullptr)
+    {
+        b.previous->Follower = made;
+        made->Followed = b.previous;
+        result.help = false;
+    }
+    result.scalePair = &made->ScalePair.x;
+    return result;
+}
+
+Made MakeSwitch(Binding& b)
+{
+    auto* made = new MCustomSwitch(b.editor, b.target, b.value, 0);
+    made->LoadCustomDefinition(b.element, b.repository);
+    b.parameter.RegisterEditor(*made);
+    if (b.multi.GetMode() == MMultiParameterMode::Trigger)
+    {
+        made->PressedStateDisplay = 1;
+        made->Set(MControl::ControlFlag::ShowPressed, true);
+        if (b.multi.randomizer != 0)
+            made->OnClick.Add(&b.multi, &Multi::OnClickRandomizer);
+    }
+    return {made, &made->ScalePair.x};
+}
+
+Made MakeMenu(Binding& b)
+{
+    Multi& multi = b.multi;
+    bool const owns = multi.switcherValue.Get() == nullptr;
+    MValue* const list = multi.InitializeSwitcherList(multi.switcherItems, multi.switcherValue);
+    auto* made = new MCustomMenu(b.editor, b.target, list, owns ? 1 : 0);
+    made->LoadCustomDefinition(b.element, b.repository);
+    // The choice becomes the value before the parameter's own change
+    // handling runs: that one brings the list back to the value.
+    made->OnChange.Add(&multi, &Multi::OnMultiParameterBankSwitcherChanged);
+    // A change from elsewhere (the host, a preset) moves the list before
+    // the menu repaints; once per multiparameter however often the
+    // editor is built again.
+    b.parameter.OnChange.AddAvoidDuplicates(&multi, &Multi::OnSwitcherFollowsValue);
+    b.parameter.RegisterEditor(*made);
+    return {made, &made->ScalePair.x};
+}
+
+Made MakeSlider(Binding& b)
+{
+    auto* made = new MCustomSlider(b.editor, b.target, b.value, 0);
+    made->LoadCustomDefinition(b.element, b.repository);
+    b.parameter.RegisterEditor(*made);
+    if (b.stepped)
+        made->TextEditing = false;
+    if (b.meter)
+        made->Set(MControl::ControlFlag::MouseTransparent, true);
+    return {made, &made->ScalePair.x, true, made};
+}
+
+Made MakeImage(Binding& b)
+{
+    auto* made = new MCustomImage(b.editor, b.target);
+    made->LoadCustomDefinition(b.element, b.repository);
+    b.parameter.RegisterEditor(*made);
+    return {made, nullptr, false};
+}
+
+Made MakeUnits(Binding& b)
+{
+    auto* made = new MCustomUnitDisplay(b.editor, b.target, b.parameter);
+    made->LoadCustomDefinition(b.element, b.repository);
+    b.parameter.RegisterEditor(*made);
+    return {made, &made->ScalePair.x};
+}
+
+Made MakeXYPad(Binding& b)
+{
+    MList<Multi, 0>& multiParameters = b.multiParameters;
+    Multi& multi = b.multi;
+    MStringT<60> const second = b.element.GetAttribute(MStringT<24>("target2"), MStringT<60>());
+    Multi& y = AttachedMultiParameter(multiParameters, second, "XY pad");
+    auto* made = new MCustomXYPad(b.editor, b.target, b.value, y.GetParameter().GetValue());
+    int const banks = multi.GetBankCount();
+    if (multi.GetMode() == MMultiParameterMode::Banks && banks >= 3 && multi.xyPad != 0 &&
+        multi.index + 1 < multiParameters.GetCount())
+    {
+        made->ConfigureCircularPad(banks);
+        for (int i = 0; i < banks && i < made->GetCornerCount(); ++i)
+        {
+            MStringT<60> label = i < multi.bankNames.GetCount() ? multi.bankNames[i] : MStringT<60>();
+            // An unnamed bank shows its letter, copied into the text (a text
+            // made from bytes keeps pointing at them).
+            if (label.IsEmpty())
+                label = MStringT<60>(MChar(static_cast<unsigned char>('A' + i)));
+            made->CornerContents[std::size_t(i)] = MContent(label, MSet<char>(MContent::SingleLineCentred));
+        }
+    }
+    made->LoadCustomDefinition(b.element, b.repository);
+    b.parameter.RegisterEditor(*made);
+    y.GetParameter().RegisterEditor(*made);
+    return {made, &made->ScalePair.x};
+}
+
+Made MakeOrder(Binding& b)
+{
+    auto* made = new MCustomOrderEditor(b.editor, b.target, b.value);
+    made->Plugin = &b.editor.GetPlugin();
+    made->OnOrderNotify.Add(made, &MControl::OnChangeForward);
+    made->LoadCustomDefinition(b.element, b.repository);
+    b.parameter.RegisterEditor(*made);
+    CustomEditorEnableParameters(b.element, *made, b.multiParameters);
+    return {made, &made->ScalePair.x};
+}
+
+Made MakeNeedle(Binding& b)
+{
+    auto* made = new MNeedle(b.editor, b.target, *b.value);
+    made->Position = b.position;
+    made->LoadCustomDefinition(b.element, b.repository);
+    b.parameter.RegisterEditor(*made);
+    b.parameter.OnChange.Add(made, &MControl::OnPerformActualise);
+    return {made, &made->ScalePair.x};
+}
+
+Made MakeBarMeter(Binding& b)
+{
+    Multi& multi = b.multi;
+    auto* made = new MBarMeter(b.editor, b.target, 0, 0, MStdFont::Small, 40, 16);
+    made->LineSize = CustomEditorInt(b.element, "linesize", 0);
+    b.element.GetExistingAttribute(MStringT<24>("size"));
+    made->Size = CustomEditorPair(b.element, "size");
+    // The range the multiparameter keeps following its value, the
+    // multiparameter's handler running before the meter's.
+    MMultiParameterMeterRange& shown = multi.meterRanges[b.meterDown ? 1 : 0];
+    MColor const black(0, 0, 0, 255);
+    shown.colour1 = b.element.GetAttributeAsString<MColor>(MStringT<24>("color1"), black);
+    shown.colour2 = b.element.GetAttributeAsString<MColor>(MStringT<24>("color2"), black);
+    MOnNotifyParams now(nullptr, made);
+    multi.OnMeterRangesChange(now);
+    auto range = std::make_unique<MBarMeter::Range2Colors>();
+    range->StartStorage = MTypeStorage<double, double>(&shown.start);
+    range->ValueStorage = MTypeStorage<double, double>(&shown.value);
+    range->Threshold = shown.threshold;
+    range->OverrideColor1 = shown.colour1;
+    range->OverrideColor2 = shown.colour2;
+    made->Ranges.push_back(range.get());
+    made->OwnedRanges.push_back(std::move(range));
+    b.parameter.OnChange.AddAvoidDuplicates(&multi, &Multi::OnMeterRangesChange);
+    b.parameter.OnChange.Add(made, &MControl::OnPerformActualise);
+    return {made};
+}
+
+Made MakeText(Binding& b)
+{
+    auto* made = new MCustomText(b.editor, b.target);
+    made->LoadCustomDefinition(b.element, b.repository);
+    b.parameter.RegisterEditor(*made);
+    return {made, &made->ScalePair.x, false};
+}
+
+Made MakeSet(Binding& b)
+{
+    auto* made = new MCustomSet(b.editor, b.target);
+    made->Parameter = &b.parameter;
+    made->LoadCustomDefinition(b.element, b.repository);
+    return {made, nullptr, false};
+}
+
+// The element kinds bound to a multiparameter ("type"; none: a knob) and
+// the makers of their controls.
+struct Kind
+{
+    char const* type;
+    Made (*make)(Binding& binding);
+};
+constexpr Kind Kinds[] = {
+    {"", &MakeKnob},         {"switch", &MakeSwitch},  {"menu", &MakeMenu},   {"slider", &MakeSlider},
+    {"image", &MakeImage},   {"units", &MakeUnits},    {"xypad", &MakeXYPad}, {"order", &MakeOrder},
+    {"needle", &MakeNeedle}, {"meter", &MakeBarMeter}, {"text", &MakeText},   {"set", &MakeSet},
+};
+
+// The kind of a type; null for one that has no bound control.
+Kind const* FindKind(MStringT<60> const& type)
+{
+    for (Kind const& kind : Kinds)
+        if (CustomEditorTextIs(type, kind.type))
+            return &kind;
+    return nullptr;
+}
+} // namespace MCustomEditorBoundKinds
+
 void MAudioPlugin::MCustomEditor::LoadBoundElement(MXmlItem& element, MStringT<60> const& type,
                                                    MStringT<60> const& target, MVector2DT<int> position,
                                                    MCustomControlWithFollow* previous)
 {
-    bool const knob = type.IsEmpty();
-    bool const isSwitch = CustomEditorTextIs(type, "switch");
-    bool const menu = CustomEditorTextIs(type, "menu");
-    bool const slider = CustomEditorTextIs(type, "slider");
-    bool const image = CustomEditorTextIs(type, "image");
-    bool const units = CustomEditorTextIs(type, "units");
-    bool const pad = CustomEditorTextIs(type, "xypad");
-    bool const order = CustomEditorTextIs(type, "order");
-    bool const needle = CustomEditorTextIs(type, "needle");
-    bool const barMeter = CustomEditorTextIs(type, "meter");
-    bool const text = CustomEditorTextIs(type, "text");
-    bool const set = CustomEditorTextIs(type, "set");
-    if (!(knob || isSwitch || menu || slider || image || units || pad || order || needle || barMeter || text || set))
+    using namespace MCustomEditorBoundKinds;
+    Kind const* const kind = FindKind(type);
+    if (kind == nullptr)
         return;
     MAudioPlugin& plugin = GetPlugin();
     MList<MMultiParameter, 0>& multiParameters = plugin.multiParameters;
     long long const number = CustomEditorNumber(target);
     MBitmapRepository* const repository = &MGlobalBitmapRepository();
-    if ((number < 1 || number > multiParameters.GetCount()) && text)
+    if ((number < 1 || number > multiParameters.GetCount()) && kind->make == &MakeText)
     {
         // A text needs no multiparameter: out of range it is a plain label.
         auto* made = new MCustomText(*this, target);
@@ -539,219 +782,38 @@ void MAudioPlugin::MCustomEditor::LoadBoundElement(MXmlItem& element, MStringT<6
         AddLoadedControl(element, *made, &made->ScalePair.x, nullptr, position);
         return;
     }
-    if (number < 1 || number > multiParameters.GetCount())
-        throw MException(
-            MStringFormatter("Control attached to multiparameter {0} by specifying '{2}' (mp count is {1}).")
-                .arg(number - 1)
-                .arg(multiParameters.GetCount())
-                .arg(target)
-                .GetString());
-    MMultiParameter& multi = *multiParameters[static_cast<int>(number - 1)];
+    MMultiParameter& multi = AttachedMultiParameter(multiParameters, target, "Control");
     MMultiParameter::MParameterMultiParameter& parameter = multi.GetParameter();
-    MValue* const value = parameter.GetValue();
-    bool const meter = multi.GetMode() == MMultiParameterMode::Meter;
-    bool const stepped = parameter.GetParameterValueCount() > 0;
-    // Editor modes "Meter down horizontal" and "Meter down": the meter
-    // fills from the other end.
-    bool const meterDown = multi.editorMode == 25 || multi.editorMode == 27;
+    Binding binding{*this,
+                    element,
+                    target,
+                    position,
+                    previous,
+                    multiParameters,
+                    multi,
+                    parameter,
+                    parameter.GetValue(),
+                    repository,
+                    multi.GetMode() == MMultiParameterMode::Meter,
+                    parameter.GetParameterValueCount() > 0,
+                    multi.editorMode == MMultiParameterEditorMode::MeterDownHorizontal ||
+                        multi.editorMode == MMultiParameterEditorMode::MeterDown};
+    Made const made = kind->make(binding);
+    if (made.followable != nullptr)
+        previousFollowable = made.followable;
+    MControl& control = *made.control;
 
-    MControl* control = nullptr;
-    double* scalePair = nullptr;
-    bool help = true;
-    if (knob)
+    if (made.help)
     {
-        auto* made = new MCustomKnob(*this, target, value, 0);
-        control = made;
-        made->LoadCustomDefinition(element, repository);
-        made->UnitsParameter = &parameter;
-        parameter.RegisterEditor(*made);
-        if (meterDown)
-            made->FillerInverted = 1;
-        if (stepped)
-            made->TextEditing = false;
-        if (meter || CustomEditorInt(element, "static", 0) != 0)
-            made->Set(ControlFlag::MouseTransparent, true);
-        if (CustomEditorInt(element, "followprevctrl", 0) != 0 && previous != nullptr)
-        {
-            previous->Follower = made;
-            made->Followed = previous;
-            help = false;
-        }
-        scalePair = &made->ScalePair.x;
-        previousFollowable = made;
-    }
-    else if (isSwitch)
-    {
-        auto* made = new MCustomSwitch(*this, target, value, 0);
-        control = made;
-        made->LoadCustomDefinition(element, repository);
-        parameter.RegisterEditor(*made);
-        if (multi.GetMode() == MMultiParameterMode::Trigger)
-        {
-            made->PressedStateDisplay = 1;
-            made->Set(ControlFlag::ShowPressed, true);
-            if (multi.randomizer != 0)
-                made->OnClick.Add(&multi, &MMultiParameter::OnClickRandomizer);
-        }
-        scalePair = &made->ScalePair.x;
-    }
-    else if (menu)
-    {
-        bool const owns = multi.switcherValue.Get() == nullptr;
-        MValue* const list = multi.InitializeSwitcherList(multi.switcherItems, multi.switcherValue);
-        auto* made = new MCustomMenu(*this, target, list, owns ? 1 : 0);
-        control = made;
-        made->LoadCustomDefinition(element, repository);
-        // The choice becomes the value before the parameter's own change
-        // handling runs: that one brings the list back to the value.
-        made->OnChange.Add(&multi, &MMultiParameter::OnMultiParameterBankSwitcherChanged);
-        // A change from elsewhere (the host, a preset) moves the list before
-        // the menu repaints; once per multiparameter however often the
-        // editor is built again.
-        parameter.OnChange.AddAvoidDuplicates(&multi, &MMultiParameter::OnSwitcherFollowsValue);
-        parameter.RegisterEditor(*made);
-        scalePair = &made->ScalePair.x;
-    }
-    else if (slider)
-    {
-        auto* made = new MCustomSlider(*this, target, value, 0);
-        control = made;
-        made->LoadCustomDefinition(element, repository);
-        parameter.RegisterEditor(*made);
-        if (stepped)
-            made->TextEditing = false;
-        if (meter)
-            made->Set(ControlFlag::MouseTransparent, true);
-        scalePair = &made->ScalePair.x;
-        previousFollowable = made;
-    }
-    else if (image)
-    {
-        auto* made = new MCustomImage(*this, target);
-        control = made;
-        made->LoadCustomDefinition(element, repository);
-        parameter.RegisterEditor(*made);
-        help = false;
-    }
-    else if (units)
-    {
-        auto* made = new MCustomUnitDisplay(*this, target, parameter);
-        control = made;
-        made->LoadCustomDefinition(element, repository);
-        parameter.RegisterEditor(*made);
-        scalePair = &made->ScalePair.x;
-    }
-    else if (pad)
-    {
-        MStringT<60> const second = element.GetAttribute(MStringT<24>("target2"), MStringT<60>());
-        long long const secondNumber = CustomEditorNumber(second);
-        if (secondNumber < 1 || secondNumber > multiParameters.GetCount())
-            throw MException(
-                MStringFormatter("XY pad attached to multiparameter {0} by specifying '{2}' (mp count is {1}).")
-                    .arg(secondNumber - 1)
-                    .arg(multiParameters.GetCount())
-                    .arg(second)
-                    .GetString());
-        MMultiParameter& y = *multiParameters[static_cast<int>(secondNumber - 1)];
-        auto* made = new MCustomXYPad(*this, target, value, y.GetParameter().GetValue());
-        control = made;
-        int const banks = multi.GetBankCount();
-        if (multi.GetMode() == MMultiParameterMode::Banks && banks >= 3 && multi.xyPad != 0 &&
-            multi.index + 1 < multiParameters.GetCount())
-        {
-            made->ConfigureCircularPad(banks);
-            for (int i = 0; i < banks && i < made->GetCornerCount(); ++i)
-            {
-                MStringT<60> label = i < multi.bankNames.GetCount() ? multi.bankNames[i] : MStringT<60>();
-                if (label.IsEmpty())
-                {
-                    char const letter[2] = {static_cast<char>('A' + i), 0};
-                    label = MStringT<60>(letter);
-                }
-                made->CornerContents[std::size_t(i)] = MContent(label, MSet<char>(MContent::SingleLineCentred));
-            }
-        }
-        made->LoadCustomDefinition(element, repository);
-        parameter.RegisterEditor(*made);
-        y.GetParameter().RegisterEditor(*made);
-        scalePair = &made->ScalePair.x;
-    }
-    else if (order)
-    {
-        auto* made = new MCustomOrderEditor(*this, target, value);
-        control = made;
-        made->Plugin = &plugin;
-        made->OnOrderNotify.Add(made, &MControl::OnChangeForward);
-        made->LoadCustomDefinition(element, repository);
-        parameter.RegisterEditor(*made);
-        CustomEditorEnableParameters(element, *made, multiParameters);
-        scalePair = &made->ScalePair.x;
-    }
-    else if (needle)
-    {
-        auto* made = new MNeedle(*this, target, *value);
-        control = made;
-        made->Position = position;
-        made->LoadCustomDefinition(element, repository);
-        parameter.RegisterEditor(*made);
-        parameter.OnChange.Add(made, &MControl::OnPerformActualise);
-        scalePair = &made->ScalePair.x;
-    }
-    else if (barMeter)
-    {
-        auto* made = new MBarMeter(*this, target, 0, 0, MStdFont::Small, 40, 16);
-        control = made;
-        made->LineSize = CustomEditorInt(element, "linesize", 0);
-        element.GetExistingAttribute(MStringT<24>("size"));
-        made->Size = CustomEditorPair(element, "size");
-        // The range the multiparameter keeps following its value, the
-        // multiparameter's handler running before the meter's.
-        MMultiParameterMeterRange& shown = multi.meterRanges[meterDown ? 1 : 0];
-        MColor const black(0, 0, 0, 255);
-        shown.colour1 = element.GetAttributeAsString<MColor>(MStringT<24>("color1"), black);
-        shown.colour2 = element.GetAttributeAsString<MColor>(MStringT<24>("color2"), black);
-        MOnNotifyParams now(nullptr, made);
-        multi.OnMeterRangesChange(now);
-        auto range = std::make_unique<MBarMeter::Range2Colors>();
-        range->StartStorage = MTypeStorage<double, double>(&shown.start);
-        range->ValueStorage = MTypeStorage<double, double>(&shown.value);
-        range->Threshold = shown.threshold;
-        range->OverrideColor1 = shown.colour1;
-        range->OverrideColor2 = shown.colour2;
-        made->Ranges.push_back(range.get());
-        made->OwnedRanges.push_back(std::move(range));
-        parameter.OnChange.AddAvoidDuplicates(&multi, &MMultiParameter::OnMeterRangesChange);
-        parameter.OnChange.Add(made, &MControl::OnPerformActualise);
-    }
-    else if (text)
-    {
-        auto* made = new MCustomText(*this, target);
-        control = made;
-        made->LoadCustomDefinition(element, repository);
-        parameter.RegisterEditor(*made);
-        scalePair = &made->ScalePair.x;
-        help = false;
-    }
-    else
-    {
-        auto* made = new MCustomSet(*this, target);
-        control = made;
-        made->Parameter = &parameter;
-        made->LoadCustomDefinition(element, repository);
-        help = false;
-    }
-
-    if (help)
-    {
-        control->Help = multi.GetHelpMessage();
-        control->Set(ControlFlag::DocumentSubControls, multi.generateDoc != 0);
+        control.Help = multi.GetHelpMessage();
+        control.Set(ControlFlag::DocumentSubControls, multi.generateDoc != 0);
     }
     if (CustomEditorInt(element, "hideonbypass", 0) != 0)
     {
         multi.hideOnBypass = 1;
         plugin.bypass.OnChange.AddAvoidDuplicates(&multi, &MMultiParameter::OnBypassChange);
     }
-    AddLoadedControl(element, *control, scalePair, &multi, position);
+    AddLoadedControl(element, control, made.scalePair, &multi, position);
 }
 
 void MAudioPlugin::MCustomEditor::OnAB(MOnNotifyParams&)

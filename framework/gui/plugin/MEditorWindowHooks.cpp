@@ -119,15 +119,32 @@ MTagSet<16> const* GetControlTags(MControl& control)
     return &control.GetTagSet();
 }
 
+// The parameters' side of the editor controls, for the plug-in core.
+struct EditorControls final : MParameterEditorControls
+{
+    void ApplyEditorState(MControl& editor, bool enabled, bool visible) override
+    {
+        MEditorWindowHooksDetail::ApplyEditorState(editor, enabled, visible);
+    }
+    void ApplySwitchState(MControl& editor, bool on) override
+    {
+        MEditorWindowHooksDetail::ApplySwitchState(editor, on);
+    }
+    void ConnectEditor(MParameter& parameter, MControl& control, bool followChanges, bool reportTouches) override
+    {
+        MEditorWindowHooksDetail::ConnectEditor(parameter, control, followChanges, reportTouches);
+    }
+    MTagSet<16> const* GetControlTags(MControl& control) override
+    {
+        return MEditorWindowHooksDetail::GetControlTags(control);
+    }
+};
 } // namespace MEditorWindowHooksDetail
 
 void InstallEditorWindowHooks()
 {
     using namespace MEditorWindowHooksDetail;
-    MParameterEditorHooks::ConnectEditor = &ConnectEditor;
-    MParameterEditorHooks::GetControlTags = &GetControlTags;
-    MParameterEditorHooks::ApplyEditorState = &ApplyEditorState;
-    MParameterEditorHooks::ApplySwitchState = &ApplySwitchState;
+    MParameterEditorControls::Installed.Install(&MProcessService<EditorControls>());
     MPluginHooks::GetModuleRootControl = &GetModuleRootControl;
     MPluginHooks::PrepareEditorWindow = &PrepareEditorWindow;
     MPluginHooks::SetControlFocus = &SetControlFocus;

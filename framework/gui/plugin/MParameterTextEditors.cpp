@@ -357,14 +357,30 @@ void RefreshEditor(MParameterText& parameter, MControl& editor)
         edit->SetText(parameter.GetText());
 }
 
-// The hooks are set as the GUI library starts, so that any text parameter
-// of a loaded editor gets its control.
-bool const Installed = (InstallParameterTextEditorHooks(), true);
+// The editors above, for the plug-in core's text parameters.
+struct Editors final : MParameterTextEditors
+{
+    MControl* CreateEditor(MParameterText& parameter, MControl& parent, MPtr<MControl, false>& editor,
+                           MParameterControlType::Enum* type) override
+    {
+        return MParameterTextEditorsParts::CreateEditor(parameter, parent, editor, type);
+    }
+    MStringT<60> ReadEditor(MParameterText& parameter, MControl& editor) override
+    {
+        return MParameterTextEditorsParts::ReadEditor(parameter, editor);
+    }
+    void RefreshEditor(MParameterText& parameter, MControl& editor) override
+    {
+        MParameterTextEditorsParts::RefreshEditor(parameter, editor);
+    }
+};
+
+// Installed as the GUI library starts, so that any text parameter of a
+// loaded editor gets its control.
+bool const Installed = (InstallParameterTextEditors(), true);
 } // namespace MParameterTextEditorsParts
 
-void InstallParameterTextEditorHooks()
+void InstallParameterTextEditors()
 {
-    MParameterTextEditorHooks::CreateEditor = &MParameterTextEditorsParts::CreateEditor;
-    MParameterTextEditorHooks::ReadEditor = &MParameterTextEditorsParts::ReadEditor;
-    MParameterTextEditorHooks::RefreshEditor = &MParameterTextEditorsParts::RefreshEditor;
+    MParameterTextEditors::Installed.Install(&MProcessService<MParameterTextEditorsParts::Editors>());
 }

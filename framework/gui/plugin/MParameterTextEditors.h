@@ -82,5 +82,5 @@ inline constexpr char const* FileName = "FavoriteDirectories.xml";
 inline constexpr long long EditEntry = 10000;
 } // namespace MParameterTextEditorFavourites
 
-// Sets the text parameter's editor hooks (also done once at start-up).
-void InstallParameterTextEditorHooks();
+// Installs the text parameters' editors (also done once at start-up).
+void InstallParameterTextEditors();

@@ -14,7 +14,7 @@
 #include "lists/MMenuItem.h"
 #include "menus/MMenu.h"
 #include "plugin/MEditorWindowHooks.h"
-#include "plugin/MMultiParameterEditorHooksInstall.h"
+#include "plugin/MMultiParameterEditorControlsInstall.h"
 #include "plugin/MPluginWindow.h"
 #include "presets/MCustomPresetEditor.h"
 #include "runtime/MException.h"
@@ -106,7 +106,7 @@ void MPluginGuiHooks::Install()
     MPluginHooks::IsControlShown = &MPluginGuiHooksEntries::IsControlShown;
     MPluginHooks::SetControlShown = &MPluginGuiHooksEntries::SetControlShown;
     InstallEditorWindowHooks();
-    InstallMultiParameterEditorHooks();
-    InstallParameterTextEditorHooks();
+    InstallMultiParameterEditorControls();
+    InstallParameterTextEditors();
     MSpectralAnalyzerDisplayInstall::Install();
 }

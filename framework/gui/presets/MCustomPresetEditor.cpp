@@ -14,7 +14,7 @@
 #include "layouts/MLayoutSide.h"
 #include "lists/MListBox.h"
 #include "runtime/MException.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "text/MCharFilter.h"
 #include "text/MStringCompare.h"
 #include "text/MStringFormatter.h"

@@ -111,21 +111,21 @@ char CarryOutRootChoice(MPresetManager& manager, MControl& control, long long ch
 {
     if (chosen < 0)
         return 0;
-    if (chosen < MPresetGuiHooks::AddValue)
+    if (chosen < MPresetGui::AddValue)
     {
         MPresetManager::Lister lister(manager);
         MXmlItem* const preset = lister.GetItemRaw(static_cast<int>(chosen));
         manager.LoadPreset(*preset, &control);
         return 0;
     }
-    if (chosen == MPresetGuiHooks::AddValue)
+    if (chosen == MPresetGui::AddValue)
     {
         manager.AddPreset(control, MStringT<60>());
         return 0;
     }
-    if (chosen == MPresetGuiHooks::PresetsValue)
+    if (chosen == MPresetGui::PresetsValue)
         return 1;
-    if (chosen == MPresetGuiHooks::EditValue)
+    if (chosen == MPresetGui::EditValue)
         return static_cast<char>(255);
     return 0;
 }
@@ -224,7 +224,7 @@ MCaptionButton* MPresetManager::CreateCaptionButtonRandom(MControl& window, char
 // ---------------------------------------------------------------------------
 // What the GUI library does for a manager
 
-void MPresetGuiHooks::UpdatePresetName(MPresetManager& manager)
+void MPresetGui::UpdatePresetName(MPresetManager& manager)
 {
     MPresetManager::MPresetManagerCaptionButton* const presets = manager.GetPresetsButton();
     if (presets == nullptr || manager.GetShowName() == 0)
@@ -250,7 +250,7 @@ void MPresetGuiHooks::UpdatePresetName(MPresetManager& manager)
     }
 }
 
-char MPresetGuiHooks::ShowRootMenu(MPresetManager& manager, MControl& control, char withEdit)
+char MPresetGui::ShowRootMenu(MPresetManager& manager, MControl& control, char withEdit)
 {
     if (!manager.IsBound())
         return 0;
@@ -291,12 +291,12 @@ char MPresetGuiHooks::ShowRootMenu(MPresetManager& manager, MControl& control, c
     return *answer;
 }
 
-int MPresetGuiHooks::GetButtons(MControl& control)
+int MPresetGui::GetButtons(MControl& control)
 {
     return control.GetButtons();
 }
 
-bool MPresetGuiHooks::SetClipboardText(MStringT<60> const& text)
+bool MPresetGui::SetClipboardText(MStringT<60> const& text)
 {
     try
     {
@@ -309,7 +309,7 @@ bool MPresetGuiHooks::SetClipboardText(MStringT<60> const& text)
     }
 }
 
-bool MPresetGuiHooks::GetClipboardText(MStringT<60>& text)
+bool MPresetGui::GetClipboardText(MStringT<60>& text)
 {
     try
     {
@@ -323,14 +323,19 @@ bool MPresetGuiHooks::GetClipboardText(MStringT<60>& text)
     }
 }
 
-void MPresetGuiHooks::Install()
+void MPresetGui::ShowPresetWindow(MPresetManager& manager, MControl& control, char modal)
 {
-    MPresetManagerHooks::UpdatePresetName = &MPresetGuiHooks::UpdatePresetName;
-    MPresetManagerHooks::ShowRootMenu = &MPresetGuiHooks::ShowRootMenu;
-    MPresetManagerHooks::GetButtons = &MPresetGuiHooks::GetButtons;
-    MPresetManagerHooks::SetClipboardText = &MPresetGuiHooks::SetClipboardText;
-    MPresetManagerHooks::GetClipboardText = &MPresetGuiHooks::GetClipboardText;
-    MPresetWindowHooks::Install();
+    MPresetWindowHooks::ShowPresetWindow(manager, control, modal);
+}
+
+void MPresetGui::DestroyPresetWindow(MPresetManager::MPresetWindow* window)
+{
+    MPresetWindowHooks::DestroyPresetWindow(window);
+}
+
+void MPresetGui::Install()
+{
+    MPresetManagerGui::Installed.Install(&MProcessService<MPresetGui>());
 }
 
 namespace
@@ -341,7 +346,7 @@ namespace PresetCaption
 // buttons in a caption always has its GUI.
 struct HookInstaller
 {
-    HookInstaller() { MPresetGuiHooks::Install(); }
+    HookInstaller() { MPresetGui::Install(); }
 } const PresetHooksInstaller;
 } // namespace PresetCaption
 } // namespace

@@ -30,14 +30,15 @@ private:
     MPresetManager* manager;
 };
 
-// What the GUI library does for a preset manager (MPresetManagerHooks), set
-// from the library's static initialisation wherever the preset caption
-// buttons are linked in, with the preset window's (MPresetWindowHooks).
-struct MPresetGuiHooks
+// What the GUI library does for a preset manager, installed from the
+// library's static initialisation wherever the preset caption buttons or
+// the preset window are linked in; the window's steps are the preset
+// window's own (MPresetWindowHooks).
+class MPresetGui : public MPresetManagerGui
 {
-    // Sets UpdatePresetName, ShowRootMenu, GetButtons, SetClipboardText and
-    // GetClipboardText to the entries below and the preset window's hooks
-    // (tests put them back after replacing them).
+public:
+    // Installs the library's one instance (tests put back what they
+    // replaced it with).
     static void Install();
 
     // Refreshes the "Presets" button: nothing without the button or when it
@@ -47,7 +48,7 @@ struct MPresetGuiHooks
     // enabled exactly when the manager is bound; the caption's control of
     // the button, when the caption made it, takes the content and is
     // initialised again.
-    static void UpdatePresetName(MPresetManager& manager);
+    void UpdatePresetName(MPresetManager& manager) override;
     // The root menu over control: 0 for an unbound manager. After LoadXML,
     // one entry per top-level preset (at most 100, the entry's value its
     // position), then "Add", "Presets" and, with withEdit, "Edit". A preset
@@ -56,14 +57,17 @@ struct MPresetGuiHooks
     // menu runs as MModalRun runs windows: inside a host it is modeless, the
     // call answers 0 at once, and "Presets" or "Edit" open the preset window
     // when the menu closes.
-    static char ShowRootMenu(MPresetManager& manager, MControl& control, char withEdit);
+    char ShowRootMenu(MPresetManager& manager, MControl& control, char withEdit) override;
     // The mouse buttons and modifiers of control's window (MControl::
     // GetButtons: 0x10 Ctrl, 0x20 Alt).
-    static int GetButtons(MControl& control);
+    int GetButtons(MControl& control) override;
     // The clipboard as text (MClipboard): false when it cannot be reached;
     // a clipboard without text reads as the empty text.
-    static bool SetClipboardText(MStringT<60> const& text);
-    static bool GetClipboardText(MStringT<60>& text);
+    bool SetClipboardText(MStringT<60> const& text) override;
+    bool GetClipboardText(MStringT<60>& text) override;
+    // The preset window's: MPresetWindowHooks.
+    void ShowPresetWindow(MPresetManager& manager, MControl& control, char modal) override;
+    void DestroyPresetWindow(MPresetManager::MPresetWindow* window) override;
 
     // The value of the root menu's commands.
     static constexpr long long AddValue = 100000;

@@ -18,6 +18,7 @@
 #include "layouts/MLayoutSide.h"
 #include "lists/MListBox.h"
 #include "presets/MPresetCommands.h"
+#include "presets/MPresetManagerCaptionButton.h"
 #include "presets/MPresetWindowCommandUI.h"
 #include "presets/MPresetWindowParts.h"
 #include "runtime/MException.h"
@@ -1655,8 +1656,7 @@ void MPresetWindowHooks::DestroyPresetWindow(MPresetManager::MPresetWindow* wind
 
 void MPresetWindowHooks::Install()
 {
-    MPresetManagerHooks::ShowPresetWindow = &MPresetWindowHooks::ShowPresetWindow;
-    MPresetManagerHooks::DestroyPresetWindow = &MPresetWindowHooks::DestroyPresetWindow;
+    MPresetGui::Install();
 }
 
 namespace

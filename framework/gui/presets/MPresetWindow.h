@@ -368,8 +368,8 @@ private:
     std::vector<MStringT<60>> heldMessages;
 };
 
-// The preset window's hooks of MPresetManagerHooks, set with the other
-// preset hooks.
+// The preset window's steps of the preset managers' GUI (MPresetGui);
+// Install installs that GUI.
 struct MPresetWindowHooks
 {
     // Destroys a shown window; otherwise makes a new one over control

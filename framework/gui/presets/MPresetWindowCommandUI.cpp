@@ -136,7 +136,8 @@ void MPresetManager::MPresetWindow::CommandUI::SetBusy(bool busy)
 
 bool MPresetManager::MPresetWindow::CommandUI::SetClipboardText(MStringT<60> const& text)
 {
-    return MPresetManagerHooks::SetClipboardText != nullptr && MPresetManagerHooks::SetClipboardText(text);
+    MPresetManagerGui* const gui = MPresetManagerGui::Installed.Get();
+    return gui != nullptr && gui->SetClipboardText(text);
 }
 
 MXmlItem* MPresetManager::MPresetWindow::CommandUI::GetSelectedFolder()

@@ -6,8 +6,8 @@
 #include "containers/MArray.h"
 #include "fonts/MFont.h"
 #include "mask/MAlphaMask.h"
-#include "styles/MCursor.h"
-#include "styles/MStyle.h"
+#include "core/MCursor.h"
+#include "core/MStyle.h"
 
 // The concrete base of every style: the style file it reads (a resource
 // library; the built-in one is the "mstyle" item of the program's embedded
@@ -174,7 +174,7 @@ public:
     // both come from the metrics; a selector brings its selection amounts.
     MColor GetValueButtonColor(MControlValue& control) override;
     MColor GetSelectorColor(MSelector& selector) override;
-    MColor GetBarMeterColor(MBarMeter& meter) override;
+    MColor GetBarMeterColor(MControl& meter) override;
 
     // --- Geometry -------------------------------------------------------------
     // The frame is the window frame (metrics WindowBorderSizeX/Y) for a

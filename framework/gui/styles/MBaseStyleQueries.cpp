@@ -6,7 +6,6 @@
 #include "controls/MControlValue.h"
 #include "controls/MSelector.h"
 #include "core/MControl.h"
-#include "meters/MBarMeter.h"
 #include "runtime/MException.h"
 #include "streams/MCompressionStream.h"
 #include "streams/MMemoryStream.h"
@@ -309,7 +308,7 @@ MColor MBaseStyle::GetSelectorColor(MSelector& selector)
                                 selector.SelectionAlpha, selector.GetColorizeValue());
 }
 
-MColor MBaseStyle::GetBarMeterColor(MBarMeter& meter)
+MColor MBaseStyle::GetBarMeterColor(MControl& meter)
 {
     return ComputeBarMeterColor(meter.GetColor(MStdColor::Shape));
 }

@@ -3,7 +3,7 @@
 #include "color/MColor.h"
 #include "color/MColorOp.h"
 #include "drawer/MDrawerEnums.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "text/MStringAndHash.h"
 
 class MXmlItem;

@@ -9,7 +9,7 @@
 #include "core/MControl.h"
 #include "drawer/MDrawer.h"
 #include "drawer/MRectangleDrawParams.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "core/MControlType.h"
 #include "core/MWindowsModule.h"
 #include "layouts/MLayout.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "text/MKeyboardControl.h"
 
 namespace MEditKeyboardDetail

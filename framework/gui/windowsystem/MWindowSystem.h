@@ -5,7 +5,7 @@
 #include "containers/MVector2D.h"
 #include "core/MModalValue.h"
 #include "geometry/MRect.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "text/MString.h"
 
 class MBitmap;

@@ -16,7 +16,7 @@
 #include "linux/MX11Cursors.h"
 #include "linux/MX11Selection.h"
 #include "runtime/MException.h"
-#include "styles/MCursor.h"
+#include "core/MCursor.h"
 #include "windowsystem/MWindowSystemX11Detail.h"
 
 // --- Life -----------------------------------------------------------------------

@@ -3,7 +3,7 @@
 #include "core/MControl.h"
 #include "core/MWindows.h"
 #include "opengl/MOpenGLFunctions.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "windowsystem/MWindowSystemX11.h"
 
 MX11OpenGLLayer* MX11OpenGLLayer::Create(MControl& control, MWindowSystemX11& windowSystem)

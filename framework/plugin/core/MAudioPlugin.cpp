@@ -516,7 +516,7 @@ void MAudioPlugin::OnTimer()
     ServicePendingNotifications();
     ServicePendingUpdates();
     ServiceLFORequests();
-    // Edits queued just before the host stopped playing.
+    // Edits (and host values) queued just before the host stopped playing.
     if (HasEditorEdits() && !IsRunningBlocks())
         TakeEditorEditsHere();
     if ((pluginWindow != nullptr || systemWindow != nullptr) && GetShared().windowDisplayed)

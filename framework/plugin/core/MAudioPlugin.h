@@ -342,14 +342,18 @@ public:
     // load, an undo or the randomiser applies its own edits under them).
     bool QueuesEditorEdits() const;
     // Block, under the processing and automation locks: the queued edit
-    // ramps, then the multiparameter edits in order, up to one whose set is
-    // being edited.
+    // ramps and values set at once, then the multiparameter edits in order,
+    // up to one whose set is being edited, then the notes of the editor's
+    // note buttons.
     void DrainEditorEdits() noexcept;
     // Main thread: what the queues hold, applied here under the processing
     // and automation locks (before an edit that does not go through them,
     // and at the timer once the host has stopped playing).
     void TakeEditorEditsHere();
-    bool HasEditorEdits() const { return !multiParameterEdits.IsEmpty() || !editRamps.IsEmpty(); }
+    bool HasEditorEdits() const
+    {
+        return !multiParameterEdits.IsEmpty() || !editRamps.IsEmpty() || !editorNotes.IsEmpty();
+    }
     void StoreGUISettings();
     // The guarded entry for a whole state: locks (a load takes the
     // parameter-access synchronizer, processing and automation locks; a
@@ -639,6 +643,14 @@ public:
     // plug-in and every plug-in it sits in are woken from silence first.
     // Nothing for a button without a note.
     void OnClickGenerateNote(MOnNotifyParams& params);
+    // A note button's note (0..127, velocity 0..1): played by the next
+    // block while the host plays (after the edits made before it, without
+    // the blocks' lock), at once under the automation lock otherwise.
+    void PlayNoteFromEditor(int note, bool on, double velocity);
+    // A note of a note button (its EditorNote form) played into the
+    // plug-in at the transport's position, the plug-in woken first. Under
+    // the automation lock.
+    void PlayEditorNote(int note, double value);
 
     // Re-resolves the links of the multiparameters, LFOs, parameter lock and
     // MIDI controllers after the parameter set changed.
@@ -807,6 +819,8 @@ public:
     // The editor's multiparameter edits for the blocks, sized with the
     // multiparameters.
     MValueEditQueue multiParameterEdits;
+    // TakeEditorEditsHere is draining (main thread).
+    bool takingEditorEditsHere = false;
     MList<MLFO, 0> lfos;
     std::uint8_t lfosEnabled = 0;
     std::uint8_t lfoInputBusAdded = 0;

@@ -55,6 +55,8 @@ void MAudioPluginBase::PrepareAutomationBuffers()
     // Only off the audio thread: the main thread is the queue's producer.
     if (!MRealTimeScope::IsActive() && editRamps.GetValueCount() != automation.GetCount())
         editRamps.Prepare(automation.GetCount(), 64 + 4 * automation.GetCount());
+    if (!MRealTimeScope::IsActive() && editorNotes.GetValueCount() != 128)
+        editorNotes.Prepare(128, 64);
     if (midiEventQueue.GetCapacity() < MaxPendingMIDIEvents)
         midiEventQueue.AllocateSpecific(MaxPendingMIDIEvents + 1);
     midiEventQueue.Clear(false, false);
@@ -125,6 +127,33 @@ void MAudioPluginBase::KeepPendingHostValue(int index, double value) noexcept
     pendingHostValuesSet.store(true, std::memory_order_release);
 }
 
+bool MAudioPluginBase::ProcessHostValueBesideBlocks(int index, double value)
+{
+    if (std::isnan(value) || index >= GetParameterCount() || !QueuesEditorEditOf(index))
+        return false;
+    MAutomaton& record = automation[index];
+    MParameter* const parameter = record.parameter;
+    if (parameter == nullptr)
+        return false;
+    hostInterface->NoteHostValue(index, value);
+    // In the editor's queue, after the editor's edits made before it (the
+    // newest value of a parameter stays when the queue is full). A
+    // parameter of this plug-in's own takes the edited value here, as the
+    // editor sets one, so that no older queued value overwrites a newer
+    // edit; one of a nested plug-in's is set by the block.
+    double const ratio = Clamp01(value);
+    MPlugin* const ownerPlugin = parameter->GetOwner();
+    if (ownerPlugin != nullptr && ownerPlugin != static_cast<MPlugin*>(this))
+    {
+        editRamps.Push(index, HostValueEdit(ratio));
+        return true;
+    }
+    record.SetLastSent(value);
+    if (parameter->SetParameterEdited(value))
+        editRamps.Push(index, HostValueEdit(ratio));
+    return true;
+}
+
 void MAudioPluginBase::ProcessHostAutomationRequest(int offset, int index, double value)
 {
     MRealTimeScope realTime;
@@ -176,7 +205,7 @@ void MAudioPluginBase::ProcessHostAutomationRequest(int offset, int index, doubl
             }
         // The host knows this value: its echo must not come back to the
         // host as a gesture or as an undo step.
-        record.lastSentValue = value;
+        record.SetLastSent(value);
         if (!parameter->SetParameterEdited(value))
             return;
         if (parameter->IsStepped() || (baseProcessingFlags & BaseProcessingNoBlockSinceSetup) != 0)
@@ -185,6 +214,24 @@ void MAudioPluginBase::ProcessHostAutomationRequest(int offset, int index, doubl
             ScheduleAutomationEvent(offset, index, value);
     }
     MCATCHALL("MAudioPluginBase::ProcessHostAutomationRequest")
+}
+
+void MAudioPluginBase::ApplyQueuedHostValue(int index, double value)
+{
+    if (index < 0 || index >= automation.GetCount() || automation[index].parameter == nullptr)
+        return;
+    MParameter& parameter = *automation[index].parameter;
+    MPlugin* const ownerPlugin = parameter.GetOwner();
+    if (ownerPlugin != nullptr && ownerPlugin != static_cast<MPlugin*>(this))
+    {
+        ProcessHostAutomationRequest(0, index, value);
+        return;
+    }
+    // The edited value was set when the host gave it.
+    if (parameter.IsStepped() || (baseProcessingFlags & BaseProcessingNoBlockSinceSetup) != 0)
+        parameter.SetParameterProcessing(value);
+    else
+        ScheduleAutomationEvent(NoOffset, index, value);
 }
 
 void MAudioPluginBase::ApplyPendingHostAutomation()
@@ -237,7 +284,7 @@ void MAudioPluginBase::LoadValuesBesideBlocks(int const* indices, double const* 
                       double const before = parameter->GetParameterEdited();
                       parameter->SetParameterEdited(values[k]);
                       double const now = parameter->GetParameterEdited();
-                      record.lastSentValue = now;
+                      record.SetLastSent(now);
                       if (now == before)
                           return;
                       MLockerT<1> pending(pendingHostLock);
@@ -346,19 +393,46 @@ void MAudioPluginBase::ScheduleAutomationEvent(int offset, int index, double val
     MCATCHALL("ScheduleAutomationEvent")
 }
 
+bool MAudioPluginBase::QueuesEditorEditOf(int index)
+{
+    MAudioPlugin* const top = hostInterface != nullptr ? hostInterface->GetPlugin() : nullptr;
+    if (top == nullptr || static_cast<MAudioPluginBase*>(top) != this || MRealTimeScope::IsActive())
+        return false;
+    if (index >= 0 && index < editRamps.GetValueCount() && top->QueuesEditorEdits())
+        return true;
+    // What is still queued comes before an edit made here.
+    if (top->HasEditorEdits())
+        top->TakeEditorEditsHere();
+    return false;
+}
+
 void MAudioPluginBase::ScheduleAutomationEventEdited(int index, double value)
 {
     // The editor's edit of the host's plug-in while it plays: the block
     // schedules the ramp at its start, without the automation lock here.
-    MAudioPlugin* const top = hostInterface != nullptr ? hostInterface->GetPlugin() : nullptr;
-    if (top != nullptr && static_cast<MAudioPluginBase*>(top) == this && !MRealTimeScope::IsActive())
-    {
-        if (editRamps.GetCapacity() > 0 && top->QueuesEditorEdits() && editRamps.Push(index, value))
-            return;
-        if (top->HasEditorEdits())
-            top->TakeEditorEditsHere();
-    }
+    if (QueuesEditorEditOf(index) && editRamps.Push(index, value))
+        return;
     ScheduleEditRamp(index, value);
+}
+
+void MAudioPluginBase::SetEditedAtOnce(int index, double value)
+{
+    MParameter* const parameter = index >= 0 && index < automation.GetCount() ? automation[index].parameter : nullptr;
+    if (parameter == nullptr)
+        return;
+    // While the host plays, the next block drops a ramp of the parameter
+    // still queued and sets the value, after the edits queued before this
+    // one; the blocks' lock is not taken here.
+    if (QueuesEditorEditOf(index))
+    {
+        if (parameter->SetParameterEdited(value))
+            editRamps.Push(index, AtOnceEdit(value));
+        return;
+    }
+    // A ramp of the parameter still queued would move it away again.
+    MLockerT<1> lock(GetAutomationLock());
+    if (parameter->SetParameterEdited(value))
+        SetProcessingAtOnce(index, value);
 }
 
 void MAudioPluginBase::ScheduleEditRamp(int index, double value)
@@ -373,6 +447,11 @@ void MAudioPluginBase::ScheduleEditRamp(int index, double value)
         ScheduleAutomationEvent(offset > 0 ? offset : 1, index, value);
         return;
     }
+    SetProcessingAtOnce(index, value);
+}
+
+void MAudioPluginBase::SetProcessingAtOnce(int index, double value)
+{
     RemoveAutomationEventsForParameter(index);
     if (index >= 0 && index < automation.GetCount() && automation[index].parameter != nullptr)
         automation[index].parameter->SetParameterProcessing(value);
@@ -578,7 +657,7 @@ void MAudioPluginBase::SendAutomation(int index, double value)
     if (index < 0 || index >= automation.GetCount())
         return;
     MAutomaton& record = automation[index];
-    if (std::fabs(value - record.lastSentValue) < Tolerance)
+    if (std::fabs(value - record.LastSent()) < Tolerance)
         return;
     if (MRealTimeScope::IsActive())
     {
@@ -590,8 +669,8 @@ void MAudioPluginBase::SendAutomation(int index, double value)
     }
     if (index < GetParameterCount())
         hostInterface->SendAutomation(index, value);
-    UndoStore(index, record.lastSentValue);
-    record.lastSentValue = value;
+    UndoStore(index, record.LastSent());
+    record.SetLastSent(value);
 }
 
 void MAudioPlugin::SendAutomation(int index, double value)
@@ -615,11 +694,11 @@ void MAudioPluginBase::SendAllAutomation()
                 if (record.parameter == nullptr)
                     continue;
                 double const r = record.parameter->GetParameterEdited();
-                if (std::fabs(r - record.lastSentValue) >= Tolerance)
+                if (std::fabs(r - record.LastSent()) >= Tolerance)
                 {
                     hostInterface->ChangeParameterValue(i, r);
                     hostInterface->NoteHostValue(i, r);
-                    record.lastSentValue = r;
+                    record.SetLastSent(r);
                 }
             }
             hostInterface->FinishAllAutomation();

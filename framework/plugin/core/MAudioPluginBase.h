@@ -80,7 +80,18 @@ public:
         MParameter* parameter = nullptr; // borrowed
         MAudioPluginBase* plugin = nullptr;
         char const* hostName = nullptr; // the registry identifier, in the string store
+        // The value the host knows (its own, or the last one sent to it):
+        // written by a host value on the audio thread and by the main
+        // thread's edits, so read and written whole (LastSent, SetLastSent).
         double lastSentValue = 0.0;
+        double LastSent() const noexcept
+        {
+            return std::atomic_ref<double>(const_cast<double&>(lastSentValue)).load(std::memory_order_relaxed);
+        }
+        void SetLastSent(double value) noexcept
+        {
+            std::atomic_ref<double>(lastSentValue).store(value, std::memory_order_relaxed);
+        }
         int automationIndex = -1;
         char subPluginRecord = 0;
         bool suppressStartAutomation = false;
@@ -301,6 +312,17 @@ public:
     // parameter-access synchronizer or the processing lock is busy the
     // latest value per parameter is kept and applied before the next block.
     void ProcessHostAutomationRequest(int offset, int index, double value);
+    // A host value given on the host's main thread (VST 2 setParameter)
+    // while the blocks run, when this thread holds neither of their locks:
+    // the edited value at once, as the editor sets it, and the rest through
+    // the editor's edit queue, after the edits made before it, for the next
+    // block (or the timer, once the blocks have stopped), without their
+    // locks; true then. False otherwise (after the edits still queued are
+    // applied here): the caller applies it with ProcessHostAutomationRequest.
+    bool ProcessHostValueBesideBlocks(int index, double value);
+    // A host value queued beside the blocks (its HostValueEdit ratio),
+    // applied by the block under its locks.
+    void ApplyQueuedHostValue(int index, double value);
     // Applies the host changes kept while a lock was busy. Audio thread,
     // under the processing lock.
     void ApplyPendingHostAutomation();
@@ -323,6 +345,28 @@ public:
     // once, as ScheduleAutomationEventEdited gives them when it does not
     // queue the edit.
     void ScheduleEditRamp(int index, double value);
+    // The processing value set at once, a ramp of the parameter still
+    // queued dropped first (the default-value command, an idle edit).
+    void SetProcessingAtOnce(int index, double value);
+    // The edited value set and, when that changed it, the processing value
+    // at once (the default-value command, an undo of values): through the
+    // editor's edit queue while the host plays, under the automation lock
+    // otherwise. Main thread.
+    void SetEditedAtOnce(int index, double value);
+    // Whether an editor's edit of the parameter at index goes through the
+    // edit queue (this is the host's plug-in, it plays, and this thread is
+    // not the audio thread and holds neither of the blocks' locks); when it
+    // does not, what the queues hold is applied here first.
+    bool QueuesEditorEditOf(int index);
+    // A queued edit ramp's value for an edit that applies at once, and for
+    // a host value set beside the blocks, and back (ratios 0..1 glide; the
+    // at-once forms are below 0, the host values from 2 on).
+    static constexpr double AtOnceEdit(double ratio) noexcept { return -1.0 - ratio; }
+    static constexpr bool IsAtOnceEdit(double value) noexcept { return value < 0.0; }
+    static constexpr double AtOnceRatio(double value) noexcept { return -1.0 - value; }
+    static constexpr double HostValueEdit(double ratio) noexcept { return 2.0 + ratio; }
+    static constexpr bool IsHostValueEdit(double value) noexcept { return value >= 2.0; }
+    static constexpr double HostValueRatio(double value) noexcept { return value - 2.0; }
     void RemoveAutomationEventsForParameter(int index);
     void TouchAutomation(int index, MSystemEventParams& event);
     // Records an edit of the parameter at index whose value before the edit
@@ -445,9 +489,18 @@ protected:
 public:
     std::atomic<std::int32_t> automationOut{0};
     std::int32_t editRampLength = 0;
-    // The editor's edit ramps (parameter index, target value) for the
-    // blocks, sized with the automation buffers.
+    // The editor's edit ramps (parameter index, target value, or its
+    // AtOnceEdit form) and the host values set beside the blocks (their
+    // HostValueEdit form) for the blocks, sized with the automation buffers.
     MValueEditQueue editRamps;
+    // The notes played on the editor's note buttons for the blocks (note
+    // number, EditorNote form), sized with the automation buffers.
+    MValueEditQueue editorNotes;
+    // A queued note's value: on or off with its velocity (0..1).
+    static constexpr double EditorNote(bool on, double velocity) noexcept
+    {
+        return on ? 1.0 + velocity : -1.0 - velocity;
+    }
 
 protected:
     // Registry, second part.

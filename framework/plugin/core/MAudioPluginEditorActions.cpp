@@ -35,16 +35,7 @@ void MAudioPlugin::ProcessParameterRClickMenu(int index, int id, MMenu*)
     bool const exists = index >= 0 && index < automation.GetCount() && automation[index].parameter != nullptr;
     if (id == MenuDefaultValue && exists)
     {
-        MParameter& parameter = *automation[index].parameter;
-        double const ratio = parameter.GetParameterDefaultValue();
-        // A block may run meanwhile: a ramp of the parameter still queued
-        // would move it away again.
-        MLockerT<1> lock(GetAutomationLock());
-        if (parameter.SetParameterEdited(ratio))
-        {
-            RemoveAutomationEventsForParameter(index);
-            parameter.SetParameterProcessing(ratio);
-        }
+        SetEditedAtOnce(index, automation[index].parameter->GetParameterDefaultValue());
     }
     else if (id == MenuHelp && MPluginHooks::ShowParameterHelp != nullptr)
         MPluginHooks::ShowParameterHelp(pluginWindow != nullptr ? pluginWindow : systemWindow,
@@ -60,14 +51,32 @@ void MAudioPlugin::OnClickGenerateNote(MOnNotifyParams& params)
     MPluginHooks::ControlPointer pointer;
     if (!MPluginHooks::GetControlTag(*button, 0, note) || !MPluginHooks::GetControlPointer(*button, pointer))
         return;
-    MMIDINoteParams played;
-    played.note = static_cast<std::uint8_t>(note);
-    played.kind = pointer.ratio >= 0.5 ? MMIDINoteParams::NoteOn : MMIDINoteParams::NoteOff;
     double const height = pointer.clientHeight;
-    played.velocity = std::max(0.0, std::min(1.0, (height - pointer.cursorY) / std::max(height, 1.0)));
-    played.position = GetTransport().position;
+    double const velocity = std::max(0.0, std::min(1.0, (height - pointer.cursorY) / std::max(height, 1.0)));
+    PlayNoteFromEditor(static_cast<std::uint8_t>(note), pointer.ratio >= 0.5, velocity);
+}
+
+void MAudioPlugin::PlayNoteFromEditor(int note, bool on, double velocity)
+{
+    double const played = EditorNote(on, std::max(0.0, std::min(1.0, velocity)));
+    // While the host plays, the next block plays it, after the edits queued
+    // before it; the blocks' lock is not taken here.
+    if (QueuesEditorEdits() && editorNotes.Push(note, played))
+        return;
+    if (HasEditorEdits())
+        TakeEditorEditsHere();
     // The block's set-up must not run in the middle.
     MLockerT<1> lock(GetAutomationLock());
+    PlayEditorNote(note, played);
+}
+
+void MAudioPlugin::PlayEditorNote(int note, double value)
+{
+    MMIDINoteParams played;
+    played.note = static_cast<std::uint8_t>(note);
+    played.kind = value > 0.0 ? MMIDINoteParams::NoteOn : MMIDINoteParams::NoteOff;
+    played.velocity = value > 0.0 ? value - 1.0 : -1.0 - value;
+    played.position = GetTransport().position;
     UserDisableDisableOnSilenceActive();
     ProcessNotePerform(played, true);
 }

@@ -223,7 +223,7 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
             parent == nullptr && disableOnSilence && sleepOnSilenceAvailableActive &&
             (MPluginHooks::PluginDisableOnSilence == nullptr || MPluginHooks::PluginDisableOnSilence());
         bool slept = false;
-        if (sleepEnabled && asleep && midiEventQueue.GetCount() == 0)
+        if (sleepEnabled && asleep && midiEventQueue.GetCount() == 0 && editorNotes.IsEmpty())
         {
             bool loud = false;
             if (inputBusCount >= 1 && p >= 1 && in != nullptr)

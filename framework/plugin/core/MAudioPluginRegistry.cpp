@@ -107,7 +107,7 @@ void MAudioPluginBase::MAutomaton::OnSendAutomationHandler(MOnNotifyParams&)
     if (retired || plugin->hostInterface == nullptr || plugin->automationOut.load(std::memory_order_acquire) > 0)
         return;
     double const v = parameter->GetParameterEdited();
-    if (std::fabs(v - lastSentValue) < 1e-8)
+    if (std::fabs(v - LastSent()) < 1e-8)
         return;
     if (MRealTimeScope::IsActive())
     {
@@ -119,8 +119,8 @@ void MAudioPluginBase::MAutomaton::OnSendAutomationHandler(MOnNotifyParams&)
     }
     if (automationIndex < plugin->GetParameterCount())
         plugin->hostInterface->SendAutomation(automationIndex, v);
-    plugin->UndoStore(automationIndex, lastSentValue);
-    lastSentValue = v;
+    plugin->UndoStore(automationIndex, LastSent());
+    SetLastSent(v);
 }
 
 void MAudioPluginBase::MAutomaton::OnStartAutomationHandler(MOnNotifyParams&)
@@ -339,7 +339,7 @@ void MAudioPluginBase::InitializeParameters(char callAssociations)
             // rebuilds after it skip the locked write.
             if (!parameter.HasFlag(MParameter::FlagConnected))
                 parameter.SetFlag(MParameter::FlagConnected, true);
-            record.lastSentValue = parameter.GetParameterEdited();
+            record.SetLastSent(parameter.GetParameterEdited());
         }
         if (callAssociations)
             UpdatePluginParameterAssociations();
@@ -378,7 +378,7 @@ void MAudioPluginBase::InitializeParameters(char callAssociations)
         // Connecting runs no handler: the edited value read now is the one
         // a pass after all the connections would read, and the parameter is
         // still at hand.
-        record.lastSentValue = parameter.GetParameterEdited();
+        record.SetLastSent(parameter.GetParameterEdited());
     }
     hostVisibleCount = visible;
 

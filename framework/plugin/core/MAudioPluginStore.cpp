@@ -421,7 +421,7 @@ void MAudioPlugin::LoadUpdate()
         hostInterface->latencyReportRequest.store(2, std::memory_order_release);
     SendAllAutomation();
     for (int i = 0; i < automation.GetCount(); ++i)
-        automation[i].lastSentValue = automation[i].parameter->GetParameterEdited();
+        automation[i].SetLastSent(automation[i].parameter->GetParameterEdited());
 }
 
 void MAudioPlugin::LoadUpdateGUI()

@@ -113,7 +113,7 @@ void MAudioPluginBase::UndoStoreSettings(char keepDuplicate)
                   UpdateUndoButtons();
                   for (int i = 0; i < automation.GetCount(); ++i)
                       if (automation[i].parameter != nullptr)
-                          automation[i].lastSentValue = automation[i].parameter->GetParameterEdited();
+                          automation[i].SetLastSent(automation[i].parameter->GetParameterEdited());
               });
 }
 
@@ -180,18 +180,8 @@ void MAudioPluginBase::UndoLoad(MUndoItem& item)
         {
             if (entry.index < 0 || entry.index >= automation.GetCount() || automation[entry.index].parameter == nullptr)
                 continue;
-            MAutomaton& record = automation[entry.index];
-            record.lastSentValue = entry.value;
-            {
-                // A block may run meanwhile: a ramp of the parameter still
-                // queued would move it away again.
-                MLockerT<1> lock(GetAutomationLock());
-                if (record.parameter->SetParameterEdited(entry.value))
-                {
-                    RemoveAutomationEventsForParameter(entry.index);
-                    record.parameter->SetParameterProcessing(entry.value);
-                }
-            }
+            automation[entry.index].SetLastSent(entry.value);
+            SetEditedAtOnce(entry.index, entry.value);
             if (hostInterface != nullptr && entry.index < GetParameterCount())
                 hostInterface->SendAutomation(entry.index, entry.value);
         }

@@ -4,7 +4,11 @@ void MValueEditQueue::Prepare(int valueCount, int edits)
 {
     values = valueCount > 0 ? valueCount : 0;
     capacity = edits > 0 ? edits : 1;
-    ring = std::make_unique<Edit[]>(static_cast<std::size_t>(capacity));
+    // Only the edits between head and tail are ever read, each written by
+    // its push first: the ring is left as the allocator hands it over, so
+    // that its pages (megabytes for a large plug-in's values) become
+    // resident only as edits reach them, not at set-up.
+    ring = std::make_unique_for_overwrite<Edit[]>(static_cast<std::size_t>(capacity));
     slots = std::make_unique<Slot[]>(static_cast<std::size_t>(values > 0 ? values : 1));
     head.store(0, std::memory_order_relaxed);
     tail.store(0, std::memory_order_relaxed);

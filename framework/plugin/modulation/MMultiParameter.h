@@ -71,6 +71,9 @@ struct MMultiParameterEditorMode
         XYPad1 = 18,
         XYPad3 = 20,
         Spacer = 22,
+        // The meters that fill from the other end.
+        MeterDownHorizontal = 25,
+        MeterDown = 27,
         Order = 31,
         OrderBig = 32,
         Count = 33

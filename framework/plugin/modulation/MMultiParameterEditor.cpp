@@ -1,5 +1,5 @@
 #include "modulation/MMultiParameter.h"
-#include "modulation/MMultiParameterEditorHooks.h"
+#include "modulation/MMultiParameterEditorControls.h"
 
 #include "runtime/MException.h"
 #include "threads/MLock.h"
@@ -8,7 +8,7 @@
 #include <cmath>
 #include <cstdio>
 
-void (*MMultiParameterEditorHooks::ApplyControlState)(MControl&, bool, bool) = nullptr;
+constinit MServiceSlot<MMultiParameterEditorControls> MMultiParameterEditorControls::Installed;
 
 namespace
 {
@@ -59,14 +59,14 @@ MContent* SwitcherItemOf(MStringT<60> const& text)
 
 } // namespace
 
-void MMultiParameterEditorHooks::ReportMissing(char const* entry) noexcept
+void MMultiParameterEditorControls::ReportMissing(char const* entry) noexcept
 {
     if (multiParameterHookMissingReported.exchange(true, std::memory_order_relaxed))
         return;
     std::fprintf(stderr, "multiparameter editor: the GUI hook %s is not set; controls keep their state\n", entry);
 }
 
-void MMultiParameterEditorHooks::RearmMissingReport() noexcept
+void MMultiParameterEditorControls::RearmMissingReport() noexcept
 {
     multiParameterHookMissingReported.store(false, std::memory_order_relaxed);
 }
@@ -137,12 +137,13 @@ void MAudioPlugin::MMultiParameter::UpdateGUI(char)
         MControl* const control = activeControls[i];
         if (control == nullptr)
             continue;
-        if (MMultiParameterEditorHooks::ApplyControlState == nullptr)
+        MMultiParameterEditorControls* const controls = MMultiParameterEditorControls::Installed.Get();
+        if (controls == nullptr)
         {
-            MMultiParameterEditorHooks::ReportMissing("ApplyControlState");
+            MMultiParameterEditorControls::ReportMissing("ApplyControlState");
             break;
         }
-        MMultiParameterEditorHooks::ApplyControlState(*control, enable, show);
+        controls->ApplyControlState(*control, enable, show);
     }
     RefreshSwitcherValue();
 }

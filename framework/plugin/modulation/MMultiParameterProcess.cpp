@@ -575,7 +575,13 @@ void MAudioPlugin::DrainEditorEdits() noexcept
     editRamps.Drain(
         [](void* context, int index, double value)
         {
-            static_cast<MAudioPlugin*>(context)->ScheduleEditRamp(index, value);
+            auto* const plugin = static_cast<MAudioPlugin*>(context);
+            if (IsAtOnceEdit(value))
+                plugin->SetProcessingAtOnce(index, AtOnceRatio(value));
+            else if (IsHostValueEdit(value))
+                plugin->ApplyQueuedHostValue(index, HostValueRatio(value));
+            else
+                plugin->ScheduleEditRamp(index, value);
             return true;
         },
         this);
@@ -586,13 +592,27 @@ void MAudioPlugin::DrainEditorEdits() noexcept
             return index >= multis.GetCount() || multis[index]->ApplyQueuedEdit(input);
         },
         this);
+    // After the values: a note played after an edit hears it.
+    editorNotes.Drain(
+        [](void* context, int note, double value)
+        {
+            static_cast<MAudioPlugin*>(context)->PlayEditorNote(note, value);
+            return true;
+        },
+        this);
 }
 
 void MAudioPlugin::TakeEditorEditsHere()
 {
-    if (!HasEditorEdits())
+    // An edit applied here may set a value whose handlers edit again (a
+    // multiparameter's processing value): those apply at once under the
+    // locks held here, not by a drain inside the drain, which would take
+    // the same edit again.
+    if (!HasEditorEdits() || takingEditorEditsHere)
         return;
     MLockerT<1> processing(GetProcessingLock());
     MLockerT<1> automation(GetAutomationLock());
+    takingEditorEditsHere = true;
     DrainEditorEdits();
+    takingEditorEditsHere = false;
 }

@@ -4,7 +4,7 @@
 #include "runtime/MGlobals.h"
 #include "text/MLocale.h"
 #include "text/MStringFormatter.h"
-#include "values/MValueEditorHooks.h"
+#include "values/MValueEditorPickers.h"
 
 #include <cmath>
 
@@ -313,8 +313,9 @@ void MAudioPlugin::MMultiParameter::CustomizeTextEditor(MEditTextDialog& dialog)
     int const blank = text.SearchFromEndT(MStringT<60>(" "), text.GetLength() - 1);
     if (!text.IsEmpty() && blank >= 0)
         unit = text.GetSubString(blank + 1, text.GetLength() - blank - 1);
-    if (text.GetLength() > 3 && unit == MStringT<60>("ms") && MValueEditorHooks::AddTimePicker != nullptr)
-        MValueEditorHooks::AddTimePicker(dialog);
+    MValueEditorPickers* const pickers = MValueEditorPickers::Installed.Get();
+    if (text.GetLength() > 3 && unit == MStringT<60>("ms") && pickers != nullptr)
+        pickers->AddTimePicker(dialog);
     bool frequency = unit == MStringT<60>("kHz");
     if (!frequency && unit == MStringT<60>("Hz"))
     {
@@ -325,8 +326,8 @@ void MAudioPlugin::MMultiParameter::CustomizeTextEditor(MEditTextDialog& dialog)
             v = v * 10 + (text[i++] - u'0');
         frequency = i > digits && digits == 0 && v >= 20;
     }
-    if (frequency && MValueEditorHooks::AddFrequencyPicker != nullptr)
-        MValueEditorHooks::AddFrequencyPicker(dialog, 20.0, 20000.0);
+    if (frequency && pickers != nullptr)
+        pickers->AddFrequencyPicker(dialog, 20.0, 20000.0);
 }
 
 // ---------------------------------------------------------------------------

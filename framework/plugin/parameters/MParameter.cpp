@@ -4,10 +4,7 @@
 #include "events/MSystemEventParams.h"
 #include "xml/MXmlStore.h"
 
-void (*MParameterEditorHooks::ApplyEditorState)(MControl&, bool, bool) = nullptr;
-void (*MParameterEditorHooks::ApplySwitchState)(MControl&, bool) = nullptr;
-void (*MParameterEditorHooks::ConnectEditor)(MParameter&, MControl&, bool, bool) = nullptr;
-MTagSet<16> const* (*MParameterEditorHooks::GetControlTags)(MControl&) = nullptr;
+constinit MServiceSlot<MParameterEditorControls> MParameterEditorControls::Installed;
 
 // ---------------------------------------------------------------------------
 // MParameter
@@ -177,14 +174,14 @@ void MParameter::OnParameterTouchHandler(MOnSystemEventParams& params)
 
 void MParameter::RegisterEditor(MControl& control)
 {
-    if (MParameterEditorHooks::ConnectEditor != nullptr)
-        MParameterEditorHooks::ConnectEditor(*this, control, HasFlag(FlagFollowsEditor), HasFlag(FlagReportsTouch));
+    if (MParameterEditorControls* const controls = MParameterEditorControls::Installed.Get())
+        controls->ConnectEditor(*this, control, HasFlag(FlagFollowsEditor), HasFlag(FlagReportsTouch));
 }
 
 MParameter* MParameter::GetParameterByControl(MControl& control)
 {
-    MTagSet<16> const* const tags =
-        MParameterEditorHooks::GetControlTags != nullptr ? MParameterEditorHooks::GetControlTags(control) : nullptr;
+    MParameterEditorControls* const controls = MParameterEditorControls::Installed.Get();
+    MTagSet<16> const* const tags = controls != nullptr ? controls->GetControlTags(control) : nullptr;
     if (tags == nullptr)
         return nullptr;
     for (int step = 0; step < 16; ++step)
@@ -236,9 +233,10 @@ void MParameterWithGUI::RemoveEditorReferences()
 
 void MParameterWithGUI::UpdateEditorState()
 {
-    if (editor == nullptr || MParameterEditorHooks::ApplyEditorState == nullptr)
+    MParameterEditorControls* const controls = MParameterEditorControls::Installed.Get();
+    if (editor == nullptr || controls == nullptr)
         return;
-    MParameterEditorHooks::ApplyEditorState(*editor, HasFlag(FlagEnabled), (editorFlags & EditorVisible) != 0);
+    controls->ApplyEditorState(*editor, HasFlag(FlagEnabled), (editorFlags & EditorVisible) != 0);
 }
 
 void MParameterWithGUI::SetupGUI()

@@ -5,6 +5,7 @@
 #include "events/MDeferredNotification.h"
 #include "events/MEvent.h"
 #include "parameters/MParameterControlType.h"
+#include "runtime/MServiceSlot.h"
 #include "text/MString.h"
 
 #include <atomic>
@@ -136,8 +137,8 @@ public:
     // presses and releases become touches, and every refresh of the
     // parameter actualises the control. The control carries the parameter,
     // borrowed, under the tag EditorTag. The links end when either side is
-    // destroyed. Through MParameterEditorHooks; nothing while unset. Main
-    // thread.
+    // destroyed. Through the installed MParameterEditorControls; nothing
+    // while none is installed. Main thread.
     void RegisterEditor(MControl& control);
     // "PARA", the four letters in memory order.
     static constexpr std::int32_t EditorTag = 0x41524150;
@@ -238,8 +239,8 @@ protected:
 
     int hostNumber = 0;
     std::atomic<std::uint32_t> flags{InitialFlags};
-    MPlugin* owner = nullptr;
     int automationIndex = 0;
+    MPlugin* owner = nullptr;
     MStringT<4> identifier;
     MStringT<4> helpText;
 
@@ -321,29 +322,41 @@ public:
     MControl* GetEditor() const { return editor; }
     void SetEditor(MControl* control) { editor = control; }
 
+protected:
+    MStringT<4> name;
+    MStringT<4> shortName;
+    MControl* editor = nullptr;
+    // The small fields last: a kind's own flags and bytes fill the room
+    // after them.
+    std::uint16_t editorFlags = InitialEditorFlags;
+
+public:
     // How the editor lays the parameter's control out in its panel (0 after
     // construction, 2 from a group declaration); a module may set another
     // code after declaring. The editor's to interpret.
     std::uint8_t layoutCode = 0;
-
-protected:
-    std::uint16_t editorFlags = InitialEditorFlags;
-    MStringT<4> name;
-    MStringT<4> shortName;
-    MControl* editor = nullptr;
 };
 
 // How an editor control is told its state. The control classes live in the
-// GUI library, which sets the hook from its static initialisation; while it
-// is not set nothing happens. Main thread.
-struct MParameterEditorHooks
+// GUI library, which installs its implementation before the first editor;
+// while none is installed nothing happens. Main thread.
+class MParameterEditorControls
 {
-    static void (*ApplyEditorState)(MControl& editor, bool enabled, bool visible);
+public:
+    // Enables or disables an editor control (and its label) and shows or
+    // hides it.
+    virtual void ApplyEditorState(MControl& editor, bool enabled, bool visible) = 0;
     // Shows a group switch's state on the group's editor control.
-    static void (*ApplySwitchState)(MControl& editor, bool on);
+    virtual void ApplySwitchState(MControl& editor, bool on) = 0;
     // The control's side of MParameter::RegisterEditor: the change and
     // touch handlers when asked for, the refresh handler and the tag.
-    static void (*ConnectEditor)(MParameter& parameter, MControl& control, bool followChanges, bool reportTouches);
+    virtual void ConnectEditor(MParameter& parameter, MControl& control, bool followChanges, bool reportTouches) = 0;
     // The control's tag slots.
-    static MTagSet<16> const* (*GetControlTags)(MControl& control);
+    virtual MTagSet<16> const* GetControlTags(MControl& control) = 0;
+
+    static MServiceSlot<MParameterEditorControls> Installed;
+
+protected:
+    // Not destroyed through the interface (MProcessService).
+    ~MParameterEditorControls() = default;
 };

@@ -76,9 +76,9 @@ public:
     bool voiceValuePerBlock = false;
     // The processor's modulation is the same for every voice and block.
     bool voiceModulationConstant = true;
+    bool voicePrepared = false;
     double voiceRampStart = 0.0;
     double voiceRampEnd = 0.0;
-    bool voicePrepared = false;
     double visualisedValue = NoVisualisedValue;
 
 protected:

@@ -154,8 +154,9 @@ void MParameterGroup::UpdateEditorState()
 {
     if (editor == nullptr)
         return;
-    if (HasSwitch() && MParameterEditorHooks::ApplySwitchState != nullptr)
-        MParameterEditorHooks::ApplySwitchState(*editor, IsOn());
+    MParameterEditorControls* const controls = MParameterEditorControls::Installed.Get();
+    if (HasSwitch() && controls != nullptr)
+        controls->ApplySwitchState(*editor, IsOn());
     MParameterWithGUI::UpdateEditorState();
 }
 

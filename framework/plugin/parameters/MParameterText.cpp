@@ -11,10 +11,7 @@
 
 #include <cmath>
 
-MControl* (*MParameterTextEditorHooks::CreateEditor)(MParameterText&, MControl&, MPtr<MControl, false>&,
-                                                     MParameterControlType::Enum*) = nullptr;
-MStringT<60> (*MParameterTextEditorHooks::ReadEditor)(MParameterText&, MControl&) = nullptr;
-void (*MParameterTextEditorHooks::RefreshEditor)(MParameterText&, MControl&) = nullptr;
+constinit MServiceSlot<MParameterTextEditors> MParameterTextEditors::Installed;
 
 namespace
 {
@@ -308,9 +305,10 @@ void MParameterText::Store(MXmlStore& store, char trimmed)
 MControl* MParameterText::CreateParameterEditorNoLabel(MControl& parent, MPtr<MControl, false>& editor_,
                                                        MParameterControlType::Enum* type)
 {
-    if (MParameterTextEditorHooks::CreateEditor == nullptr)
+    MParameterTextEditors* const editors = MParameterTextEditors::Installed.Get();
+    if (editors == nullptr)
         return nullptr;
-    MControl* const control = MParameterTextEditorHooks::CreateEditor(*this, parent, editor_, type);
+    MControl* const control = editors->CreateEditor(*this, parent, editor_, type);
     if (control != nullptr)
         editor = control;
     return control;
@@ -324,8 +322,9 @@ void MParameterText::ReportEditorText(MStringT<60> const& newText)
 
 void MParameterText::OnChangeFilePath(MOnNotifyParams&)
 {
-    if (editor != nullptr && MParameterTextEditorHooks::ReadEditor != nullptr)
-        ReportEditorText(MParameterTextEditorHooks::ReadEditor(*this, *editor));
+    MParameterTextEditors* const editors = MParameterTextEditors::Installed.Get();
+    if (editor != nullptr && editors != nullptr)
+        ReportEditorText(editors->ReadEditor(*this, *editor));
 }
 
 void MParameterText::OnChangeDirectoryPath(MOnNotifyParams& params)
@@ -340,6 +339,7 @@ void MParameterText::OnChangeNormal(MOnNotifyParams& params)
 
 void MParameterText::OnChangeUpdateEditorHandler(MOnNotifyParams&)
 {
-    if (editor != nullptr && MParameterTextEditorHooks::RefreshEditor != nullptr)
-        MParameterTextEditorHooks::RefreshEditor(*this, *editor);
+    MParameterTextEditors* const editors = MParameterTextEditors::Installed.Get();
+    if (editor != nullptr && editors != nullptr)
+        editors->RefreshEditor(*this, *editor);
 }

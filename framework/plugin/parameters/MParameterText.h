@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/MServiceSlot.h"
 #include "parameters/MParameter.h"
 #include "text/MStringList.h"
 #include "threads/MLock.h"
@@ -130,17 +131,24 @@ private:
     std::atomic<int> automatedIndex{-1};
 };
 
-// What the GUI library does for a text parameter's editor controls; while a
-// hook is not set there is no editor and the handlers read nothing.
-struct MParameterTextEditorHooks
+// What the GUI library does for a text parameter's editor controls; while
+// none is installed there is no editor and the handlers read nothing.
+class MParameterTextEditors
 {
+public:
     // Creates the kind's editor control (file selector, folder edit or text
     // edit) and subscribes the parameter's handlers; the control or null.
-    static MControl* (*CreateEditor)(MParameterText& parameter, MControl& parent, MPtr<MControl, false>& editor,
-                                     MParameterControlType::Enum* type);
+    virtual MControl* CreateEditor(MParameterText& parameter, MControl& parent, MPtr<MControl, false>& editor,
+                                   MParameterControlType::Enum* type) = 0;
     // The text the editor control now shows (the selected file or folder
     // relative to the base, or the edit's text).
-    static MStringT<60> (*ReadEditor)(MParameterText& parameter, MControl& editor);
+    virtual MStringT<60> ReadEditor(MParameterText& parameter, MControl& editor) = 0;
     // Shows the parameter's current text on its editor control.
-    static void (*RefreshEditor)(MParameterText& parameter, MControl& editor);
+    virtual void RefreshEditor(MParameterText& parameter, MControl& editor) = 0;
+
+    static MServiceSlot<MParameterTextEditors> Installed;
+
+protected:
+    // Not destroyed through the interface (MProcessService).
+    ~MParameterTextEditors() = default;
 };

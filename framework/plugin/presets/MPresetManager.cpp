@@ -14,13 +14,7 @@
 #include "xml/MXmlStore.h"
 #include "text/MStringCompare.h"
 
-void (*MPresetManagerHooks::UpdatePresetName)(MPresetManager&) = nullptr;
-void (*MPresetManagerHooks::DestroyPresetWindow)(MPresetManager::MPresetWindow*) = nullptr;
-void (*MPresetManagerHooks::ShowPresetWindow)(MPresetManager&, MControl&, char) = nullptr;
-char (*MPresetManagerHooks::ShowRootMenu)(MPresetManager&, MControl&, char) = nullptr;
-int (*MPresetManagerHooks::GetButtons)(MControl&) = nullptr;
-bool (*MPresetManagerHooks::SetClipboardText)(MStringT<60> const&) = nullptr;
-bool (*MPresetManagerHooks::GetClipboardText)(MStringT<60>&) = nullptr;
+constinit MServiceSlot<MPresetManagerGui> MPresetManagerGui::Installed;
 
 namespace
 {
@@ -787,27 +781,27 @@ MStringT<60> MPresetManager::GetPresetIDFromAttributes(MXmlItem const& preset)
 
 void MPresetManager::UpdatePresetName()
 {
-    if (MPresetManagerHooks::UpdatePresetName != nullptr)
-        MPresetManagerHooks::UpdatePresetName(*this);
+    if (MPresetManagerGui* const gui = MPresetManagerGui::Installed.Get())
+        gui->UpdatePresetName(*this);
 }
 
 void MPresetManager::DestroyPresetWindow()
 {
     MPresetWindow* const window = presetWindow;
     presetWindow = nullptr;
-    if (window != nullptr && MPresetManagerHooks::DestroyPresetWindow != nullptr)
-        MPresetManagerHooks::DestroyPresetWindow(window);
+    MPresetManagerGui* const gui = MPresetManagerGui::Installed.Get();
+    if (window != nullptr && gui != nullptr)
+        gui->DestroyPresetWindow(window);
 }
 
 void MPresetManager::ShowPresetWindow(MControl& control, char modal)
 {
-    if (MPresetManagerHooks::ShowPresetWindow != nullptr)
-        MPresetManagerHooks::ShowPresetWindow(*this, control, modal);
+    if (MPresetManagerGui* const gui = MPresetManagerGui::Installed.Get())
+        gui->ShowPresetWindow(*this, control, modal);
 }
 
 char MPresetManager::ShowRootMenu(MControl& control, char withEdit)
 {
-    if (MPresetManagerHooks::ShowRootMenu == nullptr)
-        return 0;
-    return MPresetManagerHooks::ShowRootMenu(*this, control, withEdit);
+    MPresetManagerGui* const gui = MPresetManagerGui::Installed.Get();
+    return gui != nullptr ? gui->ShowRootMenu(*this, control, withEdit) : 0;
 }

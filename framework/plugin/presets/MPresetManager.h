@@ -1,5 +1,6 @@
 #pragma once
 
+#include "runtime/MServiceSlot.h"
 #include "containers/MList.h"
 #include "events/MEvent.h"
 #include "files/MFile.h"
@@ -49,8 +50,8 @@ public:
 // by an empty database.
 //
 // The window and the caption buttons belong to the GUI library, which
-// reaches a manager through MPresetManagerHooks; without them the manager
-// keeps its database and does nothing visible. An unbound
+// reaches a manager through the installed MPresetManagerGui; without one
+// the manager keeps its database and does nothing visible. An unbound
 // manager (no name, no path) reads, writes and creates nothing. Main thread.
 class MPresetManager : public MEventTarget
 {
@@ -463,7 +464,7 @@ public:
     // What the GUI library keeps in the manager: the "Presets" button and
     // every caption button it made for the manager (borrowed), whether the
     // button shows the current preset's name, and the preset window (owned,
-    // destroyed through MPresetManagerHooks).
+    // destroyed through the installed MPresetManagerGui).
     MPresetManagerCaptionButton* GetPresetsButton() const { return presetsButton; }
     void SetPresetsButton(MPresetManagerCaptionButton* button) { presetsButton = button; }
     MPointerList<MCaptionButton, 8>& GetCaptionButtons() { return captionButtons; }
@@ -537,22 +538,32 @@ private:
     bool unreadable = false;
 };
 
-// What the GUI library's preset database does for a manager; unset, nothing.
-struct MPresetManagerHooks
+// What the GUI library's preset database does for a manager. While none is
+// installed nothing happens: no name is shown, no window or menu opens
+// (the menu answers 0), no buttons are down, and copy and paste answer
+// false.
+class MPresetManagerGui
 {
-    static void (*UpdatePresetName)(MPresetManager& manager);
+public:
+    virtual void UpdatePresetName(MPresetManager& manager) = 0;
     // Destroys a preset window that the GUI library made for a manager.
-    static void (*DestroyPresetWindow)(MPresetManager::MPresetWindow* window);
+    virtual void DestroyPresetWindow(MPresetManager::MPresetWindow* window) = 0;
     // Toggles the preset window over control; shows the root menu and
     // answers as MPresetManager::ShowRootMenu does.
-    static void (*ShowPresetWindow)(MPresetManager& manager, MControl& control, char modal);
-    static char (*ShowRootMenu)(MPresetManager& manager, MControl& control, char withEdit);
+    virtual void ShowPresetWindow(MPresetManager& manager, MControl& control, char modal) = 0;
+    virtual char ShowRootMenu(MPresetManager& manager, MControl& control, char withEdit) = 0;
     // The mouse-button and modifier flags of a control's window (1 left,
-    // 2 middle, 4 right, 0x10 command, 0x20 Alt, 0x40 Shift); unset: none.
-    static int (*GetButtons)(MControl& control);
+    // 2 middle, 4 right, 0x10 command, 0x20 Alt, 0x40 Shift).
+    virtual int GetButtons(MControl& control) = 0;
     // The system clipboard as plain text. Set puts a text on it; Get reads
     // its text (empty when it holds none). Both answer false when there is
-    // no clipboard; unset, copy and paste answer false.
-    static bool (*SetClipboardText)(MStringT<60> const& text);
-    static bool (*GetClipboardText)(MStringT<60>& text);
+    // no clipboard.
+    virtual bool SetClipboardText(MStringT<60> const& text) = 0;
+    virtual bool GetClipboardText(MStringT<60>& text) = 0;
+
+    static MServiceSlot<MPresetManagerGui> Installed;
+
+protected:
+    // Not destroyed through the interface (MProcessService).
+    ~MPresetManagerGui() = default;
 };

@@ -19,7 +19,7 @@ namespace PresetQuick
 constexpr MStringKey PresetNameKey("name");
 constexpr MStringKey PackedKey("compressed");
 
-// Modifier flags of MPresetManagerHooks::GetButtons.
+// Modifier flags of MPresetManagerGui::GetButtons.
 constexpr int CommandModifier = 0x10;
 constexpr int AltModifier = 0x20;
 
@@ -31,7 +31,8 @@ MStringT<60> const& PresetElementName()
 
 int Buttons(MControl& control)
 {
-    return MPresetManagerHooks::GetButtons != nullptr ? MPresetManagerHooks::GetButtons(control) : 0;
+    MPresetManagerGui* const gui = MPresetManagerGui::Installed.Get();
+    return gui != nullptr ? gui->GetButtons(control) : 0;
 }
 
 // The stored preset's attributes that a replacement keeps: all but the
@@ -226,7 +227,8 @@ void MPresetManager::AddPreset(MControl& control, MStringT<60> const& presetName
 
 bool MPresetManager::ClipboardCopy(MControl& control)
 {
-    if (!IsBound() || owner == nullptr || MPresetManagerHooks::SetClipboardText == nullptr)
+    MPresetManagerGui* const gui = MPresetManagerGui::Installed.Get();
+    if (!IsBound() || owner == nullptr || gui == nullptr)
         return false;
     try
     {
@@ -234,7 +236,7 @@ bool MPresetManager::ClipboardCopy(MControl& control)
         if (!owner->SavePreset(element, 0, control, 1, MStringT<60>()))
             return false;
         bool const asBinary = (PresetQuick::Buttons(control) & PresetQuick::AltModifier) == 0;
-        return MPresetManagerHooks::SetClipboardText(PresetQuick::ClipboardText(element, asBinary));
+        return gui->SetClipboardText(PresetQuick::ClipboardText(element, asBinary));
     }
     catch (MException const&)
     {
@@ -248,12 +250,13 @@ bool MPresetManager::ClipboardCopy(MControl& control)
 
 bool MPresetManager::ClipboardPaste(MControl& control)
 {
-    if (!IsBound() || owner == nullptr || MPresetManagerHooks::GetClipboardText == nullptr)
+    MPresetManagerGui* const gui = MPresetManagerGui::Installed.Get();
+    if (!IsBound() || owner == nullptr || gui == nullptr)
         return false;
     try
     {
         MStringT<60> text;
-        if (!MPresetManagerHooks::GetClipboardText(text))
+        if (!gui->GetClipboardText(text))
             return false;
         MXmlItem element;
         PresetQuick::ReadDocument(text, element);

@@ -1,7 +1,7 @@
 #include "values/MValueFrequency.h"
 
 #include "text/MLocale.h"
-#include "values/MValueEditorHooks.h"
+#include "values/MValueEditorPickers.h"
 
 #include <cmath>
 
@@ -59,8 +59,9 @@ bool MValueFrequencyLinear::SetTime(double time)
 
 void MValueFrequencyLinear::CustomizeTextEditor(MEditTextDialog& dialog)
 {
-    if (maximum > 20 && minimum < 20000 && MValueEditorHooks::AddFrequencyPicker != nullptr)
-        MValueEditorHooks::AddFrequencyPicker(dialog, minimum, maximum);
+    MValueEditorPickers* const pickers = MValueEditorPickers::Installed.Get();
+    if (maximum > 20 && minimum < 20000 && pickers != nullptr)
+        pickers->AddFrequencyPicker(dialog, minimum, maximum);
 }
 
 MValueFrequencyLog::MValueFrequencyLog(Storage const& storage, double minimum, double maximum)
@@ -104,6 +105,7 @@ void MValueFrequencyLog::CustomizeTextEditor(MEditTextDialog& dialog)
 {
     double const lowest = MPowerOfTen(minimum);
     double const highest = MPowerOfTen(maximum);
-    if (lowest < 20000 && highest > 20 && MValueEditorHooks::AddFrequencyPicker != nullptr)
-        MValueEditorHooks::AddFrequencyPicker(dialog, lowest, highest);
+    MValueEditorPickers* const pickers = MValueEditorPickers::Installed.Get();
+    if (lowest < 20000 && highest > 20 && pickers != nullptr)
+        pickers->AddFrequencyPicker(dialog, lowest, highest);
 }

@@ -130,6 +130,8 @@ protected:
     void ResetIncrements();
     double Span() const { return static_cast<double>(maximum) - static_cast<double>(minimum); }
 
+    // First, so that it fills the room MValue leaves after its own flag.
+    char changeMark = 1;
     T* variable;
     T ownValue;
     T minimum;
@@ -139,7 +141,6 @@ protected:
     T defaultValue;
     double origin = 0.0;
     MStringT<4> format;
-    char changeMark = 1;
 };
 
 extern template class MValueNumber<double, double, 0, 0>;

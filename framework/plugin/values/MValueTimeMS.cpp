@@ -1,7 +1,7 @@
 #include "values/MValueTimeMS.h"
 
 #include "text/MLocale.h"
-#include "values/MValueEditorHooks.h"
+#include "values/MValueEditorPickers.h"
 
 #include <cmath>
 
@@ -46,8 +46,8 @@ bool MValueTimeMS::SetTime(double time)
 
 void MValueTimeMS::CustomizeTextEditor(MEditTextDialog& dialog)
 {
-    if (MValueEditorHooks::AddTimePicker != nullptr)
-        MValueEditorHooks::AddTimePicker(dialog);
+    if (MValueEditorPickers* const pickers = MValueEditorPickers::Installed.Get())
+        pickers->AddTimePicker(dialog);
 }
 
 MValueTempo::MValueTempo(Storage const& storage, double minimum, double maximum)

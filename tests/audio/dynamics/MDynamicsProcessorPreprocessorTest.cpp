@@ -379,18 +379,15 @@ std::unique_ptr<MSideChainEqualizer> MakeFakeEqualizer(MModule&)
     return equalizer;
 }
 
-// Sets the factory hook for one test and restores it afterwards.
-class WithEqualizerLibrary
+// Installs a maker of fake equalizers for one test and puts back the one
+// before afterwards.
+class WithEqualizerLibrary : public MSideChainEqualizerMaker
 {
 public:
-    WithEqualizerLibrary() : saved(MSideChainEqualizerHooks::Create)
-    {
-        MSideChainEqualizerHooks::Create = &MakeFakeEqualizer;
-    }
-    ~WithEqualizerLibrary() { MSideChainEqualizerHooks::Create = saved; }
+    std::unique_ptr<MSideChainEqualizer> Create(MModule& module) override { return MakeFakeEqualizer(module); }
 
 private:
-    std::unique_ptr<MSideChainEqualizer> (*saved)(MModule&);
+    MScopedService<MSideChainEqualizerMaker> scope{MSideChainEqualizerMaker::Installed, *this};
 };
 
 class RecordingLock : public MSynchronizer
@@ -424,7 +421,7 @@ protected:
 
 TEST_F(SideChainEqualizerSeam, WithoutTheEqualizerLibraryTheStagePassesTheSignal)
 {
-    ASSERT_EQ(nullptr, MSideChainEqualizerHooks::Create);
+    ASSERT_EQ(nullptr, MSideChainEqualizerMaker::Installed.Get());
     const std::vector<float> in = AudioTest::Noise(256, 11);
     Preprocessor p(module);
     EXPECT_EQ(nullptr, p.GetSideChainEqualizer());

@@ -43,6 +43,30 @@ TEST(SmoothGaussPadded, MatchesTheReferenceOfTheEdgePaddedSignal)
     }
 }
 
+// The room for the widest kernel may be made after smoothing has set its
+// transform up for a shorter signal (an analyzer reserves it when its first
+// display attaches): the smoothing after it still matches the reference.
+TEST(SmoothGaussPadded, RoomMadeBetweenSmoothingsChangesNoResult)
+{
+    for (auto const& c : SmoothFixtures)
+    {
+        Smoother s(1);
+        s.Initialize(c.width, 0.0);
+        std::vector<float> in(SmoothInput, SmoothInput + Count), out(Count);
+        s.ProcessSamples(in.data(), out.data(), Count, 1);
+        EXPECT_FALSE(s.IsReserved(Count)) << c.width;
+        s.Reserve(Count);
+        EXPECT_TRUE(s.IsReserved(Count)) << c.width;
+        for (char fft : {char(1), char(0)})
+        {
+            s.ProcessSamples(in.data(), out.data(), Count, fft);
+            for (int i = 0; i < Count; ++i)
+                ASSERT_NEAR(out[std::size_t(i)], c.plain[i], 1e-5 * (1 + std::fabs(c.plain[i])))
+                    << c.width << " fft " << int(fft) << " at " << i;
+        }
+    }
+}
+
 TEST(SmoothGaussPadded, ASinglePointKeepsItsSumPlainlyAndItsHeightPeakPreservingly)
 {
     for (double width : {10.0, 60.0, 1024.0})

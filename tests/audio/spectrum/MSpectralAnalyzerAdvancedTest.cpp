@@ -319,6 +319,26 @@ TEST(SpectralAnalyzerAdvanced, SetUpForReadersLeavesTheBuffersToTheFirstReader)
     }
 }
 
+// The displays' smoothing room (tens of kilobytes per analyzer, and every
+// equalizer slot of every instance has one) is made by the first display,
+// not by the analyzer's making or any set-up without one.
+TEST(SpectralAnalyzerAdvanced, TheSmoothingRoomComesWithTheFirstDisplay)
+{
+    int dummy = 0;
+    MControl& display = *reinterpret_cast<MControl*>(&dummy);
+    Analyzer a;
+    a.fftSizePow = 10;
+    EXPECT_FALSE(a.smoother.IsReserved(1024));
+    a.InitializeForReaders(Rate, 1, true);
+    a.PrepareForReader();
+    EXPECT_FALSE(a.smoother.IsReserved(1024)) << "a set-up without a display";
+    EXPECT_TRUE(a.AttachDisplay(display));
+    EXPECT_TRUE(a.smoother.IsReserved(1024));
+    a.DetachDisplay(display);
+    EXPECT_TRUE(a.AttachDisplay(display));
+    EXPECT_TRUE(a.smoother.IsReserved(1024));
+}
+
 TEST(SpectralAnalyzerAdvanced, SilenceReachesTheSecondStateOnlyWhenItIsInUse)
 {
     struct Case
@@ -563,32 +583,37 @@ TEST(SpectralAnalyzerAdvanced, AFreshSaveWritesOnlyWhatDiffersFromTheLoadDefault
     EXPECT_EQ(Xml(first), Xml(second));
     EXPECT_EQ(b.comparison[5], 0.25f);
 }
-TEST(SpectralAnalyzerAdvanced, TheDisplayHalfIsReachedThroughItsHooks)
+// Stands in for the GUI library's display half: records what it is asked.
+struct DisplayHalf final : MSpectralAnalyzerDisplayServices
 {
-    static int zoomStores = 0;
-    static Analyzer* created = nullptr;
+    MControl* CreatePlainEditor(Analyzer& analyzer, MControl& p) override
+    {
+        created = &analyzer;
+        return &p;
+    }
+    void StoreZoom(Analyzer&, MXmlStore& store) override
+    {
+        if (store.GetItem().GetName() == MStringT<60>("Zoom"))
+            ++zoomStores;
+    }
+    Analyzer* created = nullptr;
+    int zoomStores = 0;
+};
+
+TEST(SpectralAnalyzerAdvanced, TheDisplayHalfIsReachedThroughItsInterface)
+{
     int dummy = 0;
     MControl& parent = *reinterpret_cast<MControl*>(&dummy);
     Analyzer a;
     EXPECT_EQ(a.CreatePlainEditor(parent), nullptr);
-    MSpectralAnalyzerDisplayHooks::CreatePlainEditor = [](Analyzer& analyzer, MControl& p) -> MControl*
-    {
-        created = &analyzer;
-        return &p;
-    };
-    MSpectralAnalyzerDisplayHooks::StoreZoom = [](Analyzer&, MXmlStore& store)
-    {
-        if (store.GetItem().GetName() == MStringT<60>("Zoom"))
-            ++zoomStores;
-    };
+    DisplayHalf half;
+    MScopedService<MSpectralAnalyzerDisplayServices> installed(MSpectralAnalyzerDisplayServices::Installed, half);
     EXPECT_EQ(a.CreatePlainEditor(parent), &parent);
-    EXPECT_EQ(created, &a);
+    EXPECT_EQ(half.created, &a);
     MXmlItem item("Analyzer");
     Save(a, item);
-    EXPECT_EQ(zoomStores, 1);
+    EXPECT_EQ(half.zoomStores, 1);
     // A zoom state that writes nothing leaves no element.
     EXPECT_EQ(item.GetExistingSubItem(MStringT<60>("Zoom")), nullptr);
-    MSpectralAnalyzerDisplayHooks::CreatePlainEditor = nullptr;
-    MSpectralAnalyzerDisplayHooks::StoreZoom = nullptr;
 }
 } // namespace MSpectralAnalyzerAdvancedTest

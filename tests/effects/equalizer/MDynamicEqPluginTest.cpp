@@ -200,6 +200,35 @@ TEST(DynamicEqModule, IdentityBandsBusesLatencyAndTail)
 
 // ---- the global parameters --------------------------------------------------------
 
+// A module with no editor open keeps its analyzer's buffers unmade (a
+// quarter megabyte of every instance): the display that attaches, or a
+// reader that asks, makes them on the main thread, and a set-up finds them
+// made once something has read (or runs hidden).
+TEST(DynamicEqModule, TheAnalyzersBuffersWaitForTheirFirstReader)
+{
+    int dummy = 0;
+    MControl& display = *reinterpret_cast<MControl*>(&dummy);
+    {
+        Module m;
+        MSpectralAnalyzerAdvancedT<float, 1024>& a = m.plugin.analyzer;
+        EXPECT_FALSE(a.IsPrepared());
+        EXPECT_EQ(a.GetFFTSize(), 0);
+        EXPECT_TRUE(a.AttachDisplay(display));
+        EXPECT_TRUE(a.IsPrepared());
+        EXPECT_GT(a.GetFFTSize(), 0);
+        a.DetachDisplay(display);
+        m.plugin.SetupBasicPlugin();
+        EXPECT_TRUE(a.IsPrepared()) << "read before: made again at the set-up";
+    }
+    {
+        Module m;
+        MSpectralAnalyzerAdvancedT<float, 1024>& a = m.plugin.analyzer;
+        a.enableWhenHidden = 1;
+        m.plugin.SetupBasicPlugin();
+        EXPECT_TRUE(a.IsPrepared()) << "running hidden";
+    }
+}
+
 TEST(DynamicEqModule, GlobalParametersAreDeclaredInOrderWithTheirSettings)
 {
     Module m(Module::Kind::Full);

@@ -102,9 +102,9 @@ double SineAmplitude(Preprocessor& p, double hz, double rate)
 }
 } // namespace
 
-TEST(SideChainEqualizer, TheEqualizerLibrarySetsThePreprocessorsHook)
+TEST(SideChainEqualizer, TheEqualizerLibraryInstallsThePreprocessorsMaker)
 {
-    ASSERT_EQ(MSideChainEqualizerHooks::Create, &MEqualizerSideChain::Make);
+    ASSERT_EQ(MSideChainEqualizerMaker::Installed.Get(), &MEqualizerSideChain::Maker());
     MModule module;
     Preprocessor p(module);
     MEqualizerProcessor<0>& eq = EqualizerOf(p);
@@ -133,11 +133,10 @@ TEST(SideChainEqualizer, TheStoredElementRoundTripsThroughTheEqualizer)
     const std::string fixture = ReadFile(FixturePath);
     ASSERT_FALSE(fixture.empty());
     {
-        auto hook = MSideChainEqualizerHooks::Create;
-        MSideChainEqualizerHooks::Create = nullptr;
+        MSideChainEqualizerMaker* const maker = MSideChainEqualizerMaker::Installed.Install(nullptr);
         MModule module;
         Preprocessor kept(module);
-        MSideChainEqualizerHooks::Create = hook;
+        MSideChainEqualizerMaker::Installed.Install(maker);
         ASSERT_EQ(kept.GetSideChainEqualizer(), nullptr);
         LoadFixture(kept);
         EXPECT_EQ(Save(kept), fixture);

@@ -6,7 +6,7 @@
 
 #include "DriftBuildPaths.h"
 #include "controls/MContentReference.h"
-#include "styles/MDrawerUsingStyle.h"
+#include "core/MDrawerUsingStyle.h"
 #include "drawer/MDrawerToMBitmap.h"
 #include "support/gui/MControlTestRig.h"
 #include "xml/MXmlItem.h"

@@ -16,7 +16,7 @@
 #include "fonts/MFont.h"
 #include "streams/MFileStream.h"
 #include "support/gui/MControlTestRig.h"
-#include "styles/MDrawerUsingStyle.h"
+#include "core/MDrawerUsingStyle.h"
 #include "support/gui/MTestBaseStyle.h"
 #include "support/gui/MTestText.h"
 

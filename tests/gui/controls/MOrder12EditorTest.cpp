@@ -7,7 +7,7 @@
 #include "controls/MOrder12Editor.h"
 
 #include "core/MControlType.h"
-#include "styles/MDrawerUsingStyle.h"
+#include "core/MDrawerUsingStyle.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MStandInValue.h"
 

@@ -9,7 +9,7 @@
 #include "core/MWindows.h"
 #include "events/MSystemEventParams.h"
 #include "runtime/MException.h"
-#include "styles/MCursor.h"
+#include "core/MCursor.h"
 #include "support/gui/MTestGui.h"
 #include "text/MStringList.h"
 

@@ -3,6 +3,7 @@
 // notifications (run by one fake tick), focus moves, shortcuts, Escape and
 // the help keys, default buttons, activation, and a pointer move that
 // allocates nothing.
+#include "support/gui/MDialogRecorder.h"
 #include "core/MControl.h"
 #include "support/gui/MTestText.h"
 
@@ -16,6 +17,7 @@
 #include "support/gui/MTestGui.h"
 #include "support/realtime/MAllocationTrap.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -126,7 +128,7 @@ struct Scene
     Scene()
     {
         HelpLog = &log;
-        MDialogHooks::ShowInfo = &RecordHelp;
+        recorder.emplace(&RecordHelp, nullptr);
         window = std::make_unique<Probe>(gui.root, "W", log, V{0, 0}, V{100, 80});
         p = new Probe(*window, "P", log, {10, 10}, {50, 40});
         p1 = new Probe(*p, "P1", log, {5, 5}, {20, 10});
@@ -142,7 +144,7 @@ struct Scene
     ~Scene()
     {
         window.reset();
-        MDialogHooks::ShowInfo = nullptr;
+        recorder.reset();
         gui.system.modalStep = nullptr;
         HelpLog = nullptr;
     }
@@ -169,6 +171,7 @@ struct Scene
     Probe* p2 = nullptr;
     Probe* q = nullptr;
     Probe* d = nullptr;
+    std::optional<MDialogRecorder> recorder;
 };
 
 class Fixture : public ::testing::Test

@@ -1,6 +1,7 @@
 // The caption's developer aids: numbered window screenshots in the user
 // data folder's "SCREENSHOTS", the structure dump in the log folder, both
 // with file-safe names, and their failures shown as errors.
+#include "support/gui/MDialogRecorder.h"
 #include "core/MControl.h"
 #include "support/gui/MTestText.h"
 
@@ -69,18 +70,14 @@ protected:
     Fixture()
     {
         Errors = &errors;
-        MDialogHooks::ShowError = &RecordError;
         gui.system.screenshotSize = {6, 4};
     }
-    ~Fixture() override
-    {
-        MDialogHooks::ShowError = nullptr;
-        Errors = nullptr;
-    }
+    ~Fixture() override { Errors = nullptr; }
     std::string Shots() const { return gui.dataHome.Data("SCREENSHOTS"); }
 
     MTestGui gui;
     std::vector<Error> errors;
+    MDialogRecorder recorder{nullptr, &RecordError};
 };
 } // namespace MControlScreenshotTest
 

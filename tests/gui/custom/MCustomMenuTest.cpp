@@ -9,7 +9,7 @@
 #include "core/MControlType.h"
 #include "gui/custom/MSkinFixtures.h"
 #include "runtime/MException.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MRecordingDrawer.h"
 #include "support/gui/MStandInValue.h"

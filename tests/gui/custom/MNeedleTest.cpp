@@ -10,7 +10,7 @@
 #include "gui/custom/MSkinFixtures.h"
 #include "parameters/MParameter.h"
 #include "runtime/MException.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MRecordingDrawer.h"
 #include "support/gui/MStandInValue.h"

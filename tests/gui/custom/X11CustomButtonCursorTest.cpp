@@ -4,7 +4,7 @@
 // window's plain background (read back through XFixes).
 #include "custom/MCustomButton.h"
 
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 

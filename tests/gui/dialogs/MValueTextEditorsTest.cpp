@@ -17,7 +17,7 @@
 #include "support/gui/MDialogScript.h"
 #include "support/gui/MTestText.h"
 #include "text/MEdit.h"
-#include "values/MValueEditorHooks.h"
+#include "values/MValueEditorPickers.h"
 #include "values/MValueFrequency.h"
 #include "values/MValueTimeMS.h"
 #include "xml/MXmlItem.h"
@@ -125,8 +125,7 @@ void ClickKey(MPiano& piano, int key)
 TEST(ValueTextEditors, AValueControlsWindowGetsThePianoForAudibleRangesOnly)
 {
     namespace T = MValueTextEditorsTest;
-    ASSERT_NE(MValueEditorHooks::AddFrequencyPicker, nullptr);
-    ASSERT_NE(MValueEditorHooks::AddTimePicker, nullptr);
+    ASSERT_NE(MValueEditorPickers::Installed.Get(), nullptr);
     struct Case
     {
         bool logarithmic;

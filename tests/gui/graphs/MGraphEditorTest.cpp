@@ -13,7 +13,7 @@
 #include "graphs/MGraphWithRanges.h"
 #include "graphs/MZoomState.h"
 #include "help/MDocumentationContext.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "support/gui/MControlTestRig.h"
 #include "xml/MXmlItem.h"
 

@@ -8,8 +8,8 @@
 
 #include "events/MSystemEventParams.h"
 #include "graphs/MGraphEditor.h"
-#include "styles/MStyle.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyle.h"
+#include "core/MStyleEnums.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MRecordingDrawer.h"
 

@@ -1,6 +1,7 @@
 // Context help: the page a control's help request builds (its own text, the
 // texts it defers to its parent and the listed sub-controls), and where the
 // request goes (the module of the control's window) and what is shown.
+#include "support/gui/MDialogRecorder.h"
 #include "core/MControl.h"
 #include "support/gui/MTestText.h"
 
@@ -55,16 +56,8 @@ MControl* Make(MControl& parent, char const* id, char const* help)
 class Fixture : public ::testing::Test
 {
 protected:
-    Fixture()
-    {
-        ShownLog = &shown;
-        MDialogHooks::ShowInfo = &RecordShown;
-    }
-    ~Fixture() override
-    {
-        MDialogHooks::ShowInfo = nullptr;
-        ShownLog = nullptr;
-    }
+    Fixture() { ShownLog = &shown; }
+    ~Fixture() override { ShownLog = nullptr; }
     std::string Page(MControl& control, MControl** helpControl = nullptr)
     {
         return Str(gui.module.GetHelpPage(0, control, helpControl));
@@ -72,6 +65,7 @@ protected:
 
     MTestGui gui;
     std::vector<Shown> shown;
+    MDialogRecorder recorder{&RecordShown, nullptr};
 };
 } // namespace MHelpTest
 

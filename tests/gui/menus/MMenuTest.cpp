@@ -14,7 +14,7 @@
 #include "core/MControlType.h"
 #include "events/MSystemEventParams.h"
 #include "stml/MSTML.h"
-#include "styles/MDrawerUsingStyle.h"
+#include "core/MDrawerUsingStyle.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MMenuTestChoice.h"
 #include "support/gui/MTestText.h"

@@ -5,8 +5,10 @@
 // follow link, trigger and meter modes, stepped values, hide on bypass;
 // the editor's action handlers and the GUI switch; the web, help and mail
 // links through a stand-in xdg-open.
+#include "support/gui/MDialogRecorder.h"
 #include "plugin/MCustomEditor.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -494,11 +496,9 @@ TEST_F(Links, WithoutAnOpenerTheLinkButtonsShowTheAddress)
 {
     static std::vector<std::string> shown;
     shown.clear();
-    auto const saved = MDialogHooks::ShowError;
-    MDialogHooks::ShowError = [](MControl*, MContent& content, MStringT<60> const&)
-    {
-        shown.push_back(Text(content.GetText()));
-    };
+    std::optional<MDialogRecorder> recorder;
+    recorder.emplace(nullptr, [](MControl*, MContent& content, MStringT<60> const&)
+                     { shown.push_back(Text(content.GetText())); });
     std::filesystem::remove(dir + "/xdg-open");
     setenv("PATH", dir.c_str(), 1);
     MakeWithLinks("https://example.com/drift", "help@example.com");
@@ -506,7 +506,7 @@ TEST_F(Links, WithoutAnOpenerTheLinkButtonsShowTheAddress)
     editor->OnWWW(note);
     editor->OnWWWHelp(note);
     editor->OnEmail(note);
-    MDialogHooks::ShowError = saved;
+    recorder.reset();
     std::string const web = "No web browser could be started. The address is:\n\nhttps://example.com/drift";
     EXPECT_EQ(shown, (std::vector<std::string>{
                          web, web, "No mail program could be started. The address is:\n\nhelp@example.com"}));

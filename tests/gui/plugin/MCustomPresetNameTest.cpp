@@ -25,7 +25,7 @@
 #include "plugin/core/CoreTestSupport.h"
 #include "runtime/MException.h"
 #include "streams/MMemoryStream.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MTestText.h"
 #include "xml/MXmlItem.h"

@@ -190,7 +190,7 @@ TEST_F(EditorRefresh, StateShowsOnTheControlAndItsLabel)
         CountingControl control(window);
         MControl label(window, MStringT<60>("Label"));
         control.LabelControl = &label;
-        MParameterEditorHooks::ApplyEditorState(control, c.enabled, c.visible);
+        MParameterEditorControls::Installed.Get()->ApplyEditorState(control, c.enabled, c.visible);
         for (MControl* shown : {static_cast<MControl*>(&control), &label})
         {
             EXPECT_EQ(shown->Has(MControl::ControlFlag::Enabled), c.enabled);
@@ -200,9 +200,9 @@ TEST_F(EditorRefresh, StateShowsOnTheControlAndItsLabel)
     }
 
     MCheckBox box(root, MStringT<60>("Switch"), MContent(), MTypeStorage<char, char>(char(0)));
-    MParameterEditorHooks::ApplySwitchState(box, true);
+    MParameterEditorControls::Installed.Get()->ApplySwitchState(box, true);
     EXPECT_EQ(box.GetCheck(), 1);
-    MParameterEditorHooks::ApplySwitchState(box, false);
+    MParameterEditorControls::Installed.Get()->ApplySwitchState(box, false);
     EXPECT_EQ(box.GetCheck(), 0);
 }
 

@@ -2,6 +2,8 @@
 // parameter's control, the commands offered, each command chosen or none,
 // modules inside another plug-in and modified clicks left alone, and the
 // help window with its page.
+#include "support/gui/MDialogRecorder.h"
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -95,15 +97,14 @@ class Fixture : public CoreTest
 protected:
     Fixture()
         : savedMenu(MPluginHooks::RunParameterMenu), savedHelp(MPluginHooks::ShowParameterHelp),
-          savedEnable(MPluginHooks::SetControlEnabled), savedPointer(MPluginHooks::GetControlPointer),
-          savedInfo(MDialogHooks::ShowInfo)
+          savedEnable(MPluginHooks::SetControlEnabled), savedPointer(MPluginHooks::GetControlPointer)
     {
     }
     void SetUp() override
     {
         CoreTest::SetUp();
         MPluginGuiHooks::Install();
-        MDialogHooks::ShowInfo = &Log::Show;
+        recorder.emplace(&Log::Show, nullptr);
         described.Initialize(&plugin, "Level", "", "Sets the <b>level</b>.");
         plain.Initialize(&plugin, "Mix", "", "");
         plugin.InitializeParameters(0);
@@ -125,7 +126,7 @@ protected:
         MPluginHooks::ShowParameterHelp = savedHelp;
         MPluginHooks::SetControlEnabled = savedEnable;
         MPluginHooks::GetControlPointer = savedPointer;
-        MDialogHooks::ShowInfo = savedInfo;
+        recorder.reset();
     }
 
     // A right release on the knob for the parameter, as the registry hands
@@ -144,7 +145,7 @@ protected:
     void (*savedHelp)(MControl*, MStringT<60> const&);
     void (*savedEnable)(MControl&, bool);
     bool (*savedPointer)(MControl&, MPluginHooks::ControlPointer&);
-    void (*savedInfo)(MControl*, MContent&, MStringT<60> const&);
+    std::optional<MDialogRecorder> recorder;
     MControlTestRig rig;
     CorePlugin plugin;
     CorePlugin host;

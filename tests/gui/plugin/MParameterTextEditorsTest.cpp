@@ -68,7 +68,7 @@ struct Scene
         parameter.SetT(nullptr, MStringT<4>("Sample"), MStringT<4>("Sample"), MStringT<4>(""), MStringT<60>(),
                        MParameterText::TypeFilePath, wavOnly ? &wav : nullptr);
         parameter.SetBaseFolder(Owned(root));
-        InstallParameterTextEditorHooks();
+        InstallParameterTextEditors();
         MPtr<MControl, false> slot;
         editor = dynamic_cast<ParameterEditCustomFileSelector*>(
             parameter.CreateParameterEditorNoLabel(*rig.Window, slot, nullptr));
@@ -514,7 +514,7 @@ TEST(ParameterTextEditors, FolderAndPlainEditorsShowTheValue)
 
 TEST(ParameterTextEditors, TheHooksMakeTheKindsEditor)
 {
-    InstallParameterTextEditorHooks();
+    InstallParameterTextEditors();
     MControlTestRig rig{{300, 200}};
     struct Kind
     {

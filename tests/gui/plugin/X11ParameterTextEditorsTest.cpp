@@ -49,7 +49,7 @@ TEST(X11ParameterTextEditors, AFileDroppedOntoTheFileEditorBecomesTheValue)
     parameter.SetT(nullptr, MStringT<4>("Sample"), MStringT<4>("Sample"), MStringT<4>(""), MStringT<60>(),
                    MParameterText::TypeFilePath, nullptr);
     parameter.SetBaseFolder(Text(root));
-    InstallParameterTextEditorHooks();
+    InstallParameterTextEditors();
     auto window = std::make_unique<MControl>(gui.root, MStringT<60>("Drop"));
     window->Set(MControl::ControlFlag::AutoSize, false);
     window->Size = {500, 300};

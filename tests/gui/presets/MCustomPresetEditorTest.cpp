@@ -23,7 +23,7 @@
 #include "plugin/core/CoreTestSupport.h"
 #include "runtime/MException.h"
 #include "streams/MMemoryStream.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "presets/ShownWindow.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MDialogScript.h"

@@ -79,6 +79,15 @@ struct WindowLog
     }
 };
 
+// The GUI library's preset GUI with the window logged instead of shown.
+struct LoggedWindowGui : MPresetGui
+{
+    void ShowPresetWindow(MPresetManager& manager, MControl& control, char modal) override
+    {
+        WindowLog::Show(manager, control, modal);
+    }
+};
+
 // The preset buttons of a window as "name order" with "*" for the group
 // end, in the caption's list order.
 Strings Buttons(MControl& window)
@@ -121,14 +130,8 @@ protected:
     using Log = WindowLog;
     static std::string Str(MStringT<60> const& text) { return MTestText::Str(text); }
 
-    Fixture()
-        : saved{MPresetManagerHooks::UpdatePresetName, MPresetManagerHooks::ShowPresetWindow,
-                MPresetManagerHooks::ShowRootMenu,     MPresetManagerHooks::GetButtons,
-                MPresetManagerHooks::SetClipboardText, MPresetManagerHooks::GetClipboardText},
-          savedInitialize(MPluginHooks::InitializeWindow)
+    Fixture() : savedInitialize(MPluginHooks::InitializeWindow)
     {
-        MPresetGuiHooks::Install();
-        MPresetManagerHooks::ShowPresetWindow = &WindowLog::Show;
         MPluginHooks::InitializeWindow = nullptr;
         WindowLog::shown = 0;
         WindowLog::control = nullptr;
@@ -139,12 +142,6 @@ protected:
         rig.gui.system.modalStep = nullptr;
         rig.gui.system.buttons = 0;
         MWindows::EnableSecretFeatures = false;
-        MPresetManagerHooks::UpdatePresetName = saved.update;
-        MPresetManagerHooks::ShowPresetWindow = saved.window;
-        MPresetManagerHooks::ShowRootMenu = saved.menu;
-        MPresetManagerHooks::GetButtons = saved.buttons;
-        MPresetManagerHooks::SetClipboardText = saved.set;
-        MPresetManagerHooks::GetClipboardText = saved.get;
         MPluginHooks::InitializeWindow = savedInitialize;
     }
 
@@ -161,19 +158,14 @@ protected:
 
     MControl& Window() { return *rig.Window; }
 
-    struct Saved
-    {
-        void (*update)(MPresetManager&);
-        void (*window)(MPresetManager&, MControl&, char);
-        char (*menu)(MPresetManager&, MControl&, char);
-        int (*buttons)(MControl&);
-        bool (*set)(MStringT<60> const&);
-        bool (*get)(MStringT<60>&);
-    } saved;
     void (*savedInitialize)(MControl&);
     MControlTestRig rig;
     LevelOwner owner;
     MPresetManager manager;
+    // The library's preset GUI, the window logged instead of shown:
+    // installed once the rig exists, gone before the manager goes.
+    LoggedWindowGui presetGui;
+    MScopedService<MPresetManagerGui> installedGui{MPresetManagerGui::Installed, presetGui};
 };
 
 std::string const ThreePresets = "<preset name=\"One\" Level=\"1\"/><preset name=\"Two\" Level=\"2\"/>"
@@ -463,12 +455,13 @@ TEST_F(PresetCaptionButtons, CopyAndPasteGoThroughTheClipboard)
     // An empty clipboard reads as empty text; an unreachable one fails.
     MFakeClipboard empty;
     MStringT<60> read("x");
-    EXPECT_TRUE(MPresetGuiHooks::GetClipboardText(read));
+    MPresetGui gui;
+    EXPECT_TRUE(gui.GetClipboardText(read));
     EXPECT_EQ("", Str(read));
     empty.failure = MClipboard::ErrorOpening;
-    EXPECT_FALSE(MPresetGuiHooks::GetClipboardText(read));
+    EXPECT_FALSE(gui.GetClipboardText(read));
     empty.failure = MClipboard::ErrorCopying;
-    EXPECT_FALSE(MPresetGuiHooks::SetClipboardText(MStringT<60>("y")));
+    EXPECT_FALSE(gui.SetClipboardText(MStringT<60>("y")));
 }
 
 // --- The root menu ------------------------------------------------------------------

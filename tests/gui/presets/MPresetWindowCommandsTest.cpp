@@ -24,6 +24,7 @@
 #include "presets/ShownWindow.h"
 #include "presets/StoredPresets.h"
 #include "runtime/MException.h"
+#include "support/gui/MNamelessPresetGui.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MDialogScript.h"
 #include "support/gui/MTestText.h"
@@ -89,22 +90,12 @@ protected:
     using Mode = Owner::Mode;
     static std::string Str(MStringT<60> const& text) { return MTestText::Str(text); }
 
-    Fixture()
-        : savedShow(MPresetManagerHooks::ShowPresetWindow), savedDestroy(MPresetManagerHooks::DestroyPresetWindow),
-          savedUpdate(MPresetManagerHooks::UpdatePresetName)
-    {
-        MPresetWindowHooks::Install();
-        MPresetManagerHooks::UpdatePresetName = nullptr;
-        rig.Initialize();
-    }
+    Fixture() { rig.Initialize(); }
     ~Fixture() override
     {
         manager.DestroyPresetWindow();
         window = nullptr;
         MWindows::EnableSecretFeatures = false;
-        MPresetManagerHooks::ShowPresetWindow = savedShow;
-        MPresetManagerHooks::DestroyPresetWindow = savedDestroy;
-        MPresetManagerHooks::UpdatePresetName = savedUpdate;
     }
 
     std::string Path() { return rig.gui.dataHome.Data("pw.presets"); }
@@ -172,9 +163,7 @@ protected:
         EXPECT_TRUE(walk(dialog));
     }
 
-    void (*savedShow)(MPresetManager&, MControl&, char);
-    void (*savedDestroy)(MPresetManager::MPresetWindow*);
-    void (*savedUpdate)(MPresetManager&);
+    MNamelessPresetGui presetGui;
     MControlTestRig rig;
     Owner owner;
     MPresetManager manager;

@@ -19,6 +19,7 @@
 #include "presets/MPresetManager.h"
 #include "presets/MPresetManagerCaptionButton.h"
 #include "presets/StoredPresets.h"
+#include "support/gui/MNamelessPresetGui.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MDialogScript.h"
 #include "support/gui/MTestChildProcess.h"
@@ -98,22 +99,12 @@ protected:
     static bool Has(Strings const& ids, char const* id) { return MPresetWindowTest::Has(ids, id); }
     static Strings Rows(Window& window) { return MPresetWindowTest::Rows(window); }
 
-    Fixture()
-        : savedShow(MPresetManagerHooks::ShowPresetWindow), savedDestroy(MPresetManagerHooks::DestroyPresetWindow),
-          savedUpdate(MPresetManagerHooks::UpdatePresetName)
-    {
-        MPresetWindowHooks::Install();
-        MPresetManagerHooks::UpdatePresetName = nullptr;
-        rig.Initialize();
-    }
+    Fixture() { rig.Initialize(); }
     ~Fixture() override
     {
         manager.DestroyPresetWindow();
         window = nullptr;
         MWindows::EnableSecretFeatures = false;
-        MPresetManagerHooks::ShowPresetWindow = savedShow;
-        MPresetManagerHooks::DestroyPresetWindow = savedDestroy;
-        MPresetManagerHooks::UpdatePresetName = savedUpdate;
     }
 
     std::string Path() { return rig.gui.dataHome.Data("pw.presets"); }
@@ -147,9 +138,7 @@ protected:
         window->Actualise();
     }
 
-    void (*savedShow)(MPresetManager&, MControl&, char);
-    void (*savedDestroy)(MPresetManager::MPresetWindow*);
-    void (*savedUpdate)(MPresetManager&);
+    MNamelessPresetGui presetGui;
     MControlTestRig rig;
     CountingOwner owner;
     MPresetManager manager;

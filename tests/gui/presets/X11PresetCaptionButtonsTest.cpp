@@ -128,7 +128,7 @@ protected:
                 GTEST_SKIP() << tool << " is not installed";
         savedInitialize = MPluginHooks::InitializeWindow;
         MPluginHooks::InitializeWindow = nullptr;
-        MPresetGuiHooks::Install();
+        MPresetGui::Install();
         display = std::make_unique<MX11TestDisplay>();
         gui = std::make_unique<MX11TestGui>();
         style = std::make_unique<CaptionStyle>();

@@ -21,6 +21,7 @@
 #include "presets/MPresetManager.h"
 #include "presets/ShownWindow.h"
 #include "presets/StoredPresets.h"
+#include "support/gui/MNamelessPresetGui.h"
 #include "support/gui/MDialogScript.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MTestText.h"
@@ -29,6 +30,7 @@
 #include "windowsystem/MWindowSystemX11.h"
 #include "xml/MXmlItem.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -86,11 +88,7 @@ protected:
             GTEST_SKIP() << why;
         if (!std::filesystem::exists(MControlTestRig::DejaVuSansPath()))
             GTEST_SKIP() << "fonts-dejavu-core is not installed";
-        savedShow = MPresetManagerHooks::ShowPresetWindow;
-        savedDestroy = MPresetManagerHooks::DestroyPresetWindow;
-        savedUpdate = MPresetManagerHooks::UpdatePresetName;
-        MPresetWindowHooks::Install();
-        MPresetManagerHooks::UpdatePresetName = nullptr;
+        presetGui.emplace();
         fonts = std::make_unique<MControlTestRig::FontSystem>();
         display = std::make_unique<MX11TestDisplay>();
         display->WarpPointer(0, 0);
@@ -111,9 +109,7 @@ protected:
         gui.reset();
         display.reset();
         fonts.reset();
-        MPresetManagerHooks::ShowPresetWindow = savedShow;
-        MPresetManagerHooks::DestroyPresetWindow = savedDestroy;
-        MPresetManagerHooks::UpdatePresetName = savedUpdate;
+        presetGui.reset();
     }
 
     std::string Path() const { return gui->dataHome.Data("xpw.presets"); }
@@ -214,9 +210,7 @@ protected:
     std::unique_ptr<MPresetManager> manager;
     Window* window = nullptr;
     bool hooked = false;
-    void (*savedShow)(MPresetManager&, MControl&, char) = nullptr;
-    void (*savedDestroy)(MPresetManager::MPresetWindow*) = nullptr;
-    void (*savedUpdate)(MPresetManager&) = nullptr;
+    std::optional<MNamelessPresetGui> presetGui;
 };
 } // namespace X11PresetWindowTest
 

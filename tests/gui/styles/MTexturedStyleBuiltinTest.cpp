@@ -8,7 +8,7 @@
 #include "controls/MScrollBar.h"
 #include "controls/MTracker.h"
 #include "drawer/MDrawerToMBitmap.h"
-#include "styles/MDrawerUsingStyle.h"
+#include "core/MDrawerUsingStyle.h"
 #include "styles/MTexturedStyle.h"
 #include "values/MValueNumber.h"
 

@@ -6,7 +6,7 @@
 #include "controls/MKnob.h"
 #include "controls/MScrollBar.h"
 #include "drawer/MDrawerToMBitmap.h"
-#include "styles/MDrawerUsingStyle.h"
+#include "core/MDrawerUsingStyle.h"
 #include "styles/MTexturedStyleCaptions.h"
 #include "support/gui/MTestGui.h"
 #include "support/gui/MTestTexturedStyle.h"

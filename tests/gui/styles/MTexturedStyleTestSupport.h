@@ -9,7 +9,7 @@
 #include "files/MPathFormat.h"
 #include "fonts/MFont.h"
 #include "mask/MAlphaMask.h"
-#include "styles/MDrawerUsingStyle.h"
+#include "core/MDrawerUsingStyle.h"
 #include "support/gui/MRecordingDrawer.h"
 #include "support/gui/MTestTexturedStyle.h"
 #include "xml/MXmlItem.h"

@@ -11,7 +11,7 @@
 #include "core/MControlType.h"
 #include "core/MModalValue.h"
 #include "layouts/MLayout.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MTestText.h"
 #include "text/MKeyboardControl.h"

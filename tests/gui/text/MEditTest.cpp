@@ -6,6 +6,7 @@
 // commands, the caret timer's invalidation, the definition attributes and
 // the saved state, characters outside the basic plane, and the inverted
 // selection and caret pixels.
+#include "support/gui/MDialogRecorder.h"
 #include "text/MEdit.h"
 
 #include "controls/MButton.h"
@@ -19,6 +20,7 @@
 #include "support/gui/MTestText.h"
 #include "xml/MXmlItem.h"
 
+#include <optional>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -267,11 +269,9 @@ TEST(Edit, PasteTakesAtMostTheLimitAndAFailureLeavesTheFieldAsItWas)
 
     static std::vector<std::string> shown;
     shown.clear();
-    auto const saved = MDialogHooks::ShowError;
-    MDialogHooks::ShowError = [](MControl*, MContent& content, MStringT<60> const&)
-    {
-        shown.push_back(Str(content.GetText()));
-    };
+    std::optional<MDialogRecorder> recorder;
+    recorder.emplace(nullptr, [](MControl*, MContent& content, MStringT<60> const&)
+                     { shown.push_back(Str(content.GetText())); });
     f.edit.SetText(MStringT<60>("keep"));
     f.edit.SetSelection(0, 2);
     clipboard.failure = "Clipboard is empty.";
@@ -280,7 +280,7 @@ TEST(Edit, PasteTakesAtMostTheLimitAndAFailureLeavesTheFieldAsItWas)
     EXPECT_TRUE(f.edit.HasSelection()) << "the selection was not yet deleted";
     clipboard.failure = "Error copying.";
     f.edit.CopySelection();
-    MDialogHooks::ShowError = saved;
+    recorder.reset();
     EXPECT_EQ((std::vector<std::string>{"Clipboard is empty.", "Error copying."}), shown);
 }
 

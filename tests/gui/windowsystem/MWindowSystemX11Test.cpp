@@ -11,7 +11,7 @@
 #include "core/MControlType.h"
 #include "core/MWindows.h"
 #include "runtime/MException.h"
-#include "styles/MCursor.h"
+#include "core/MCursor.h"
 #include "support/gui/MX11TestDisplay.h"
 
 #include <gtest/gtest.h>

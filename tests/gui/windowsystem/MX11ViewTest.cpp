@@ -13,7 +13,7 @@
 #include "events/MSystemEventParams.h"
 #include "support/gui/MX11DropSource.h"
 #include "support/gui/MX11TestDisplay.h"
-#include "styles/MCursor.h"
+#include "core/MCursor.h"
 #include "text/MStringList.h"
 #include "windowsystem/MWindowSystemX11.h"
 

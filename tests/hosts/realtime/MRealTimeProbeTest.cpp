@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sched.h>
+
 #include <cstdlib>
 #include <iostream>
 #include <string>
@@ -167,6 +169,20 @@ namespace
 // now and then in the middle of its edits, and no block may go the busy way
 // because of them (the host's own state round trips, which hold the
 // processing lock by design, are counted apart).
+// The processors this process may run on: a run pinned to a few cores
+// (taskset, a container's CPU set) has all of them busy with as many
+// spinners, where std::thread::hardware_concurrency counts the machine's
+// and would crowd each pinned core with several, stretching the scenario's
+// ten seconds many times over without loading any processor more.
+int ProcessorsWeMayRunOn()
+{
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) == 0 && CPU_COUNT(&set) > 0)
+        return CPU_COUNT(&set);
+    return static_cast<int>(std::thread::hardware_concurrency());
+}
+
 void ProbeWithTheEditorDraggedOnALoadedMachine(bool vst3)
 {
     std::string const why = EditorProbeUnavailable();
@@ -181,7 +197,7 @@ void ProbeWithTheEditorDraggedOnALoadedMachine(bool vst3)
     // own timer, which the host cannot mark as its own.
     scenario.hostValueCalls = false;
     scenario.flipPeriod = 0.0;
-    scenario.loadThreads = static_cast<int>(std::thread::hardware_concurrency());
+    scenario.loadThreads = ProcessorsWeMayRunOn();
     MRealTimeReport const report =
         vst3 ? MProbeVST3Module(DRIFT_PRODUCT_BUNDLE, scenario) : MProbeVST2Module(DRIFT_PRODUCT_VST2_MODULE, scenario);
     ASSERT_EQ(report.error, "");
@@ -204,4 +220,32 @@ TEST(X11RealTimeProbe, NoVST3BlockGoesTheBusyWayWhileTheEditorIsDraggedOnALoaded
 TEST(X11RealTimeProbe, NoVST2BlockGoesTheBusyWayWhileTheEditorIsDraggedOnALoadedMachine)
 {
     ProbeWithTheEditorDraggedOnALoadedMachine(false);
+}
+
+// The host's main thread sets, reads and formats values in a loop for ten
+// seconds of audio in real time while every processor spins, without the
+// editor, state round trips or mode flips: a VST 2 host's setParameter comes
+// on that thread, preempted now and then, and no block may go the busy way
+// because of it.
+TEST(RealTimeProbeLoaded, NoVST2BlockGoesTheBusyWayWhileTheHostSetsValuesOnItsMainThread)
+{
+    if (!MRealTimeProbeAvailable())
+        GTEST_SKIP() << "the sanitizer owns the allocator and the lock entry points";
+    MRealTimeScenario scenario;
+    scenario.seconds = 10.0;
+    scenario.speed = 1.0;
+    scenario.statePeriod = 0.0;
+    scenario.flipPeriod = 0.0;
+    scenario.hostValueCalls = true;
+    scenario.loadThreads = static_cast<int>(std::thread::hardware_concurrency());
+    MRealTimeReport const report = MProbeVST2Module(DRIFT_PRODUCT_VST2_MODULE, scenario);
+    ASSERT_EQ(report.error, "");
+    std::vector<MRealTimeGroup> const groups = MGroupRealTimeEvents(report, Causes);
+    std::cout << "VST2 with the host's main thread setting values on a loaded machine, " << scenario.Describe() << ", "
+              << scenario.loadThreads << " spinning threads: " << MFormatRealTimeReport(report, groups) << "  "
+              << report.mainThreadCalls << " main-thread calls\n";
+    EXPECT_EQ(report.busyBlocks, 0) << "see the report above";
+    EXPECT_EQ(report.counted, 0) << "see the report above";
+    EXPECT_EQ(MCountUnexpected(report, groups), 0) << "see the report above";
+    EXPECT_GT(report.mainThreadCalls, 0);
 }

@@ -699,6 +699,48 @@ TEST_F(Vst2Adapter, ALevelSetUpWhileBlocksRunLeavesTheBlocksAlone)
         EXPECT_TRUE(std::isfinite(sample));
 }
 
+TEST_F(Vst2Adapter, MainThreadValuesBesideTheAudioThreadNeverSendABlockTheBusyWayAndTheLastLands)
+{
+    // The host sets "Mix" on its main thread over and over while its audio
+    // thread renders; each block plays "Mix" (the DC probe), and a block
+    // that found the plug-in's locks held would play the plain input.
+    MHostTestPlugin::Next.dcProbe = true;
+    MAudioPluginVSTAdapter* adapter = Start();
+    ASSERT_NE(nullptr, adapter);
+    host.recordCalls = false;
+    constexpr float Plain = 0.0625f;
+    for (auto& channel : input)
+        for (float& sample : channel)
+            sample = Plain;
+    Block();
+    std::atomic<bool> stop{false};
+    std::atomic<int> blocks{0};
+    std::atomic<int> busy{0};
+    std::thread audio(
+        [&]
+        {
+            while (!stop.load())
+            {
+                Block();
+                busy.fetch_add(output[0][0] == Plain && output[0][63] == Plain ? 1 : 0);
+                blocks.fetch_add(1);
+            }
+        });
+    auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    for (int i = 0; (i < 20000 || blocks.load() < 500) && std::chrono::steady_clock::now() < deadline; ++i)
+        host.SetParameter(0, i % 2 != 0 ? 0.75f : 0.25f);
+    host.SetParameter(0, 0.5f);
+    EXPECT_FLOAT_EQ(host.GetParameter(0), 0.5f) << "read back at once";
+    int const seen = blocks.load();
+    while (blocks.load() < seen + 3 && std::chrono::steady_clock::now() < deadline + std::chrono::seconds(20))
+        std::this_thread::yield();
+    stop.store(true);
+    audio.join();
+    EXPECT_EQ(busy.load(), 0) << "of " << blocks.load() << " blocks";
+    EXPECT_DOUBLE_EQ(Parameter(*adapter, 0).GetParameterProcessing(), 0.5);
+    EXPECT_FLOAT_EQ(output[0][63], 0.5f);
+}
+
 TEST(Vst2AdapterConstruction, FailureInTheGuardedStepsIsReported)
 {
     // A plug-in whose bus names cannot be given: the adapter shows the

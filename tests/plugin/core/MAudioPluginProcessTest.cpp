@@ -30,6 +30,7 @@
 #include "streams/MMemoryStream.h"
 #include "support/plugin/HostHarness.h"
 #include "support/realtime/MAllocationTrap.h"
+#include "support/threads/MHeldElsewhere.h"
 #include "events/MRealTimeScope.h"
 #include "modulation/MController.h"
 #include "modulation/MMultiParameter.h"
@@ -377,23 +378,12 @@ TEST_F(PipelineTest, AnEditorsEditWhileBlocksRunTakesNoLockAndGlidesFromTheNextB
     adapter->Render(ones, n);
     ASSERT_TRUE(plugin->IsRunningBlocks());
     double const from = plugin->Gain();
-    std::atomic<int> stage{0};
-    std::thread holder(
-        [&]
-        {
-            MLockerT<1> lock(plugin->GetAutomationLock());
-            stage.store(1);
-            auto const bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (stage.load() != 2 && std::chrono::steady_clock::now() < bound)
-                std::this_thread::yield();
-        });
-    while (stage.load() == 0)
-        std::this_thread::yield();
-    plugin->volume.SetParameterEdited(0.5);
-    plugin->volume.NotifyChanged(1, 0, 1);
-    bool const returnedWhileHeld = stage.load() == 1;
-    stage.store(2);
-    holder.join();
+    bool const returnedWhileHeld = MReturnsWhileHeldElsewhere(plugin->GetAutomationLock(),
+                                                              [&]
+                                                              {
+                                                                  plugin->volume.SetParameterEdited(0.5);
+                                                                  plugin->volume.NotifyChanged(1, 0, 1);
+                                                              });
     EXPECT_TRUE(returnedWhileHeld) << "the edit waited for the blocks' lock";
     EXPECT_DOUBLE_EQ(plugin->volume.GetParameterEdited(), 0.5);
     EXPECT_DOUBLE_EQ(plugin->Gain(), from);

@@ -1,5 +1,5 @@
 #include "modulation/MMultiParameter.h"
-#include "modulation/MMultiParameterEditorHooks.h"
+#include "modulation/MMultiParameterEditorControls.h"
 
 #include "MultiParameterTestSupport.h"
 
@@ -78,6 +78,15 @@ struct Listener : MEventTarget
     int calls = 0;
 };
 
+// The editor controls that write down what they are told.
+struct RecordingControls final : MMultiParameterEditorControls
+{
+    void ApplyControlState(MControl& control, bool enabled, bool visible) override
+    {
+        RecordControlState(control, enabled, visible);
+    }
+};
+
 class MultiParameterEditorTest : public EventLockTest
 {
 protected:
@@ -85,13 +94,13 @@ protected:
     {
         EventLockTest::SetUp();
         appliedStates.clear();
-        MMultiParameterEditorHooks::ApplyControlState = &RecordControlState;
+        MMultiParameterEditorControls::Installed.Install(&recorder);
     }
     void TearDown() override
     {
         for (int i = 0; i < plugin.multiParameters.GetCount(); ++i)
             plugin.M(i).DestroyActiveControls();
-        MMultiParameterEditorHooks::ApplyControlState = nullptr;
+        MMultiParameterEditorControls::Installed.Install(nullptr);
         EventLockTest::TearDown();
     }
 
@@ -127,6 +136,7 @@ protected:
     EditorPlugin plugin;
     StandIns controls;
     std::vector<std::unique_ptr<SwitcherValue>> owned;
+    RecordingControls recorder;
 };
 
 std::string ItemText(MP const& m, int i)
@@ -201,8 +211,8 @@ TEST_F(MultiParameterEditorTest, ControlsFollowTheEnabledAndVisibleRules)
 
 TEST_F(MultiParameterEditorTest, AnUnsetControlHookIsLoggedOnce)
 {
-    MMultiParameterEditorHooks::ApplyControlState = nullptr;
-    MMultiParameterEditorHooks::RearmMissingReport();
+    MMultiParameterEditorControls::Installed.Install(nullptr);
+    MMultiParameterEditorControls::RearmMissingReport();
     plugin.M(0).activeControls.Add(controls[0]);
     plugin.M(1).activeControls.Add(controls[1]);
     testing::internal::CaptureStderr();

@@ -6,11 +6,15 @@
 #include "core/MAudioPluginBase.h"
 #include "events/MRealTimeScope.h"
 #include "core/MValueEditQueue.h"
+#include "support/threads/MHeldElsewhere.h"
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <thread>
 #include <utility>
@@ -75,6 +79,41 @@ TEST(MultiParameterEditQueue, EditsArriveInOrderAndAFullQueueKeepsTheNewestOfEac
         EXPECT_EQ(log.taken, c.expected) << c.name;
         EXPECT_TRUE(edits.IsEmpty()) << c.name;
     }
+}
+
+// The process's resident bytes (the second field of /proc/self/statm, in
+// pages); 0 where the system does not say.
+long long ResidentBytes()
+{
+    long pages = 0, resident = 0;
+    FILE* file = std::fopen("/proc/self/statm", "r");
+    if (file == nullptr)
+        return 0;
+    if (std::fscanf(file, "%ld %ld", &pages, &resident) != 2)
+        resident = 0;
+    std::fclose(file);
+    return static_cast<long long>(resident) * sysconf(_SC_PAGESIZE);
+}
+
+// A large plug-in prepares room for four edits of each of its thousands of
+// values: the ring's pages must come as edits reach them, not all at set-up
+// (a ring written through at Prepare made megabytes of every instance
+// resident before anyone edited a value). The edits it holds still arrive.
+TEST(MultiParameterEditQueue, PreparedRoomBecomesResidentOnlyAsEditsReachIt)
+{
+    if (ResidentBytes() == 0)
+        GTEST_SKIP() << "the system reports no resident set";
+    constexpr int Capacity = 1 << 21; // 32 MB of edits
+    MValueEditQueue edits;
+    long long const before = ResidentBytes();
+    edits.Prepare(4, Capacity);
+    long long const grown = ResidentBytes() - before;
+    EXPECT_LT(grown, 4ll << 20) << "the ring was written through at Prepare";
+    for (int i = 0; i < 3; ++i)
+        EXPECT_TRUE(edits.Push(i, 0.25 * i));
+    Log log;
+    EXPECT_EQ(edits.Drain(&Log::Take, &log), 3);
+    EXPECT_EQ(log.taken, (Taken{{0, 0.0}, {1, 0.25}, {2, 0.5}}));
 }
 
 TEST(MultiParameterEditQueue, ARefusedEditStaysFirstAndNothingOvertakesIt)
@@ -157,28 +196,6 @@ protected:
         MLockerT<1> automation(plugin.GetAutomationLock());
         plugin.DrainEditorEdits();
     }
-    // Whether work returned while another thread held the lock throughout
-    // (it lets go once work returned, or after a generous bound).
-    static bool ReturnsWhileHeldElsewhere(MSynchronizer& lock, std::function<void()> const& work)
-    {
-        std::atomic<int> stage{0};
-        std::thread holder(
-            [&]
-            {
-                MLockerT<1> held(lock);
-                stage.store(1);
-                auto const bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-                while (stage.load() != 2 && std::chrono::steady_clock::now() < bound)
-                    std::this_thread::yield();
-            });
-        while (stage.load() == 0)
-            std::this_thread::yield();
-        work();
-        bool const returned = stage.load() == 1;
-        stage.store(2);
-        holder.join();
-        return returned;
-    }
 };
 
 TEST_F(MultiParameterEditQueueInPlugin, WhileTheHostPlaysAnEditTakesNoLockAndTheNextBlockAppliesIt)
@@ -190,12 +207,12 @@ TEST_F(MultiParameterEditQueueInPlugin, WhileTheHostPlaysAnEditTakesNoLockAndThe
     Playing(true);
     // Another thread (a block that is running) holds the automation lock
     // throughout the edit, which must not wait for it.
-    EXPECT_TRUE(ReturnsWhileHeldElsewhere(plugin.GetAutomationLock(),
-                                          [&]
-                                          {
-                                              Edit(m, 0.6);
-                                              Edit(m, 0.7);
-                                          }))
+    EXPECT_TRUE(MReturnsWhileHeldElsewhere(plugin.GetAutomationLock(),
+                                           [&]
+                                           {
+                                               Edit(m, 0.6);
+                                               Edit(m, 0.7);
+                                           }))
         << "the edit waited for the blocks' lock";
     EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.1) << "not before the block";
     EXPECT_FALSE(plugin.multiParameterEdits.IsEmpty());
@@ -213,7 +230,8 @@ TEST_F(MultiParameterEditQueueInPlugin, ABlockLeavesAnEditWhoseSetIsBeingEditedF
     Playing(true);
     Edit(m, 0.8);
     // The editor holds the set's lock (a link edit) throughout the block.
-    EXPECT_TRUE(ReturnsWhileHeldElsewhere(m.GetLock(), [&] { BlockStart(); })) << "the block waited for the set's lock";
+    EXPECT_TRUE(MReturnsWhileHeldElsewhere(m.GetLock(), [&] { BlockStart(); }))
+        << "the block waited for the set's lock";
     EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.1);
     BlockStart();
     EXPECT_DOUBLE_EQ(plugin.mix.GetParameterEdited(), 0.8);

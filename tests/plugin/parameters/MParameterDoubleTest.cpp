@@ -4,10 +4,12 @@
 #include "values/MValueFrequency.h"
 #include "values/MValuePercents.h"
 #include "values/MValueScaleLog.h"
+#include "values/MValueTimeMS.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstddef>
 #include <limits>
 #include <type_traits>
 
@@ -168,6 +170,43 @@ TEST(ParameterDouble, TextsGoThroughTheValueAndChangeNothing)
     EXPECT_EQ(parameter.GetValue(), &parameter.value);
     EXPECT_EQ(parameter.GetParameterType(), MParameter::TypeContinuous);
     EXPECT_EQ(parameter.GetValueVisualised(), 1.7e308);
+}
+
+// A module keeps a thousand tap parameters: each layer's small fields sit in
+// the room its base leaves after its own, so a parameter is no bigger than
+// the sum of its fields. The sums are listed field by field.
+TEST(ParameterDouble, SmallFieldsTakeNoWordOfTheirOwn)
+{
+    constexpr std::size_t Word = sizeof(void*);
+    constexpr std::size_t Text = sizeof(MStringT<4>);
+    struct Layer
+    {
+        char const* what;
+        std::size_t size;
+        std::size_t expected;
+    };
+    Layer const layers[] = {
+        // Two table pointers, the target's event set, the six events, three
+        // texts, four 32-bit fields, the owner and the change hand-off.
+        {"parameter", sizeof(MParameter),
+         sizeof(MEventTarget) + Word + sizeof(MParameter::OnChange) + sizeof(MParameter::OnChangeProcessing) +
+             sizeof(MParameter::OnChangeEdited) + sizeof(MParameter::OnStartAutomation) +
+             sizeof(MParameter::OnSendAutomation) + sizeof(MParameter::OnTouch) + 3 * Text + 4 * 4 + Word +
+             sizeof(MDeferredNotification)},
+        // Two names, the editor, and one word for the editor flags and the
+        // layout code.
+        {"parameter with an editor", sizeof(MParameterWithGUI), sizeof(MParameter) + 2 * Text + 2 * Word},
+        // The five voice flags in that last word: two ramp ends, the
+        // visualised value, the modulation processor and the change count.
+        {"continuous base", sizeof(MParameterDoubleBase), sizeof(MParameterWithGUI) + 5 * Word},
+        // The variable, seven numbers and the format; the change mark
+        // beside MValue's own flag.
+        {"number value", sizeof(MValueNumber<double, double, 0, 0>), sizeof(MValue) + 8 * Word + Text},
+        {"tap time", sizeof(MParameterDoubleT<MValueTimeMS, double>),
+         sizeof(MParameterDoubleBase) + sizeof(MValueTimeMS) + 3 * Word},
+    };
+    for (Layer const& layer : layers)
+        EXPECT_EQ(layer.size, layer.expected) << layer.what;
 }
 
 } // namespace MParameterDoubleTestFile

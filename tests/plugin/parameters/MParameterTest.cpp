@@ -174,7 +174,19 @@ TEST(Parameter, EnableModulationMakesOneProcessorForItsPlugin)
 
 TEST(Parameter, EditorStateReachesOnlyAnExistingEditor)
 {
-    MParameterEditorHooks::ApplyEditorState = &EditorStateProbe::Apply;
+    // Only the editor state is looked at; the other steps do nothing, as
+    // without a GUI.
+    struct Controls final : MParameterEditorControls
+    {
+        void ApplyEditorState(MControl& editor, bool enabled, bool visible) override
+        {
+            EditorStateProbe::Apply(editor, enabled, visible);
+        }
+        void ApplySwitchState(MControl&, bool) override {}
+        void ConnectEditor(MParameter&, MControl&, bool, bool) override {}
+        MTagSet<16> const* GetControlTags(MControl&) override { return nullptr; }
+    } controls;
+    MScopedService<MParameterEditorControls> installed(MParameterEditorControls::Installed, controls);
     Percent parameter;
     parameter.UpdateEditorState();
     EXPECT_EQ(EditorStateProbe::calls, 0);
@@ -191,7 +203,6 @@ TEST(Parameter, EditorStateReachesOnlyAnExistingEditor)
     parameter.RemoveEditorReferences();
     parameter.UpdateEditorState();
     EXPECT_EQ(EditorStateProbe::calls, 1);
-    MParameterEditorHooks::ApplyEditorState = nullptr;
 }
 
 TEST_F(ParameterTest, EditsBetweenTwoServicesRunTheChangeHandlersOnce)

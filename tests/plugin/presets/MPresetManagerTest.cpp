@@ -1,8 +1,10 @@
 #include "PresetTestSupport.h"
 
+#include <optional>
 #include <fcntl.h>
 #include <sys/stat.h>
 
+#include "support/plugin/MInertPresetManagerGui.h"
 #include "files/MFileLock.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "streams/MMemoryStream.h"
@@ -128,11 +130,12 @@ TEST_F(PresetManagerTest, InitializeWithTheSameBindingKeepsTheDocumentAndTheWind
 {
     static int destroyed = 0;
     destroyed = 0;
-    auto const previous = MPresetManagerHooks::DestroyPresetWindow;
-    MPresetManagerHooks::DestroyPresetWindow = [](MPresetManager::MPresetWindow*)
+    struct CountingGui final : MInertPresetManagerGui
     {
-        ++destroyed;
-    };
+        void DestroyPresetWindow(MPresetManager::MPresetWindow*) override { ++destroyed; }
+    } gui;
+    std::optional<MScopedService<MPresetManagerGui>> installed;
+    installed.emplace(MPresetManagerGui::Installed, gui);
     alignas(8) static char window[8];
     auto* const fakeWindow = reinterpret_cast<MPresetManager::MPresetWindow*>(window);
 
@@ -172,7 +175,7 @@ TEST_F(PresetManagerTest, InitializeWithTheSameBindingKeepsTheDocumentAndTheWind
         gone.SetPresetWindow(fakeWindow);
     }
     EXPECT_EQ(destroyed, 2) << "the window goes with its manager";
-    MPresetManagerHooks::DestroyPresetWindow = previous;
+    installed.reset();
     manager.SetPresetWindow(nullptr);
 }
 

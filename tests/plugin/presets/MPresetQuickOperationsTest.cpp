@@ -10,6 +10,7 @@
 #include "kernel/xml/XmlTestSupport.h"
 #include "streams/MMemoryStream.h"
 
+#include <optional>
 #include <cstdio>
 #include <sstream>
 #include <stdexcept>
@@ -193,22 +194,8 @@ protected:
     {
         DataHomeTest::SetUp();
         Gui::Reset();
-        saved = {MPresetManagerHooks::GetButtons,
-                 MPresetManagerHooks::UpdatePresetName,
-                 MPresetManagerHooks::DestroyPresetWindow,
-                 MPresetManagerHooks::ShowPresetWindow,
-                 MPresetManagerHooks::ShowRootMenu,
-                 MPresetManagerHooks::SetClipboardText,
-                 MPresetManagerHooks::GetClipboardText,
-                 MPluginHooks::InitializeWindow,
-                 MPluginHooks::ShowError};
-        MPresetManagerHooks::GetButtons = &Gui::GetButtons;
-        MPresetManagerHooks::UpdatePresetName = &Gui::UpdatePresetName;
-        MPresetManagerHooks::DestroyPresetWindow = &Gui::Destroy;
-        MPresetManagerHooks::ShowPresetWindow = &Gui::ShowWindow;
-        MPresetManagerHooks::ShowRootMenu = &Gui::ShowMenu;
-        MPresetManagerHooks::SetClipboardText = &Gui::SetClipboard;
-        MPresetManagerHooks::GetClipboardText = &Gui::GetClipboard;
+        saved = {MPluginHooks::InitializeWindow, MPluginHooks::ShowError};
+        installedGui.emplace(MPresetManagerGui::Installed, presetGui);
         MPluginHooks::InitializeWindow = &Gui::Measure;
         MPluginHooks::ShowError = &Gui::ShowError;
         previousObserver = MSetFatalExceptionObserver(&Gui::Fatal);
@@ -219,13 +206,7 @@ protected:
     }
     void TearDown() override
     {
-        MPresetManagerHooks::GetButtons = saved.buttons;
-        MPresetManagerHooks::UpdatePresetName = saved.update;
-        MPresetManagerHooks::DestroyPresetWindow = saved.destroy;
-        MPresetManagerHooks::ShowPresetWindow = saved.window;
-        MPresetManagerHooks::ShowRootMenu = saved.menu;
-        MPresetManagerHooks::SetClipboardText = saved.setClipboard;
-        MPresetManagerHooks::GetClipboardText = saved.getClipboard;
+        installedGui.reset();
         MPluginHooks::InitializeWindow = saved.measure;
         MPluginHooks::ShowError = saved.error;
         MSetFatalExceptionObserver(previousObserver);
@@ -277,15 +258,26 @@ protected:
         return XmlTest::Dump(copy);
     }
 
+    // The preset managers' GUI the tests see: Gui's records.
+    struct PresetGui final : MPresetManagerGui
+    {
+        void UpdatePresetName(MPresetManager& manager) override { Gui::UpdatePresetName(manager); }
+        void DestroyPresetWindow(MPresetManager::MPresetWindow* window) override { Gui::Destroy(window); }
+        void ShowPresetWindow(MPresetManager& manager, MControl& control, char modal) override
+        {
+            Gui::ShowWindow(manager, control, modal);
+        }
+        char ShowRootMenu(MPresetManager& manager, MControl& control, char withEdit) override
+        {
+            return Gui::ShowMenu(manager, control, withEdit);
+        }
+        int GetButtons(MControl& control) override { return Gui::GetButtons(control); }
+        bool SetClipboardText(MStringT<60> const& text) override { return Gui::SetClipboard(text); }
+        bool GetClipboardText(MStringT<60>& text) override { return Gui::GetClipboard(text); }
+    } presetGui;
+    std::optional<MScopedService<MPresetManagerGui>> installedGui;
     struct Saved
     {
-        int (*buttons)(MControl&);
-        void (*update)(MPresetManager&);
-        void (*destroy)(MPresetManager::MPresetWindow*);
-        void (*window)(MPresetManager&, MControl&, char);
-        char (*menu)(MPresetManager&, MControl&, char);
-        bool (*setClipboard)(MStringT<60> const&);
-        bool (*getClipboard)(MStringT<60>&);
         void (*measure)(MControl&);
         void (*error)(MControl*, MStringT<60> const&, MStringT<60> const&);
     } saved{};
@@ -658,8 +650,7 @@ TEST_F(QuickPresetOperations, ACopyFailsQuietlyOnlyOnAnMException)
         EXPECT_EQ(Gui::fatal, c.fatal);
         EXPECT_TRUE(Gui::errors.empty()) << "nothing shown";
     }
-    MPresetManagerHooks::SetClipboardText = nullptr;
-    MPresetManagerHooks::GetClipboardText = nullptr;
+    installedGui.reset(); // no GUI, so no clipboard
     int const saves = owner.saves;
     EXPECT_FALSE(manager.ClipboardCopy(*clicked)) << "no clipboard";
     EXPECT_FALSE(manager.ClipboardPaste(*clicked));
@@ -828,11 +819,7 @@ TEST_F(QuickPresetOperations, TheSelectButtonOfAnUnboundManagerDoesNothing)
 
 TEST_F(QuickPresetOperations, WithoutTheGuiHooksNothingOpensAndNothingFails)
 {
-    MPresetManagerHooks::GetButtons = nullptr;
-    MPresetManagerHooks::ShowPresetWindow = nullptr;
-    MPresetManagerHooks::ShowRootMenu = nullptr;
-    MPresetManagerHooks::UpdatePresetName = nullptr;
-    MPresetManagerHooks::DestroyPresetWindow = nullptr;
+    installedGui.reset();
     Database("<preset name=\"A\"/>");
     MOnNotifyParams click(nullptr, clicked, 0);
     manager.OnSelectPreset(click);

@@ -5,11 +5,13 @@
 
 #include "PresetTestSupport.h"
 
+#include "support/plugin/MInertPresetManagerGui.h"
 #include "MPluginHooks.h"
 #include "common/MRand.h"
 #include "kernel/xml/XmlTestSupport.h"
 #include "streams/MMemoryStream.h"
 
+#include <optional>
 #include <cstdint>
 #include <cstdio>
 #include <sstream>
@@ -141,16 +143,15 @@ protected:
         DataHomeTest::SetUp();
         journal.clear();
         savedSeed = Generator::Global.GetSeed();
-        savedName = MPresetManagerHooks::UpdatePresetName;
         savedMeasure = MPluginHooks::InitializeWindow;
-        MPresetManagerHooks::UpdatePresetName = &NameShown;
+        installedGui.emplace(MPresetManagerGui::Installed, gui);
         MPluginHooks::InitializeWindow = &Measured;
         Attach(manager);
         manager.Initialize(owner, MStringT<60>("rand"), ownerControl, MStringT<60>());
     }
     void TearDown() override
     {
-        MPresetManagerHooks::UpdatePresetName = savedName;
+        installedGui.reset();
         MPluginHooks::InitializeWindow = savedMeasure;
         Generator::Global.SetSeed(savedSeed);
         DataHomeTest::TearDown();
@@ -177,7 +178,12 @@ protected:
     }
 
     std::uint64_t savedSeed = 0;
-    void (*savedName)(MPresetManager&) = nullptr;
+    // A GUI that only writes down the name refreshes.
+    struct NameGui final : MInertPresetManagerGui
+    {
+        void UpdatePresetName(MPresetManager& manager) override { NameShown(manager); }
+    } gui;
+    std::optional<MScopedService<MPresetManagerGui>> installedGui;
     void (*savedMeasure)(MControl&) = nullptr;
     alignas(8) char ownerBytes[8] = {};
     MControl* const ownerControl = reinterpret_cast<MControl*>(ownerBytes);

@@ -1,12 +1,13 @@
 #include "values/MValueFrequency.h"
 
-#include "values/MValueEditorHooks.h"
+#include "values/MValueEditorPickers.h"
 #include "values/MValueScaleLog.h"
 #include "values/MValueTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 // This file's helpers, apart from its neighbours' in a unity build.
@@ -95,18 +96,21 @@ TEST(ValueFrequency, NotePickerOnlyForRangesThatReachTheAudibleBand)
 {
     static std::vector<std::pair<double, double>> spans;
     spans.clear();
-    MValueEditorHooks::AddFrequencyPicker = [](MEditTextDialog&, double low, double high)
+    struct Pickers final : MValueEditorPickers
     {
-        spans.emplace_back(low, high);
-    };
+        void AddTimePicker(MEditTextDialog&) override { ADD_FAILURE() << "a frequency adds no time picker"; }
+        void AddFrequencyPicker(MEditTextDialog&, double low, double high) override { spans.emplace_back(low, high); }
+    } pickers;
+    std::optional<MScopedService<MValueEditorPickers>> installed;
+    installed.emplace(MValueEditorPickers::Installed, pickers);
     MEditTextDialog dialog;
     MValueFrequencyLinear(100.0, 20, 20000).CustomizeTextEditor(dialog);
     MValueFrequencyLinear(1.0, 0, 20).CustomizeTextEditor(dialog);            // not above 20
     MValueFrequencyLinear(30000.0, 20000, 40000).CustomizeTextEditor(dialog); // not below 20000
     MValueFrequencyLog(3.0, 2, 3).CustomizeTextEditor(dialog);
     MValueFrequencyLog(5.0, 4.5, 5).CustomizeTextEditor(dialog); // 31.6 kHz and up
-    MValueEditorHooks::AddFrequencyPicker = nullptr;
-    MValueFrequencyLog(3.0, 2, 3).CustomizeTextEditor(dialog); // no hook: nothing
+    installed.reset();
+    MValueFrequencyLog(3.0, 2, 3).CustomizeTextEditor(dialog); // no pickers: nothing
     ASSERT_EQ(spans.size(), 2u);
     EXPECT_EQ(spans[0], std::make_pair(20.0, 20000.0));
     EXPECT_NEAR(spans[1].first, 100, 1e-12);

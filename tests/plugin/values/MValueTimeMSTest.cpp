@@ -1,6 +1,6 @@
 #include "values/MValueTimeMS.h"
 
-#include "values/MValueEditorHooks.h"
+#include "values/MValueEditorPickers.h"
 #include "values/MValueMinOff.h"
 #include "values/MValueScalePower.h"
 #include "values/MValueTestSupport.h"
@@ -82,13 +82,16 @@ TEST(ValueTime, TheTextEditorGetsTheTimePickerWhenTheGuiSetTheHook)
     time.CustomizeTextEditor(dialog) /* no hook: nothing */;
     static int calls;
     calls = 0;
-    MValueEditorHooks::AddTimePicker = [](MEditTextDialog&)
     {
-        ++calls;
-    };
-    time.CustomizeTextEditor(dialog);
-    MValueTempo(1.0, 0, 2).CustomizeTextEditor(dialog);
-    MValueEditorHooks::AddTimePicker = nullptr;
+        struct Pickers final : MValueEditorPickers
+        {
+            void AddTimePicker(MEditTextDialog&) override { ++calls; }
+            void AddFrequencyPicker(MEditTextDialog&, double, double) override { ADD_FAILURE() << "no frequency"; }
+        } pickers;
+        MScopedService<MValueEditorPickers> installed(MValueEditorPickers::Installed, pickers);
+        time.CustomizeTextEditor(dialog);
+        MValueTempo(1.0, 0, 2).CustomizeTextEditor(dialog);
+    }
     EXPECT_EQ(calls, 1) << "only the time kind adds the picker";
 }
 

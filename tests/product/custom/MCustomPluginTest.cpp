@@ -20,7 +20,7 @@
 #include "modular/GridTestModules.h"
 #include "modular/MModularSubPlugin.h"
 #include "modulation/MMultiParameter.h"
-#include "modulation/MMultiParameterEditorHooks.h"
+#include "modulation/MMultiParameterEditorControls.h"
 #include "resources/MCustomPluginSettings.h"
 #include "reverb/MVastcavePlugin.h"
 #include "reverb/early/MEarlyTapStore.h"
@@ -913,10 +913,10 @@ TEST_F(CustomPluginTest, TheEditorsHookEntriesAreSetBeforeItsGuiStarts)
     for (Entry const& e : entries)
         if (e.servedByTheEditor)
             e.clear();
-    MMultiParameterEditorHooks::ApplyControlState = nullptr;
+    MMultiParameterEditorControls::Installed.Install(nullptr);
     Product product;
     product.plugin.InitializeMWindows();
-    EXPECT_NE(MMultiParameterEditorHooks::ApplyControlState, nullptr);
+    EXPECT_NE(MMultiParameterEditorControls::Installed.Get(), nullptr);
     for (Entry const& e : entries)
     {
         if (e.servedByTheEditor)

@@ -8,7 +8,7 @@
 #include "core/MWindowsModule.h"
 #include "custom/MCustomPlugin.h"
 #include "drawer/MDrawerToMBitmap.h"
-#include "styles/MDrawerUsingStyle.h"
+#include "core/MDrawerUsingStyle.h"
 #include "support/gui/MFakeRunLoop.h"
 #include "support/gui/MTestDataHome.h"
 

@@ -1,11 +1,12 @@
 // The steps an instance skips while their effect is nil (the comparison of
 // the plug-in's own changes in blocks where no value moved, meter feeds and
-// analyzer buffers nobody reads) change nothing a host hears or reads: the
-// shipped bundle renders the same samples, hands out the same own changes,
-// saves the same state and reports the same latency as an instance created
-// with DRIFT_FULL_PATH=1, which runs every such step in full. Both run side
-// by side on the same input and the same host calls, over a table of
-// streams.
+// analyzer buffers nobody reads, the second full set-up of a start of
+// processing that follows the host's set-up with nothing between) change
+// nothing a host hears or reads: the shipped bundle renders the same
+// samples, hands out the same own changes, saves the same state and reports
+// the same latency as an instance created with DRIFT_FULL_PATH=1, which runs
+// every such step in full. Both run side by side on the same input and the
+// same host calls, over a table of streams.
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,12 @@ enum class Moves
     // "Focus" and "Inertia" between 0 (their stages out) and a value.
     FocusAndInertia,
     TransportJumps,
+    // States loaded now and then, each setting one published control more
+    // than the one before (the triggers aside). A load's rebuilds are taken
+    // when ready, also offline, and which block hands out its values (if any
+    // does) differs between two runs of the same path, so only what is saved
+    // and the latency are compared.
+    StatesLoaded,
 };
 
 struct Stream
@@ -79,7 +86,10 @@ Stream const Streams[] = {
     {"transport jumps", 44100.0, 1024, Moves::TransportJumps, 0.0, 1.0, false},
     {"blocks of 1", 48000.0, 1, Moves::EveryControl, 0.0, 0.03, true},
     {"random blocks", 96000.0, 0, Moves::FocusAndInertia, 0.0, 0.3, true},
+    {"states loaded, one control more each", 48000.0, 128, Moves::StatesLoaded, 0.0, 0.5, true},
 };
+
+constexpr int LoadEvery = 6;
 
 // A small linear congruential generator: the same numbers in both runs.
 struct Numbers
@@ -103,6 +113,28 @@ struct Heard
     int latency = -1;
 };
 
+// The states of one instance after each published control but the triggers
+// was set in turn to a value away from its own (empty on a failure).
+std::vector<std::vector<char>> OneControlMoreEach(double rate, std::string& error)
+{
+    std::vector<std::vector<char>> states;
+    MProductVST3Session session;
+    if (!session.Open(DRIFT_PRODUCT_BUNDLE, rate, 128, true, error) || session.Process() != kResultOk)
+        return {};
+    for (ParamID id = 0; id < PublishedCount; ++id)
+    {
+        if (id == One || id == Three || id == Five)
+            continue;
+        session.SetParameter(id, session.GetParameter(id) < 0.5 ? 0.8 : 0.2);
+        if (session.Process() != kResultOk)
+            return {};
+        states.push_back(session.GetState());
+        if (states.back().empty())
+            return {};
+    }
+    return states;
+}
+
 // DRIFT_FULL_PATH as the instance's creation finds it, removed after.
 class FullPathSwitch
 {
@@ -119,6 +151,14 @@ public:
 
 bool Render(Stream const& s, bool full, Heard& heard, std::string& error)
 {
+    std::vector<std::vector<char>> states;
+    if (s.moves == Moves::StatesLoaded)
+    {
+        states = OneControlMoreEach(s.rate, error);
+        if (states.empty())
+            return false;
+    }
+    std::size_t loaded = 0;
     MProductVST3Session session;
     {
         FullPathSwitch sw(full);
@@ -184,6 +224,13 @@ bool Render(Stream const& s, bool full, Heard& heard, std::string& error)
                 context.state |= ProcessContext::kPlaying;
             session.SetContext(context);
             break;
+        case Moves::StatesLoaded:
+            if (block % LoadEvery == LoadEvery - 1 && loaded < states.size() && !session.SetState(states[loaded++]))
+            {
+                error = "a state did not load";
+                return false;
+            }
+            break;
         }
         if (session.Process(n) != kResultOk)
         {
@@ -198,6 +245,98 @@ bool Render(Stream const& s, bool full, Heard& heard, std::string& error)
     heard.state = session.GetState();
     if (session.GetLatencySamples() != heard.latency)
         heard.latency = -2;
+    return true;
+}
+
+// What a host does around the start of processing, for the test of the
+// set-up that starting skips when nothing followed it.
+enum class Around
+{
+    // setupProcessing, setActive, setProcessing and play.
+    Nothing,
+    // A state loaded between the activation and the start.
+    StateLoaded,
+    // A value set through the controller there.
+    ValueSet,
+    // Played, then stopped, deactivated, activated and started again (a
+    // host's reset: the tails go).
+    Restarted,
+    // Played, a state loaded, then restarted.
+    RestartedWithState,
+};
+
+// A saved state whose published values all differ from the defaults.
+std::vector<char> MovedState(std::string& error)
+{
+    MProductVST3Session session;
+    if (!session.Open(DRIFT_PRODUCT_BUNDLE, 48000.0, 256, true, error))
+        return {};
+    Numbers host{99u};
+    for (ParamID id = 0; id < PublishedCount; ++id)
+        if (id != One && id != Three && id != Five)
+            session.SetParameter(id, host.Unit());
+    session.Process();
+    return session.GetState();
+}
+
+bool RenderAround(Around around, std::vector<char> const& state, bool full, Heard& heard, std::string& error)
+{
+    constexpr double Rate = 48000.0;
+    constexpr int Block = 128;
+    MProductVST3Session session;
+    if (around == Around::StateLoaded)
+        session.beforeStart = [&](MProductVST3Session& s)
+        {
+            s.SetState(state);
+        };
+    else if (around == Around::ValueSet)
+        session.beforeStart = [](MProductVST3Session& s)
+        {
+            s.Controller()->setParamNormalized(4, 0.9);
+        };
+    // Moved values rebuild the late networks off the audio thread, which
+    // real time takes over when ready: offline waits for them, so that two
+    // runs meet them in the same blocks.
+    bool const offline = around != Around::Nothing && around != Around::Restarted;
+    {
+        FullPathSwitch sw(full);
+        if (!session.Open(DRIFT_PRODUCT_BUNDLE, Rate, Block, offline, error))
+            return false;
+    }
+    heard.latency = session.GetLatencySamples();
+    Numbers signal{2024u};
+    auto play = [&](int blocks)
+    {
+        for (int b = 0; b < blocks; ++b)
+        {
+            for (int i = 0; i < Block; ++i)
+            {
+                session.Input(0)[i] = static_cast<float>(signal.Unit() - 0.5);
+                session.Input(1)[i] = static_cast<float>(signal.Unit() - 0.5);
+            }
+            if (session.Process() != kResultOk)
+                return false;
+            heard.left.insert(heard.left.end(), session.Output(0), session.Output(0) + Block);
+            heard.right.insert(heard.right.end(), session.Output(1), session.Output(1) + Block);
+        }
+        return true;
+    };
+    bool played = play(75);
+    if (around == Around::Restarted || around == Around::RestartedWithState)
+    {
+        if (around == Around::RestartedWithState && !session.SetState(state))
+        {
+            error = "the state was refused";
+            return false;
+        }
+        played = played && session.Restart() && play(75);
+    }
+    if (!played)
+    {
+        error = "a block or the restart failed";
+        return false;
+    }
+    heard.state = session.GetState();
     return true;
 }
 
@@ -251,15 +390,57 @@ TEST(ProductFullPath, SkippedStepsChangeNothingHostsHearOrRead)
             EXPECT_EQ(fast.latency, full.latency);
             continue;
         }
-        EXPECT_EQ(-1, FirstDifference(fast.left, full.left));
-        EXPECT_EQ(-1, FirstDifference(fast.right, full.right));
-        EXPECT_TRUE(fast.changes == full.changes) << "the own changes handed out";
+        if (s.moves != Moves::StatesLoaded)
+        {
+            EXPECT_EQ(-1, FirstDifference(fast.left, full.left));
+            EXPECT_EQ(-1, FirstDifference(fast.right, full.right));
+            EXPECT_TRUE(fast.changes == full.changes) << "the own changes handed out";
+        }
         EXPECT_FALSE(fast.state.empty());
         EXPECT_TRUE(fast.state == full.state) << fast.state.size() << " and " << full.state.size() << " bytes";
         EXPECT_GE(fast.latency, 0);
         EXPECT_EQ(fast.latency, full.latency);
         // The stream is not silent where it sounds: the comparison compares
         // something.
+        float peak = 0.0f;
+        for (float v : fast.left)
+            peak = std::max(peak, std::fabs(v));
+        EXPECT_GT(peak, 1e-3f);
+    }
+}
+
+// Starting to process right after the host's set-up and activation sets
+// up nothing again (the set-up just made, with nothing since: a block, an
+// edit, another host call); whatever a host does between, and a start after
+// blocks (a reset), sets up as before. Each sequence against the full path,
+// which always sets up again.
+TEST(ProductFullPath, StartingToProcessSetsUpAgainOnlyAfterSomethingFollowedTheSetUp)
+{
+    std::string error;
+    std::vector<char> const state = MovedState(error);
+    ASSERT_FALSE(state.empty()) << error;
+    struct Case
+    {
+        char const* name;
+        Around around;
+    };
+    Case const cases[] = {
+        {"opened and played", Around::Nothing},
+        {"a state loaded before the start", Around::StateLoaded},
+        {"a value set before the start", Around::ValueSet},
+        {"restarted after playing", Around::Restarted},
+        {"a state loaded, then restarted", Around::RestartedWithState},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Heard fast, full;
+        ASSERT_TRUE(RenderAround(c.around, state, false, fast, error)) << error;
+        ASSERT_TRUE(RenderAround(c.around, state, true, full, error)) << error;
+        EXPECT_EQ(-1, FirstDifference(fast.left, full.left));
+        EXPECT_EQ(-1, FirstDifference(fast.right, full.right));
+        EXPECT_TRUE(fast.state == full.state);
+        EXPECT_EQ(fast.latency, full.latency);
         float peak = 0.0f;
         for (float v : fast.left)
             peak = std::max(peak, std::fabs(v));

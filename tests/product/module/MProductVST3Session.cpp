@@ -45,6 +45,8 @@ bool MProductVST3Session::Start(IPluginFactory* factory, double rate, int block,
         error = "set-up refused";
         return false;
     }
+    if (beforeStart)
+        beforeStart(*this);
     processor->setProcessing(true);
     frames = block;
     buffers.Prepare({2}, {2}, block);

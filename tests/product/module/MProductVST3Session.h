@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -54,6 +55,9 @@ public:
     // The controller face, for what a host does beside the blocks (the
     // editor, its component handler); null when not open.
     Steinberg::Vst::IEditController* Controller() { return controller; }
+    // Run by Open between the activation and the start of processing, as a
+    // host's calls there (a state loaded, a value set); none when empty.
+    std::function<void(MProductVST3Session&)> beforeStart;
     // The latency the processor reports (getLatencySamples).
     int GetLatencySamples() { return processor != nullptr ? static_cast<int>(processor->getLatencySamples()) : -1; }
 

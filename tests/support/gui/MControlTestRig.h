@@ -6,7 +6,7 @@
 #include "bitmap/MBitmap.h"
 #include "color/MColor.h"
 #include "drawer/MDrawerToMBitmap.h"
-#include "styles/MDrawerUsingStyle.h"
+#include "core/MDrawerUsingStyle.h"
 #include "events/MSystemEventParams.h"
 #include "support/gui/MTestGui.h"
 

@@ -8,7 +8,7 @@
 #include "files/MPathFormat.h"
 #include "fonts/MFont.h"
 #include "mask/MAlphaMask.h"
-#include "styles/MDrawerUsingStyle.h"
+#include "core/MDrawerUsingStyle.h"
 
 #include <string>
 #include <vector>

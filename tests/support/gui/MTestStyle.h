@@ -3,8 +3,8 @@
 #include "bitmap/MBitmap.h"
 #include "fonts/MFont.h"
 #include "mask/MAlphaMask.h"
-#include "styles/MCursor.h"
-#include "styles/MStyle.h"
+#include "core/MCursor.h"
+#include "core/MStyle.h"
 
 #include <functional>
 #include <string>

@@ -17,7 +17,7 @@
 #include "lists/MMenuItem.h"
 #include "menus/MMenu.h"
 #include "modulators/MOscillator.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "text/MStringFormatter.h"
 
 namespace MBarGraphDetail

@@ -7,7 +7,7 @@
 #include "core/MWindowsModule.h"
 #include "events/MEvent.h"
 #include "graphs/MGraphEditor.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "threads/MLock.h"
 
 #include <cmath>

@@ -12,7 +12,7 @@
 #include "events/MSystemEventParams.h"
 #include "graphs/MGraphEditor.h"
 #include "graphs/envelope/MEnvelopeGraphMenu.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "threads/MLock.h"
 
 #include <algorithm>

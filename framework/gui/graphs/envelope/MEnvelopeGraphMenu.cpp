@@ -26,7 +26,7 @@
 #include "graphs/envelope/MEnvelopePointOperations.h"
 #include "layouts/MLayoutSide.h"
 #include "runtime/MException.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "text/MStringFormatter.h"
 #include "threads/MLock.h"
 

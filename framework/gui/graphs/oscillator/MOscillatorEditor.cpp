@@ -38,8 +38,8 @@
 #include "modulation/MParameterExtOscillator.h"
 #include "modulators/MOscillator.h"
 #include "runtime/MGlobals.h"
-#include "styles/MDrawerUsingStyle.h"
-#include "styles/MStyle.h"
+#include "core/MDrawerUsingStyle.h"
+#include "core/MStyle.h"
 #include "text/MStringFormatter.h"
 #include "values/MValueNumber.h"
 #include "data/MVariant.h"
@@ -188,11 +188,23 @@ void MOscillatorEditor::LoadMasks()
 
 void MOscillatorEditor::CreateGeneratorEditor(MControl&, char compact)
 {
-    namespace I = MOscillatorEditorImpl;
     Set(ControlFlag::TabStop, false);
-    MOscillator& o = *oscillator;
+    CreateModeButtons();
+    CreateModePanels();
+    WindowButtons buttons;
+    CreateNormalMode(compact, buttons);
+    BindShapeKnobs();
+    CreateHarmonicsMode(buttons);
+    FollowOutsideChanges();
+    CreatePresetCaptionButtons();
+    LinkWindowDocumentation(buttons);
+    ActualiseHarmonicsAxisRenderer();
+}
 
-    // The mode buttons.
+// The mode buttons, with the convert button between them.
+void MOscillatorEditor::CreateModeButtons()
+{
+    namespace I = MOscillatorEditorImpl;
     auto* const modes = new MLayoutLeft(*this);
     normalModeButton = I::ModeButton(*this, "ModeShape", MOscillatorMode::Names[0], 0);
     normalModeButton->Help = "<name>Normal</name> button switches the generator into the normal mode, which lets you "
@@ -211,8 +223,12 @@ void MOscillatorEditor::CreateGeneratorEditor(MControl&, char compact)
                                 "lets you edit the levels and phases of individual harmonics. It suits "
                                 "high-frequency oscillators, that is sound generators.";
     modes->Add(*harmonicsModeButton);
+}
 
-    // The two panels over each other.
+// The two panels over each other.
+void MOscillatorEditor::CreateModePanels()
+{
+    namespace I = MOscillatorEditorImpl;
     auto* const panels = new MLayoutSwitch(*this, 1);
     normalPanel = new MContainer(*this, I::Id("ModeNormal"));
     normalPanel->Help = MGlobalsInstance.LoadDocumentation(I::Id("F_SignalGenerator_Normal"));
@@ -220,8 +236,14 @@ void MOscillatorEditor::CreateGeneratorEditor(MControl&, char compact)
     harmonicsPanel = new MContainer(*this, I::Id("ModeHarmonics"));
     harmonicsPanel->Help = MGlobalsInstance.LoadDocumentation(I::Id("F_SignalGenerator_Harmonics"));
     panels->Add(*harmonicsPanel);
+}
 
-    // Normal mode.
+// Normal mode: the viewer over the trackers (the shape knob, then the blend
+// controls beside it or, not compact, in a group of their own).
+void MOscillatorEditor::CreateNormalMode(char compact, WindowButtons& buttons)
+{
+    namespace I = MOscillatorEditorImpl;
+    MOscillator& o = *oscillator;
     viewer = new MOscillatorViewer(*normalPanel, o, &o.editedNormal.phase);
     normalPanel->SetClientLayout(viewer);
     viewer->OnChange.Add(this, &MOscillatorEditor::OnMainShapeChange);
@@ -232,8 +254,28 @@ void MOscillatorEditor::CreateGeneratorEditor(MControl&, char compact)
     normalTop->Add(*trackers);
     auto* const trackerRow = new MLayoutTop(*trackers);
 
-    auto* const shape = new MContainer(*trackers, I::Id("Shape"));
-    trackerRow->Add(*shape);
+    CreateShapeKnob(*trackers, *trackerRow);
+
+    MControl* group = trackers;
+    MLayout* groupLayout = trackerRow;
+    if (compact == 0)
+    {
+        auto* const more = new MContainer(*trackers, MStringT<60>());
+        more->LayoutRatio.x = 0;
+        trackerRow->Add(*more);
+        group = more;
+        groupLayout = new MLayoutTop(*more);
+    }
+
+    CreateBlendControls(*group, *groupLayout, buttons);
+}
+
+// The shape knob with its quick shape buttons under it.
+void MOscillatorEditor::CreateShapeKnob(MContainer& trackers, MLayout& row)
+{
+    namespace I = MOscillatorEditorImpl;
+    auto* const shape = new MContainer(trackers, I::Id("Shape"));
+    row.Add(*shape);
     shapeKnob = shape->CreateKnob(I::Id("Shape"), I::Id("Shape"), &shapeValue, 0);
     shapeKnob->LayoutPlacement = 4;
     I::PlainKnob(*shapeKnob);
@@ -263,54 +305,50 @@ void MOscillatorEditor::CreateGeneratorEditor(MControl&, char compact)
         button->OnClick.Add(this, &MOscillatorEditor::OnSetShape);
         quick->Add(*button);
     }
+}
 
-    MControl* group = trackers;
-    MLayout* groupLayout = trackerRow;
-    if (compact == 0)
-    {
-        auto* const more = new MContainer(*trackers, MStringT<60>());
-        more->LayoutRatio.x = 0;
-        trackerRow->Add(*more);
-        group = more;
-        groupLayout = new MLayoutTop(*more);
-    }
-
-    auto* const custom = new MContainer(*group, I::Id("Custom"));
-    groupLayout->Add(*custom);
+// The custom and step knobs with their edit buttons, the smooth knob and
+// the advanced button with the generator's presets and randomiser.
+void MOscillatorEditor::CreateBlendControls(MControl& group, MLayout& layout, WindowButtons& buttons)
+{
+    namespace I = MOscillatorEditorImpl;
+    MOscillator& o = *oscillator;
+    auto* const custom = new MContainer(group, I::Id("Custom"));
+    layout.Add(*custom);
     customKnob = custom->CreateKnob(I::Id("Custom"), I::Id("CustomShapeDepth"), &customValue, 0);
     customKnob->Help = "<name>Custom</name> controls the amount of the custom shape that is blended into the main "
                        "shape.";
     custom->SetClientLayout(customKnob);
-    auto* const customEdit = new MButton(*custom, I::Id("edit"), MContent("Edit", MStdIcon::Graph, MSide::Right));
-    customEdit->Help = "<name><img icon=graph> Edit</name> button shows the custom shape editor.";
-    customEdit->OnClick.Add(this, &MOscillatorEditor::OnEditEnvelope);
-    (new MLayoutBottom(*custom))->Add(*customEdit);
+    buttons.customEdit = new MButton(*custom, I::Id("edit"), MContent("Edit", MStdIcon::Graph, MSide::Right));
+    buttons.customEdit->Help = "<name><img icon=graph> Edit</name> button shows the custom shape editor.";
+    buttons.customEdit->OnClick.Add(this, &MOscillatorEditor::OnEditEnvelope);
+    (new MLayoutBottom(*custom))->Add(*buttons.customEdit);
 
-    auto* const step = new MContainer(*group, I::Id("Step"));
-    groupLayout->Add(*step);
+    auto* const step = new MContainer(group, I::Id("Step"));
+    layout.Add(*step);
     stepKnob = step->CreateKnob(I::Id("Step"), I::Id("StepDepth"), &stepValue, 0);
     stepKnob->Help = "<name>Step</name> controls the amount of the step sequencer shape that is blended into the "
                      "main shape (which has already been blended with the custom shape).";
     step->SetClientLayout(stepKnob);
-    auto* const stepEdit = new MButton(*step, I::Id("edit"), MContent("Edit", MStdIcon::StepSequencer, MSide::Right));
-    stepEdit->Help = "<name><img icon=analyse> Edit</name> button shows the step sequencer editor.";
-    stepEdit->OnClick.Add(this, &MOscillatorEditor::OnEditStep);
-    (new MLayoutBottom(*step))->Add(*stepEdit);
+    buttons.stepEdit = new MButton(*step, I::Id("edit"), MContent("Edit", MStdIcon::StepSequencer, MSide::Right));
+    buttons.stepEdit->Help = "<name><img icon=analyse> Edit</name> button shows the step sequencer editor.";
+    buttons.stepEdit->OnClick.Add(this, &MOscillatorEditor::OnEditStep);
+    (new MLayoutBottom(*step))->Add(*buttons.stepEdit);
 
-    smoothKnob = group->CreateKnob(I::Id("Smooth"), I::Id("Smooth"), &smoothValue, 0);
+    smoothKnob = group.CreateKnob(I::Id("Smooth"), I::Id("Smooth"), &smoothValue, 0);
     smoothKnob->LayoutPlacement = 4;
     smoothKnob->Help = "<name>Smooth</name> controls the amount of smoothing. Many shapes, above all those of the "
                        "step sequencer, have rough jagged edges that can make a modulated parameter click or cause "
                        "other artefacts; smoothing the whole shape removes them.";
-    groupLayout->Add(*smoothKnob);
+    layout.Add(*smoothKnob);
 
-    auto* const advanced = new MContainer(*group, I::Id("Advanced"));
-    groupLayout->Add(*advanced);
-    auto* const advancedButton = new MButton(*advanced, I::Id("Advanced"), I::Text("Advanced"));
-    advancedButton->Help = "<name>Advanced</name> button displays an additional window with more advanced settings "
-                           "for post-processing the signal shape, such as harmonics or custom transformations.";
-    advancedButton->OnClick.Add(this, &MOscillatorEditor::OnAdvancedSettings);
-    advanced->SetClientLayout(advancedButton);
+    auto* const advanced = new MContainer(group, I::Id("Advanced"));
+    layout.Add(*advanced);
+    buttons.advanced = new MButton(*advanced, I::Id("Advanced"), I::Text("Advanced"));
+    buttons.advanced->Help = "<name>Advanced</name> button displays an additional window with more advanced settings "
+                             "for post-processing the signal shape, such as harmonics or custom transformations.";
+    buttons.advanced->OnClick.Add(this, &MOscillatorEditor::OnAdvancedSettings);
+    advanced->SetClientLayout(buttons.advanced);
     auto* const advancedRow = new MLayoutBottom(*advanced);
     auto* const presets = new MButton(*advanced, I::Id("Presets"), I::Icon(MStdIcon::Presets));
     presets->OnClick.Add(&o.presetManager, &MPresetManager::OnSelectPreset);
@@ -318,8 +356,13 @@ void MOscillatorEditor::CreateGeneratorEditor(MControl&, char compact)
     auto* const randomize = new MButton(*advanced, I::Id("Randomize"), I::Icon(MStdIcon::Randomize));
     randomize->OnClick.Add(&o.presetManager, &MPresetManager::OnRandomizeHandler);
     advancedRow->Add(*randomize);
+}
 
-    // The knobs' bindings: a render here, then the generator's own event.
+// The knobs' bindings: a render here, then the generator's own event; then
+// the knobs as their parameters' editors.
+void MOscillatorEditor::BindShapeKnobs()
+{
+    MOscillator& o = *oscillator;
     struct Binding
     {
         MKnob* knob;
@@ -335,8 +378,14 @@ void MOscillatorEditor::CreateGeneratorEditor(MControl&, char compact)
         binding.knob->OnChange.Add(binding.event, &MEvent<MOnNotifyParams>::OnEvent);
     }
     RegisterParameterEditors();
+}
 
-    // Harmonics mode.
+// Harmonics mode: the count, generator and randomise row over the two
+// graphs.
+void MOscillatorEditor::CreateHarmonicsMode(WindowButtons& buttons)
+{
+    namespace I = MOscillatorEditorImpl;
+    MOscillator& o = *oscillator;
     o.harmonicCount = std::clamp(o.harmonicCount, 1, 256);
     auto* const countValue = new MValueNumber<int, int, 1, 0>(MTypeStorage<int, int>(&o.harmonicCount), 1, 256);
     countValue->SetKey("value");
@@ -352,12 +401,13 @@ void MOscillatorEditor::CreateGeneratorEditor(MControl&, char compact)
     MLayout& harmonicsRow = *harmonicsPanel->Layouts[harmonicsPanel->Layouts.GetCount() - 1];
     auto* const spacer = new MSpacer(*harmonicsPanel, MStringT<60>(), 8, 8);
     harmonicsRow.Add(*spacer);
-    auto* const generator = new MButton(*harmonicsPanel, I::Id("Generator"), I::Text("Generator"));
-    generator->MinimalClientSize.x = 32;
-    generator->Help = "<name>Generator</name> button shows a powerful harmonics generator, which can create unlimited "
-                      "number of various timbres and even analyze a sample and extract harmonics from it.";
-    generator->OnClick.Add(this, &MOscillatorEditor::OnHarmonicsRandomizer);
-    harmonicsRow.Add(*generator);
+    buttons.generator = new MButton(*harmonicsPanel, I::Id("Generator"), I::Text("Generator"));
+    buttons.generator->MinimalClientSize.x = 32;
+    buttons.generator->Help =
+        "<name>Generator</name> button shows a powerful harmonics generator, which can create unlimited "
+        "number of various timbres and even analyze a sample and extract harmonics from it.";
+    buttons.generator->OnClick.Add(this, &MOscillatorEditor::OnHarmonicsRandomizer);
+    harmonicsRow.Add(*buttons.generator);
     auto* const random = new MButton(*harmonicsPanel, I::Id("Random"), I::Icon(MStdIcon::Randomize));
     random->Help = "<name><img icon=randomize> Randomize</name> button selects random parameters for the harmonics "
                    "generator, so you can use it to get a random sound character instantly. Hold "
@@ -366,6 +416,14 @@ void MOscillatorEditor::CreateGeneratorEditor(MControl&, char compact)
     random->OnClick.Add(this, &MOscillatorEditor::OnHarmonicsRandomizerRandom);
     harmonicsRow.Add(*random);
 
+    CreateHarmonicsGraphs();
+}
+
+// The magnitudes and phases graphs, each with its name beside it.
+void MOscillatorEditor::CreateHarmonicsGraphs()
+{
+    namespace I = MOscillatorEditorImpl;
+    MOscillator& o = *oscillator;
     auto* const graphs = new MLayoutVertical(*harmonicsPanel);
     struct Graph
     {
@@ -398,8 +456,12 @@ void MOscillatorEditor::CreateGeneratorEditor(MControl&, char compact)
         entry.graph->OnBarChange.Add(this, &MOscillatorEditor::OnHarmonicsChange);
         entry.graph->OnBarChange.Add(entry.event, &MEvent<MOnItemParams<int>>::OnEvent);
     }
+}
 
-    // Changes made elsewhere refresh the editor.
+// Changes made elsewhere refresh the editor.
+void MOscillatorEditor::FollowOutsideChanges()
+{
+    MOscillator& o = *oscillator;
     MOscillatorParameterEvents& events = o.parameterEvents;
     for (MEvent<MOnNotifyParams>* event : {&events.basicGroup, &events.advancedShapeGroup, &events.stepSequencerGroup,
                                            &events.generatorGroup, &events.harmonicsGroup})
@@ -407,23 +469,28 @@ void MOscillatorEditor::CreateGeneratorEditor(MControl&, char compact)
     for (MEnvelope* envelope :
          {&o.settingsNormal.customShape, &o.settingsNormal.transform, &o.settingsNormal.amplitudeTransform})
         envelope->onNotify.Add(static_cast<MControl*>(this), &MControl::OnPerformActualise);
+}
 
-    // The generator's presets in the caption.
+// The generator's presets in the caption.
+void MOscillatorEditor::CreatePresetCaptionButtons()
+{
+    MOscillator& o = *oscillator;
     o.presetManager.CreateCaptionButtonRandom(*this, 1, 1);
     o.presetManager.CreateCaptionButton(*this, 1, 0, 1, 1);
     o.presetManager.CreateCaptionButtonsCopyPaste(*this);
     o.presetManager.onPresetLoaded.Add(this, &MOscillatorEditor::OnPresetLoad);
+}
 
-    // The windows' documentation.
+// The documentation of the windows the buttons open.
+void MOscillatorEditor::LinkWindowDocumentation(WindowButtons const& buttons)
+{
     if (MWindows::EnableDocumentation != 2)
     {
-        advancedButton->OnForwardGenerateDoc.Add(this, &MOscillatorEditor::OnAdvancedSettingsDocumentation);
-        generator->OnForwardGenerateDoc.Add(this, &MOscillatorEditor::OnHarmonicsRandomizerDocumentation);
-        stepEdit->OnForwardGenerateDoc.Add(this, &MOscillatorEditor::OnEditStepDocumentation);
-        customEdit->OnForwardGenerateDoc.Add(this, &MOscillatorEditor::OnEditEnvelopeDocumentation);
+        buttons.advanced->OnForwardGenerateDoc.Add(this, &MOscillatorEditor::OnAdvancedSettingsDocumentation);
+        buttons.generator->OnForwardGenerateDoc.Add(this, &MOscillatorEditor::OnHarmonicsRandomizerDocumentation);
+        buttons.stepEdit->OnForwardGenerateDoc.Add(this, &MOscillatorEditor::OnEditStepDocumentation);
+        buttons.customEdit->OnForwardGenerateDoc.Add(this, &MOscillatorEditor::OnEditEnvelopeDocumentation);
     }
-
-    ActualiseHarmonicsAxisRenderer();
 }
 
 void MOscillatorEditor::RegisterParameterEditors()

@@ -14,6 +14,7 @@
 
 class MButton;
 class MContainer;
+class MLayout;
 class MDocumentationContext;
 class MGraphEditor;
 class MKnob;
@@ -159,6 +160,26 @@ public:
     std::unique_ptr<MMenu> shapeMenu;
 
 private:
+    // The buttons whose windows the documentation describes.
+    struct WindowButtons
+    {
+        MButton* advanced = nullptr;
+        MButton* generator = nullptr;
+        MButton* stepEdit = nullptr;
+        MButton* customEdit = nullptr;
+    };
+    // The steps of CreateGeneratorEditor, in their order.
+    void CreateModeButtons();
+    void CreateModePanels();
+    void CreateNormalMode(char compact, WindowButtons& buttons);
+    void CreateShapeKnob(MContainer& trackers, MLayout& row);
+    void CreateBlendControls(MControl& group, MLayout& layout, WindowButtons& buttons);
+    void BindShapeKnobs();
+    void CreateHarmonicsMode(WindowButtons& buttons);
+    void CreateHarmonicsGraphs();
+    void FollowOutsideChanges();
+    void CreatePresetCaptionButtons();
+    void LinkWindowDocumentation(WindowButtons const& buttons);
     // Rule A: through the extension when it re-renders an assignable
     // generator, else a render here.
     void ReRenderA();

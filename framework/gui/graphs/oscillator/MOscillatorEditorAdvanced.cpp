@@ -22,7 +22,7 @@
 #include "layouts/MLayoutSide.h"
 #include "modulators/MOscillator.h"
 #include "runtime/MException.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "values/MValuePercents.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"

@@ -21,7 +21,7 @@
 #include "layouts/MLayoutSide.h"
 #include "modulators/MOscillator.h"
 #include "runtime/MException.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "text/MEdit.h"
 #include "values/MValueEnum.h"
 #include "values/MValueNumber.h"

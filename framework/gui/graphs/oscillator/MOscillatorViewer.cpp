@@ -13,8 +13,8 @@
 #include "geometry/MRect.h"
 #include "modulators/MOscillator.h"
 #include "oscillators/MOscillatorTransformation.h"
-#include "styles/MStyle.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyle.h"
+#include "core/MStyleEnums.h"
 #include "text/MLocale.h"
 #include "text/MString.h"
 

@@ -61,6 +61,7 @@ struct Module
         plugin.maxBlockSize = Block;
         plugin.SetupBasicPlugin();
         plugin.analyzer.enableWhenHidden = 1;
+        plugin.analyzer.PrepareForReader();
         MDynamicEqPlugin::Processor& eq = plugin.processor;
         const int types[] = {Type::LowShelfHO, Type::Peak, Type::Peak,       Type::PeakAnalog,
                              Type::Peak,       Type::Peak, Type::HighShelfHO};

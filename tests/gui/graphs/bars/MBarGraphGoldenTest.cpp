@@ -9,7 +9,7 @@
 #include "graphs/MGraphEditor.h"
 #include "graphs/bars/MStepSequencerGraph.h"
 #include "modulators/MOscillator.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "support/gui/MGoldenPicture.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MTestStyle.h"

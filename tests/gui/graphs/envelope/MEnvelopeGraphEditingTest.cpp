@@ -11,7 +11,7 @@
 #include "events/MEvent.h"
 #include "events/MSystemEventParams.h"
 #include "graphs/MGraphEditor.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MRecordingWindowSystem.h"
 #include "threads/MRWLock.h"

@@ -9,7 +9,7 @@
 #include "bitmap/MBitmap.h"
 #include "envelopes/MEnvelope.h"
 #include "graphs/MGraphEditor.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "support/gui/MControlTestRig.h"
 
 #include <gtest/gtest.h>

@@ -9,7 +9,7 @@
 #include "events/MEvent.h"
 #include "events/MSystemEventParams.h"
 #include "modulators/MOscillator.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MTestStyle.h"
 #include "support/gui/MTestText.h"

@@ -7,7 +7,7 @@
 #include "core/MControl.h"
 #include "events/MEvent.h"
 #include "modulators/MOscillator.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 

@@ -895,7 +895,9 @@ MRealTimeReport MProbeVST2Module(std::string const& path, MRealTimeScenario cons
             host.Dispatch(Eff::EditIdle);
             lastIdle = Clock::now();
         }
-        for (int k = 0; k < 8 && s.hostValueCalls && parameters > 0; ++k, ++next)
+        // From the first block on: before it the plug-in is still being set
+        // up, and a value applies at once under its locks.
+        for (int k = 0; k < 8 && s.hostValueCalls && parameters > 0 && at > 0; ++k, ++next)
         {
             int const index = next % parameters;
             host.SetParameter(index, static_cast<float>(Automated(next % 97, next * 0.001)));

@@ -1,4 +1,4 @@
-#include "styles/MCursor.h"
+#include "core/MCursor.h"
 
 #include "bitmap/MBitmap.h"
 

@@ -6,10 +6,10 @@
 #include "styles/MBaseStyle.h"
 
 #include "streams/MMemoryStream.h"
-#include "styles/MBaseStylePresetManager.h"
+#include "stylesettings/MBaseStylePresetManager.h"
 #include "threads/MLock.h"
 
-#include "MBaseStyleTestSupport.h"
+#include "gui/styles/MBaseStyleTestSupport.h"
 
 namespace MBaseStyleConfigurationRecordTest
 {

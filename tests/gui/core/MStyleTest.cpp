@@ -1,6 +1,6 @@
 // The plain style's answers (the bodies every concrete style inherits
 // unless it overrides them), its resource folder and its sharing.
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 
 #include "core/MControl.h"
 #include "core/MWindowsModule.h"

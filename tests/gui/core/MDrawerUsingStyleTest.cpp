@@ -2,13 +2,13 @@
 // with the drawer's control and state (the metrics and conversions with the
 // argument alone) and returns the style's answer; the control's own font
 // stands in for MStdFont::ControlFont; the drawing slots stay the base's.
-#include "styles/MDrawerUsingStyle.h"
+#include "core/MDrawerUsingStyle.h"
 
 #include "core/MControl.h"
 #include "bitmap/MBitmap.h"
 #include "mask/MAlphaMask.h"
 #include "runtime/MException.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 #include "support/gui/MTestStyle.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // preselection, the schemes' swatch, saving and loading, the owner names,
 // the window's controls and the record each change writes into the style,
 // and Cancel.
-#include "styles/MTexturedStyleConfiguration.h"
+#include "stylesettings/MTexturedStyleConfiguration.h"
 
 #include "bitmap/MBitmap.h"
 #include "content/MContent.h"
@@ -19,7 +19,7 @@
 #include "support/gui/MTestTexturedStyle.h"
 #include "xml/MXmlItem.h"
 
-#include "MBaseStyleTestSupport.h"
+#include "gui/styles/MBaseStyleTestSupport.h"
 
 #include <gtest/gtest.h>
 

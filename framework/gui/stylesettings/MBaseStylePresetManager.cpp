@@ -1,4 +1,4 @@
-#include "styles/MBaseStylePresetManager.h"
+#include "stylesettings/MBaseStylePresetManager.h"
 
 #include "bitmap/MBitmap.h"
 #include "containers/MList.h"

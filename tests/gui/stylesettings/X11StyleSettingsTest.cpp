@@ -14,7 +14,7 @@
 #include "events/MEvent.h"
 #include "files/MPathFormat.h"
 #include "styles/MTexturedStyle.h"
-#include "styles/MTexturedStyleConfiguration.h"
+#include "stylesettings/MTexturedStyleConfiguration.h"
 #include "support/gui/MTestText.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"

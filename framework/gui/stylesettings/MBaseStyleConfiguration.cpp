@@ -1,4 +1,4 @@
-#include "styles/MBaseStyleConfiguration.h"
+#include "stylesettings/MBaseStyleConfiguration.h"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/MWindow.h"
-#include "styles/MBaseStylePresetManager.h"
+#include "stylesettings/MBaseStylePresetManager.h"
 #include "xml/MXmlItem.h"
 
 class MBaseStyle;

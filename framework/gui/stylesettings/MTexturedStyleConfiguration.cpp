@@ -1,4 +1,4 @@
-#include "styles/MTexturedStyleConfiguration.h"
+#include "stylesettings/MTexturedStyleConfiguration.h"
 
 #include <algorithm>
 #include <cmath>

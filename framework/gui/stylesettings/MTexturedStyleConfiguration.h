@@ -3,7 +3,7 @@
 #include <cstdint>
 
 #include "color/MColor.h"
-#include "styles/MBaseStyleConfiguration.h"
+#include "stylesettings/MBaseStyleConfiguration.h"
 #include "text/MStringList.h"
 #include "values/MValueList.h"
 

@@ -1,4 +1,4 @@
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 
 #include "controls/MKnob.h"
 #include "runtime/MException.h"
@@ -116,7 +116,7 @@ MColor MStyle::GetSelectorColor(MSelector&)
     return MColor();
 }
 
-MColor MStyle::GetBarMeterColor(MBarMeter&)
+MColor MStyle::GetBarMeterColor(MControl&)
 {
     return MColor();
 }

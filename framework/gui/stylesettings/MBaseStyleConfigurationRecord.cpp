@@ -5,7 +5,7 @@
 
 #include "resources/MResourceLibrary.h"
 #include "runtime/MException.h"
-#include "styles/MBaseStylePresetManager.h"
+#include "stylesettings/MBaseStylePresetManager.h"
 #include "text/MStringAndHash.h"
 #include "xml/MXmlItem.h"
 

@@ -1,4 +1,4 @@
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 
 #include "support/text/KeywordTableChecks.h"
 

@@ -1,8 +1,8 @@
-#include "styles/MDrawerUsingStyle.h"
+#include "core/MDrawerUsingStyle.h"
 
 #include "core/MControl.h"
 #include "drawer/MDrawerToMBitmap.h"
-#include "styles/MStyle.h"
+#include "core/MStyle.h"
 
 template <class Base>
 MDrawerUsingStyle<Base>::~MDrawerUsingStyle() = default;

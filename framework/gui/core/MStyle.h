@@ -5,15 +5,14 @@
 
 #include "color/MColor.h"
 #include "containers/MVector2D.h"
-#include "controls/MListItemState.h"
+#include "core/MListItemState.h"
 #include "events/MEvent.h"
 #include "geometry/MOrientation.h"
 #include "geometry/MRect.h"
-#include "styles/MStyleEnums.h"
+#include "core/MStyleEnums.h"
 #include "text/MString.h"
 
 class MAlphaMask;
-class MBarMeter;
 class MBitmap;
 class MCaptionButton;
 class MControl;
@@ -194,7 +193,8 @@ public:
     // marks and of a bar meter's bars; transparent black here.
     virtual MColor GetValueButtonColor(MControlValue& control);
     virtual MColor GetSelectorColor(MSelector& selector);
-    virtual MColor GetBarMeterColor(MBarMeter& meter);
+    // The bar meter comes as the control it is: only its own colours matter.
+    virtual MColor GetBarMeterColor(MControl& meter);
     // A scroll bar's mouse handling; the scroll bar's own result.
     virtual int ProcessScrollBarMouseEvent(MScrollBar& scrollBar, MSystemEventParams const& event) = 0;
     // The cursor for a point of a scroll bar, stored through cursor;

@@ -1,4 +1,0 @@
-#include "values/MValueEditorHooks.h"
-
-void (*MValueEditorHooks::AddTimePicker)(MEditTextDialog&) = nullptr;
-void (*MValueEditorHooks::AddFrequencyPicker)(MEditTextDialog&, double, double) = nullptr;

@@ -1,0 +1,3 @@
+#include "values/MValueEditorPickers.h"
+
+constinit MServiceSlot<MValueEditorPickers> MValueEditorPickers::Installed;
