@@ -1,8 +1,5 @@
-#include "runtime/MLayerHooks.h"
+#include "runtime/MLayerServices.h"
 
-MModule* (*MLayerHooks::CreateModuleInstance)(MStringT<60> const& name) = nullptr;
-void (*MLayerHooks::FontInit)() = nullptr;
-void (*MLayerHooks::FontClose)() = nullptr;
-void (*MLayerHooks::ReleaseGraphics)() = nullptr;
-void* (*MLayerHooks::CreateControlXmlLoader)() = nullptr;
-void (*MLayerHooks::DeleteControlXmlLoader)(void* loader) = nullptr;
+constinit MServiceSlot<MModuleFactory> MModuleFactory::Installed;
+constinit MServiceSlot<MFontLayer> MFontLayer::Installed;
+constinit MServiceSlot<MControlXmlLoaderFactory> MControlXmlLoaderFactory::Installed;
