@@ -4,7 +4,7 @@
 
 #include "core/MControl.h"
 #include "runtime/MGlobals.h"
-#include "runtime/MLayerHooks.h"
+#include "runtime/MLayerServices.h"
 
 MAudioPluginModule::MAudioPluginModule() = default;
 
@@ -34,15 +34,16 @@ MModule* MCreateModuleInstance(MStringT<60> name)
 
 namespace
 {
-MModule* CreateProductModule(MStringT<60> const& name)
+class ProductModuleFactory final : public MModuleFactory
 {
-    return MCreateModuleInstance(name);
-}
+public:
+    MModule* CreateModuleInstance(MStringT<60> const& name) override { return MCreateModuleInstance(name); }
+};
 
 // The kernel reads the factory only at the first host entry, after every
 // static initialiser has run.
 struct ProductModuleRegistration
 {
-    ProductModuleRegistration() { MLayerHooks::CreateModuleInstance = &CreateProductModule; }
+    ProductModuleRegistration() { MModuleFactory::Installed.Install(&MProcessService<ProductModuleFactory>()); }
 } Registration;
 } // namespace

@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "HostTestSupport.h"
 
 #include "core/MControl.h"
 #include "MPluginCreateParams.h"
 #include "files/MPathFormat.h"
 #include "runtime/MGlobals.h"
-#include "runtime/MLayerHooks.h"
+#include "runtime/MLayerServices.h"
 
 namespace
 {
@@ -19,12 +21,19 @@ bool Same(MStringT<60> const& a, char const* b)
 
 // Counts the module objects the kernel makes through the product's factory.
 int Creations = 0;
-MModule* (*ProductFactory)(MStringT<60> const&) = nullptr;
-MModule* CountingFactory(MStringT<60> const& name)
+class CountingFactory final : public MModuleFactory
 {
-    ++Creations;
-    return ProductFactory(name);
-}
+public:
+    explicit CountingFactory(MModuleFactory* product) : product(product) {}
+    MModule* CreateModuleInstance(MStringT<60> const& name) override
+    {
+        ++Creations;
+        return product->CreateModuleInstance(name);
+    }
+
+private:
+    MModuleFactory* product;
+};
 
 // Every test starts and ends without a module.
 class ModuleProduct : public HostTest
@@ -34,13 +43,14 @@ protected:
     {
         HostTest::SetUp();
         ASSERT_EQ(nullptr, MGetModuleByID(MStringT<60>("Driftchamber")));
-        ProductFactory = MLayerHooks::CreateModuleInstance;
-        MLayerHooks::CreateModuleInstance = &CountingFactory;
+        counting.emplace(MModuleFactory::Installed.Get());
+        installed.emplace(MModuleFactory::Installed, static_cast<MModuleFactory&>(*counting));
         Creations = 0;
     }
     void TearDown() override
     {
-        MLayerHooks::CreateModuleInstance = ProductFactory;
+        installed.reset();
+        counting.reset();
         if (MModule* module = MGetModuleByID(MStringT<60>("Driftchamber")))
         {
             MModuleAddRef(*module);
@@ -48,6 +58,10 @@ protected:
         }
         HostTest::TearDown();
     }
+
+private:
+    std::optional<CountingFactory> counting;
+    std::optional<MScopedService<MModuleFactory>> installed;
 };
 } // namespace
 

@@ -3,7 +3,7 @@
 #include "fonts/MFontProcessor.h"
 #include "runtime/MException.h"
 #include "runtime/MGlobals.h"
-#include "runtime/MLayerHooks.h"
+#include "runtime/MLayerServices.h"
 #include "text/MStringCompare.h"
 
 #include <ft2build.h>
@@ -21,14 +21,17 @@ namespace
 {
 
 // The module's creation and destruction start and end the font system.
-struct FontHooks
+class FontLayer final : public MFontLayer
 {
-    FontHooks()
-    {
-        MLayerHooks::FontInit = &MFont::Init;
-        MLayerHooks::FontClose = &MFont::Close;
-    }
-} const TheFontHooks;
+public:
+    void Init() override { MFont::Init(); }
+    void Close() override { MFont::Close(); }
+};
+
+struct FontLayerInstaller
+{
+    FontLayerInstaller() { MFontLayer::Installed.Install(&MProcessService<FontLayer>()); }
+} const TheFontLayerInstaller;
 
 bool SameRequest(MFontStyle const& a, MFontStyle const& b)
 {

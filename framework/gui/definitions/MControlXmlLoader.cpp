@@ -4,7 +4,7 @@
 #include "layouts/MLayout.h"
 #include "runtime/MException.h"
 #include "runtime/MGlobals.h"
-#include "runtime/MLayerHooks.h"
+#include "runtime/MLayerServices.h"
 #include "streams/MMemoryStream.h"
 #include "streams/MStream.h"
 #include "text/MStringAndHash.h"
@@ -53,27 +53,23 @@ T* Bisect(MList<T, 0> const& bucket, MStringT<60> const& name)
     return nullptr;
 }
 
-void* CreateLoader()
+class LoaderFactory final : public MControlXmlLoaderFactory
 {
-    return new MControlXmlLoader();
+public:
+    void* CreateControlXmlLoader() override { return new MControlXmlLoader(); }
+    void DeleteControlXmlLoader(void* loader) override { delete static_cast<MControlXmlLoader*>(loader); }
+};
+
+void InstallLoaderFactory()
+{
+    MControlXmlLoaderFactory::Installed.Install(&MProcessService<LoaderFactory>());
 }
 
-void DeleteLoader(void* loader)
+// The globals delete the registry through the GUI layer's factory, so it is
+// in place as soon as this layer is loaded.
+struct LoaderFactoryInstaller
 {
-    delete static_cast<MControlXmlLoader*>(loader);
-}
-
-void InstallHooks()
-{
-    MLayerHooks::CreateControlXmlLoader = &CreateLoader;
-    MLayerHooks::DeleteControlXmlLoader = &DeleteLoader;
-}
-
-// The globals delete the registry through the GUI layer's hook, so the hooks
-// are in place as soon as this layer is loaded.
-struct HookInstaller
-{
-    HookInstaller() { InstallHooks(); }
+    LoaderFactoryInstaller() { InstallLoaderFactory(); }
 } const Installer;
 
 void WriteToErrorLog(MStringT<60> const& text)
@@ -184,8 +180,8 @@ MControlXmlLoader::~MControlXmlLoader() = default;
 
 MControlXmlLoader& MControlXmlLoader::Get()
 {
-    if (MLayerHooks::CreateControlXmlLoader == nullptr)
-        MControlXmlLoaderPrivate::InstallHooks();
+    if (MControlXmlLoaderFactory::Installed.Get() == nullptr)
+        MControlXmlLoaderPrivate::InstallLoaderFactory();
     MGlobalsInstance.CreateControlXmlLoader();
     return *static_cast<MControlXmlLoader*>(MGlobalsInstance.controlXmlLoader);
 }

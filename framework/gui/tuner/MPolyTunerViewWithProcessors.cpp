@@ -30,37 +30,24 @@ void MPolyTunerViewWithProcessors::Feed(float* samples, int count)
 namespace
 {
 
-void DestroyTunerView(MPolyTunerViewWithProcessors* view)
+// The plug-in core's way to the views.
+class TunerViewServices final : public MTunerViewServices
 {
-    delete view;
-}
-
-void InitializeTunerView(MPolyTunerViewWithProcessors& view, double sampleRate)
-{
-    view.InitializeProcessors(sampleRate);
-}
-
-void FeedTunerView(MPolyTunerViewWithProcessors& view, float* samples, int count)
-{
-    view.Feed(samples, count);
-}
-
-void InvalidateTunerView(MPolyTunerViewWithProcessors& view)
-{
-    view.Invalidate();
-}
+public:
+    void Destroy(MPolyTunerViewWithProcessors* view) override { delete view; }
+    void Initialize(MPolyTunerViewWithProcessors& view, double sampleRate) override
+    {
+        view.InitializeProcessors(sampleRate);
+    }
+    void Feed(MPolyTunerViewWithProcessors& view, float* samples, int count) override { view.Feed(samples, count); }
+    void Invalidate(MPolyTunerViewWithProcessors& view) override { view.Invalidate(); }
+};
 
 // The plug-in core reaches the views through these as soon as this library
 // is loaded.
-struct TunerViewHookInstaller
+struct TunerViewServicesInstaller
 {
-    TunerViewHookInstaller()
-    {
-        MTunerViewHooks::Destroy = &DestroyTunerView;
-        MTunerViewHooks::Initialize = &InitializeTunerView;
-        MTunerViewHooks::Feed = &FeedTunerView;
-        MTunerViewHooks::Invalidate = &InvalidateTunerView;
-    }
-} const tunerViewHookInstaller;
+    TunerViewServicesInstaller() { MTunerViewServices::Installed.Install(&MProcessService<TunerViewServices>()); }
+} const tunerViewServicesInstaller;
 
 } // namespace

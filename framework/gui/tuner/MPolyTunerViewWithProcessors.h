@@ -7,8 +7,8 @@
 // The editor's tuner display: the view with the two tuners it shows, made
 // in this order after it (the view holds pointers to both) and destroyed in
 // reverse. The product's custom data owns it in a tuner slot; the plug-in
-// core prepares, feeds and repaints it through MTunerViewHooks, which this
-// unit sets.
+// core prepares, feeds and repaints it through MTunerViewServices, which
+// this unit installs.
 class MPolyTunerViewWithProcessors : public MPolyTunerView
 {
 public:

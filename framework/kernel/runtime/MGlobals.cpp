@@ -1,5 +1,5 @@
 #include "runtime/MGlobals.h"
-#include "runtime/MLayerHooks.h"
+#include "runtime/MLayerServices.h"
 
 #include <climits>
 
@@ -111,15 +111,13 @@ void MGlobals::Release(bool unloading)
 
     // At unloading the GUI layer's objects may be gone: the loader is left as
     // it is, still held here, and goes with the process.
-    if (controlXmlLoader != nullptr && MLayerHooks::DeleteControlXmlLoader != nullptr && !unloading)
+    MControlXmlLoaderFactory* const loaders = MControlXmlLoaderFactory::Installed.Get();
+    if (controlXmlLoader != nullptr && loaders != nullptr && !unloading)
     {
         void* loader = controlXmlLoader;
         controlXmlLoader = nullptr;
-        MLayerHooks::DeleteControlXmlLoader(loader);
+        loaders->DeleteControlXmlLoader(loader);
     }
-    // The graphics layer takes the font and texture locks itself.
-    if (MLayerHooks::ReleaseGraphics != nullptr && !unloading)
-        MLayerHooks::ReleaseGraphics();
 
     resourceLibrary.ClearLibrary();
     translationStream.Clear();
@@ -130,8 +128,9 @@ void MGlobals::Release(bool unloading)
 
 void MGlobals::CreateControlXmlLoader()
 {
-    if (controlXmlLoader == nullptr && MLayerHooks::CreateControlXmlLoader != nullptr)
-        controlXmlLoader = MLayerHooks::CreateControlXmlLoader();
+    if (controlXmlLoader == nullptr)
+        if (MControlXmlLoaderFactory* const loaders = MControlXmlLoaderFactory::Installed.Get())
+            controlXmlLoader = loaders->CreateControlXmlLoader();
 }
 
 MStringT<60> MGlobals::LoadDocumentation(MStringT<60> const& name) const

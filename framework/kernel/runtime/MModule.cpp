@@ -6,7 +6,7 @@
 #include "runtime/MException.h"
 #include "files/MFile.h"
 #include "runtime/MGlobals.h"
-#include "runtime/MLayerHooks.h"
+#include "runtime/MLayerServices.h"
 #include "MIpp.h"
 #include "threads/MLock.h"
 #include "files/MPathFormat.h"
@@ -58,8 +58,8 @@ MModule::MModule() : softwareName(DefaultSoftwareName)
     ippSetFlushToZero(1, nullptr);
     try
     {
-        if (MLayerHooks::FontInit != nullptr)
-            MLayerHooks::FontInit();
+        if (MFontLayer* const fonts = MFontLayer::Installed.Get())
+            fonts->Init();
     }
     MCATCHALL("InitMLibrarySubSystems")
 }
@@ -70,8 +70,8 @@ MModule::~MModule()
         return;
     try
     {
-        if (MLayerHooks::FontClose != nullptr)
-            MLayerHooks::FontClose();
+        if (MFontLayer* const fonts = MFontLayer::Installed.Get())
+            fonts->Close();
         MTemp::Close();
         MEncoding::Clear();
         if (MTranslator::Translator != nullptr)
@@ -184,8 +184,8 @@ MModule* MCreateModule(MStringT<60> const& name)
         ippInit();
 
     std::unique_ptr<MModule> created;
-    if (MLayerHooks::CreateModuleInstance != nullptr)
-        created.reset(MLayerHooks::CreateModuleInstance(name));
+    if (MModuleFactory* const factory = MModuleFactory::Installed.Get())
+        created.reset(factory->CreateModuleInstance(name));
     else
     {
         created.reset(new MModule());

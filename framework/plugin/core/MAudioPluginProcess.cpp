@@ -1343,10 +1343,10 @@ void MAudioPlugin::InitializeCustomAnalyzers(char force)
             analyzer->synchronizer = &GetAutomationLock();
             analyzer->Initialize(sampleRate, 1);
         }
-    if (MTunerViewHooks::Initialize != nullptr)
+    if (MTunerViewServices* const tuners = MTunerViewServices::Installed.Get())
         for (int i = 0; i < MCustomPluginData::AnalyzerCount; ++i)
             if (MPolyTunerViewWithProcessors* tuner = data.tunerViews[i].Get())
-                MTunerViewHooks::Initialize(*tuner, sampleRate);
+                tuners->Initialize(*tuner, sampleRate);
 }
 
 void MAudioPlugin::FeedCustomAnalyzers()
@@ -1361,10 +1361,11 @@ void MAudioPlugin::FeedCustomAnalyzers()
     // The channel pointers of a slot, collected on the stack.
     constexpr int MaxCaptureChannels = 32;
     int const channels = dspChannels;
+    MTunerViewServices* const tuners = MTunerViewServices::Installed.Get();
     for (int i = 0; i < MCustomPluginData::AnalyzerCount; ++i)
     {
         MSpectralAnalyzerAdvancedT<float, 1024>* analyzer = data.analyzers[i].Get();
-        MPolyTunerViewWithProcessors* tuner = MTunerViewHooks::Feed != nullptr ? data.tunerViews[i].Get() : nullptr;
+        MPolyTunerViewWithProcessors* tuner = tuners != nullptr ? data.tunerViews[i].Get() : nullptr;
         if (analyzer == nullptr && tuner == nullptr)
             continue;
         MPluginShared::Capture& capture = captures[i];
@@ -1379,7 +1380,7 @@ void MAudioPlugin::FeedCustomAnalyzers()
                 analyzer->Process(set, set, set, count, n);
             // The view feeds only while its tuner is on.
             if (tuner != nullptr && set[0] != nullptr)
-                MTunerViewHooks::Feed(*tuner, set[0], count);
+                tuners->Feed(*tuner, set[0], count);
         }
         capture.captured = 0;
         capture.counter = 0;
@@ -1404,10 +1405,10 @@ void MAudioPlugin::UpdateCustomAnalyzers()
             if (MControl* display = analyzer->GetDisplay(d))
                 MPluginHooks::InvalidateControl(*display);
     }
-    if (MTunerViewHooks::Invalidate != nullptr)
+    if (MTunerViewServices* const tuners = MTunerViewServices::Installed.Get())
         for (int i = 0; i < MCustomPluginData::AnalyzerCount; ++i)
             if (MPolyTunerViewWithProcessors* tuner = data.tunerViews[i].Get())
-                MTunerViewHooks::Invalidate(*tuner);
+                tuners->Invalidate(*tuner);
 }
 
 void MAudioPlugin::ProcessUpdate()

@@ -3,32 +3,41 @@
 #include <utility>
 
 #include "containers/MRelocation.h"
+#include "runtime/MServiceSlot.h"
 
 // The editor's tuner display with its own pitch detectors. The GUI library
 // implements it; the plug-in core only holds, prepares, feeds, repaints and
 // deletes it through the entries below.
 class MPolyTunerViewWithProcessors;
 
-// What the plug-in core may do with a tuner view, set by the GUI library
-// from its static initialisation and read afterwards without a lock. While
-// an entry is unset no tuner view can exist (only the GUI makes them), so
-// an unset entry does nothing.
-struct MTunerViewHooks
+// What the plug-in core may do with a tuner view. The GUI library installs
+// its implementation from its static initialisation, and the slot is read
+// afterwards without a lock (on the audio thread too: one load). While none
+// is installed no tuner view can exist (only the GUI makes them), so an
+// empty slot does nothing.
+class MTunerViewServices
 {
+public:
     // Deletes a view (main thread).
-    static inline void (*Destroy)(MPolyTunerViewWithProcessors* view) = nullptr;
+    virtual void Destroy(MPolyTunerViewWithProcessors* view) = 0;
     // Copies the view's reference frequency into both tuners and prepares
     // them for the rate (set-up; allocates).
-    static inline void (*Initialize)(MPolyTunerViewWithProcessors& view, double sampleRate) = nullptr;
+    virtual void Initialize(MPolyTunerViewWithProcessors& view, double sampleRate) = 0;
     // Feeds one block of the view's first channel while its tuner is on
     // (audio thread: allocates nothing and never waits).
-    static inline void (*Feed)(MPolyTunerViewWithProcessors& view, float* samples, int count) = nullptr;
+    virtual void Feed(MPolyTunerViewWithProcessors& view, float* samples, int count) = 0;
     // Asks the view to repaint (main thread).
-    static inline void (*Invalidate)(MPolyTunerViewWithProcessors& view) = nullptr;
+    virtual void Invalidate(MPolyTunerViewWithProcessors& view) = 0;
+
+    static constinit inline MServiceSlot<MTunerViewServices> Installed;
+
+protected:
+    // Not destroyed through the interface (MProcessService).
+    ~MTunerViewServices() = default;
 };
 
 // One owning tuner-view slot of the custom data: the view is deleted through
-// MTunerViewHooks::Destroy when it is replaced or cleared, and with the slot.
+// the installed MTunerViewServices when it is replaced or cleared, and with the slot.
 class MTunerViewSlot
 {
 public:
@@ -56,8 +65,8 @@ public:
 private:
     static void Delete(MPolyTunerViewWithProcessors* old)
     {
-        if (MTunerViewHooks::Destroy != nullptr)
-            MTunerViewHooks::Destroy(old);
+        if (MTunerViewServices* const services = MTunerViewServices::Installed.Get())
+            services->Destroy(old);
     }
 
     MPolyTunerViewWithProcessors* view = nullptr;

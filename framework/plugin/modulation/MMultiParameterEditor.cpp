@@ -63,7 +63,10 @@ void MMultiParameterEditorControls::ReportMissing(char const* entry) noexcept
 {
     if (multiParameterHookMissingReported.exchange(true, std::memory_order_relaxed))
         return;
-    std::fprintf(stderr, "multiparameter editor: the GUI hook %s is not set; controls keep their state\n", entry);
+    std::fprintf(stderr,
+                 "multiparameter editor: no MMultiParameterEditorControls is installed (needed for %s); controls keep "
+                 "their state\n",
+                 entry);
 }
 
 void MMultiParameterEditorControls::RearmMissingReport() noexcept

@@ -14,7 +14,7 @@
 #include "kernel/text/MStringTestSupport.h"
 #include "mask/MAlphaMask.h"
 #include "runtime/MException.h"
-#include "runtime/MLayerHooks.h"
+#include "runtime/MLayerServices.h"
 #include "streams/MMemoryStream.h"
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
@@ -597,10 +597,16 @@ TEST_F(FontSystemTest, UpperCaseMeasuresLettersAsCapitals)
 
 TEST_F(FontSystemTest, InitAndCloseAreCounted)
 {
-    // The module's creation and destruction reach them through the hooks.
-    EXPECT_EQ(&MFont::Init, MLayerHooks::FontInit);
-    EXPECT_EQ(&MFont::Close, MLayerHooks::FontClose);
+    // The module's creation and destruction reach them through the
+    // installed font layer.
+    MFontLayer* const fonts = MFontLayer::Installed.Get();
+    ASSERT_NE(nullptr, fonts);
     ASSERT_NE(nullptr, MFont::Library);
+    int const initialized = MFont::Initialized;
+    fonts->Init();
+    EXPECT_EQ(initialized + 1, MFont::Initialized);
+    fonts->Close();
+    EXPECT_EQ(initialized, MFont::Initialized);
     MFont::Init();
     MFont::Close();
     EXPECT_NE(nullptr, MFont::Library);

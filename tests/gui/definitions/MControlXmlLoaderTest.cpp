@@ -18,7 +18,7 @@
 #include "layouts/MLayoutSwitch.h"
 #include "runtime/MException.h"
 #include "runtime/MGlobals.h"
-#include "runtime/MLayerHooks.h"
+#include "runtime/MLayerServices.h"
 #include "support/gui/MTestDefinitions.h"
 #include "support/gui/MTestText.h"
 #include "text/MStringAndHash.h"
@@ -378,7 +378,7 @@ TEST(MControlXmlLoader, TheGlobalsMakeOneRegistryOnFirstUseAndDestroyDeletesIt)
     EXPECT_EQ(MGlobalsInstance.controlXmlLoader, static_cast<void*>(&first));
     MGlobalsInstance.CreateControlXmlLoader();
     EXPECT_EQ(MGlobalsInstance.controlXmlLoader, static_cast<void*>(&first));
-    EXPECT_NE(MLayerHooks::DeleteControlXmlLoader, nullptr);
+    EXPECT_NE(MControlXmlLoaderFactory::Installed.Get(), nullptr);
 
     MGlobalsInstance.Destroy();
     EXPECT_EQ(MGlobalsInstance.controlXmlLoader, nullptr);

@@ -207,7 +207,7 @@ TEST_F(TunerElement, AGuiSwitchWhileTheAudioSideFeedsTheViews)
                     continue;
                 for (int s = 0; s < Data::AnalyzerCount; ++s)
                     if (View* view = D().tunerViews[s].Get())
-                        MTunerViewHooks::Feed(*view, block.data(), 64);
+                        MTunerViewServices::Installed.Get()->Feed(*view, block.data(), 64);
                 blocks.fetch_add(1);
             }
         });

@@ -31,7 +31,7 @@ long FeedThroughTheHook(MPolyTunerViewWithProcessors& view, double seconds)
                 v += 0.1 / h * std::sin(2 * 3.141592653589793 * h * 220.0 * t);
             block[size_t(i)] = float(v);
         }
-        MTunerViewHooks::Feed(view, block.data(), 64);
+        MTunerViewServices::Installed.Get()->Feed(view, block.data(), 64);
     }
     return trap.GetCount();
 }
@@ -43,11 +43,10 @@ TEST(TunerViewWithProcessors, TheViewShowsItsOwnTunersAndTheHooksReachThem)
     auto* view = new MPolyTunerViewWithProcessors(window, MStringT<60>(""));
     EXPECT_EQ(view->singleTuner, &view->tuner);
     EXPECT_EQ(view->polyTuner, &view->polyTunerProcessor);
-    ASSERT_NE(MTunerViewHooks::Initialize, nullptr);
-    ASSERT_NE(MTunerViewHooks::Feed, nullptr);
-    ASSERT_NE(MTunerViewHooks::Destroy, nullptr);
+    MTunerViewServices* const services = MTunerViewServices::Installed.Get();
+    ASSERT_NE(services, nullptr);
     view->referenceFrequency = 440;
-    MTunerViewHooks::Initialize(*view, 48000);
+    services->Initialize(*view, 48000);
     EXPECT_EQ(view->tuner.frameSize, 4096);
     EXPECT_EQ(view->polyTunerProcessor.frameSize, 16384);
 
@@ -77,7 +76,7 @@ TEST(TunerViewWithProcessors, TheViewShowsItsOwnTunersAndTheHooksReachThem)
     EXPECT_NEAR(f, 220, 0.5);
     // The poly tuner analysed frames of the tone: its harmonics are peaks.
     EXPECT_GE(view->polyTunerProcessor.transformer.peakCount, 8);
-    MTunerViewHooks::Destroy(view);
+    services->Destroy(view);
     EXPECT_EQ(window.SubControls.GetCount(), 0);
 }
 

@@ -6,7 +6,7 @@
 
 #include "runtime/MException.h"
 #include "runtime/MGlobals.h"
-#include "runtime/MLayerHooks.h"
+#include "runtime/MLayerServices.h"
 #include "threads/MLock.h"
 #include "runtime/MModule.h"
 #include "resources/MResourceLibrary.h"
@@ -31,12 +31,16 @@ public:
     }
 };
 
-MModule* CreateTestModule(MStringT<60> const& name)
+class TestModuleFactory final : public MModuleFactory
 {
-    MModule* module = new MTestProductModule();
-    module->SetModuleID(name);
-    return module;
-}
+public:
+    MModule* CreateModuleInstance(MStringT<60> const& name) override
+    {
+        MModule* module = new MTestProductModule();
+        module->SetModuleID(name);
+        return module;
+    }
+};
 
 // Runs in this unit's own static initialisation, which the linker places
 // before the kernel's units: the globals and the registry must be there
@@ -46,7 +50,7 @@ struct StartCheck
     bool globalsFirst;
     StartCheck() : globalsFirst(MGlobalsInstance.IsConstructed())
     {
-        MLayerHooks::CreateModuleInstance = &CreateTestModule;
+        MModuleFactory::Installed.Install(&MProcessService<TestModuleFactory>());
     }
 };
 StartCheck Start;

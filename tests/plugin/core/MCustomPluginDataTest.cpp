@@ -16,16 +16,23 @@ using Data = MAudioPlugin::MCustomPluginData;
 int destroyedTuners = 0;
 
 // The plug-in core holds the views by a declaration only; the GUI library
-// deletes them through the hook, which the test sets.
+// deletes them through its installed services, which the test replaces.
 struct CountingTuner
 {
 };
 
-void DestroyCountingTuner(MPolyTunerViewWithProcessors* view)
+class CountingTunerServices final : public MTunerViewServices
 {
-    ++destroyedTuners;
-    delete reinterpret_cast<CountingTuner*>(view);
-}
+public:
+    void Destroy(MPolyTunerViewWithProcessors* view) override
+    {
+        ++destroyedTuners;
+        delete reinterpret_cast<CountingTuner*>(view);
+    }
+    void Initialize(MPolyTunerViewWithProcessors&, double) override {}
+    void Feed(MPolyTunerViewWithProcessors&, float*, int) override {}
+    void Invalidate(MPolyTunerViewWithProcessors&) override {}
+};
 
 MPolyTunerViewWithProcessors* NewCountingTuner()
 {
@@ -148,8 +155,8 @@ TEST(CustomPluginData, PublishedMultiParametersNeverExceedTheMultiParameters)
 TEST(CustomPluginData, DestructionReleasesTheEditorObjects)
 {
     destroyedTuners = 0;
-    auto* const installed = MTunerViewHooks::Destroy;
-    MTunerViewHooks::Destroy = &DestroyCountingTuner;
+    CountingTunerServices counting;
+    MScopedService const installed(MTunerViewServices::Installed, static_cast<MTunerViewServices&>(counting));
     {
         Data data;
         data.tunerViews[0].Set(NewCountingTuner());
@@ -161,7 +168,6 @@ TEST(CustomPluginData, DestructionReleasesTheEditorObjects)
         data.AddSubItem(MStringT<60>("menu"));
     }
     EXPECT_EQ(destroyedTuners, 3);
-    MTunerViewHooks::Destroy = installed;
     // Deleted through the plug-in core's pointer type, from the heap.
     Data* owned = new Data;
     owned->AddPresetID(MStringT<60>("x"));

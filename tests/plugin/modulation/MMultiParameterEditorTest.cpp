@@ -224,6 +224,8 @@ TEST_F(MultiParameterEditorTest, AnUnsetControlHookIsLoggedOnce)
     auto const first = log.find(entry);
     EXPECT_NE(first, std::string::npos) << log;
     EXPECT_EQ(log.find(entry, first + 1), std::string::npos) << log;
+    // The line names the interface to install, not a function pointer.
+    EXPECT_NE(log.find("MMultiParameterEditorControls"), std::string::npos) << log;
     EXPECT_TRUE(appliedStates.empty());
 }
 
