@@ -740,19 +740,20 @@ TEST_F(PipelineTest, AHostValueThatFindsTheAutomationLockHeldGoesToTheNextBlock)
     std::thread holder(
         [&]
         {
-            {
-                MLockerT<1> lock(plugin.GetAutomationLock());
-                stage.store(1);
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                stage.store(2);
-            }
+            MLockerT<1> lock(plugin.GetAutomationLock());
+            stage.store(1);
+            auto const bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+            while (stage.load() != 2 && std::chrono::steady_clock::now() < bound)
+                std::this_thread::yield();
         });
     while (stage.load() == 0)
         std::this_thread::yield();
     plugin.ProcessHostAutomationRequest(0, index, 0.6);
-    EXPECT_EQ(stage.load(), 1) << "the request waited for the lock";
+    bool const returnedWhileHeld = stage.load() == 1;
     EXPECT_NEAR(plugin.level.processing, 0.2, 1e-12);
+    stage.store(2);
     holder.join();
+    EXPECT_TRUE(returnedWhileHeld) << "the request waited for the lock";
     adapter->Render(Silence(2, 32), 32);
     EXPECT_NEAR(plugin.level.processing, 0.6, 1e-12);
     EXPECT_NEAR(plugin.level.GetParameterEdited(), 0.6, 1e-12);
