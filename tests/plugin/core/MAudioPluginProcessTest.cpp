@@ -677,24 +677,11 @@ TEST_F(PipelineTest, ABlockThatFindsTheAutomationLockHeldGoesTheBusyWayWithoutWa
     plugin.disableOnSilence = 0;
     plugin.constantOutput = 1.0f;
     adapter->Prepare(48000.0, 2, 2, 64);
-    std::atomic<int> stage{0};
-    std::thread holder(
-        [&]
-        {
-            MLockerT<1> lock(plugin.GetAutomationLock());
-            stage.store(1);
-            auto const bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-            while (stage.load() != 2 && std::chrono::steady_clock::now() < bound)
-                std::this_thread::yield();
-        });
-    while (stage.load() == 0)
-        std::this_thread::yield();
     plugin.subBlocks.clear();
     std::vector<std::vector<float>> input(2, std::vector<float>(32, 0.3f));
-    auto out = adapter->Render(input, 32);
-    bool const returnedWhileHeld = stage.load() == 1;
-    stage.store(2);
-    holder.join();
+    std::vector<std::vector<float>> out;
+    bool const returnedWhileHeld =
+        MReturnsWhileHeldElsewhere(plugin.GetAutomationLock(), [&] { out = adapter->Render(input, 32); });
     EXPECT_TRUE(returnedWhileHeld) << "the block waited for the lock";
     EXPECT_EQ(plugin.audioLockWaits.load(), 1);
     EXPECT_TRUE(plugin.subBlocks.empty());
@@ -736,23 +723,13 @@ TEST_F(PipelineTest, AHostValueThatFindsTheAutomationLockHeldGoesToTheNextBlock)
     adapter->Render(Silence(2, 32), 32);
     plugin.ProcessHostAutomationRequest(0, index, 0.2);
     ASSERT_NEAR(plugin.level.processing, 0.2, 1e-12);
-    std::atomic<int> stage{0};
-    std::thread holder(
-        [&]
-        {
-            {
-                MLockerT<1> lock(plugin.GetAutomationLock());
-                stage.store(1);
-                std::this_thread::sleep_for(std::chrono::milliseconds(200));
-                stage.store(2);
-            }
-        });
-    while (stage.load() == 0)
-        std::this_thread::yield();
-    plugin.ProcessHostAutomationRequest(0, index, 0.6);
-    EXPECT_EQ(stage.load(), 1) << "the request waited for the lock";
-    EXPECT_NEAR(plugin.level.processing, 0.2, 1e-12);
-    holder.join();
+    bool const returnedWhileHeld = MReturnsWhileHeldElsewhere(plugin.GetAutomationLock(),
+                                                              [&]
+                                                              {
+                                                                  plugin.ProcessHostAutomationRequest(0, index, 0.6);
+                                                                  EXPECT_NEAR(plugin.level.processing, 0.2, 1e-12);
+                                                              });
+    EXPECT_TRUE(returnedWhileHeld) << "the request waited for the lock";
     adapter->Render(Silence(2, 32), 32);
     EXPECT_NEAR(plugin.level.processing, 0.6, 1e-12);
     EXPECT_NEAR(plugin.level.GetParameterEdited(), 0.6, 1e-12);

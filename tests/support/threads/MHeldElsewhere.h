@@ -22,12 +22,15 @@ inline bool MReturnsWhileHeldElsewhere(MSynchronizer& lock, std::function<void()
             auto const bound = std::chrono::steady_clock::now() + std::chrono::seconds(20);
             while (stage.load() != 2 && std::chrono::steady_clock::now() < bound)
                 std::this_thread::yield();
+            // Let go at the bound: a work that waited for the lock returns
+            // now, and is told from one that returned while it was held.
+            int holding = 1;
+            stage.compare_exchange_strong(holding, 3);
         });
     while (stage.load() == 0)
         std::this_thread::yield();
     work();
-    bool const returned = stage.load() == 1;
-    stage.store(2);
+    bool const returned = stage.exchange(2) == 1;
     holder.join();
     return returned;
 }

@@ -2,12 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <thread>
 #include <vector>
 
 #include "reverb_network/MRSNetworkDriver.h"
 #include "reverb_network/nodes/MRSConvolutionNoise.h"
+#include "support/threads/MAwait.h"
 
 namespace
 {
@@ -117,23 +116,30 @@ TEST(NetworkNodesRealTime, NoiseResponsesRegenerateWithoutTheAudioThreadWaiting)
     auto& root = *dynamic_cast<MRS::MultiProcessor<MRS::Processor>*>(driver.GetRoot());
     auto& noise = *dynamic_cast<MRS::ConvolutionNoise*>(root.processors[0]);
     int fades = 0;
+    bool wasFading = false;
     AudioThreadProbe::Clear();
     for (int round = 0; round < 3; ++round)
     {
         g.dampFrequency[1] = 3000 + 1000 * round; // a new response in the background
         driver.Generate(g, false);
-        bool wasFading = false;
-        for (int block = 0; block < 400; ++block)
-        {
-            left[0] = right[0] = 1.0f;
-            AudioThreadProbe::Arm(true);
-            driver.Process(io, io, 256, 2);
-            AudioThreadProbe::Arm(false);
-            bool const fading = noise.processors[1]->IsFading();
-            fades += fading && block > 0 && !wasFading ? 1 : 0;
-            wasFading = fading;
-            std::this_thread::sleep_for(std::chrono::microseconds(300));
-        }
+        int const fadesBefore = fades;
+        int block = 0;
+        // 400 blocks at least, and on until the new response has faded in
+        // and the fade has ended: a loaded machine may leave the pool's
+        // generation waiting for long.
+        bool const faded = MAwait(
+            [&]
+            {
+                left[0] = right[0] = 1.0f;
+                AudioThreadProbe::Arm(true);
+                driver.Process(io, io, 256, 2);
+                AudioThreadProbe::Arm(false);
+                bool const fading = noise.processors[1]->IsFading();
+                fades += fading && !wasFading ? 1 : 0;
+                wasFading = fading;
+                return ++block >= 400 && fades > fadesBefore && !fading;
+            });
+        EXPECT_TRUE(faded) << "round " << round;
     }
     EXPECT_EQ(fades, 3);
     AudioThreadProbe::Counts const c = AudioThreadProbe::Read();

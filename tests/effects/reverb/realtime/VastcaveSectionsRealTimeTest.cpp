@@ -193,8 +193,10 @@ TEST_F(VastcaveSectionsRealTime, BlocksBesideTheMainThreadsBuildsAndEdits)
             MRealTimeScope realTime;
             // 400 blocks at least, and on until the main thread has served
             // a build of the changes: a fast block loop on a busy machine
-            // could otherwise end before the main thread ran at all.
-            for (int b = 0; b < 400 || (d.buildCount.load() <= 1 && b < 40000); ++b)
+            // could otherwise end before the main thread ran at all. The
+            // deadline is there only for a hang.
+            auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            for (int b = 0; b < 400 || (d.buildCount.load() <= 1 && std::chrono::steady_clock::now() < deadline); ++b)
             {
                 double const r = 0.5 + 0.4 * std::sin(0.37 * b);
                 Automate(d.lookAhead, 0.2 * r);

@@ -8,9 +8,7 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
-#include <thread>
 #include <vector>
 
 #include "LockCounter.h"
@@ -19,6 +17,8 @@
 #include "events/MDeferredNotification.h"
 #include "events/MRealTimeScope.h"
 #include "support/realtime/MAllocationTrap.h"
+#include "support/threads/MAwait.h"
+#include "threads/MThreadPool.h"
 
 // This file's helpers, apart from its neighbours' in a unity build.
 namespace MGrumboPluginRealTimeTestFile
@@ -104,16 +104,23 @@ TEST(GrumboRealTime, BlockAndVoicePathsAllocateLockAndReadNothingWhileTheRespons
         long allocations = 0;
         long locked = 0;
         int fadingBlocks = 0;
+        int fades = 0;
+        bool wasFading = p.convolution.IsFading();
         int const taken = p.GetCompressorRecordsTaken();
         for (int block = 0; block < 400; ++block)
         {
             // The main thread between blocks: the services, and a new file
-            // every twenty blocks; some time for the pool to read it.
+            // every twenty blocks; the block after the one that handed its
+            // generation to the pool waits until the pool has built it (a
+            // loaded machine may take the worker away for long).
             ServiceEvents();
             if (block % 20 == 10)
                 g.SetFile(block % 40 == 10 ? "b.flac" : "a.flac");
             if (block % 20 == 11)
-                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            {
+                ASSERT_TRUE(MAwait([&] { return p.convolution.GetState() == MThreadPool::Task::Idle; }))
+                    << "the generation handed over in block " << block - 1 << " ended";
+            }
             int const count = block % 4 == 3 ? longest : 128;
             {
                 MRealTimeScope audio;
@@ -131,13 +138,18 @@ TEST(GrumboRealTime, BlockAndVoicePathsAllocateLockAndReadNothingWhileTheRespons
                 allocations += trap.GetCount();
             }
             if (p.convolution.IsFading())
+            {
+                fades += wasFading ? 0 : 1;
                 ++fadingBlocks;
+            }
+            wasFading = p.convolution.IsFading();
             for (int c = 0; c < channels; ++c)
                 ASSERT_TRUE(std::isfinite(out.At(0, c)[count - 1])) << "block " << block;
         }
         EXPECT_EQ(allocations, 0) << channels << " channels";
         EXPECT_EQ(locked, 0) << channels << " channels";
         EXPECT_GT(fadingBlocks, 10) << "the responses changed while the blocks ran";
+        EXPECT_EQ(fades, 20) << "every new file faded in";
         EXPECT_GT(p.GetCompressorRecordsTaken(), taken + 10) << "records reached the block";
         EXPECT_EQ(p.GetImpulseResponseStatus(), MGrumboPlugin::ImpulseResponseStatus::Loaded);
         ServiceEvents();
