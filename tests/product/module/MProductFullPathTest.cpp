@@ -53,10 +53,10 @@ enum class Moves
     FocusAndInertia,
     TransportJumps,
     // States loaded now and then, each setting one published control more
-    // than the one before (the triggers aside). A load's rebuilds are taken
-    // when ready, also offline, and which block hands out its values (if any
-    // does) differs between two runs of the same path, so only what is saved
-    // and the latency are compared.
+    // than the one before (the triggers aside). Here only what is saved and
+    // the latency are compared between the two paths;
+    // OfflineRendersWithStateLoadsAreTheSameEveryTime renders it offline
+    // five times and compares everything.
     StatesLoaded,
 };
 
