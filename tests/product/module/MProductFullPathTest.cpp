@@ -53,10 +53,7 @@ enum class Moves
     FocusAndInertia,
     TransportJumps,
     // States loaded now and then, each setting one published control more
-    // than the one before (the triggers aside). Here only what is saved and
-    // the latency are compared between the two paths;
-    // OfflineRendersWithStateLoadsAreTheSameEveryTime renders it offline
-    // five times and compares everything.
+    // than the one before (the triggers aside).
     StatesLoaded,
 };
 
@@ -395,12 +392,9 @@ TEST(ProductFullPath, SkippedStepsChangeNothingHostsHearOrRead)
             EXPECT_EQ(fast.latency, full.latency);
             continue;
         }
-        if (s.moves != Moves::StatesLoaded)
-        {
-            EXPECT_EQ(-1, FirstDifference(fast.left, full.left));
-            EXPECT_EQ(-1, FirstDifference(fast.right, full.right));
-            EXPECT_TRUE(fast.changes == full.changes) << "the own changes handed out";
-        }
+        EXPECT_EQ(-1, FirstDifference(fast.left, full.left));
+        EXPECT_EQ(-1, FirstDifference(fast.right, full.right));
+        EXPECT_TRUE(fast.changes == full.changes) << "the own changes handed out";
         EXPECT_FALSE(fast.state.empty());
         EXPECT_TRUE(fast.state == full.state) << fast.state.size() << " and " << full.state.size() << " bytes";
         EXPECT_GE(fast.latency, 0);
