@@ -206,6 +206,7 @@ void MDynamicEqPlugin::Setup_Locked()
 void MDynamicEqPlugin::SetupBasicPlugin()
 {
     MAudioPlugin::SetupBasicPlugin();
+    processor.SetSynchronous(IsOffline());
     processor.Setup(dspChannels, sampleRate);
     processor.ReserveBlockSize(std::max({maxBlockSize, effectiveMaxBlockSize, 1}));
     analyzer.synchronizer = &GetAutomationLock();

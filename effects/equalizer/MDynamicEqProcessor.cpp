@@ -892,6 +892,10 @@ MDynamicEqProcessor::FilterList* MDynamicEqProcessor::BeginBlock()
 {
     if (rebuildAgain.load(std::memory_order_relaxed) && rebuildAgain.exchange(false, std::memory_order_acq_rel))
         ScheduleRebuild();
+    // Offline the block takes the list its own changes asked for: the
+    // rebuild reads no lock a block holds, so the wait ends.
+    if (synchronous.load(std::memory_order_relaxed) && poolReady)
+        rebuildTask.TaskWait(true);
     if (pending.load(std::memory_order_relaxed) != nullptr)
         if (FilterList* next = pending.exchange(nullptr, std::memory_order_acq_rel))
         {

@@ -307,8 +307,13 @@ public:
     // hands the previous one back), applies the band gain targets and a cut
     // change, and returns the list to run this block (null before the first
     // build). Then InitializeState fits every State to it. Allocates
-    // nothing, takes no lock.
+    // nothing, takes no lock; while synchronous it first waits for the
+    // rebuild asked for before it (spinning, on the pool's worker).
     FilterList* BeginBlock();
+    // Offline rendering: a block waits for the rebuild the changes before
+    // it asked for instead of taking whichever list is ready, so that a
+    // render plays the same whatever the worker's timing. Set at set-up.
+    void SetSynchronous(bool on) { synchronous.store(on, std::memory_order_release); }
     FilterList* GetRunningList() const { return running; }
     // Fits a state to the running list: filter i gets the memories of its
     // identity, kept from the list the state ran before when the filter was
@@ -505,6 +510,7 @@ private:
     // The pool's submission ring was full when the audio thread asked for a
     // rebuild: the next block asks again.
     std::atomic<bool> rebuildAgain{false};
+    std::atomic<bool> synchronous{false};
     std::atomic<int> rebuildHolds{0};
     std::atomic<bool> heldRebuild{false};
 };

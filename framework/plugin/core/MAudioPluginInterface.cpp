@@ -778,7 +778,16 @@ void MAudioPluginInterface::AnnounceOwnChanges()
         ownChangeSeen.resize(static_cast<std::size_t>(count), NoValue);
     bool const quiet = quietTicks.load(std::memory_order_acquire) > 0;
     if (quiet)
+    {
+        // A load's values still on their way to the blocks wait for them:
+        // a host that learns the plug-in's changes from the blocks (VST 3)
+        // hears of them from the block that takes them, which a tick taking
+        // them as the host's first would silence, and which tick comes
+        // first depends on the clock, not on the host's calls.
+        if (plugin->HasPendingHostValues())
+            return;
         quietTicks.fetch_sub(1, std::memory_order_acq_rel);
+    }
     struct Change
     {
         int index;

@@ -267,7 +267,8 @@ private:
     std::vector<double> ownChangeSeen;
     // Ticks that take the values as the host's instead of announcing them:
     // the host has just loaded a state, whose values may reach the blocks
-    // a little later.
+    // a little later. They are counted from the block that took the values
+    // a load left pending on.
     std::atomic<std::int32_t> quietTicks{0};
     // CollectOwnChanges compares values only after an edited value or a
     // shown one may have changed: the edit count it last finished a whole

@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <vector>
@@ -52,10 +53,7 @@ enum class Moves
     FocusAndInertia,
     TransportJumps,
     // States loaded now and then, each setting one published control more
-    // than the one before (the triggers aside). A load's rebuilds are taken
-    // when ready, also offline, and which block hands out its values (if any
-    // does) differs between two runs of the same path, so only what is saved
-    // and the latency are compared.
+    // than the one before (the triggers aside).
     StatesLoaded,
 };
 
@@ -149,7 +147,7 @@ public:
     ~FullPathSwitch() { unsetenv("DRIFT_FULL_PATH"); }
 };
 
-bool Render(Stream const& s, bool full, Heard& heard, std::string& error)
+bool Render(Stream const& s, bool full, Heard& heard, std::string& error, MVST3RecordingHandler* handler = nullptr)
 {
     std::vector<std::vector<char>> states;
     if (s.moves == Moves::StatesLoaded)
@@ -165,6 +163,8 @@ bool Render(Stream const& s, bool full, Heard& heard, std::string& error)
         if (!session.Open(DRIFT_PRODUCT_BUNDLE, s.rate, 1024, s.offline, error))
             return false;
     }
+    if (handler != nullptr && session.Controller() != nullptr)
+        session.Controller()->setComponentHandler(handler);
     heard.latency = session.GetLatencySamples();
     Numbers signal{12345u};
     Numbers host{777u};
@@ -245,6 +245,8 @@ bool Render(Stream const& s, bool full, Heard& heard, std::string& error)
     heard.state = session.GetState();
     if (session.GetLatencySamples() != heard.latency)
         heard.latency = -2;
+    if (handler != nullptr && session.Controller() != nullptr)
+        session.Controller()->setComponentHandler(nullptr);
     return true;
 }
 
@@ -390,12 +392,9 @@ TEST(ProductFullPath, SkippedStepsChangeNothingHostsHearOrRead)
             EXPECT_EQ(fast.latency, full.latency);
             continue;
         }
-        if (s.moves != Moves::StatesLoaded)
-        {
-            EXPECT_EQ(-1, FirstDifference(fast.left, full.left));
-            EXPECT_EQ(-1, FirstDifference(fast.right, full.right));
-            EXPECT_TRUE(fast.changes == full.changes) << "the own changes handed out";
-        }
+        EXPECT_EQ(-1, FirstDifference(fast.left, full.left));
+        EXPECT_EQ(-1, FirstDifference(fast.right, full.right));
+        EXPECT_TRUE(fast.changes == full.changes) << "the own changes handed out";
         EXPECT_FALSE(fast.state.empty());
         EXPECT_TRUE(fast.state == full.state) << fast.state.size() << " and " << full.state.size() << " bytes";
         EXPECT_GE(fast.latency, 0);
@@ -406,6 +405,56 @@ TEST(ProductFullPath, SkippedStepsChangeNothingHostsHearOrRead)
         for (float v : fast.left)
             peak = std::max(peak, std::fabs(v));
         EXPECT_GT(peak, 1e-3f);
+    }
+}
+
+// An offline render is the same every time for the same input and host
+// calls, also when states are loaded while it plays: five renders of the
+// stream that loads a state every few blocks give the same samples and hand
+// out the same own changes in the same blocks. The values a load changes
+// while blocks run reach the host from the block that takes them (a timer
+// tick that comes first must not take them as the host's: then the host
+// never heard of them), and a load sends no edits.
+TEST(ProductFullPath, OfflineRendersWithStateLoadsAreTheSameEveryTime)
+{
+    Stream const* stream = nullptr;
+    for (Stream const& s : Streams)
+        if (s.moves == Moves::StatesLoaded)
+            stream = &s;
+    ASSERT_NE(stream, nullptr);
+    ASSERT_TRUE(stream->offline);
+    Heard first;
+    for (int run = 0; run < 5; ++run)
+    {
+        SCOPED_TRACE(run);
+        MVST3RecordingHandler handler;
+        Heard heard;
+        std::string error;
+        ASSERT_TRUE(Render(*stream, false, heard, error, &handler)) << error;
+        int handedOut = 0;
+        for (auto const& block : heard.changes)
+            handedOut += static_cast<int>(block.size());
+        EXPECT_GE(handedOut, 1) << "the host never heard of a loaded value";
+        int edits = 0;
+        {
+            std::lock_guard<std::mutex> lock(handler.callsLock);
+            for (auto const& call : handler.calls)
+                edits += call.kind == 'p' ? 1 : 0;
+        }
+        EXPECT_EQ(0, edits) << "a load sent edits";
+        if (run == 0)
+        {
+            first = std::move(heard);
+            float peak = 0.0f;
+            for (float v : first.left)
+                peak = std::max(peak, std::fabs(v));
+            EXPECT_GT(peak, 1e-3f);
+            continue;
+        }
+        EXPECT_EQ(-1, FirstDifference(first.left, heard.left));
+        EXPECT_EQ(-1, FirstDifference(first.right, heard.right));
+        EXPECT_TRUE(first.changes == heard.changes) << "the own changes handed out";
+        EXPECT_TRUE(first.state == heard.state);
     }
 }
 
