@@ -488,6 +488,18 @@ struct MenuLog
     }
 };
 
+// The naming window answered ok with "Named" before it returns.
+struct NamedOk
+{
+    static inline int asked = 0;
+    static void Answer(MControl&, MStringT<60> const&, MStringT<60> const&, MStringT<60> const&,
+                       MStringT<60> const& info, std::function<void(MStringT<60> const&, MStringT<60> const&)> entered)
+    {
+        ++asked;
+        entered(MStringT<60>("Named"), info);
+    }
+};
+
 class MenuFixture : public Fixture
 {
 protected:
@@ -545,7 +557,7 @@ TEST_F(PresetRootMenu, EachChoiceAnswersAndActs)
     };
     Case const cases[] = {
         {-1, 0, {}, {}},      {1, 0, {"Two"}, {}}, {0, 0, {"One"}, {}},
-        {100000, 0, {}, {0}}, {100001, 1, {}, {}}, {100002, static_cast<char>(255), {}, {}},
+        {100000, 0, {}, {1}}, {100001, 1, {}, {}}, {100002, static_cast<char>(255), {}, {}},
     };
     for (Case const& c : cases)
     {
@@ -553,7 +565,14 @@ TEST_F(PresetRootMenu, EachChoiceAnswersAndActs)
         owner.loaded.clear();
         owner.saves.clear();
         Choices::choice = c.choice;
+        // "Add" asks the name first (here answered ok at once); the owner
+        // writes its settings silently once the naming window closed.
+        MPresetCaptionButtonsTest::NamedOk::asked = 0;
+        auto* const naming = MPluginHooks::AskTextAndInfo;
+        MPluginHooks::AskTextAndInfo = &MPresetCaptionButtonsTest::NamedOk::Answer;
         EXPECT_EQ(c.answer, Menu(1));
+        MPluginHooks::AskTextAndInfo = naming;
+        EXPECT_EQ(MPresetCaptionButtonsTest::NamedOk::asked, c.choice == 100000 ? 1 : 0);
         EXPECT_EQ(c.loaded, owner.loaded);
         EXPECT_EQ(c.saves, owner.saves);
     }

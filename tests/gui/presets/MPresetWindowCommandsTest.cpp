@@ -392,7 +392,10 @@ TEST_F(PresetWindowCommands, AddGoesToTheRootWithoutAFolderAndARefusalWritesNoth
         w.Tree->SetSelectedItem(nullptr, 0);
         owner.mode = Mode::Refuse;
         std::string const before = Bytes();
+        MDialogScript script(rig.gui.system);
+        script.Click("Ok");
         w.OnAdd(params);
+        EXPECT_EQ(script.seen.size(), 1u);
         EXPECT_EQ(Bytes(), before);
         EXPECT_EQ(owner.saves, 1);
         EXPECT_EQ(manager.GetPresetWindow(), window);
@@ -403,7 +406,11 @@ TEST_F(PresetWindowCommands, AddGoesToTheRootWithoutAFolderAndARefusalWritesNoth
     Window& w = Open();
     w.Tree->SetSelectedItem(nullptr, 0);
     SelectRow(0);
+    MDialogScript script(rig.gui.system);
+    script.Click("Ok");
     w.OnAdd(params);
+    ASSERT_EQ(script.seen.size(), 1u);
+    EXPECT_EQ(script.seen[0].caption, "Enter the name of the new preset");
     // The proposal is the selected preset's name.
     EXPECT_EQ(Stored(), (Strings{"Directory:F", "preset:p", "preset:p"}));
     EXPECT_EQ(Str(manager.GetCurrentPreset().currentPresetName), "p");
