@@ -14,8 +14,9 @@ void (*MPluginHooks::InvalidateControl)(MControl&) = nullptr;
 void (*MPluginHooks::InitializeControl)(MControl&) = nullptr;
 bool (*MPluginHooks::SecretFeaturesEnabled)() = nullptr;
 void (*MPluginHooks::SetModuleName)(MModule&, MStringT<60> const&) = nullptr;
-bool (*MPluginHooks::EditTextAndInfo)(MControl&, MStringT<60> const&, MStringT<60>&, MStringT<60> const&, MStringT<60>&,
-                                      char, MCharFilter::Interface const&, char) = nullptr;
+void (*MPluginHooks::AskTextAndInfo)(MControl&, MStringT<60> const&, MStringT<60> const&, MStringT<60> const&,
+                                     MStringT<60> const&,
+                                     std::function<void(MStringT<60> const&, MStringT<60> const&)>) = nullptr;
 bool (*MPluginHooks::GetWindowGeometry)(MControl&, WindowGeometry&) = nullptr;
 void (*MPluginHooks::SetRequestedClientSize)(MControl&, int, int) = nullptr;
 void (*MPluginHooks::ShowMessageBox)(MStringT<60> const&) = nullptr;

@@ -3,6 +3,8 @@
 #include "text/MCharFilter.h"
 #include "text/MString.h"
 
+#include <functional>
+
 class MAudioPlugin;
 class MControl;
 class MModule;
@@ -39,14 +41,15 @@ struct MPluginHooks
     // folders are named.
     static void (*SetModuleName)(MModule& module, MStringT<60> const& name);
     // The text-entry window with an information field, over control: the
-    // caption, the edited text, the information field's caption and text,
-    // whether it offers Cancel, the characters it accepts and whether the
-    // main field is masked. Blocks; on ok writes both texts back and
-    // returns true, otherwise changes neither and returns false (also when
-    // unset). The preset owners' default save asks a preset's name with it.
-    static bool (*EditTextAndInfo)(MControl& control, MStringT<60> const& caption, MStringT<60>& text,
-                                   MStringT<60> const& infoCaption, MStringT<60>& info, char withCancel,
-                                   MCharFilter::Interface const& filter, char masked);
+    // caption, the proposed text, the information field's caption and
+    // text; with a cancel button and every character allowed. Runs as the
+    // editor's other windows run (modeless inside a host, blocking
+    // stand-alone): entered gets both texts when the window closes with
+    // ok, and never on cancel, once control is gone or when unset. The
+    // preset owners ask a new preset's name with it.
+    static void (*AskTextAndInfo)(MControl& control, MStringT<60> const& caption, MStringT<60> const& text,
+                                  MStringT<60> const& infoCaption, MStringT<60> const& info,
+                                  std::function<void(MStringT<60> const& text, MStringT<60> const& info)> entered);
 
     // What the window system knows of a plug-in window: the zoom factor of
     // its main style, its client size and the screen area it may use

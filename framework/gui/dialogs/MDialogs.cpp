@@ -354,20 +354,13 @@ void ShowTextWindow(MControl& parent, MStringT<60> const& title, MStringT<60> co
     MShowEditTextMultiLineReadOnly(parent, title, text);
 }
 
-bool EditTextAndInfo(MControl& control, MStringT<60> const& caption, MStringT<60>& text,
-                     MStringT<60> const& infoCaption, MStringT<60>& info, char withCancel,
-                     MCharFilter::Interface const& filter, char masked)
-{
-    return MShowEditTextAndInfo(control, caption, text, infoCaption, info, withCancel, filter, masked) != 0;
-}
-
 // The plug-in core reaches the message and text windows through its hooks
 // from the moment the GUI is linked in.
 bool Install()
 {
     MPluginHooks::ShowError = &ShowError;
     MPluginHooks::ShowTextWindow = &ShowTextWindow;
-    MPluginHooks::EditTextAndInfo = &EditTextAndInfo;
+    MPluginHooks::AskTextAndInfo = &MAskTextAndInfo;
     return true;
 }
 [[maybe_unused]] bool const Installed = Install();

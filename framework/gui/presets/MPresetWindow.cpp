@@ -1136,6 +1136,34 @@ bool MPresetManager::MPresetWindow::OwnerSave(MXmlItem& fresh, char silent, MStr
 
 void MPresetManager::MPresetWindow::AddPresetCommand(bool randomName)
 {
+    if (randomName)
+    {
+        AddFromOwner(true, MStringT<60>(), MStringT<60>());
+        return;
+    }
+    std::shared_ptr<bool> const living = alive;
+    Guarded(
+        [&]
+        {
+            if (TargetFolder() == nullptr || manager.GetOwner() == nullptr)
+                return;
+            MXmlItem* const selected = GetSelectedPresetElement();
+            MStringT<60> const proposal =
+                selected != nullptr ? PresetWindowParts::Attribute(*selected, "name") : MStringT<60>();
+            // The name is asked first; the preset is made and added when the
+            // naming window closes with ok (inside a host long after this
+            // returned), into the folder chosen then.
+            MPresetBase::AskPresetName(PresetList->Items->GetCount(), *this, proposal, MStringT<60>(),
+                                       [this, living](MStringT<60> const& given, MStringT<60> const& info)
+                                       {
+                                           if (*living)
+                                               AddFromOwner(false, given, info);
+                                       });
+        });
+}
+
+void MPresetManager::MPresetWindow::AddFromOwner(bool randomName, MStringT<60> const& name, MStringT<60> const& info)
+{
     std::shared_ptr<bool> const living = alive;
     Guarded(
         [&]
@@ -1143,13 +1171,12 @@ void MPresetManager::MPresetWindow::AddPresetCommand(bool randomName)
             MPresetTree* const folder = TargetFolder();
             if (folder == nullptr)
                 return;
-            MXmlItem* const selected = GetSelectedPresetElement();
-            MStringT<60> const proposal =
-                !randomName && selected != nullptr ? PresetWindowParts::Attribute(*selected, "name") : MStringT<60>();
-            // The owner writes into an element of its own (it may ask): the
-            // database gets it only when the owner succeeded.
+            // The owner writes into an element of its own: the database gets
+            // it only when the owner succeeded.
             MXmlItem fresh(MStringT<60>("preset"));
-            if (!OwnerSave(fresh, randomName ? 1 : 0, proposal) || !StillShown(living))
+            if (!randomName)
+                MPresetBase::SetPresetName(fresh, name, info);
+            if (!OwnerSave(fresh, 1, name) || !StillShown(living))
                 return;
             if (randomName)
                 fresh.SetAttribute(MStringT<60>("name"), MVariant(MPresetManager::GenerateRandomName()));

@@ -356,7 +356,12 @@ private:
     // The owner's silent or asking save into a fresh free-standing element
     // with the preset mark; false when refused.
     bool OwnerSave(MXmlItem& fresh, char silent, MStringT<60> const& name);
+    // "Add" asks the name first and adds when the naming window closes
+    // with ok; "Add with random name" adds at once.
     void AddPresetCommand(bool randomName);
+    // Adds the owner's settings (written silently) to the target folder,
+    // named name and info or with a random name; then the window closes.
+    void AddFromOwner(bool randomName, MStringT<60> const& name, MStringT<60> const& info);
 
     MPresetManager& manager;
     // False once the window is gone: a command that was running when a

@@ -6,6 +6,8 @@
 #include "xml/MXmlItem.h"
 #include "xml/MXmlStore.h"
 
+#include <memory>
+
 namespace
 {
 
@@ -34,10 +36,33 @@ bool MPresetBase::GetPresetContent(MXmlItem& preset, MContent& content, MControl
     return true;
 }
 
-bool MPresetBase::SavePreset(MXmlItem& preset, int number, MControl& control, char silent, MStringT<60> const& name)
+namespace MPresetBaseParts
 {
-    if (silent != 0)
-        return true;
+using Named = std::function<void(MStringT<60> const& name, MStringT<60> const& info)>;
+
+// An empty name is no answer: the window comes again with the texts as
+// they were left, until a name is given or it is cancelled. The window
+// answers only while control lives, so asking again over it is safe.
+void AskName(MControl& control, MStringT<60> const& text, MStringT<60> const& info, Named named)
+{
+    if (MPluginHooks::AskTextAndInfo == nullptr)
+        return;
+    MControl* const over = &control;
+    MPluginHooks::AskTextAndInfo(
+        control, MStringT<60>("Enter the name of the new preset"), text, MStringT<60>("Information"), info,
+        [over, named = std::move(named)](MStringT<60> const& given, MStringT<60> const& givenInfo) mutable
+        {
+            if (given.IsEmpty())
+                AskName(*over, given, givenInfo, std::move(named));
+            else if (named)
+                named(given, givenInfo);
+        });
+}
+} // namespace MPresetBaseParts
+
+void MPresetBase::AskPresetName(int number, MControl& control, MStringT<60> const& name, MStringT<60> const& info,
+                                std::function<void(MStringT<60> const& name, MStringT<60> const& info)> named)
+{
     MStringT<60> text = name;
     if (text.IsEmpty())
     {
@@ -46,18 +71,39 @@ bool MPresetBase::SavePreset(MXmlItem& preset, int number, MControl& control, ch
         text = "Preset ";
         text << digits;
     }
-    MStringT<60> info = preset.GetAttribute(BaseInfoKey, MStringT<60>());
-    // An empty name is no answer: the window comes again with the texts as
-    // they were left, until a name is given or it is cancelled.
-    do
-    {
-        if (MPluginHooks::EditTextAndInfo == nullptr ||
-            !MPluginHooks::EditTextAndInfo(control, MStringT<60>("Enter the name of the new preset"), text,
-                                           MStringT<60>("Information"), info, 1, MCharFilter::All, 0))
-            return false;
-    } while (text.IsEmpty());
-    preset.SetAttribute(BaseNameKey, MVariant(text));
+    MPresetBaseParts::AskName(control, text, info, std::move(named));
+}
+
+void MPresetBase::SetPresetName(MXmlItem& preset, MStringT<60> const& name, MStringT<60> const& info)
+{
+    preset.SetAttribute(BaseNameKey, MVariant(name));
     preset.SetAttribute(BaseInfoKey, MVariant(info));
+}
+
+bool MPresetBase::SavePreset(MXmlItem& preset, int number, MControl& control, char silent, MStringT<60> const& name)
+{
+    if (silent != 0)
+        return true;
+    // Only an answer given before the window returns (stand-alone) names
+    // the preset here; inside a host the caller names first with
+    // AskPresetName and saves silently when it answers.
+    struct Answer
+    {
+        bool given = false;
+        MStringT<60> name;
+        MStringT<60> info;
+    };
+    auto const answer = std::make_shared<Answer>();
+    AskPresetName(number, control, name, preset.GetAttribute(BaseInfoKey, MStringT<60>()),
+                  [answer](MStringT<60> const& given, MStringT<60> const& givenInfo)
+                  {
+                      answer->given = true;
+                      answer->name = given;
+                      answer->info = givenInfo;
+                  });
+    if (!answer->given)
+        return false;
+    SetPresetName(preset, answer->name, answer->info);
     return true;
 }
 

@@ -3,6 +3,8 @@
 #include "events/MEvent.h"
 #include "text/MString.h"
 
+#include <functional>
+
 class MContent;
 class MControl;
 class MXmlItem;
@@ -29,13 +31,24 @@ public:
     virtual bool GetPresetContent(MXmlItem& preset, MContent& content, MControl& control);
     // Writes the owner's settings into the preset element; false when the
     // user cancelled (the caller then discards or restores the element).
-    // Unless silent is set, "name" and "info" are asked first with the
-    // naming window (MPluginHooks::EditTextAndInfo; unset it answers
-    // "cancelled"), proposing name or, when empty, "Preset " and number + 1
-    // (number: the presets the caller shows). Silent asks nothing; a caller
-    // that needs a name sets it itself. Here only the naming: owners that
-    // replace this run it first and then write their settings.
+    // Unless silent is set, "name" and "info" are asked first as
+    // AskPresetName asks them; only an answer given before the window
+    // returns (stand-alone, where it blocks) counts, so a caller that may
+    // run inside a host names first with AskPresetName and saves silently
+    // when it answers. Silent asks nothing; a caller that needs a name sets
+    // it itself (SetPresetName). Here only the naming: owners that replace
+    // this run it first and then write their settings.
     virtual bool SavePreset(MXmlItem& preset, int number, MControl& control, char silent, MStringT<60> const& name);
+    // Asks a new preset's name and information with the naming window
+    // (MPluginHooks::AskTextAndInfo; unset, nothing is asked), proposing
+    // name or, when empty, "Preset " and number + 1 (number: the presets
+    // the caller shows), and info. named gets both when the window closes
+    // with ok and a name (an empty one asks again); never on cancel nor
+    // once control is gone. Inside a host this returns before the answer.
+    static void AskPresetName(int number, MControl& control, MStringT<60> const& name, MStringT<60> const& info,
+                              std::function<void(MStringT<60> const& name, MStringT<60> const& info)> named);
+    // Writes an answer of AskPresetName into the preset.
+    static void SetPresetName(MXmlItem& preset, MStringT<60> const& name, MStringT<60> const& info);
     // Takes the owner's settings from the preset; true when it did. The
     // preset's top-most element carries the preset mark during the call; an
     // MException counts as false. False here: a plain owner takes nothing.

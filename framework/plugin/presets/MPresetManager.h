@@ -294,8 +294,10 @@ public:
     // written silently and the given "name". Nothing is stored when the
     // owner refuses.
     void AddNamedPreset(MControl& control, MStringT<60> name);
-    // The same with the owner's naming window (name proposed, or "Preset 1"):
-    // the owner sets "name" and "info"; cancelling stores nothing.
+    // The same with the naming window (name proposed, or "Preset 1"): the
+    // preset, with its "name" and "info", is added when the window closes
+    // with ok (inside a host after this returned); cancelling, or the
+    // window's control going first, stores nothing.
     void AddPreset(MControl& control, MStringT<60> const& name);
     // The owner's settings (written silently into an element named after the
     // database) onto the clipboard as text: the Base64 text of the
@@ -495,6 +497,9 @@ private:
     // A new preset from the owner (silent or with its naming window),
     // stored at the end of the root when the owner wrote it.
     void AddOwnersPreset(MControl& control, char silent, MStringT<60> const& name);
+    // Adds a preset of the owner's settings named name; info, when given,
+    // is the answer of the naming window and is stored with the name.
+    void AddOwnersNamedPreset(MControl& control, MStringT<60> const& name, MStringT<60> const* info);
 
     // Reads the file in use into the document (the former name as well when
     // asked); the document's root name and, when asked, the mark first.

@@ -197,13 +197,31 @@ void MPresetManager::AddOwnersPreset(MControl& control, char silent, MStringT<60
 {
     if (!IsBound() || owner == nullptr)
         return;
+    if (silent == 0)
+    {
+        // The name is asked first; the owner's settings are taken and the
+        // preset added when the naming window closes with ok (inside a host
+        // long after this returned), nothing on cancel.
+        MPresetBase::AskPresetName(0, control, presetName, MStringT<60>(),
+                                   [this, &control](MStringT<60> const& given, MStringT<60> const& info)
+                                   { AddOwnersNamedPreset(control, given, &info); });
+        return;
+    }
+    AddOwnersNamedPreset(control, presetName, nullptr);
+}
+
+void MPresetManager::AddOwnersNamedPreset(MControl& control, MStringT<60> const& presetName, MStringT<60> const* info)
+{
+    if (!IsBound() || owner == nullptr)
+        return;
     MXmlItem fresh(PresetQuick::PresetElementName());
+    if (info != nullptr)
+        MPresetBase::SetPresetName(fresh, presetName, *info);
     fresh.SetPresetMark(true);
-    if (!owner->SavePreset(fresh, 0, control, silent, presetName))
+    if (!owner->SavePreset(fresh, 0, control, 1, presetName))
         return;
     fresh.SetPresetMark(false);
-    if (silent != 0)
-        fresh.SetAttribute(PresetQuick::PresetNameKey, MVariant(presetName));
+    fresh.SetAttribute(PresetQuick::PresetNameKey, MVariant(presetName));
     Change(
         [&](MXmlItem& root)
         {

@@ -245,14 +245,21 @@ TEST(EditTextDialog, ThePluginHooksOpenTheWindows)
 {
     namespace T = MEditTextDialogTest;
     T::Scene s;
-    ASSERT_NE(MPluginHooks::EditTextAndInfo, nullptr);
+    ASSERT_NE(MPluginHooks::AskTextAndInfo, nullptr);
     ASSERT_NE(MPluginHooks::ShowTextWindow, nullptr);
     ASSERT_NE(MPluginHooks::ShowError, nullptr);
     MDialogScript script(s.system);
     script.Type("Name").Return().Return().Return();
     MStringT<60> text, info;
-    EXPECT_TRUE(MPluginHooks::EditTextAndInfo(s.owner, MStringT<60>("Enter"), text, MStringT<60>("Info"), info, 1,
-                                              MCharFilter::All, 0));
+    bool entered = false;
+    MPluginHooks::AskTextAndInfo(s.owner, MStringT<60>("Enter"), MStringT<60>(), MStringT<60>("Info"), MStringT<60>(),
+                                 [&](MStringT<60> const& given, MStringT<60> const& givenInfo)
+                                 {
+                                     entered = true;
+                                     text = given;
+                                     info = givenInfo;
+                                 });
+    EXPECT_TRUE(entered) << "stand-alone the answer comes before the call returns";
     EXPECT_EQ(T::Str(text), "Name");
     MPluginHooks::ShowTextWindow(s.owner, MStringT<60>("Log"), MStringT<60>("text"));
     MPluginHooks::ShowError(&s.owner, MStringT<60>("Broken"), MStringT<60>("Oops"));

@@ -11,10 +11,14 @@
 #include "controls/MButton.h"
 #include "core/MCaptionButton.h"
 #include "core/MPresetBase.h"
+#include "core/MModalRun.h"
 #include "core/MWindows.h"
+#include "dialogs/MEditTextDialog.h"
 #include "events/MSystemEventParams.h"
 #include "menus/MMenu.h"
 #include "presets/MPresetManager.h"
+#include "presets/ShownWindow.h"
+#include "presets/StoredPresets.h"
 #include "layouts/MLayout.h"
 #include "streams/MMemoryStream.h"
 #include "styles/MTexturedStyleCaptions.h"
@@ -488,6 +492,18 @@ struct MenuLog
     }
 };
 
+// The naming window answered ok with "Named" before it returns.
+struct NamedOk
+{
+    static inline int asked = 0;
+    static void Answer(MControl&, MStringT<60> const&, MStringT<60> const&, MStringT<60> const&,
+                       MStringT<60> const& info, std::function<void(MStringT<60> const&, MStringT<60> const&)> entered)
+    {
+        ++asked;
+        entered(MStringT<60>("Named"), info);
+    }
+};
+
 class MenuFixture : public Fixture
 {
 protected:
@@ -545,7 +561,7 @@ TEST_F(PresetRootMenu, EachChoiceAnswersAndActs)
     };
     Case const cases[] = {
         {-1, 0, {}, {}},      {1, 0, {"Two"}, {}}, {0, 0, {"One"}, {}},
-        {100000, 0, {}, {0}}, {100001, 1, {}, {}}, {100002, static_cast<char>(255), {}, {}},
+        {100000, 0, {}, {1}}, {100001, 1, {}, {}}, {100002, static_cast<char>(255), {}, {}},
     };
     for (Case const& c : cases)
     {
@@ -553,7 +569,14 @@ TEST_F(PresetRootMenu, EachChoiceAnswersAndActs)
         owner.loaded.clear();
         owner.saves.clear();
         Choices::choice = c.choice;
+        // "Add" asks the name first (here answered ok at once); the owner
+        // writes its settings silently once the naming window closed.
+        MPresetCaptionButtonsTest::NamedOk::asked = 0;
+        auto* const naming = MPluginHooks::AskTextAndInfo;
+        MPluginHooks::AskTextAndInfo = &MPresetCaptionButtonsTest::NamedOk::Answer;
         EXPECT_EQ(c.answer, Menu(1));
+        MPluginHooks::AskTextAndInfo = naming;
+        EXPECT_EQ(MPresetCaptionButtonsTest::NamedOk::asked, c.choice == 100000 ? 1 : 0);
         EXPECT_EQ(c.loaded, owner.loaded);
         EXPECT_EQ(c.saves, owner.saves);
     }
@@ -622,6 +645,47 @@ TEST_F(PresetRootMenu, InsideAHostTheChoiceActsWhenTheMenuCloses)
         EXPECT_EQ(Window().GetTopLevelModalChild(), nullptr);
         EXPECT_EQ(c.loaded, owner.loaded);
         EXPECT_EQ(c.shown, Log::shown);
+    }
+}
+
+// Inside a host the root menu's "Add" asks the name modeless after the
+// menu closed: nothing is added while the naming window is open and the
+// timer ticks; Ok adds the owner's preset with the typed name, Cancel adds
+// nothing.
+TEST_F(PresetRootMenu, InsideAHostAddTakesTheNameWhenTheNamingWindowCloses)
+{
+    int view = 0;
+    Window().SetSystemParent(&view, nullptr);
+    std::string const path = rig.gui.dataHome.Data("capt.presets");
+    for (bool const ok : {true, false})
+    {
+        SCOPED_TRACE(ok ? "Ok" : "Cancel");
+        Database("<preset name=\"One\" Level=\"1\"/>");
+        MCaptionButton* const button = manager.CreateCaptionButton(Window(), 1, 1, 0, 0);
+        owner.saves.clear();
+        rig.gui.system.calls.clear();
+        MPresetCaptionButtonsTest::Click(*button);
+        auto* const menu = dynamic_cast<MMenu*>(Window().GetTopLevelModalChild());
+        ASSERT_NE(menu, nullptr);
+        for (int i = 0; i < menu->GetItemCount(); ++i)
+            if (menu->GetMenuItem(i)->Value == MPresetGui::AddValue)
+                menu->Current = i;
+        menu->ExecuteSelected();
+        rig.gui.Tick();
+        EXPECT_TRUE(rig.gui.system.Calls("DoModal").empty()) << "no nested loop";
+        auto* const naming = ShownWindow::Shown<MEditTextDialog>();
+        ASSERT_NE(naming, nullptr);
+        rig.gui.Tick();
+        EXPECT_TRUE(owner.saves.empty()) << "nothing before the answer";
+        EXPECT_EQ(StoredPresets::Read(path, {}), (Strings{"preset:One"}));
+        naming->Edit->SetText(MStringT<60>("Typed"));
+        static_cast<MButton*>(ok ? naming->Ok : naming->Cancel)->Click({0, 0});
+        rig.gui.Tick();
+        EXPECT_EQ(ShownWindow::Shown<MEditTextDialog>(), nullptr);
+        EXPECT_EQ(owner.saves, ok ? std::vector<char>{1} : std::vector<char>{});
+        EXPECT_EQ(StoredPresets::Read(path, {}),
+                  ok ? (Strings{"preset:One", "preset:Typed"}) : (Strings{"preset:One"}));
+        EXPECT_EQ(MModalRun::GetOpenCount(), 0);
     }
 }
 

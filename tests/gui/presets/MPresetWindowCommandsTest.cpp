@@ -392,7 +392,10 @@ TEST_F(PresetWindowCommands, AddGoesToTheRootWithoutAFolderAndARefusalWritesNoth
         w.Tree->SetSelectedItem(nullptr, 0);
         owner.mode = Mode::Refuse;
         std::string const before = Bytes();
+        MDialogScript script(rig.gui.system);
+        script.Click("Ok");
         w.OnAdd(params);
+        EXPECT_EQ(script.seen.size(), 1u);
         EXPECT_EQ(Bytes(), before);
         EXPECT_EQ(owner.saves, 1);
         EXPECT_EQ(manager.GetPresetWindow(), window);
@@ -403,7 +406,11 @@ TEST_F(PresetWindowCommands, AddGoesToTheRootWithoutAFolderAndARefusalWritesNoth
     Window& w = Open();
     w.Tree->SetSelectedItem(nullptr, 0);
     SelectRow(0);
+    MDialogScript script(rig.gui.system);
+    script.Click("Ok");
     w.OnAdd(params);
+    ASSERT_EQ(script.seen.size(), 1u);
+    EXPECT_EQ(script.seen[0].caption, "Enter the name of the new preset");
     // The proposal is the selected preset's name.
     EXPECT_EQ(Stored(), (Strings{"Directory:F", "preset:p", "preset:p"}));
     EXPECT_EQ(Str(manager.GetCurrentPreset().currentPresetName), "p");
@@ -994,4 +1001,67 @@ TEST_F(PresetWindowHosted, AWindowClosedWhileTheImportAsksLeavesNothingBehind)
         EXPECT_EQ(MModalRun::GetOpenCount(), 0);
         EXPECT_EQ(Stored(), (Strings{"preset:p"}));
     }
+}
+
+// Inside a host "Add" asks the name modeless: the command answers at once
+// with the naming window open and no nested loop, the timer ticks on,
+// nothing is added before the answer; Ok adds the owner's preset with the
+// typed name and information, Cancel and the close box add nothing.
+TEST_F(PresetWindowHosted, AddTakesTheNameWhenTheNamingWindowCloses)
+{
+    struct Row
+    {
+        char const* answer; // a button, or "" for the close box
+        Strings stored;
+    } const rows[] = {
+        {"Ok", {"preset:p", "preset:typed info=about"}},
+        {"Cancel", {"preset:p"}},
+        {"", {"preset:p"}},
+    };
+    for (Row const& r : rows)
+    {
+        SCOPED_TRACE(r.answer);
+        Database("<preset name=\"p\"/>");
+        Window& w = Open();
+        owner.saves = 0;
+        rig.gui.system.calls.clear();
+        w.OnAdd(params);
+        EXPECT_TRUE(rig.gui.system.Calls("DoModal").empty()) << "no nested loop";
+        auto* const naming = Shown<MEditTextDialog>();
+        ASSERT_NE(naming, nullptr);
+        EXPECT_EQ(Str(naming->GetText()), "p") << "the selected preset's name proposed";
+        rig.gui.Tick();
+        EXPECT_EQ(Stored(), (Strings{"preset:p"})) << "nothing before the answer";
+        EXPECT_EQ(owner.saves, 0);
+        SetField(*naming, 0, "typed");
+        SetField(*naming, 1, "about");
+        if (*r.answer != 0)
+            static_cast<MButton*>(MDialogScript::FindButton(*naming, r.answer))->Click({0, 0});
+        else
+            naming->EndModal(MModalValue::Cancel);
+        rig.gui.Tick();
+        EXPECT_EQ(Shown<MEditTextDialog>(), nullptr);
+        EXPECT_EQ(Stored(), r.stored);
+        EXPECT_EQ(owner.saves, *r.answer == 'O' ? 1 : 0) << "the owner writes only after Ok";
+        EXPECT_EQ(MModalRun::GetOpenCount(), 0);
+        manager.DestroyPresetWindow();
+        window = nullptr;
+    }
+}
+
+// The host closes the preset window while "Add"'s naming window is open:
+// the naming window goes with it and nothing is added.
+TEST_F(PresetWindowHosted, AWindowClosedWhileAddAsksTheNameAddsNothing)
+{
+    Database("<preset name=\"p\"/>");
+    Window& w = Open();
+    w.OnAdd(params);
+    ASSERT_NE(Shown<MEditTextDialog>(), nullptr);
+    manager.DestroyPresetWindow();
+    window = nullptr;
+    rig.gui.Tick();
+    EXPECT_EQ(Shown<MEditTextDialog>(), nullptr);
+    EXPECT_EQ(MModalRun::GetOpenCount(), 0);
+    EXPECT_EQ(owner.saves, 0);
+    EXPECT_EQ(Stored(), (Strings{"preset:p"}));
 }

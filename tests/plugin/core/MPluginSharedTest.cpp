@@ -230,12 +230,11 @@ public:
 struct NamingHook
 {
     static inline int asked = 0;
-    static bool Confirm(MControl&, MStringT<60> const&, MStringT<60>& text, MStringT<60> const&, MStringT<60>&, char,
-                        MCharFilter::Interface const&, char)
+    static void Confirm(MControl&, MStringT<60> const&, MStringT<60> const&, MStringT<60> const&,
+                        MStringT<60> const& info, std::function<void(MStringT<60> const&, MStringT<60> const&)> entered)
     {
         ++asked;
-        text = "Mine";
-        return true;
+        entered(MStringT<60>("Mine"), info);
     }
 };
 } // namespace
@@ -266,19 +265,19 @@ TEST_F(SharedTest, PresetWritingAsksTheNameThroughTheNamingWindow)
     MXmlItem preset("preset");
     alignas(8) char parent[8];
     MControl& control = *reinterpret_cast<MControl*>(parent);
-    auto* const previous = MPluginHooks::EditTextAndInfo;
-    MPluginHooks::EditTextAndInfo = nullptr;
+    auto* const previous = MPluginHooks::AskTextAndInfo;
+    MPluginHooks::AskTextAndInfo = nullptr;
     EXPECT_FALSE(plugin.SavePreset(preset, 0, control, 0, "")) << "no naming window: cancelled";
     Settings saved, loaded;
     saved.level = 0.75;
     EXPECT_FALSE(saved.SavePreset(preset, 0, control, 0, "")) << "a cancelled naming stores nothing";
     EXPECT_EQ(preset.GetAttributeCount(), 0);
-    MPluginHooks::EditTextAndInfo = &NamingHook::Confirm;
+    MPluginHooks::AskTextAndInfo = &NamingHook::Confirm;
     NamingHook::asked = 0;
     EXPECT_TRUE(plugin.SavePreset(preset, 0, control, 0, ""));
     EXPECT_EQ(NamingHook::asked, 1);
     EXPECT_EQ(Text(preset.GetAttribute(MStringT<60>("name"), MStringT<60>())), "Mine");
-    MPluginHooks::EditTextAndInfo = previous;
+    MPluginHooks::AskTextAndInfo = previous;
 
     EXPECT_TRUE(saved.SavePreset(preset, 0, control, 1, "")) << "silent: nothing asked";
     EXPECT_TRUE(loaded.LoadPreset(preset, nullptr));

@@ -47,21 +47,22 @@ struct Naming
     };
     static inline std::deque<Answer> script;
     static inline std::vector<Call> calls;
-    static bool Show(MControl&, MStringT<60> const& caption, MStringT<60>& text, MStringT<60> const& infoCaption,
-                     MStringT<60>& info, char withCancel, MCharFilter::Interface const& filter, char masked)
+    // The hook's window always offers Cancel, takes every character and
+    // shows the text unmasked; it answers before it returns (stand-alone).
+    static void Show(MControl&, MStringT<60> const& caption, MStringT<60> const& text, MStringT<60> const& infoCaption,
+                     MStringT<60> const& info,
+                     std::function<void(MStringT<60> const& text, MStringT<60> const& info)> entered)
     {
-        calls.push_back({Text(caption), Text(text), Text(infoCaption), Text(info), withCancel,
-                         &filter == &MCharFilter::All, masked});
+        calls.push_back({Text(caption), Text(text), Text(infoCaption), Text(info), 1, true, 0});
         if (script.empty() || !script.front().confirm)
         {
             if (!script.empty())
                 script.pop_front();
-            return false;
+            return;
         }
-        text = M(script.front().text);
-        info = M(script.front().info);
+        Answer const answer = script.front();
         script.pop_front();
-        return true;
+        entered(M(answer.text), M(answer.info));
     }
 };
 
@@ -71,21 +72,20 @@ protected:
     void SetUp() override
     {
         DataHomeTest::SetUp();
-        previous = MPluginHooks::EditTextAndInfo;
-        MPluginHooks::EditTextAndInfo = &Naming::Show;
+        previous = MPluginHooks::AskTextAndInfo;
+        MPluginHooks::AskTextAndInfo = &Naming::Show;
         Naming::script.clear();
         Naming::calls.clear();
     }
     void TearDown() override
     {
-        MPluginHooks::EditTextAndInfo = previous;
+        MPluginHooks::AskTextAndInfo = previous;
         DataHomeTest::TearDown();
     }
 
     alignas(8) char controlBytes[8] = {};
     MControl& control = *reinterpret_cast<MControl*>(controlBytes);
-    bool (*previous)(MControl&, MStringT<60> const&, MStringT<60>&, MStringT<60> const&, MStringT<60>&, char,
-                     MCharFilter::Interface const&, char) = nullptr;
+    decltype(MPluginHooks::AskTextAndInfo) previous = nullptr;
 };
 
 // A preset owner whose settings are one level.
@@ -180,7 +180,7 @@ TEST_F(PresetOwnerTest, ACancelledOrSilentSaveLeavesTheElementAsItWas)
     EXPECT_TRUE(Naming::calls.empty()) << "silent asks nothing";
     EXPECT_EQ(MBX(preset), before);
 
-    MPluginHooks::EditTextAndInfo = nullptr;
+    MPluginHooks::AskTextAndInfo = nullptr;
     EXPECT_FALSE(owner.SavePreset(preset, 2, control, 0, MStringT<60>())) << "no naming window: cancelled";
     EXPECT_EQ(MBX(preset), before);
 }

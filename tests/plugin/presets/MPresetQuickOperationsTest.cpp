@@ -549,25 +549,55 @@ TEST_F(QuickPresetOperations, AReplacementWithoutACurrentPresetFailsWithItsMessa
     EXPECT_EQ(StoredContent("A"), "<missing>");
 }
 
+// The naming window: answers "Asked" with "asked info", or cancels;
+// records the proposal.
+struct QuickNaming
+{
+    static inline bool answer = true;
+    static inline int asked = 0;
+    static inline std::string proposed;
+    static void Ask(MControl&, MStringT<60> const&, MStringT<60> const& text, MStringT<60> const&, MStringT<60> const&,
+                    std::function<void(MStringT<60> const&, MStringT<60> const&)> entered)
+    {
+        ++asked;
+        proposed = Text(text);
+        if (answer)
+            entered(MStringT<60>("Asked"), MStringT<60>("asked info"));
+    }
+};
+
 TEST_F(QuickPresetOperations, AddingStoresOnlyWhatTheOwnerWrote)
 {
+    auto* const naming = MPluginHooks::AskTextAndInfo;
+    MPluginHooks::AskTextAndInfo = &QuickNaming::Ask;
+    QuickNaming::answer = true;
+    QuickNaming::asked = 0;
     Database("<preset name=\"A\"/><Directory Name=\"F\"><preset name=\"B\"/></Directory>");
     manager.LoadXML();
     std::string const before = ReadBytes(File());
     owner.saveAnswer = QuickOwner::Refuse;
     manager.AddPreset(*clicked, M("Offered"));
     manager.AddNamedPreset(*clicked, M("Given"));
-    EXPECT_EQ(ReadBytes(File()), before) << "a cancelled add stores nothing";
+    EXPECT_EQ(ReadBytes(File()), before) << "a refused add stores nothing";
     EXPECT_EQ(owner.saves, 2);
 
+    QuickNaming::answer = false;
     owner.saveAnswer = QuickOwner::Write;
     manager.AddPreset(*clicked, M("Offered"));
-    EXPECT_EQ(owner.savedSilent, 0) << "with the naming window";
-    EXPECT_EQ(owner.savedName, "Offered");
+    EXPECT_EQ(ReadBytes(File()), before) << "a cancelled naming stores nothing";
+    EXPECT_EQ(owner.saves, 2) << "and asks the owner nothing";
+
+    QuickNaming::answer = true;
+    manager.AddPreset(*clicked, M("Offered"));
+    EXPECT_EQ(QuickNaming::proposed, "Offered");
+    EXPECT_EQ(QuickNaming::asked, 3);
+    EXPECT_EQ(owner.savedSilent, 1) << "named first, then written silently";
+    EXPECT_EQ(owner.savedName, "Asked");
     EXPECT_EQ(owner.savedNumber, 0);
     EXPECT_TRUE(owner.savedFreeStanding);
     EXPECT_TRUE(owner.savedMark);
-    EXPECT_EQ(owner.savedGiven, "preset");
+    EXPECT_EQ(owner.savedGiven, "preset[name=Asked,info=asked info]");
+    MPluginHooks::AskTextAndInfo = naming;
     manager.AddNamedPreset(*clicked, M("Given"));
     EXPECT_EQ(owner.savedSilent, 1);
     EXPECT_EQ(owner.savedName, "Given");

@@ -896,7 +896,7 @@ TEST_F(CustomPluginTest, TheEditorsHookEntriesAreSetBeforeItsGuiStarts)
         ENTRY(InitializeControl, false),
         ENTRY(SecretFeaturesEnabled, false),
         ENTRY(SetModuleName, false),
-        ENTRY(EditTextAndInfo, false),
+        ENTRY(AskTextAndInfo, false),
         ENTRY(GetWindowGeometry, false),
         ENTRY(SetRequestedClientSize, false),
         ENTRY(ShowError, false),
