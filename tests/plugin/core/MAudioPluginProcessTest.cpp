@@ -300,14 +300,21 @@ public:
     MParameterVolumeSqrT<MValueVolumeSqr> volume;
 };
 
-TEST_F(PipelineTest, AValueSetBetweenTheSetUpAndTheFirstBlockPlaysAtOnce)
+// A new adapter owning a volume probe that never sleeps on silence.
+VolumeProbe* BindVolume(std::unique_ptr<TestAdapter>& adapter)
 {
-    int const n = 64;
-    std::vector<std::vector<float>> const ones(2, std::vector<float>(n, 1.0f));
     adapter = std::make_unique<TestAdapter>();
     auto* plugin = new VolumeProbe();
     adapter->SetPlugin(*plugin, MStringT<60>("VST3"));
     plugin->disableOnSilence = 0;
+    return plugin;
+}
+
+TEST_F(PipelineTest, AValueSetBetweenTheSetUpAndTheFirstBlockPlaysAtOnce)
+{
+    int const n = 64;
+    std::vector<std::vector<float>> const ones(2, std::vector<float>(n, 1.0f));
+    auto* plugin = BindVolume(adapter);
     for (int setup = 0; setup < 2; ++setup)
     {
         SCOPED_TRACE(setup);
@@ -337,10 +344,7 @@ TEST_F(PipelineTest, LoadedValuesReadBackAtOnceAndGlideFromTheNextBlock)
     // on; the same value again changes nothing.
     int const n = 64;
     std::vector<std::vector<float>> const ones(2, std::vector<float>(n, 1.0f));
-    adapter = std::make_unique<TestAdapter>();
-    auto* plugin = new VolumeProbe();
-    adapter->SetPlugin(*plugin, MStringT<60>("VST3"));
-    plugin->disableOnSilence = 0;
+    auto* plugin = BindVolume(adapter);
     adapter->Prepare(48000.0, 2, 2, 512);
     EXPECT_FALSE(plugin->IsRunningBlocks());
     plugin->Set(1.0);
@@ -369,10 +373,7 @@ TEST_F(PipelineTest, AnEditorsEditWhileBlocksRunTakesNoLockAndGlidesFromTheNextB
     // must not wait for it; the next block starts the 20 ms edit ramp.
     int const n = 64;
     std::vector<std::vector<float>> const ones(2, std::vector<float>(n, 1.0f));
-    adapter = std::make_unique<TestAdapter>();
-    auto* plugin = new VolumeProbe();
-    adapter->SetPlugin(*plugin, MStringT<60>("VST3"));
-    plugin->disableOnSilence = 0;
+    auto* plugin = BindVolume(adapter);
     adapter->Prepare(48000.0, 2, 2, 512);
     plugin->Set(1.0);
     adapter->Render(ones, n);
@@ -396,10 +397,7 @@ TEST_F(PipelineTest, AnEditorsEditQueuedAsTheHostStopsIsAppliedAtTheTimer)
 {
     int const n = 64;
     std::vector<std::vector<float>> const ones(2, std::vector<float>(n, 1.0f));
-    adapter = std::make_unique<TestAdapter>();
-    auto* plugin = new VolumeProbe();
-    adapter->SetPlugin(*plugin, MStringT<60>("VST3"));
-    plugin->disableOnSilence = 0;
+    auto* plugin = BindVolume(adapter);
     adapter->Prepare(48000.0, 2, 2, 512);
     plugin->Set(1.0);
     adapter->Render(ones, n);
