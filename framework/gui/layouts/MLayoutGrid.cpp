@@ -219,7 +219,8 @@ void MLayoutGrid::GetSizeOrMinSize(MControl&, int&, int& usedHeight, int& innerM
     long long const rowSpacing = any ? GetSpacing(MStyleMetrics::DefLayoutSpace) : 0;
     long long const columnSpacing = any ? GetSpacing(MStyleMetrics::DefGridLayoutSpace) : 0;
 
-    // 1. Rows.
+    // Every row's height from its cells of one row; a row of plastic
+    // controls only waits for its columns' widths.
     bool counted = false;
     for (int r = 0; r < nRows; ++r)
     {
@@ -243,7 +244,8 @@ void MLayoutGrid::GetSizeOrMinSize(MControl&, int&, int& usedHeight, int& innerM
     if (nRows == 0 || nColumns == 0 || !counted)
         return;
 
-    // 2. Columns of single cells.
+    // Every column's width and ratio from its cells of one column, and the
+    // narrowest and widest span met.
     Column* const figures = &columnFigures[0];
     int smallestSpan = 0, largestSpan = 0, usedColumns = 0;
     bool spanMet = false;
@@ -274,7 +276,8 @@ void MLayoutGrid::GetSizeOrMinSize(MControl&, int&, int& usedHeight, int& innerM
         usedColumns += column.used ? 1 : 0;
     }
 
-    // 3. Spanning cells, narrowest spans first.
+    // Cells that span columns widen the columns they cover, narrowest spans
+    // first.
     for (int s = std::max(2, smallestSpan); s <= largestSpan; ++s)
         for (int c = 0; c < nColumns; ++c)
             for (int r = 0; r < nRows; ++r)
@@ -334,8 +337,8 @@ void MLayoutGrid::GetSizeOrMinSize(MControl&, int&, int& usedHeight, int& innerM
                 }
             }
 
-    // 4. Ratio columns in proportion to their ratios, none narrower than
-    // its own.
+    // Ratio columns in proportion to their ratios, none narrower than its
+    // own.
     long long ratioSum = 0;
     for (int c = 0; c < nColumns; ++c)
         ratioSum += figures[c].ratio;
@@ -350,7 +353,7 @@ void MLayoutGrid::GetSizeOrMinSize(MControl&, int&, int& usedHeight, int& innerM
                 figures[c].width = static_cast<long long>(figures[c].ratio) * Saturate(m) / ratioSum;
     }
 
-    // 5. Rows of plastic controls only, from their columns' widths.
+    // Rows of plastic controls only, from their columns' widths.
     for (int r = 0; r < nRows; ++r)
     {
         if (rows[r].plasticOnly == 0)
@@ -362,7 +365,7 @@ void MLayoutGrid::GetSizeOrMinSize(MControl&, int&, int& usedHeight, int& innerM
         rows[r].height = Saturate(height);
     }
 
-    // 6. Totals.
+    // The grid's width and height, spacing included.
     long long totalWidth = (usedColumns - 1) * columnSpacing;
     for (int c = 0; c < nColumns; ++c)
         totalWidth += figures[c].width;
@@ -372,7 +375,8 @@ void MLayoutGrid::GetSizeOrMinSize(MControl&, int&, int& usedHeight, int& innerM
             totalHeight += rows[r].height + rowSpacing;
     totalHeight = std::max(0LL, totalHeight - rowSpacing);
 
-    // 7. Like a top strip.
+    // The rows take their height from the top of the area, as a top strip
+    // does; the inner area is at least as wide as the grid.
     long long const taken = totalHeight + rowSpacing;
     usedHeight = Saturate(usedHeight + taken);
     long long const inner = innerMinHeight - taken;
@@ -396,8 +400,8 @@ MRectT<int> MLayoutGrid::ExecuteLayout(MControl&, MRectT<int> area)
     long long const columnSpacing = any ? GetSpacing(MStyleMetrics::DefGridLayoutSpace) : 0;
     Column* const figures = nColumns > 0 ? &columnFigures[0] : nullptr;
 
-    // 1. Columns from the current sizes and the previous pass's rows (in
-    // cell order: the figures are sums and maxima).
+    // Columns from the current sizes and the previous pass's rows (in cell
+    // order: the figures are sums and maxima).
     for (int c = 0; c < nColumns; ++c)
         figures[c] = Column();
     bool spanning = false;
@@ -428,7 +432,8 @@ MRectT<int> MLayoutGrid::ExecuteLayout(MControl&, MRectT<int> area)
             }
         }
 
-    // 2. Spanning cells, column by column, each column's rows in order.
+    // Cells that span columns widen the columns they cover, column by
+    // column, each column's rows in order.
     for (int c = 0; c < nColumns && spanning; ++c)
         for (int r = 0; r < nRows; ++r)
         {
@@ -471,7 +476,7 @@ MRectT<int> MLayoutGrid::ExecuteLayout(MControl&, MRectT<int> area)
                 figures[c].ratio = own;
         }
 
-    // 3. Columns in use and the ratio sum.
+    // Columns in use and the ratio sum.
     int usedColumns = 0;
     long long ratioSum = 0;
     for (int c = 0; c < nColumns; ++c)
@@ -480,7 +485,7 @@ MRectT<int> MLayoutGrid::ExecuteLayout(MControl&, MRectT<int> area)
         ratioSum += figures[c].ratio;
     }
 
-    // 4. Rows from the current sizes.
+    // Rows from the current sizes.
     bool somePlasticOnly = false;
     for (int r = 0; r < nRows; ++r)
     {
@@ -503,7 +508,7 @@ MRectT<int> MLayoutGrid::ExecuteLayout(MControl&, MRectT<int> area)
         somePlasticOnly = somePlasticOnly || row.plasticOnly != 0;
     }
 
-    // 5. Vertical fill: the ratio rows share the height the others leave.
+    // Vertical fill: the ratio rows share the height the others leave.
     if ((verticalFill & 1) != 0)
     {
         long long free = area.y2 - static_cast<long long>(area.y1) + 1;
@@ -529,7 +534,7 @@ MRectT<int> MLayoutGrid::ExecuteLayout(MControl&, MRectT<int> area)
             }
     }
 
-    // 6. The ratio columns share the width the others leave.
+    // The ratio columns share the width the others leave.
     if (nColumns > 0)
     {
         long long free = area.x2 - static_cast<long long>(area.x1) + 1 - std::max(usedColumns - 1, 0) * columnSpacing;
@@ -547,7 +552,7 @@ MRectT<int> MLayoutGrid::ExecuteLayout(MControl&, MRectT<int> area)
             }
     }
 
-    // 7. Rows of plastic controls only, from their columns' widths.
+    // Rows of plastic controls only, from their columns' widths.
     if (somePlasticOnly)
         for (int r = 0; r < nRows; ++r)
         {
@@ -560,7 +565,7 @@ MRectT<int> MLayoutGrid::ExecuteLayout(MControl&, MRectT<int> area)
             rows[r].height = Saturate(height);
         }
 
-    // 8. Column edges: after each column, its width and, when a cell covers
+    // Column edges: after each column, its width and, when a cell covers
     // it, the spacing.
     long long edge = area.x1;
     for (int c = 0; c < nColumns; ++c)
@@ -573,7 +578,7 @@ MRectT<int> MLayoutGrid::ExecuteLayout(MControl&, MRectT<int> area)
         return c < 0 ? static_cast<long long>(area.x1) : figures[std::min(c, nColumns - 1)].edge;
     };
 
-    // 9. Placement, row by row; rows of no height are left out.
+    // Placement, row by row; rows of no height are left out.
     long long y = area.y1;
     for (int r = 0; r < nRows; ++r)
     {
@@ -595,7 +600,7 @@ MRectT<int> MLayoutGrid::ExecuteLayout(MControl&, MRectT<int> area)
         y += rows[r].height + rowSpacing;
     }
 
-    // 10. What is below the rows.
+    // The area left below the rows.
     return {area.x1, Saturate(y), area.x2, area.y2};
 }
 

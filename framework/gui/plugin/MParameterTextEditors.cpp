@@ -311,7 +311,7 @@ void ParameterEditCustomEdit::InitializeControl()
     MEdit::InitializeControl();
 }
 
-// ---- The parameter's hooks -----------------------------------------------------------
+// ---- The installed MParameterTextEditors ---------------------------------------------
 
 namespace MParameterTextEditorsParts
 {
