@@ -144,7 +144,8 @@ public:
     static constexpr std::int32_t EditorTag = 0x41524150;
     // The parameter a control edits: the object of the first of the
     // control's tag slots, in the order 2, 3, ..., 15, 0, 1, that holds
-    // EditorTag; null without one (or while the GUI hook is unset).
+    // EditorTag; null without one (or while no MParameterEditorControls is
+    // installed to read the control's tags).
     static MParameter* GetParameterByControl(MControl& control);
     void EnablePrepareGUI() {}
 
