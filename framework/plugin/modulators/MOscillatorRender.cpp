@@ -221,6 +221,26 @@ void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderCont
     float* const b = w + RenderTableSize;
     float* const c = w + 2 * RenderTableSize;
 
+    MixShapes(w, c, set, context);
+    WarpTime(w, b, set);
+    AddShapeCopies(w, b, set);
+    TransformAndSmooth(w, b, c, set, context);
+
+    // Normalise to peak 1 (raising by at most 10 times).
+    if (normalize)
+    {
+        float const peak = std::max(PeakAbs(w, RenderTableSize), 0.1f);
+        for (int i = 0; i < RenderTableSize; ++i)
+            out[i] = w[i] / peak;
+    }
+    else if (out != w)
+        std::memcpy(out, w, sizeof(float) * RenderTableSize);
+
+    ShapeLevels(out, c, set, context);
+}
+
+void MOscillator::MixShapes(float* w, float* c, ParameterSetNormal& set, RenderContext& context)
+{
     // The two built-in shapes on either side of the shape position.
     double const position = std::clamp(std::isnan(set.shapePosition) ? 0.0 : set.shapePosition, 0.0, 15.0);
     set.shapePosition = position;
@@ -283,7 +303,10 @@ void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderCont
             MArray_Combine_FloatPtr(w, w, custom, RenderTableSize, static_cast<float>(1.0 - cs),
                                     static_cast<float>(cs));
     }
+}
 
+void MOscillator::WarpTime(float* w, float* b, ParameterSetNormal const& set)
+{
     // Phase (a positive phase delays the shape).
     if (set.phase != 0.0 && std::isfinite(set.phase))
     {
@@ -352,8 +375,10 @@ void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderCont
             w[H + off + k] = half(second, k * double(H - 1) / (H - 1 - off));
         w[RenderTableSize - 1] = b[RenderTableSize - 1];
     }
+}
 
-    // The shape itself read 2 .. 8 times per period.
+void MOscillator::AddShapeCopies(float* w, float* b, ParameterSetNormal const& set)
+{
     bool anyCopy = false;
     for (int i = 0; i < HarmonicCopyCount; ++i)
         anyCopy = anyCopy || set.harmonicLevels[i] != 0.0;
@@ -388,7 +413,11 @@ void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderCont
                     w[i] = static_cast<float>(w[i] + a * b[(i * copies) % RenderTableSize]);
         }
     }
+}
 
+void MOscillator::TransformAndSmooth(float* w, float* b, float* c, ParameterSetNormal const& set,
+                                     RenderContext& context)
+{
     // Transform, a drawn time warp.
     if (settingsNormal.transformEnable)
     {
@@ -407,17 +436,10 @@ void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderCont
         context.smoother->Initialize(width, 0.0);
         context.smoother->ProcessWrapped(w, w, RenderTableSize, true);
     }
+}
 
-    // Normalise to peak 1 (raising by at most 10 times).
-    if (normalize)
-    {
-        float const peak = std::max(PeakAbs(w, RenderTableSize), 0.1f);
-        for (int i = 0; i < RenderTableSize; ++i)
-            out[i] = w[i] / peak;
-    }
-    else if (out != w)
-        std::memcpy(out, w, sizeof(float) * RenderTableSize);
-
+void MOscillator::ShapeLevels(float* out, float* c, ParameterSetNormal const& set, RenderContext& context)
+{
     // Amplitude transform, a drawn level curve.
     if (settingsNormal.amplitudeTransformEnable)
     {
