@@ -448,9 +448,8 @@ void MEnvelopeGraph::Paint(MGraphEditor& theEditor, MDrawer& drawer)
     if (!TakeSnapshot())
         return;
 
-    PaintFrame frame{theEditor, drawer, saved, clip, area};
-    frame.color = GetColorValue(theEditor, drawer);
-    frame.drawColor = D::WithAlpha(frame.color, ((frame.color.A + 1) * 200) >> 8);
+    MColor const color = GetColorValue(theEditor, drawer);
+    PaintFrame frame{theEditor, drawer, saved, clip, area, color, D::WithAlpha(color, ((color.A + 1) * 200) >> 8), {}};
     SampleColumns(frame);
 
     if (fillArea)
