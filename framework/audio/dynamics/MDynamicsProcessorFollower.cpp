@@ -673,11 +673,21 @@ struct FollowerLane
     {
     }
 
-    // Sample i: x[i] becomes its level.
-    [[gnu::always_inline]] inline void Advance(int i, bool root)
+    // Where both directions take the same step in the linear domain (the
+    // linear, root and square modes both ways), it is taken once with the
+    // direction's coefficient: the same operations on the same values as
+    // either branch, without a branch on the direction, which a noisy
+    // signal takes at random.
+    static constexpr bool oneStep = attackStep == releaseStep && !anyLog;
+
+    // Sample i: x[i] becomes its level; Root: x holds mean squares, whose
+    // square roots are taken here (constant over a block, so a loop of its
+    // own for each).
+    template <bool Root>
+    [[gnu::always_inline]] inline void Advance(int i)
     {
         const float tiny = static_cast<float>(FollowerTiny);
-        const float in = root ? std::sqrt(x[i]) : x[i];
+        const float in = Root ? std::sqrt(x[i]) : x[i];
         const double value = in;
         const bool release = y >= value;
         const bool logStep = release ? releaseLog : attackLog;
@@ -691,7 +701,11 @@ struct FollowerLane
             }
             logV = std::log(in + tiny);
         }
-        y = release ? releaseStep(state, y, value, r, logV, logLevel) : attackStep(state, y, value, a, logV, logLevel);
+        if constexpr (oneStep)
+            y = attackStep(state, y, value, release ? r : a, logV, logLevel);
+        else
+            y = release ? releaseStep(state, y, value, r, logV, logLevel)
+                        : attackStep(state, y, value, a, logV, logLevel);
         double bounded = y;
         if (raise)
             bounded = std::max(y, low);
@@ -760,8 +774,12 @@ template <AttackRelease::Step attackStep, bool attackLog, AttackRelease::Step re
 void FollowerAttackReleaseLoop(Follower& f, Follower::State& state, float* x, int count, bool root)
 {
     FollowerLane<attackStep, attackLog, releaseStep, releaseLog> lane(f, state, x);
-    for (int i = 0; i < count; ++i)
-        lane.Advance(i, root);
+    if (root)
+        for (int i = 0; i < count; ++i)
+            lane.template Advance<true>(i);
+    else
+        for (int i = 0; i < count; ++i)
+            lane.template Advance<false>(i);
     lane.Finish();
 }
 
@@ -772,11 +790,18 @@ void FollowerAttackReleasePairLoop(Follower& f0, Follower::State& state0, float*
 {
     FollowerLane<attackStep, attackLog, releaseStep, releaseLog> lane0(f0, state0, x0);
     FollowerLane<attackStep, attackLog, releaseStep, releaseLog> lane1(f1, state1, x1);
-    for (int i = 0; i < count; ++i)
-    {
-        lane0.Advance(i, root);
-        lane1.Advance(i, root);
-    }
+    if (root)
+        for (int i = 0; i < count; ++i)
+        {
+            lane0.template Advance<true>(i);
+            lane1.template Advance<true>(i);
+        }
+    else
+        for (int i = 0; i < count; ++i)
+        {
+            lane0.template Advance<false>(i);
+            lane1.template Advance<false>(i);
+        }
     lane0.Finish();
     lane1.Finish();
 }
