@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 #include "MAccelerate.h"
@@ -680,12 +681,22 @@ struct FollowerLane
     // signal takes at random.
     static constexpr bool oneStep = attackStep == releaseStep && !anyLog;
 
+    // The lane's bound (0 none, 1 the floor, 2 the cap) and whether its
+    // release time adapts: fixed over a block. A lane whose step is one
+    // step (oneStep) runs a loop of its own for each of them (Bound and
+    // Adaptive, where not -1, the lane's own values), without their tests
+    // per sample; any other reads them from the lane.
+    int Bound() const { return raise ? 1 : (cap ? 2 : 0); }
+
     // Sample i: x[i] becomes its level; Root: x holds mean squares, whose
     // square roots are taken here (constant over a block, so a loop of its
     // own for each).
-    template <bool Root>
+    template <bool Root, int Bound = -1, int Adaptive = -1>
     [[gnu::always_inline]] inline void Advance(int i)
     {
+        const bool raise = Bound < 0 ? this->raise : Bound == 1;
+        const bool cap = Bound < 0 ? this->cap : Bound == 2;
+        const bool adaptive = Adaptive < 0 ? this->adaptive : Adaptive == 1;
         const float tiny = static_cast<float>(FollowerTiny);
         const float in = Root ? std::sqrt(x[i]) : x[i];
         const double value = in;
@@ -770,16 +781,51 @@ struct FollowerLane
     float maximum = -3.4e38f;
 };
 
+// run(root, bound, adaptive) with each as a constant (std::integral_constant):
+// a lane of one step with its own bound and release-time handling, any
+// other with both read from the lane (-1).
+template <bool Fixed, class Run>
+[[gnu::always_inline]] inline void WithLaneShape(bool root, int bound, bool adaptive, const Run& run)
+{
+    using std::integral_constant;
+    auto withRoot = [&](auto b, auto d)
+    {
+        if (root)
+            run(integral_constant<bool, true>(), b, d);
+        else
+            run(integral_constant<bool, false>(), b, d);
+    };
+    if constexpr (!Fixed)
+        withRoot(integral_constant<int, -1>(), integral_constant<int, -1>());
+    else
+    {
+        auto withBound = [&](auto d)
+        {
+            if (bound == 1)
+                withRoot(integral_constant<int, 1>(), d);
+            else if (bound == 2)
+                withRoot(integral_constant<int, 2>(), d);
+            else
+                withRoot(integral_constant<int, 0>(), d);
+        };
+        if (adaptive)
+            withBound(integral_constant<int, 1>());
+        else
+            withBound(integral_constant<int, 0>());
+    }
+}
+
 template <AttackRelease::Step attackStep, bool attackLog, AttackRelease::Step releaseStep, bool releaseLog>
 void FollowerAttackReleaseLoop(Follower& f, Follower::State& state, float* x, int count, bool root)
 {
-    FollowerLane<attackStep, attackLog, releaseStep, releaseLog> lane(f, state, x);
-    if (root)
-        for (int i = 0; i < count; ++i)
-            lane.template Advance<true>(i);
-    else
-        for (int i = 0; i < count; ++i)
-            lane.template Advance<false>(i);
+    using Lane = FollowerLane<attackStep, attackLog, releaseStep, releaseLog>;
+    Lane lane(f, state, x);
+    WithLaneShape<Lane::oneStep>(root, lane.Bound(), lane.adaptive,
+                                 [&](auto r, auto b, auto d)
+                                 {
+                                     for (int i = 0; i < count; ++i)
+                                         lane.template Advance<r(), b(), d()>(i);
+                                 });
     lane.Finish();
 }
 
@@ -788,20 +834,22 @@ template <AttackRelease::Step attackStep, bool attackLog, AttackRelease::Step re
 void FollowerAttackReleasePairLoop(Follower& f0, Follower::State& state0, float* x0, Follower& f1,
                                    Follower::State& state1, float* x1, int count, bool root)
 {
-    FollowerLane<attackStep, attackLog, releaseStep, releaseLog> lane0(f0, state0, x0);
-    FollowerLane<attackStep, attackLog, releaseStep, releaseLog> lane1(f1, state1, x1);
-    if (root)
+    using Lane = FollowerLane<attackStep, attackLog, releaseStep, releaseLog>;
+    Lane lane0(f0, state0, x0);
+    Lane lane1(f1, state1, x1);
+    // The lanes of one follower (a processor's channels) share their shape.
+    auto pass = [&](auto r, auto b, auto d)
+    {
         for (int i = 0; i < count; ++i)
         {
-            lane0.template Advance<true>(i);
-            lane1.template Advance<true>(i);
+            lane0.template Advance<r(), b(), d()>(i);
+            lane1.template Advance<r(), b(), d()>(i);
         }
+    };
+    if (lane0.Bound() == lane1.Bound() && lane0.adaptive == lane1.adaptive)
+        WithLaneShape<Lane::oneStep>(root, lane0.Bound(), lane0.adaptive, pass);
     else
-        for (int i = 0; i < count; ++i)
-        {
-            lane0.template Advance<false>(i);
-            lane1.template Advance<false>(i);
-        }
+        WithLaneShape<false>(root, 0, false, pass);
     lane0.Finish();
     lane1.Finish();
 }
