@@ -688,17 +688,18 @@ struct FollowerLane
     // per sample; any other reads them from the lane.
     int Bound() const { return raise ? 1 : (cap ? 2 : 0); }
 
-    // Sample i: x[i] becomes its level; Root: x holds mean squares, whose
-    // square roots are taken here (constant over a block, so a loop of its
-    // own for each).
-    template <bool Root, int Bound = -1, int Adaptive = -1>
-    [[gnu::always_inline]] inline void Advance(int i)
+    // Sample i: x[i] becomes its level; root: x holds mean squares, whose
+    // square roots are taken here (Root, where not -1, that value: a lane of
+    // one step runs a loop of its own for each).
+    template <int Root, int Bound, int Adaptive>
+    [[gnu::always_inline]] inline void Advance(int i, bool rootNow)
     {
+        const bool root = Root < 0 ? rootNow : Root == 1;
         const bool raise = Bound < 0 ? this->raise : Bound == 1;
         const bool cap = Bound < 0 ? this->cap : Bound == 2;
         const bool adaptive = Adaptive < 0 ? this->adaptive : Adaptive == 1;
         const float tiny = static_cast<float>(FollowerTiny);
-        const float in = Root ? std::sqrt(x[i]) : x[i];
+        const float in = root ? std::sqrt(x[i]) : x[i];
         const double value = in;
         const bool release = y >= value;
         const bool logStep = release ? releaseLog : attackLog;
@@ -782,8 +783,8 @@ struct FollowerLane
 };
 
 // run(root, bound, adaptive) with each as a constant (std::integral_constant):
-// a lane of one step with its own bound and release-time handling, any
-// other with both read from the lane (-1).
+// a lane of one step with its own root, bound and release-time handling,
+// any other with all three read at run time (-1).
 template <bool Fixed, class Run>
 [[gnu::always_inline]] inline void WithLaneShape(bool root, int bound, bool adaptive, const Run& run)
 {
@@ -791,12 +792,12 @@ template <bool Fixed, class Run>
     auto withRoot = [&](auto b, auto d)
     {
         if (root)
-            run(integral_constant<bool, true>(), b, d);
+            run(integral_constant<int, 1>(), b, d);
         else
-            run(integral_constant<bool, false>(), b, d);
+            run(integral_constant<int, 0>(), b, d);
     };
     if constexpr (!Fixed)
-        withRoot(integral_constant<int, -1>(), integral_constant<int, -1>());
+        run(integral_constant<int, -1>(), integral_constant<int, -1>(), integral_constant<int, -1>());
     else
     {
         auto withBound = [&](auto d)
@@ -824,7 +825,7 @@ void FollowerAttackReleaseLoop(Follower& f, Follower::State& state, float* x, in
                                  [&](auto r, auto b, auto d)
                                  {
                                      for (int i = 0; i < count; ++i)
-                                         lane.template Advance<r(), b(), d()>(i);
+                                         lane.template Advance<r(), b(), d()>(i, root);
                                  });
     lane.Finish();
 }
@@ -842,8 +843,8 @@ void FollowerAttackReleasePairLoop(Follower& f0, Follower::State& state0, float*
     {
         for (int i = 0; i < count; ++i)
         {
-            lane0.template Advance<r(), b(), d()>(i);
-            lane1.template Advance<r(), b(), d()>(i);
+            lane0.template Advance<r(), b(), d()>(i, root);
+            lane1.template Advance<r(), b(), d()>(i, root);
         }
     };
     if (lane0.Bound() == lane1.Bound() && lane0.adaptive == lane1.adaptive)
