@@ -496,6 +496,12 @@ public:
     // The notes played on the editor's note buttons for the blocks (note
     // number, EditorNote form), sized with the automation buffers.
     MValueEditQueue editorNotes;
+    // Raised by the first edit pushed to any of the editor's queues (these
+    // two and the multiparameter edits), never lowered: the block of a
+    // plug-in whose queues never took one (every module of a grid, an
+    // instance whose editor was never used) asks this instead of the
+    // queues.
+    std::atomic<bool> editorEditsPosted{false};
     // A queued note's value: on or off with its velocity (0..1).
     static constexpr double EditorNote(bool on, double velocity) noexcept
     {
