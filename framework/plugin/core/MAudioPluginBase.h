@@ -726,6 +726,15 @@ public:
     bool RepeatMetersStep(MParameterDoubleT<MValueVolumeSqr, double>& root,
                           MParameterDoubleT<MValueGainCO, double>& decibels, float peak, int samples,
                           MeterPairStep const& step);
+    // The three above for meters that are complete objects of the grid's
+    // kinds (a grid module's own members, never a class derived from
+    // them): the same updates without asking the meters' types.
+    void UpdateGridMetersFromPeak(MParameterVolumeSqrT<MValueVolumeSqr>& root, MParameterGainT<MValueGainCO>& decibels,
+                                  float peak, int samples);
+    void UpdateGridMetersFromPeak(MParameterVolumeSqrT<MValueVolumeSqr>& root, MParameterGainT<MValueGainCO>& decibels,
+                                  float peak, int samples, MeterPairStep& step);
+    bool RepeatGridMetersStep(MParameterVolumeSqrT<MValueVolumeSqr>& root, MParameterGainT<MValueGainCO>& decibels,
+                              float peak, int samples, MeterPairStep const& step);
     // pow(meterDecay, samples), computed once for a run of equal lengths.
     double MeterDecayPower(int samples);
 
