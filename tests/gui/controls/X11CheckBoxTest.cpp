@@ -7,6 +7,7 @@
 #include "controls/MCheckBox.h"
 
 #include "support/gui/MControlTestRig.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -91,11 +92,12 @@ int Differences(Picture const& a, Picture const& b)
     return n;
 }
 
-TEST(X11CheckBox, EachStateOnTheServerEqualsTheHeadlessPicture)
+class X11CheckBox : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11CheckBox, EachStateOnTheServerEqualsTheHeadlessPicture)
+{
     if (!std::filesystem::exists(MBuiltinStyleScene::BuiltinStylePath()))
         GTEST_SKIP() << "the built-in style was not built";
     std::vector<int> const states = {0, 1, 2, 7};

@@ -10,6 +10,7 @@
 #include "linux/MPollRunLoop.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MTestDataHome.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -72,13 +73,14 @@ struct RealLoopGui
     std::unique_ptr<MWindowsModule> module;
 };
 
+class X11ContentControls : public MX11Test
+{
+};
+
 // The numpy scene in a panel on the server: its pixels equal the
 // reference's and the headless rig's bitmap of the same scene.
-TEST(X11ContentControls, TheWindowOnTheServerShowsTheReferencePixels)
+TEST_F(X11ContentControls, TheWindowOnTheServerShowsTheReferencePixels)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     Reference ref;
     ASSERT_TRUE(ref.Read(DRIFT_CONTENT_REFERENCE)) << DRIFT_CONTENT_REFERENCE;
 
@@ -136,11 +138,8 @@ TEST(X11ContentControls, TheWindowOnTheServerShowsTheReferencePixels)
 
 // A 40 ms GUI timer ticks on the poll loop that serves the X connection;
 // the run ends at its third tick (no time is measured).
-TEST(X11ContentControls, AGuiTimerTicksThroughTheXRunLoop)
+TEST_F(X11ContentControls, AGuiTimerTicksThroughTheXRunLoop)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     RealLoopGui gui;
     Counting timer;
     timer.Start(40);

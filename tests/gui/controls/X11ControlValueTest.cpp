@@ -12,6 +12,7 @@
 #include "files/MPathFormat.h"
 #include "fonts/MFont.h"
 #include "support/gui/MControlTestRig.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "values/MValue.h"
 #include "windowsystem/MWindowSystemX11.h"
@@ -105,11 +106,12 @@ MControlValue& Build(MControl& window, FixedValue*& low, Counter& counter)
     return control;
 }
 
-TEST(X11ControlValue, TheServerShowsTheHeadlessPictureAndRepaintsEditNothing)
+class X11ControlValue : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11ControlValue, TheServerShowsTheHeadlessPictureAndRepaintsEditNothing)
+{
     std::vector<std::uint32_t> headless;
     {
         MControlTestRig rig({160, 40});
@@ -192,11 +194,8 @@ public:
 // Shift + click on a value button of five values opens the plain value menu
 // as a pop-up window with the current value in bold and red; a real click
 // on an item chooses it, and the button shows the new value.
-TEST(X11ControlValue, AValueButtonsMenuIsAPopupWhoseItemChoosesTheValue)
+TEST_F(X11ControlValue, AValueButtonsMenuIsAPopupWhoseItemChoosesTheValue)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     MX11TestDisplay display;
     MX11TestGui gui;
     Answer(gui.style);

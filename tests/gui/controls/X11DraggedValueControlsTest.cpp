@@ -12,6 +12,7 @@
 
 #include "support/gui/MStandInValue.h"
 #include "support/gui/MTestTexturedStyle.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -34,11 +35,12 @@ public:
     int changes = 0;
 };
 
-TEST(X11DraggedValueControls, RealPointerDragMovesTheKnobByTheTableAmount)
+class X11DraggedValueControls : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11DraggedValueControls, RealPointerDragMovesTheKnobByTheTableAmount)
+{
     MX11TestDisplay display;
     MX11TestGui gui;
     {
@@ -92,11 +94,8 @@ TEST(X11DraggedValueControls, RealPointerDragMovesTheKnobByTheTableAmount)
 // drag 30 pixels up, move the value, for a face centred in a wide knob (the
 // texts over its band) and for one beside a value button. A press beside
 // the face, in the text area, drags nothing.
-TEST(X11DraggedValueControls, AKnobDragsFromEveryPartOfItsPaintedFace)
+TEST_F(X11DraggedValueControls, AKnobDragsFromEveryPartOfItsPaintedFace)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     MX11TestDisplay display;
     MX11TestGui gui;
     MTestTexturedStyle style;
@@ -193,11 +192,8 @@ TEST(X11DraggedValueControls, AKnobDragsFromEveryPartOfItsPaintedFace)
     }
 }
 
-TEST(X11DraggedValueControls, AHeldSwitcherStepButtonRepeatsTheStepUntilTheRealRelease)
+TEST_F(X11DraggedValueControls, AHeldSwitcherStepButtonRepeatsTheStepUntilTheRealRelease)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     MX11TestDisplay display;
     MX11TestGui gui;
     {

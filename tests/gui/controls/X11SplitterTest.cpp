@@ -4,6 +4,7 @@
 // back through XFixes).
 #include "controls/MSplitter.h"
 
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -58,12 +59,13 @@ V OnScreen(MX11TestDisplay& display, xcb_window_t view)
     return at;
 }
 
-// Gaps of 4 + 2 x 2: columns 100 | 100 and rows 50 | 50 in 208 x 108.
-TEST(X11Splitter, AnXTestDragAtACrossingMovesBothBarsAndTheSizeCursorShows)
+class X11Splitter : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+// Gaps of 4 + 2 x 2: columns 100 | 100 and rows 50 | 50 in 208 x 108.
+TEST_F(X11Splitter, AnXTestDragAtACrossingMovesBothBarsAndTheSizeCursorShows)
+{
     MX11TestDisplay display;
     MX11TestGui gui;
     gui.style.Metrics[MStyleMetrics::VSplitterSize] = 4;

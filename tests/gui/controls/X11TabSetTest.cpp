@@ -9,6 +9,7 @@
 #include "controls/MContentReference.h"
 #include "core/MControlType.h"
 #include "support/gui/MControlTestRig.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -98,11 +99,12 @@ struct Scene
     R placed;
 };
 
-TEST(X11TabSet, RealClicksSelectTabsAndScrollTheRow)
+class X11TabSet : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11TabSet, RealClicksSelectTabsAndScrollTheRow)
+{
     Scene s;
     MTabSet& tabs = Build(s.window, s.gui.style, s.bitmaps, 0, R(10, 10, 129, 29));
     Counter counter;
@@ -139,11 +141,8 @@ TEST(X11TabSet, RealClicksSelectTabsAndScrollTheRow)
     s.window.DestroySystemWindow();
 }
 
-TEST(X11TabSet, APoppedOutPageIsASecondTopLevelWindowAndComesBack)
+TEST_F(X11TabSet, APoppedOutPageIsASecondTopLevelWindowAndComesBack)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     Scene s;
     MTabSet& tabs = Build(s.window, s.gui.style, s.bitmaps, 1, R(0, 0, 219, 19));
     tabs.Options |= MTabSet::PopOutAllowed;
@@ -209,11 +208,8 @@ TEST(X11TabSet, APoppedOutPageIsASecondTopLevelWindowAndComesBack)
 
 // The tint at alpha 30 and the selected cell in the full colour, painted
 // over its neighbours: the server's pixels equal the headless bitmap's.
-TEST(X11TabSet, TheNoBackgroundPictureOnTheServerEqualsTheHeadlessOne)
+TEST_F(X11TabSet, TheNoBackgroundPictureOnTheServerEqualsTheHeadlessOne)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     int const width = 220, height = 80;
     std::vector<std::uint32_t> headless;
     {

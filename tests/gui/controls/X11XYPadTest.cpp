@@ -9,6 +9,7 @@
 #include "DriftBuildPaths.h"
 #include "controls/MXYPadReference.h"
 #include "support/gui/MStandInValue.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -102,11 +103,12 @@ public:
     int count = 0;
 };
 
-TEST(X11XYPad, TheServerShowsTheReferenceCornerLinesDotsAndGrid)
+class X11XYPad : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11XYPad, TheServerShowsTheReferenceCornerLinesDotsAndGrid)
+{
     std::vector<MXYPadReference::Case> const cases = MXYPadReference::Read(DRIFT_XY_PAD_REFERENCE);
     ASSERT_EQ(cases.size(), 6u) << DRIFT_XY_PAD_REFERENCE;
     MX11TestDisplay display;
@@ -143,11 +145,12 @@ TEST(X11XYPad, TheServerShowsTheReferenceCornerLinesDotsAndGrid)
     }
 }
 
-TEST(X11Order12Editor, AnXTestDragSwapsTheItemsBeforeTheRelease)
+class X11Order12Editor : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11Order12Editor, AnXTestDragSwapsTheItemsBeforeTheRelease)
+{
     MX11TestDisplay display;
     MX11TestGui gui;
     {
@@ -203,11 +206,8 @@ TEST(X11Order12Editor, AnXTestDragSwapsTheItemsBeforeTheRelease)
 // four items, the third dragged across the fourth (number 12, ratio
 // 12 / 479001599, above the host's change tolerance), and the host hears
 // of the new value while the button is still down.
-TEST(X11Order12Editor, TheTestHostSeesTheOrderParameterChangeDuringTheDrag)
+TEST_F(X11Order12Editor, TheTestHostSeesTheOrderParameterChangeDuringTheDrag)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     TestAdapter adapter;
     auto* plugin = new ProbePlugin;
     adapter.SetPlugin(*plugin, MStringT<60>("VST3"));

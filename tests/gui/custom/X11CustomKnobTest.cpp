@@ -12,6 +12,7 @@
 #include "drawer/MDrawerToMBitmap.h"
 #include "support/gui/MStandInValue.h"
 #include "support/gui/MTestTexturedStyle.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 #include "xml/MXmlItem.h"
@@ -47,11 +48,12 @@ public:
     std::vector<MVector2DT<int>> positions;
 };
 
-TEST(X11CustomKnob, ADragMovesTheValueAndTheRepaintIsTheHeadlessPicture)
+class X11CustomKnob : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11CustomKnob, ADragMovesTheValueAndTheRepaintIsTheHeadlessPicture)
+{
     MRegisterEmbeddedBitmaps();
     MX11TestDisplay display;
     MX11TestGui gui;
@@ -117,11 +119,8 @@ TEST(X11CustomKnob, ADragMovesTheValueAndTheRepaintIsTheHeadlessPicture)
     }
 }
 
-TEST(X11CustomKnob, APressAndReleaseOnAButtonClickOnce)
+TEST_F(X11CustomKnob, APressAndReleaseOnAButtonClickOnce)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     MX11TestDisplay display;
     MX11TestGui gui;
     {

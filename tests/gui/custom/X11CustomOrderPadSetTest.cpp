@@ -9,6 +9,7 @@
 #include "gui/custom/MSkinFixtures.h"
 #include "parameters/MParameter.h"
 #include "support/gui/MStandInValue.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -42,11 +43,12 @@ T& Place(T& control, MVector2DT<int> position, MVector2DT<int> size)
     return control;
 }
 
-TEST(X11CustomOrderPadSet, DragsReorderAndMoveAndAPressSets)
+class X11CustomOrderPadSet : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11CustomOrderPadSet, DragsReorderAndMoveAndAPressSets)
+{
     MX11TestDisplay display;
     MX11TestGui gui;
     // The values and the set's parameter outlive the controls.

@@ -11,6 +11,7 @@
 #include "drawer/MDrawerToMBitmap.h"
 #include "gui/custom/MSkinFixtures.h"
 #include "support/gui/MStandInValue.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -87,11 +88,12 @@ struct Fixture
     MVector2DT<int> corner{-1, -1};
 };
 
-TEST(X11CustomSwitch, PressesStepPickAndPassThrough)
+class X11CustomSwitch : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11CustomSwitch, PressesStepPickAndPassThrough)
+{
     Fixture f;
     {
         auto* arrowsValue = new MStandInValue(0, false, 0.0);
@@ -163,11 +165,12 @@ TEST(X11CustomSwitch, PressesStepPickAndPassThrough)
     }
 }
 
-TEST(X11CustomSlider, AThumbDragMovesTheValueAndTheWheelStepsAMenu)
+class X11CustomSlider : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11CustomSlider, AThumbDragMovesTheValueAndTheWheelStepsAMenu)
+{
     Fixture f;
     {
         auto* sliderValue = new MStandInValue(0, false, 0.2);

@@ -12,6 +12,7 @@
 #include "lists/MTreeControlFixture.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MDialogScript.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -151,12 +152,13 @@ void ClickAt(MX11TestDisplay& display, V at)
 }
 } // namespace X11DirectoryDialogTest
 
-TEST(X11DirectoryDialog, AFolderClickedAndOkPressedIsTheWindowsChoice)
+class X11DirectoryDialog : public MX11Test
+{
+};
+
+TEST_F(X11DirectoryDialog, AFolderClickedAndOkPressedIsTheWindowsChoice)
 {
     namespace T = X11DirectoryDialogTest;
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     T::Folder folder;
     ASSERT_FALSE(folder.path.empty());
     MX11TestDisplay display;
@@ -193,12 +195,9 @@ TEST(X11DirectoryDialog, AFolderClickedAndOkPressedIsTheWindowsChoice)
     window.DestroySystemWindow();
 }
 
-TEST(X11DirectoryDialog, ATreeWithABoldFolderShowsTheHeadlessRender)
+TEST_F(X11DirectoryDialog, ATreeWithABoldFolderShowsTheHeadlessRender)
 {
     namespace T = X11DirectoryDialogTest;
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     T::Folder folder;
     ASSERT_FALSE(folder.path.empty());
 

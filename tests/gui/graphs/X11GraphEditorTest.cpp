@@ -6,6 +6,7 @@
 
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MX11GraphEditorWindow.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -60,11 +61,12 @@ struct Held
     }
 };
 
-TEST(X11GraphEditor, XTestGesturesZoomScrollAndReachTheGraph)
+class X11GraphEditor : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11GraphEditor, XTestGesturesZoomScrollAndReachTheGraph)
+{
     MX11TestDisplay display;
     MX11TestGui gui;
     {
@@ -187,11 +189,8 @@ void FitField(MControl& window, MGraphEditor& editor)
     window.InitializeAllControls();
 }
 
-TEST(X11GraphEditor, TheGridSceneOnTheServerEqualsTheHeadlessOne)
+TEST_F(X11GraphEditor, TheGridSceneOnTheServerEqualsTheHeadlessOne)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     // The headless picture first: one GUI module at a time.
     std::vector<std::uint32_t> painted;
     MRectT<int> f;

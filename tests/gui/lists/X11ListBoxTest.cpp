@@ -5,6 +5,7 @@
 #include "lists/MListBoxPicture.h"
 
 #include "support/gui/MTestText.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -98,11 +99,12 @@ int PixelsApart(MX11TestDisplay& display, MControl& window, std::vector<std::uin
     return wrong;
 }
 
-TEST(X11ListBox, RealClicksAndADragSelectAndReorderAsTheHeadlessRigShowsThem)
+class X11ListBox : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11ListBox, RealClicksAndADragSelectAndReorderAsTheHeadlessRigShowsThem)
+{
     if (!std::filesystem::exists(MControlTestRig::DejaVuSansPath()))
         GTEST_SKIP() << "fonts-dejavu-core is not installed";
 
@@ -228,11 +230,8 @@ TEST(X11ListBox, RealClicksAndADragSelectAndReorderAsTheHeadlessRigShowsThem)
 // Control-clicks mark two rows apart; a real drag of the pair from the
 // first to row 5 moves both by the same steps, the last one stopping at the
 // end, and the server shows the headless picture of that state.
-TEST(X11ListBox, ControlClicksMarkTwoRowsThatADragMovesTogether)
+TEST_F(X11ListBox, ControlClicksMarkTwoRowsThatADragMovesTogether)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     if (!std::filesystem::exists(MControlTestRig::DejaVuSansPath()))
         GTEST_SKIP() << "fonts-dejavu-core is not installed";
     std::vector<std::string> const order = {"Item 0", "Item 1", "Item 3", "Item 4", "Item 5",

@@ -7,6 +7,7 @@
 #include "controls/MScrollBar.h"
 #include "lists/MTreeControlFixture.h"
 #include "support/gui/MControlTestRig.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -91,11 +92,12 @@ void Click(MX11TestDisplay& display, MX11TestGui& gui, V at)
     gui.Settle();
 }
 
-TEST(X11TreeControl, RealClicksOpenAndCheckAndTheScreenShowsTheHeadlessRender)
+class X11TreeControl : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11TreeControl, RealClicksOpenAndCheckAndTheScreenShowsTheHeadlessRender)
+{
     ASSERT_TRUE(LoadReference().ok) << DRIFT_TREE_REFERENCE;
 
     // The headless picture of the whole tree opened: one GUI module at a

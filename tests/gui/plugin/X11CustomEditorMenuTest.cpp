@@ -46,6 +46,7 @@
 #include "support/gui/MTestChildProcess.h"
 #include "support/gui/MTestText.h"
 #include "support/gui/MTestTexturedStyle.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 #include "xml/MXmlItem.h"
@@ -116,21 +117,16 @@ struct Ticker : MEventTarget
     std::function<void()> step;
 };
 
-class Fixture : public CoreTest
+class Fixture : public MX11GuiFixture<CoreTest>
 {
 protected:
-    void SetUp() override
+    void SetUpOnDisplay() override
     {
-        CoreTest::SetUp();
-        std::string const why = MX11TestDisplay::Unavailable();
-        if (!why.empty())
-            GTEST_SKIP() << why;
         MPluginGuiHooks::Install();
         RegisterBackground();
         gpu = MWindows::EnableGPU;
         sleep = MWindows::PluginDisableOnSilence;
-        display = std::make_unique<MX11TestDisplay>();
-        gui = std::make_unique<MX11TestGui>();
+        OpenDisplayAndGui();
         for (char const* name : {"Width", "Freeze"})
         {
             auto* multi = new Multi(plugin);
@@ -167,8 +163,7 @@ protected:
         }
         // The GPU switch draws the editor with OpenGL.
         MX11TestDisplay::PinDriDrivers();
-        gui.reset();
-        display.reset();
+        CloseDisplayAndGui();
         MWindows::EnableGPU = gpu;
         MWindows::PluginDisableOnSilence = sleep;
         MFileDialog::Run = &MFileDialog::RunBuiltIn;
@@ -264,8 +259,6 @@ protected:
                       gui->dataHome.Data("GPU.xml") + "'");
     }
 
-    std::unique_ptr<MX11TestDisplay> display;
-    std::unique_ptr<MX11TestGui> gui;
     CorePlugin plugin;
     std::unique_ptr<MXmlItem> parsed;
     std::unique_ptr<MAudioPlugin::MCustomEditor> editor;

@@ -20,6 +20,7 @@
 #include "plugin/MCustomEditor.h"
 #include "plugin/core/CoreTestSupport.h"
 #include "runtime/MException.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "text/MStringFormatter.h"
 #include "windowsystem/MWindowSystemX11.h"
@@ -85,7 +86,7 @@ std::map<int, std::vector<MRectT<int>>> Layout()
     return layout;
 }
 
-class Fixture : public CoreTest
+class Fixture : public MX11Fixture<CoreTest>
 {
 };
 } // namespace X11CustomEditorTest
@@ -95,9 +96,6 @@ using X11CustomEditorTest::V;
 
 TEST_F(X11CustomEditor, TheServerShowsTheScaledBackgroundBeforeAndAfterAResize)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     MX11TestDisplay display;
     MX11TestGui gui;
     CorePlugin plugin;

@@ -20,6 +20,7 @@
 #include "plugin/core/CoreTestSupport.h"
 #include "support/gui/MStandInValue.h"
 #include "support/gui/MTestTexturedStyle.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 #include "xml/MXmlItem.h"
@@ -58,7 +59,7 @@ public:
 };
 
 // The GUI's hooks installed (and the pointer's put back after).
-class Fixture : public CoreTest
+class Fixture : public MX11Fixture<CoreTest>
 {
 protected:
     Fixture() : savedPointer(MPluginHooks::GetControlPointer) { MPluginGuiHooks::Install(); }
@@ -150,9 +151,6 @@ using X11NoteButton = X11NoteButtonTest::Fixture;
 
 TEST_F(X11NoteButton, APressAtTheTopRowPlaysFullVelocityAndTheReleaseEndsTheNote)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     X11NoteButtonTest::Scene s;
     s.display.WarpPointer(s.placed.x1 + 50, s.placed.y1 + 20);
     s.gui.Settle();
@@ -171,9 +169,6 @@ TEST_F(X11NoteButton, APressAtTheTopRowPlaysFullVelocityAndTheReleaseEndsTheNote
 
 TEST_F(X11NoteButton, TheEditorsNoteButtonPlaysAtTheVelocityOfThePressedRow)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     X11NoteButtonTest::EditorScene s;
     ASSERT_EQ(s.editor->items.GetCount(), 1);
     MControl& button = *s.editor->items[0].control;

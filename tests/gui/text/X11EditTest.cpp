@@ -17,6 +17,7 @@
 #include "clipboard/MClipboard.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MTestChildProcess.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "text/MEncoding.h"
 #include "windowsystem/MWindowSystemX11.h"
@@ -154,11 +155,12 @@ public:
     int clicks = 0;
 };
 
-TEST(X11Edit, RealKeysTypeComposeAndMoveTheFocus)
+class X11Edit : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11Edit, RealKeysTypeComposeAndMoveTheFocus)
+{
     Keymap keymap;
     if (!keymap.ok)
         GTEST_SKIP() << "setxkbmap (x11-xkb-utils) could not set the keymap";
@@ -204,11 +206,8 @@ TEST(X11Edit, RealKeysTypeComposeAndMoveTheFocus)
     s.window.DestroySystemWindow();
 }
 
-TEST(X11Edit, TheClipboardRoundTripsWithAnotherClient)
+TEST_F(X11Edit, TheClipboardRoundTripsWithAnotherClient)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     if (std::system("command -v xclip >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xclip is not installed";
     Scene s;
@@ -264,11 +263,8 @@ TEST(X11Edit, TheClipboardRoundTripsWithAnotherClient)
 
 // The selection and the caret inverted on the server equal the headless
 // rig's picture of the same field, pixel for pixel.
-TEST(X11Edit, TheInvertedSelectionAndCaretEqualTheHeadlessRender)
+TEST_F(X11Edit, TheInvertedSelectionAndCaretEqualTheHeadlessRender)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     MVector2DT<int> const size{240, 80};
     auto build = [](MControl& window) -> MEdit&
     {

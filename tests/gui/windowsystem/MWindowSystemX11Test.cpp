@@ -12,6 +12,7 @@
 #include "core/MWindows.h"
 #include "runtime/MException.h"
 #include "core/MCursor.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,7 @@ private:
     std::string saved;
 };
 
-class Fixture : public ::testing::Test
+class Fixture : public MX11GuiTest
 {
 protected:
     using CF = MWindowSystemX11Test::CF;
@@ -103,19 +104,10 @@ protected:
     using R = MWindowSystemX11Test::R;
     using Filled = MWindowSystemX11Test::Filled;
 
-    void SetUp() override
-    {
-        std::string const why = MX11TestDisplay::Unavailable();
-        if (!why.empty())
-            GTEST_SKIP() << why;
-        display = std::make_unique<MX11TestDisplay>();
-        gui = std::make_unique<MX11TestGui>();
-    }
     void TearDown() override
     {
         windows.clear();
-        gui.reset();
-        display.reset();
+        CloseDisplayAndGui();
     }
 
     MWindowSystemX11& System() { return gui->system; }
@@ -157,8 +149,6 @@ protected:
         return differing;
     }
 
-    std::unique_ptr<MX11TestDisplay> display;
-    std::unique_ptr<MX11TestGui> gui;
     std::vector<std::unique_ptr<Filled>> windows;
 };
 } // namespace MWindowSystemX11Test

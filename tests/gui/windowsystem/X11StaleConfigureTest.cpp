@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/MControl.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 
 namespace X11StaleConfigureTest
@@ -46,11 +47,12 @@ int ResizeTwice()
 }
 } // namespace X11StaleConfigureTest
 
-TEST(X11StaleConfigure, AStaleNotifyDoesNotResizeTheWindowBack)
+class X11StaleConfigure : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11StaleConfigure, AStaleNotifyDoesNotResizeTheWindowBack)
+{
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(X11StaleConfigureTest::ResizeTwice()), ::testing::ExitedWithCode(0), "");
 }

@@ -8,6 +8,7 @@
 #include "events/MEvent.h"
 #include "modulators/MOscillator.h"
 #include "core/MStyleEnums.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -23,11 +24,12 @@ struct Changes : MEventTarget
     int count = 0;
 };
 
-TEST(X11OscillatorViewer, XTestDragShiftsThePhaseByTheDraggedWidth)
+class X11OscillatorViewer : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11OscillatorViewer, XTestDragShiftsThePhaseByTheDraggedWidth)
+{
     MX11TestDisplay display;
     MX11TestGui gui;
     {
