@@ -41,6 +41,7 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 #include "support/gui/MTestDataHome.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 
 namespace X11ProductEditorHostsTestFile
@@ -710,14 +711,11 @@ private:
     std::vector<std::pair<ParamID, double>> automated;
 };
 
-class VST3Fixture : public ::testing::Test
+class VST3Fixture : public MX11Test
 {
 protected:
-    void SetUp() override
+    void SetUpOnDisplay() override
     {
-        std::string const why = MX11TestDisplay::Unavailable();
-        if (!why.empty())
-            GTEST_SKIP() << why;
         layout = Layout();
         ASSERT_FALSE(layout.empty()) << "the layout script failed";
         WriteGpuSettings(home, OpenGL());
@@ -861,14 +859,11 @@ public:
     int requests = 0, overlapping = 0, unanswered = 0;
 };
 
-class VST2Fixture : public ::testing::Test
+class VST2Fixture : public MX11Test
 {
 protected:
-    void SetUp() override
+    void SetUpOnDisplay() override
     {
-        std::string const why = MX11TestDisplay::Unavailable();
-        if (!why.empty())
-            GTEST_SKIP() << why;
         layout = Layout();
         ASSERT_FALSE(layout.empty()) << "the layout script failed";
         WriteGpuSettings(home, false);

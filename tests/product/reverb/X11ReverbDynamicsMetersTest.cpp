@@ -21,6 +21,7 @@
 #include "meters/MMeterClassic.h"
 #include "meters/MMeterViews.h"
 #include "meters/MMeters.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -99,11 +100,12 @@ void Feed(MMeters& panel, LevelView& view, float value, int samples)
     }
 }
 
-TEST(X11ReverbDynamicsMeters, BarAndTimeGraphShowTheBurst)
+class X11ReverbDynamicsMeters : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11ReverbDynamicsMeters, BarAndTimeGraphShowTheBurst)
+{
     MX11TestDisplay display;
     MX11TestGui gui;
     gui.style.ColorAnswer = [](MStdColor::Enum colour, MControl*, MControlState::Set)
