@@ -36,9 +36,7 @@ struct Scene
     }
     void Show()
     {
-        window.MakeWindow(nullptr, MStringT<60>("Buttons"), 0, {40, 40}, {0, 0}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Buttons");
         placed = gui.system.GetPositionAndSize(window);
     }
     void Pointer(int x, int y)

@@ -53,9 +53,7 @@ struct Scene
     }
     void Show()
     {
-        window.MakeWindow(nullptr, MStringT<60>("Colours"), 0, {40, 40}, {0, 0}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Colours");
         placed = gui.system.GetPositionAndSize(window);
     }
     // The pointer to (x, y) of control.

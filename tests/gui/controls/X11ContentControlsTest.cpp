@@ -111,9 +111,7 @@ TEST_F(X11ContentControls, TheWindowOnTheServerShowsTheReferencePixels)
         Backdrop window(gui.root, ref.background);
         window.Size = {ref.width, ref.height};
         MContentReference::Build(window, ref, shapes);
-        window.MakeWindow(nullptr, MStringT<60>("Content"), 0, {40, 40}, {0, 0}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Content");
         MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
         ASSERT_NE(d, nullptr);
         ASSERT_EQ(d->BackBuffer.Width, ref.width);

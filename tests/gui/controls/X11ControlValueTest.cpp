@@ -142,9 +142,7 @@ TEST_F(X11ControlValue, TheServerShowsTheHeadlessPictureAndRepaintsEditNothing)
         FixedValue* low = nullptr;
         Counter counter;
         MControlValue& control = Build(window, low, counter);
-        window.MakeWindow(nullptr, MStringT<60>("Value"), 0, {40, 40}, {160, 40}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Value", {160, 40});
         // Now in order on every later step: the reversed ends are only shown.
         control.SetOption(MControlValue::Option::KeepOrder, false);
         for (int frame = 0; frame < 100; ++frame)
@@ -217,9 +215,7 @@ TEST_F(X11ControlValue, AValueButtonsMenuIsAPopupWhoseItemChoosesTheValue)
         button.Size = {160, 20};
         Counter counter;
         button.OnChange.Add(&counter, &Counter::OnChange);
-        window.MakeWindow(nullptr, MStringT<60>("Values"), 0, {40, 40}, {200, 60}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Values", {200, 60});
         MVector2DT<int> const at = display.OnRoot(window);
         ASSERT_GE(at.x, 0);
         MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);

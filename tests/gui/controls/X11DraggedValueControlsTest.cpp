@@ -54,9 +54,7 @@ TEST_F(X11DraggedValueControls, RealPointerDragMovesTheKnobByTheTableAmount)
         knob.Size = {160, 160};
         ChangeCounter counter;
         knob.OnChange.Add(&counter, &ChangeCounter::OnNotify);
-        window.MakeWindow(nullptr, MStringT<60>("Knobs"), 0, {40, 40}, {200, 200}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Knobs", {200, 200});
         MVector2DT<int> const at = display.OnRoot(window);
         ASSERT_NE(at.x, -1);
         int const x = at.x + 60, y = at.y + 150; // on the knob's square
@@ -132,9 +130,7 @@ TEST_F(X11DraggedValueControls, AKnobDragsFromEveryPartOfItsPaintedFace)
         knob.Set(MControl::ControlFlag::AutoSize, false);
         knob.Position = {20, 20};
         knob.Size = {104, 48};
-        window.MakeWindow(nullptr, MStringT<60>("Knobs"), 0, {40, 40}, {160, 100}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Knobs", {160, 100});
         MVector2DT<int> const at = display.OnRoot(window);
         ASSERT_NE(at.x, -1);
         int const left = at.x + 20, top = at.y + 20;
@@ -212,9 +208,7 @@ TEST_F(X11DraggedValueControls, AHeldSwitcherStepButtonRepeatsTheStepUntilTheRea
         switcher.DownButton->Size = {16, 20};
         ChangeCounter counter;
         switcher.OnChange.Add(&counter, &ChangeCounter::OnNotify);
-        window.MakeWindow(nullptr, MStringT<60>("Switcher"), 0, {40, 40}, {0, 0}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Switcher");
         MRectT<int> const placed = gui.system.GetPositionAndSize(window);
         display.WarpPointer(placed.x1 + up.WindowPosition.x + 8, placed.y1 + up.WindowPosition.y + 10);
         gui.Settle();

@@ -31,9 +31,7 @@ struct Scene
     void Show()
     {
         window.Set(MControl::ControlFlag::AutoSize, false);
-        window.MakeWindow(nullptr, MStringT<60>("Keys"), 0, {40, 40}, {0, 0}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Keys");
         placed = gui.system.GetPositionAndSize(window);
     }
     void Pointer(MControl& control, int x, int y)

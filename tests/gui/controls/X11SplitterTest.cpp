@@ -87,9 +87,7 @@ TEST_F(X11Splitter, AnXTestDragAtACrossingMovesBothBarsAndTheSizeCursorShows)
             splitter->SetCell(V(i % 2, i / 2), child);
             cells.push_back(child);
         }
-        window.MakeWindow(nullptr, MStringT<60>("Splitter"), 0, {40, 40}, {0, 0}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Splitter");
         MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
         ASSERT_NE(d, nullptr);
         V const origin = OnScreen(display, d->View);

@@ -75,9 +75,7 @@ struct Scene
     Scene() : window(gui.root) { window.Size = {220, 80}; }
     void Show()
     {
-        window.MakeWindow(nullptr, MStringT<60>("Tabs"), 0, {40, 40}, {0, 0}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Tabs");
         placed = gui.system.GetPositionAndSize(window);
     }
     // Moves the pointer to a point of a control of the window.

@@ -125,9 +125,7 @@ TEST_F(X11XYPad, TheServerShowsTheReferenceCornerLinesDotsAndGrid)
         pad.Set(MControl::ControlFlag::AutoSize, false);
         pad.Position = {10, 10};
         pad.Size = {100, 100};
-        window.MakeWindow(nullptr, MStringT<60>("Pad"), 0, {40, 40}, {200, 160}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Pad", {200, 160});
         MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
         ASSERT_NE(d, nullptr);
         for (MXYPadReference::Case const& c : cases)
@@ -167,9 +165,7 @@ TEST_F(X11Order12Editor, AnXTestDragSwapsTheItemsBeforeTheRelease)
             editor.AddItem(MContent(name, MSet<char>(24)), MColor(200, 40, 40, 255));
         Counter notifies;
         editor.OnOrderNotify.Add(&notifies, &Counter::OnNotify);
-        window.MakeWindow(nullptr, MStringT<60>("Order"), 0, {40, 40}, {200, 60}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Order", {200, 60});
         gui.Tick(); // the first paint lays the slots out: 60 pixels each
         MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
         ASSERT_NE(d, nullptr);
@@ -229,9 +225,7 @@ TEST_F(X11Order12Editor, TheTestHostSeesTheOrderParameterChangeDuringTheDrag)
         editor.ItemGap = 0;
         for (char const* name : {"A", "B", "C", "D"})
             editor.AddItem(MContent(name, MSet<char>(24)), MColor(40, 120, 200, 255));
-        window.MakeWindow(nullptr, MStringT<60>("Order"), 0, {40, 40}, {260, 60}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Order", {260, 60});
         gui.Tick();
         MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
         ASSERT_NE(d, nullptr);

@@ -64,9 +64,7 @@ TEST_F(X11CustomButtonCursor, TheViewShowsTheLinkCursorOverASkinnedButton)
         link.Set(MControl::ControlFlag::AutoSize, false);
         link.Position = {200, 20};
         link.Size = {60, 40};
-        window.MakeWindow(nullptr, MStringT<60>("Cursor"), 0, {40, 40}, {300, 100}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Cursor", {300, 100});
         MVector2DT<int> const corner = display.OnRoot(window);
         ASSERT_GE(corner.x, 0);
 

@@ -70,9 +70,7 @@ TEST_F(X11CustomKnob, ADragMovesTheValueAndTheRepaintIsTheHeadlessPicture)
         knob.ScalePair = {0.5, 0.5};
         knob.Position = {40, 30};
         knob.Size = {112, 112};
-        window.MakeWindow(nullptr, MStringT<60>("Knobs"), 0, {40, 40}, {200, 200}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Knobs", {200, 200});
         MVector2DT<int> const corner = display.OnRoot(window);
         ASSERT_GE(corner.x, 0);
         int const x = corner.x + 96, y = corner.y + 120;
@@ -133,9 +131,7 @@ TEST_F(X11CustomKnob, APressAndReleaseOnAButtonClickOnce)
         button.Size = {64, 64};
         ClickLog log;
         button.ClickEvent.Add(&log, &ClickLog::OnClick);
-        window.MakeWindow(nullptr, MStringT<60>("Buttons"), 0, {40, 40}, {160, 120}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Buttons", {160, 120});
         MVector2DT<int> const corner = display.OnRoot(window);
         ASSERT_GE(corner.x, 0);
         display.WarpPointer(corner.x + 40, corner.y + 30);

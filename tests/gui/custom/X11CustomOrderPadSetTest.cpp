@@ -70,9 +70,7 @@ TEST_F(X11CustomOrderPadSet, DragsReorderAndMoveAndAPressSets)
         set.Parameter = &parameter;
         set.LoadCustomDefinition(skins.Element("<control size='40,40' value='0' ratio='0.75'/>"), &skins.repository);
         Place(set, {200, 60}, {40, 40});
-        window.MakeWindow(nullptr, MStringT<60>("Skins"), 0, {40, 40}, window.Size, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Skins", window.Size);
         MVector2DT<int> const corner = display.OnRoot(window);
         ASSERT_GE(corner.x, 0);
 

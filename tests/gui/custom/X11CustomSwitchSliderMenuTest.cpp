@@ -66,9 +66,7 @@ struct Fixture
     }
     void Open()
     {
-        window.MakeWindow(nullptr, MStringT<60>("Skins"), 0, {40, 40}, window.Size, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Skins", window.Size);
         corner = display.OnRoot(window);
     }
     void Click(int x, int y, int button = 1)

@@ -78,9 +78,7 @@ struct Scene
         window = std::make_unique<MControl>(gui.root, MStringT<60>("Main"));
         window->Set(CF::AutoSize, false);
         window->Size = {300, 200};
-        window->MakeWindow(nullptr, MStringT<60>("Owner"), 0, {100, 100}, {0, 0}, 0);
-        window->Show();
-        gui.Settle();
+        gui.ShowTopWindow(*window, "Owner", {0, 0}, {100, 100});
         answer.display = &display;
         MWindows::Instance->OnNotify.Add(&answer, &Answer::OnTick);
     }

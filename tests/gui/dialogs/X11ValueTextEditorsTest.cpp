@@ -80,9 +80,7 @@ TEST_F(X11ValueTextEditors, AClickedKeyWritesItsFrequencyAndOkSetsTheValue)
         button.Set(T::CF::AutoSize, false);
         button.Position = {20, 20};
         button.Size = {200, 24};
-        window.MakeWindow(nullptr, MStringT<60>("Pickers"), 0, {40, 40}, {0, 0}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Pickers");
 
         button.ShowEditText(0);
         ASSERT_NE(button.EditTextDialog, nullptr);

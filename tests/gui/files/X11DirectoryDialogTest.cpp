@@ -229,9 +229,7 @@ TEST_F(X11DirectoryDialog, ATreeWithABoldFolderShowsTheHeadlessRender)
     {
         T::Backdrop window(gui.root);
         T::BuildTree(window, style, folder);
-        window.MakeWindow(nullptr, MStringT<60>("Tree"), 0, {40, 40}, {0, 0}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Tree");
         gui.Tick();
         gui.Settle();
         MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);

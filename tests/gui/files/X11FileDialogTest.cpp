@@ -149,9 +149,7 @@ TEST_F(X11FileDialog, ASaveWindowTypedIntoAndConfirmedOverAFileReturnsItsPath)
     auto owner = std::make_unique<MControl>(gui.root, MStringT<60>("Main"));
     owner->Set(CF::AutoSize, false);
     owner->Size = {300, 200};
-    owner->MakeWindow(nullptr, MStringT<60>("Owner"), 0, {100, 100}, {0, 0}, 0);
-    owner->Show();
-    gui.Settle();
+    gui.ShowTopWindow(*owner, "Owner", {0, 0}, {100, 100});
     User user;
     user.display = &display;
     MWindows::Instance->OnNotify.Add(&user, &User::OnTick);

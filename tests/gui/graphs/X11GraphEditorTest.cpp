@@ -216,9 +216,7 @@ TEST_F(X11GraphEditor, TheGridSceneOnTheServerEqualsTheHeadlessOne)
         Backdrop window(gui.root);
         window.Size = {320, 240};
         MGraphEditor& editor = GridScene(window, gui.style);
-        window.MakeWindow(nullptr, MStringT<60>("Grid"), 0, {40, 40}, {320, 240}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Grid", {320, 240});
         FitField(window, editor);
         ASSERT_EQ(editor.frame, f);
         window.Invalidate();

@@ -160,9 +160,7 @@ TEST_F(X11ListBox, RealClicksAndADragSelectAndReorderAsTheHeadlessRigShowsThem)
             display.FakeKey(0xffe1, false);
         }
     } const release{display};
-    window.MakeWindow(nullptr, MStringT<60>("List"), 0, {40, 40}, {0, 0}, 0);
-    window.Show();
-    gui.Settle();
+    gui.ShowTopWindow(window, "List");
     MRectT<int> const placed = gui.system.GetPositionAndSize(window);
     auto const pointer = [&](int row)
     {
@@ -258,9 +256,7 @@ TEST_F(X11ListBox, ControlClicksMarkTwoRowsThatADragMovesTogether)
             display.FakeKey(0xffe3, false);
         }
     } const release{display};
-    window.MakeWindow(nullptr, MStringT<60>("List"), 0, {40, 40}, {0, 0}, 0);
-    window.Show();
-    gui.Settle();
+    gui.ShowTopWindow(window, "List");
     MRectT<int> const placed = gui.system.GetPositionAndSize(window);
     auto const pointer = [&](int row)
     {

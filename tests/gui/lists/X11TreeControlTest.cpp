@@ -128,9 +128,7 @@ TEST_F(X11TreeControl, RealClicksOpenAndCheckAndTheScreenShowsTheHeadlessRender)
     {
         Backdrop window(gui.root);
         MTreeControl* const tree = BuildTree(window, style);
-        window.MakeWindow(nullptr, MStringT<60>("Tree"), 0, {40, 40}, {0, 0}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Tree");
         MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
         ASSERT_NE(d, nullptr);
         V const origin = OnScreen(display, d->View);

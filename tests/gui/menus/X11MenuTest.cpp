@@ -103,9 +103,7 @@ struct Scene
         target->Set(CF::AutoSize, false);
         target->Position = {0, 0};
         target->Size = {300, 200};
-        window.MakeWindow(nullptr, MStringT<60>("Menus"), 0, {100, 100}, {0, 0}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Menus", {0, 0}, {100, 100});
         placed = gui.system.GetPositionAndSize(window);
         MWindows::Instance->OnNotify.Add(&script, &Script::OnTick);
     }

@@ -57,9 +57,7 @@ struct Scene
                                                   "</plugin>");
         editor = std::make_unique<MAudioPlugin::MCustomEditor>(gui.root, MStringT<60>("Editor"), plugin);
         editor->Load(definition.get());
-        editor->MakeWindow(nullptr, MStringT<60>("Editor"), 1, {40, 40}, editor->Size, 0);
-        editor->Show();
-        gui.Settle();
+        gui.ShowTopWindow(*editor, "Editor", editor->Size, {40, 40}, 1);
         editor->InitializeControl();
         editor->Invalidate();
         gui.Tick();

@@ -141,9 +141,7 @@ protected:
         static_cast<MXmlItem&>(*plugin.customPluginData) = *parsed;
         editor = std::make_unique<MAudioPlugin::MCustomEditor>(gui->root, MStringT<60>("Editor"), plugin);
         editor->Load(plugin.customPluginData);
-        editor->MakeWindow(nullptr, MStringT<60>("Editor"), 1, {40, 40}, editor->Size, 0);
-        editor->Show();
-        gui->Settle();
+        gui->ShowTopWindow(*editor, "Editor", editor->Size, {40, 40}, 1);
         corner = display->OnRoot(*editor);
         MWindows::Instance->OnNotify.Add(&ticker, &Ticker::OnTick);
         folder = gui->dataHome.Root() + "/x11menu";

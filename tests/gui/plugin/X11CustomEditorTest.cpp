@@ -139,9 +139,7 @@ TEST_F(X11CustomEditor, TheServerShowsTheScaledBackgroundBeforeAndAfterAResize)
         }
         ASSERT_EQ(editor.Size, V(200, 120));
         V const opened = editor.Size;
-        editor.MakeWindow(nullptr, MStringT<60>("Editor"), 1, {40, 40}, opened, 0);
-        editor.Show();
-        gui.Settle();
+        gui.ShowTopWindow(editor, "Editor", opened, {40, 40}, 1);
         MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(editor);
         ASSERT_NE(d, nullptr);
         for (V const size : {opened, V(400, 277), V(317, 190)})

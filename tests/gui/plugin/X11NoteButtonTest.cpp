@@ -78,9 +78,7 @@ struct Scene
         window.Size = {120, 80};
         button = &MContentReference::Place(*new HeldSwitch(window, 64), MRectT<int>(30, 20, 69, 59));
         button->OnChange.Add(&plugin, &MAudioPlugin::OnClickGenerateNote);
-        window.MakeWindow(nullptr, MStringT<60>("Notes"), 0, {40, 40}, {0, 0}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Notes");
         placed = gui.system.GetPositionAndSize(window);
     }
     ~Scene()
@@ -123,9 +121,7 @@ struct EditorScene
             "pos='100,60' image='X11NoteTestButton' count='1'/></plugin>");
         editor = std::make_unique<MAudioPlugin::MCustomEditor>(gui.root, MStringT<60>("Editor"), plugin);
         editor->Load(definition.get());
-        editor->MakeWindow(nullptr, MStringT<60>("Editor"), 1, {40, 40}, editor->Size, 0);
-        editor->Show();
-        gui.Settle();
+        gui.ShowTopWindow(*editor, "Editor", editor->Size, {40, 40}, 1);
         editor->InitializeControl();
         editor->Invalidate();
         gui.Tick();

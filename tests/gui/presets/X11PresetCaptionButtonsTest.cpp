@@ -143,9 +143,7 @@ protected:
         manager = std::make_unique<MPresetManager>();
         manager->Initialize(owner, MStringT<60>("capt"), window.get(), MStringT<60>());
         presets = Dress(*window, {640, 120}, *style, *manager);
-        window->MakeWindow(nullptr, MStringT<60>("Presets"), 0, {60, 60}, {0, 0}, 0);
-        window->Show();
-        gui->Settle();
+        gui->ShowTopWindow(*window, "Presets", {0, 0}, {60, 60});
     }
     void TearDown() override
     {

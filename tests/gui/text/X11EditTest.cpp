@@ -100,12 +100,7 @@ struct Scene
         window.Set(MControl::ControlFlag::AutoSize, false);
         window.Size = {240, 80};
     }
-    void Show()
-    {
-        window.MakeWindow(nullptr, MStringT<60>("Edit"), 0, {40, 40}, {0, 0}, 0);
-        window.Show();
-        gui.Settle();
-    }
+    void Show() { gui.ShowTopWindow(window, "Edit"); }
     void Focus(MControl& control)
     {
         display.SetInputFocus(MWindowSystemX11::GetDescriptor(window)->Frame);

@@ -50,9 +50,7 @@ struct Scene
         window.Set(MControl::ControlFlag::AutoSize, false);
         window.Size = {300, 60};
         field = &Place(*new MEdit(window, MStringT<60>("F"), MStringT<60>(), 1), MRectT<int>(10, 10, 289, 29));
-        window.MakeWindow(nullptr, MStringT<60>("Field"), 0, {40, 40}, {0, 0}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Field");
     }
     // The top-left corner of a window's view on the screen.
     V Origin(MControl& top)

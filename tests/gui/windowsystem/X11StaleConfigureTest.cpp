@@ -30,9 +30,7 @@ int ResizeTwice()
         MControl window(gui.root, MStringT<60>("Stale"));
         window.Set(MControl::ControlFlag::AutoSize, false);
         window.Size = {120, 80};
-        window.MakeWindow(nullptr, MStringT<60>("Stale"), 0, {40, 40}, window.Size, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Stale", window.Size);
         window.SetSize({200, 100});
         window.SetSize({180, 120});
         gui.Settle();

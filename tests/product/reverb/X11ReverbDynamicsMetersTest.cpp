@@ -139,9 +139,7 @@ TEST_F(X11ReverbDynamicsMeters, BarAndTimeGraphShowTheBurst)
         // The module's set-up, now with the view's objects in the panel.
         panel.Initialize(2, 48000.0);
         panel.Reset();
-        window.MakeWindow(nullptr, MStringT<60>("Meters"), 0, {40, 40}, {400, 240}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Meters", {400, 240});
         panel.LoadUpdateGUI();
         gui.Tick();
         MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);

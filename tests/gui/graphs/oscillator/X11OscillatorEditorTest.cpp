@@ -51,9 +51,7 @@ TEST_F(X11OscillatorEditor, XTestClickSetsTheShapeAndADragShiftsThePhase)
         Changes changes, phaseEvents;
         editor.OnChange.Add(&changes, &Changes::On);
         oscillator.parameterEvents.phase.Add(&phaseEvents, &Changes::On);
-        window.MakeWindow(nullptr, MStringT<60>("Generator"), 0, {40, 40}, {600, 420}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Generator", {600, 420});
         MVector2DT<int> const at = display.OnRoot(window);
         ASSERT_NE(at.x, -1);
 
@@ -147,9 +145,7 @@ TEST_F(X11OscillatorEditor, TheAdvancedAndGeneratorButtonsShowHideAndShowTheirWi
         auto& editor = *new MOscillatorEditor(window, MStringT<60>("Generator"));
         editor.Set(MControl::ControlFlag::AutoSize, false);
         editor.Size = {600, 420};
-        window.MakeWindow(nullptr, MStringT<60>("Generator"), 0, {40, 40}, {600, 420}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Generator", {600, 420});
         MVector2DT<int> const at = display.OnRoot(window);
         ASSERT_NE(at.x, -1);
 

@@ -44,9 +44,7 @@ TEST_F(X11OscillatorViewer, XTestDragShiftsThePhaseByTheDraggedWidth)
         viewer.Size = {110, 120};
         Changes changes;
         viewer.OnChange.Add(&changes, &Changes::On);
-        window.MakeWindow(nullptr, MStringT<60>("Viewer"), 0, {40, 40}, {200, 200}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Viewer", {200, 200});
         MVector2DT<int> const at = display.OnRoot(window);
         ASSERT_NE(at.x, -1);
         int const x = at.x + viewer.WindowPosition.x + 20, y = at.y + viewer.WindowPosition.y + 60;
