@@ -10,6 +10,7 @@
 #include "linux/MPollRunLoop.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MTestDataHome.h"
+#include "support/gui/MTestBackdrop.h"
 #include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
@@ -26,20 +27,7 @@ namespace X11ContentControlsTest
 using Reference = MContentReference::Reference;
 
 // A window that fills itself with the reference's background.
-class Backdrop : public MControl
-{
-public:
-    Backdrop(MControl& parent, MColor colour) : MControl(parent, MStringT<60>("W")), colour(colour)
-    {
-        Set(ControlFlag::AutoSize, false);
-    }
-    bool PaintBackground(MDrawer& drawer) override
-    {
-        drawer.FillRectangle(MRectT<int>(0, 0, Size.x - 1, Size.y - 1), colour, MColorOp::Copy);
-        return true;
-    }
-    MColor colour;
-};
+using Backdrop = MTestBackdrop;
 
 class Counting : public MTimer
 {

@@ -9,6 +9,7 @@
 #include "controls/MContentReference.h"
 #include "core/MControlType.h"
 #include "support/gui/MControlTestRig.h"
+#include "support/gui/MTestBackdrop.h"
 #include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
@@ -33,15 +34,10 @@ public:
 };
 
 // A window that fills itself with one colour.
-class Backdrop : public MControl
+class Backdrop : public MTestBackdrop
 {
 public:
-    explicit Backdrop(MControl& parent) : MControl(parent, MStringT<60>("W")) { Set(ControlFlag::AutoSize, false); }
-    bool PaintBackground(MDrawer& drawer) override
-    {
-        drawer.FillRectangle(R(0, 0, Size.x - 1, Size.y - 1), MColor(20, 40, 60, 255), MColorOp::Copy);
-        return true;
-    }
+    explicit Backdrop(MControl& parent) : MTestBackdrop(parent, MColor(20, 40, 60, 255)) {}
 };
 
 // Tabs of bitmap contents 30, 45, 20, 45 and 45 pixels wide; tab sizes

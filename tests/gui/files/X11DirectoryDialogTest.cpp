@@ -12,6 +12,7 @@
 #include "lists/MTreeControlFixture.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MDialogScript.h"
+#include "support/gui/MTestBackdrop.h"
 #include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
@@ -62,19 +63,10 @@ struct Folder
 
 // A window that fills itself with one colour, so that both pictures start
 // from the same pixels.
-class Backdrop : public MControl
+class Backdrop : public MTestBackdrop
 {
 public:
-    explicit Backdrop(MControl& parent) : MControl(parent, MStringT<60>("W"))
-    {
-        Set(ControlFlag::AutoSize, false);
-        Size = WindowSize;
-    }
-    bool PaintBackground(MDrawer& drawer) override
-    {
-        drawer.FillRectangle(MRectT<int>(0, 0, Size.x - 1, Size.y - 1), MColor(60, 10, 90, 255), MColorOp::Copy);
-        return true;
-    }
+    explicit Backdrop(MControl& parent) : MTestBackdrop(parent, MColor(60, 10, 90, 255)) { Size = WindowSize; }
 };
 
 MDirectoryTreeControl* BuildTree(MControl& window, MTreeControlFixture::TreePaintStyle& style, Folder const& folder)

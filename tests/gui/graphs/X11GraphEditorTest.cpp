@@ -6,6 +6,7 @@
 
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MX11GraphEditorWindow.h"
+#include "support/gui/MTestBackdrop.h"
 #include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
@@ -152,15 +153,10 @@ TEST_F(X11GraphEditor, XTestGesturesZoomScrollAndReachTheGraph)
     }
 }
 // A black window.
-class Backdrop : public MControl
+class Backdrop : public MTestBackdrop
 {
 public:
-    explicit Backdrop(MControl& parent) : MControl(parent, MStringT<60>("W")) { Set(ControlFlag::AutoSize, false); }
-    bool PaintBackground(MDrawer& drawer) override
-    {
-        drawer.FillRectangle(MRectT<int>(0, 0, Size.x - 1, Size.y - 1), MColor(0, 0, 0, 255), MColorOp::Copy);
-        return true;
-    }
+    explicit Backdrop(MControl& parent) : MTestBackdrop(parent, MColor(0, 0, 0, 255)) {}
 };
 
 // The grid scene: an editor at the window's corner whose field is 241 x 121

@@ -7,6 +7,7 @@
 #include "controls/MScrollBar.h"
 #include "lists/MTreeControlFixture.h"
 #include "support/gui/MControlTestRig.h"
+#include "support/gui/MTestBackdrop.h"
 #include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
@@ -29,19 +30,10 @@ V const WindowSize(180, 200);
 
 // A window that fills itself with one colour, so that both pictures start
 // from the same pixels.
-class Backdrop : public MControl
+class Backdrop : public MTestBackdrop
 {
 public:
-    explicit Backdrop(MControl& parent) : MControl(parent, MStringT<60>("W"))
-    {
-        Set(ControlFlag::AutoSize, false);
-        Size = WindowSize;
-    }
-    bool PaintBackground(MDrawer& drawer) override
-    {
-        drawer.FillRectangle(MRectT<int>(0, 0, Size.x - 1, Size.y - 1), MColor(60, 10, 90, 255), MColorOp::Copy);
-        return true;
-    }
+    explicit Backdrop(MControl& parent) : MTestBackdrop(parent, MColor(60, 10, 90, 255)) { Size = WindowSize; }
 };
 
 // The reference tree with check boxes in a window of the paint style: rows

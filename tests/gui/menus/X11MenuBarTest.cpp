@@ -13,6 +13,7 @@
 #include "bitmap/MBitmap.h"
 #include "controls/MBuiltinStyleScene.h"
 #include "support/gui/MControlTestRig.h"
+#include "support/gui/MTestBackdrop.h"
 #include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
@@ -41,19 +42,13 @@ constexpr int Widths[] = {30, 45, 20};
 constexpr int Lm = 4, Rm = 4, Om = 3;
 
 // A window that fills itself with one grey and paints in its own style.
-class Backdrop : public MControl
+class Backdrop : public MTestBackdrop
 {
 public:
-    Backdrop(MControl& parent, MStyle* style) : MControl(parent, MStringT<60>("W"))
+    Backdrop(MControl& parent, MStyle* style) : MTestBackdrop(parent, MColor(128, 128, 128, 255))
     {
         Style = style;
-        Set(CF::AutoSize, false);
         Size = {Width, Height};
-    }
-    bool PaintBackground(MDrawer& drawer) override
-    {
-        drawer.FillRectangle(MRectT<int>(0, 0, Size.x - 1, Size.y - 1), MColor(128, 128, 128, 255), MColorOp::Copy);
-        return true;
     }
 };
 
