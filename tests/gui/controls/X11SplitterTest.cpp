@@ -48,17 +48,6 @@ CursorShot CurrentCursor(xcb_connection_t* c)
     return shot;
 }
 
-V OnScreen(MX11TestDisplay& display, xcb_window_t view)
-{
-    xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
-        display.Get(), xcb_translate_coordinates(display.Get(), view, display.Root(), 0, 0), nullptr);
-    V at(0, 0);
-    if (r != nullptr)
-        at = V(r->dst_x, r->dst_y);
-    std::free(r);
-    return at;
-}
-
 class X11Splitter : public MX11Test
 {
 };
@@ -90,7 +79,7 @@ TEST_F(X11Splitter, AnXTestDragAtACrossingMovesBothBarsAndTheSizeCursorShows)
         gui.ShowTopWindow(window, "Splitter");
         MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
         ASSERT_NE(d, nullptr);
-        V const origin = OnScreen(display, d->View);
+        V const origin = display.OnRoot(window);
 
         display.WarpPointer(origin.x + 20, origin.y + 20);
         gui.Settle();

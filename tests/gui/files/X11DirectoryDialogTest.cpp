@@ -81,17 +81,6 @@ MDirectoryTreeControl* BuildTree(MControl& window, MTreeControlFixture::TreePain
     return tree;
 }
 
-V OnScreen(MX11TestDisplay& display, xcb_window_t view)
-{
-    xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
-        display.Get(), xcb_translate_coordinates(display.Get(), view, display.Root(), 0, 0), nullptr);
-    V at(0, 0);
-    if (r != nullptr)
-        at = V(r->dst_x, r->dst_y);
-    std::free(r);
-    return at;
-}
-
 // The largest difference of one channel of two 0xRRGGBB words.
 int Apart(std::uint32_t a, std::uint32_t b)
 {

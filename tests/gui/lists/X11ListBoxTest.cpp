@@ -99,6 +99,49 @@ int PixelsApart(MX11TestDisplay& display, MControl& window, std::vector<std::uin
     return wrong;
 }
 
+// The list in the row style on the server, its window shown (the pointer
+// out of its way first); whatever fails, the server's button and the modifier
+// key the test holds (a keysym) end up released.
+struct Scene
+{
+    explicit Scene(std::uint32_t modifier) : window(gui.root), modifier(modifier)
+    {
+        display.WarpPointer(0, 0);
+        fonts = style.LoadFonts();
+        window.SetStyle(&style);
+        list = &MListBoxPicture::BuildList(window);
+        gui.ShowTopWindow(window, "List");
+        placed = gui.system.GetPositionAndSize(window);
+    }
+    ~Scene()
+    {
+        display.FakeButton(1, false);
+        display.FakeKey(modifier, false);
+    }
+    // The pointer to the centre of a row, then a real click there.
+    void Pointer(int row)
+    {
+        display.WarpPointer(placed.x1 + RowCentre(row).x, placed.y1 + RowCentre(row).y);
+        gui.Settle();
+    }
+    void Click(int row)
+    {
+        Pointer(row);
+        display.FakeButton(1, true);
+        display.FakeButton(1, false);
+    }
+
+    MControlTestRig::FontSystem fontSystem;
+    MX11TestDisplay display;
+    MX11TestGui gui;
+    MListBoxPicture::RowStyle style;
+    MListBoxPicture::Backdrop window;
+    std::uint32_t modifier;
+    MListBox* list = nullptr;
+    bool fonts = false;
+    MRectT<int> placed;
+};
+
 class X11ListBox : public MX11Test
 {
 };
@@ -141,45 +184,19 @@ TEST_F(X11ListBox, RealClicksAndADragSelectAndReorderAsTheHeadlessRigShowsThem)
         rig.Window.reset();
     }
 
-    MControlTestRig::FontSystem fonts;
-    MX11TestDisplay display;
-    display.WarpPointer(0, 0);
-    MX11TestGui gui;
-    MListBoxPicture::RowStyle style;
-    ASSERT_TRUE(style.LoadFonts());
-    MListBoxPicture::Backdrop window(gui.root);
-    window.SetStyle(&style);
-    MListBox& list = MListBoxPicture::BuildList(window);
-    // Whatever fails, the server's button and Shift key end up released.
-    struct Release
-    {
-        MX11TestDisplay& display;
-        ~Release()
-        {
-            display.FakeButton(1, false);
-            display.FakeKey(0xffe1, false);
-        }
-    } const release{display};
-    gui.ShowTopWindow(window, "List");
-    MRectT<int> const placed = gui.system.GetPositionAndSize(window);
-    auto const pointer = [&](int row)
-    {
-        display.WarpPointer(placed.x1 + RowCentre(row).x, placed.y1 + RowCentre(row).y);
-        gui.Settle();
-    };
-    auto const click = [&](int row)
-    {
-        pointer(row);
-        display.FakeButton(1, true);
-        display.FakeButton(1, false);
-    };
+    Scene s(0xffe1);
+    ASSERT_TRUE(s.fonts);
+    MX11TestDisplay& display = s.display;
+    MX11TestGui& gui = s.gui;
+    MListBoxPicture::Backdrop& window = s.window;
+    MListBox& list = *s.list;
 
-    click(2);
+    s.Click(2);
     ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 2 && !list.Pressed; })) << "no click arrived";
     ASSERT_EQ(list.RowHeight, 16);
     EXPECT_EQ(Marks(list), std::vector<int>{2});
     display.FakeKey(0xffe1, true); // Shift
-    click(5);
+    s.Click(5);
     ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 5 && !list.Pressed; })) << "no Shift-click arrived";
     display.FakeKey(0xffe1, false);
     EXPECT_EQ(Marks(list), (std::vector<int>{2, 3, 4, 5}));
@@ -187,13 +204,13 @@ TEST_F(X11ListBox, RealClicksAndADragSelectAndReorderAsTheHeadlessRigShowsThem)
 
     // The drag starts on another marked row (the same row again would be a
     // double click, which does not drag); the marks stay.
-    pointer(4);
+    s.Pointer(4);
     display.FakeButton(1, true);
     ASSERT_TRUE(gui.WaitFor([&] { return list.Pressed; })) << "no press arrived";
     EXPECT_EQ(Marks(list), (std::vector<int>{2, 3, 4, 5}));
-    pointer(6);
+    s.Pointer(6);
     ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 6; })) << "no drag step arrived";
-    pointer(9);
+    s.Pointer(9);
     ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 9; }))
         << list.Current << " pressed " << list.Pressed << " start " << list.MoveStart << " end " << list.MoveEnd
         << " first " << list.FirstVisible << " fully " << list.FullyVisibleCount << " client " << list.ClientRect.y2
@@ -238,55 +255,30 @@ TEST_F(X11ListBox, ControlClicksMarkTwoRowsThatADragMovesTogether)
     int height = 0;
     std::vector<std::uint32_t> const headless = HeadlessPicture(order, {5, 9}, 5, width, height);
 
-    MControlTestRig::FontSystem fonts;
-    MX11TestDisplay display;
-    display.WarpPointer(0, 0);
-    MX11TestGui gui;
-    MListBoxPicture::RowStyle style;
-    ASSERT_TRUE(style.LoadFonts());
-    MListBoxPicture::Backdrop window(gui.root);
-    window.SetStyle(&style);
-    MListBox& list = MListBoxPicture::BuildList(window);
-    struct Release
-    {
-        MX11TestDisplay& display;
-        ~Release()
-        {
-            display.FakeButton(1, false);
-            display.FakeKey(0xffe3, false);
-        }
-    } const release{display};
-    gui.ShowTopWindow(window, "List");
-    MRectT<int> const placed = gui.system.GetPositionAndSize(window);
-    auto const pointer = [&](int row)
-    {
-        display.WarpPointer(placed.x1 + RowCentre(row).x, placed.y1 + RowCentre(row).y);
-        gui.Settle();
-    };
-    auto const click = [&](int row)
-    {
-        pointer(row);
-        display.FakeButton(1, true);
-        display.FakeButton(1, false);
-    };
+    Scene s(0xffe3);
+    ASSERT_TRUE(s.fonts);
+    MX11TestDisplay& display = s.display;
+    MX11TestGui& gui = s.gui;
+    MListBoxPicture::Backdrop& window = s.window;
+    MListBox& list = *s.list;
 
-    click(2);
+    s.Click(2);
     ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 2 && !list.Pressed; })) << "no click arrived";
     display.FakeKey(0xffe3, true); // Control, the Command modifier
-    click(6);
+    s.Click(6);
     ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 6 && !list.Pressed; })) << "no Control-click arrived";
-    click(8);
+    s.Click(8);
     ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 8 && !list.Pressed; }));
-    click(8);
+    s.Click(8);
     ASSERT_TRUE(gui.WaitFor([&] { return Marks(list) == std::vector<int>{2, 6}; })) << "the second one unmarks";
     display.FakeKey(0xffe3, false);
     EXPECT_EQ(list.Anchor, 8);
 
-    pointer(2);
+    s.Pointer(2);
     display.FakeButton(1, true);
     ASSERT_TRUE(gui.WaitFor([&] { return list.Pressed; })) << "no press arrived";
     EXPECT_EQ(Marks(list), (std::vector<int>{2, 6})) << "a press on a marked row keeps the marks";
-    pointer(5);
+    s.Pointer(5);
     ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 5; })) << "no drag step arrived";
     display.FakeButton(1, false);
     ASSERT_TRUE(gui.WaitFor([&] { return !list.Pressed; }));

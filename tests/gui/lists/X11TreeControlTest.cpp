@@ -63,17 +63,6 @@ V CheckPoint(MTreeControl& tree, Item* item)
     return V(tree.ClientRect.x1 + 2 + (item->Level + 1) * 14 + 4, rect.y1 + 8);
 }
 
-V OnScreen(MX11TestDisplay& display, xcb_window_t view)
-{
-    xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
-        display.Get(), xcb_translate_coordinates(display.Get(), view, display.Root(), 0, 0), nullptr);
-    V at(0, 0);
-    if (r != nullptr)
-        at = V(r->dst_x, r->dst_y);
-    std::free(r);
-    return at;
-}
-
 void Click(MX11TestDisplay& display, MX11TestGui& gui, V at)
 {
     display.WarpPointer(at.x, at.y);
@@ -123,7 +112,7 @@ TEST_F(X11TreeControl, RealClicksOpenAndCheckAndTheScreenShowsTheHeadlessRender)
         gui.ShowTopWindow(window, "Tree");
         MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
         ASSERT_NE(d, nullptr);
-        V const origin = OnScreen(display, d->View);
+        V const origin = display.OnRoot(window);
         V const at(origin.x + tree->WindowPosition.x, origin.y + tree->WindowPosition.y);
 
         // "Beta" is closed: a click in its opener column opens it.
