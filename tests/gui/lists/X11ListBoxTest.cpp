@@ -186,46 +186,43 @@ TEST_F(X11ListBox, RealClicksAndADragSelectAndReorderAsTheHeadlessRigShowsThem)
 
     Scene s(0xffe1);
     ASSERT_TRUE(s.fonts);
-    MX11TestDisplay& display = s.display;
-    MX11TestGui& gui = s.gui;
-    MListBoxPicture::Backdrop& window = s.window;
-    MListBox& list = *s.list;
 
     s.Click(2);
-    ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 2 && !list.Pressed; })) << "no click arrived";
-    ASSERT_EQ(list.RowHeight, 16);
-    EXPECT_EQ(Marks(list), std::vector<int>{2});
-    display.FakeKey(0xffe1, true); // Shift
+    ASSERT_TRUE(s.gui.WaitFor([&] { return s.list->Current == 2 && !s.list->Pressed; })) << "no click arrived";
+    ASSERT_EQ(s.list->RowHeight, 16);
+    EXPECT_EQ(Marks(*s.list), std::vector<int>{2});
+    s.display.FakeKey(0xffe1, true); // Shift
     s.Click(5);
-    ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 5 && !list.Pressed; })) << "no Shift-click arrived";
-    display.FakeKey(0xffe1, false);
-    EXPECT_EQ(Marks(list), (std::vector<int>{2, 3, 4, 5}));
-    EXPECT_EQ(list.Anchor, 2);
+    ASSERT_TRUE(s.gui.WaitFor([&] { return s.list->Current == 5 && !s.list->Pressed; })) << "no Shift-click arrived";
+    s.display.FakeKey(0xffe1, false);
+    EXPECT_EQ(Marks(*s.list), (std::vector<int>{2, 3, 4, 5}));
+    EXPECT_EQ(s.list->Anchor, 2);
 
     // The drag starts on another marked row (the same row again would be a
     // double click, which does not drag); the marks stay.
     s.Pointer(4);
-    display.FakeButton(1, true);
-    ASSERT_TRUE(gui.WaitFor([&] { return list.Pressed; })) << "no press arrived";
-    EXPECT_EQ(Marks(list), (std::vector<int>{2, 3, 4, 5}));
+    s.display.FakeButton(1, true);
+    ASSERT_TRUE(s.gui.WaitFor([&] { return s.list->Pressed; })) << "no press arrived";
+    EXPECT_EQ(Marks(*s.list), (std::vector<int>{2, 3, 4, 5}));
     s.Pointer(6);
-    ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 6; })) << "no drag step arrived";
+    ASSERT_TRUE(s.gui.WaitFor([&] { return s.list->Current == 6; })) << "no drag step arrived";
     s.Pointer(9);
-    ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 9; }))
-        << list.Current << " pressed " << list.Pressed << " start " << list.MoveStart << " end " << list.MoveEnd
-        << " first " << list.FirstVisible << " fully " << list.FullyVisibleCount << " client " << list.ClientRect.y2
-        << " size " << list.Size.y << " wp " << list.WindowPosition.y << " row " << list.RowHeight;
-    display.FakeButton(1, false);
-    ASSERT_TRUE(gui.WaitFor([&] { return !list.Pressed; }));
-    EXPECT_EQ(Texts(list), Dragged);
-    EXPECT_EQ(Marks(list), (std::vector<int>{6, 7, 8, 9}));
-    display.WarpPointer(0, 0);
-    gui.Tick();
-    gui.Settle();
+    ASSERT_TRUE(s.gui.WaitFor([&] { return s.list->Current == 9; }))
+        << s.list->Current << " pressed " << s.list->Pressed << " start " << s.list->MoveStart << " end "
+        << s.list->MoveEnd << " first " << s.list->FirstVisible << " fully " << s.list->FullyVisibleCount << " client "
+        << s.list->ClientRect.y2 << " size " << s.list->Size.y << " wp " << s.list->WindowPosition.y << " row "
+        << s.list->RowHeight;
+    s.display.FakeButton(1, false);
+    ASSERT_TRUE(s.gui.WaitFor([&] { return !s.list->Pressed; }));
+    EXPECT_EQ(Texts(*s.list), Dragged);
+    EXPECT_EQ(Marks(*s.list), (std::vector<int>{6, 7, 8, 9}));
+    s.display.WarpPointer(0, 0);
+    s.gui.Tick();
+    s.gui.Settle();
 
-    MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
+    MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(s.window);
     ASSERT_NE(d, nullptr);
-    std::vector<std::uint32_t> const shown = display.ReadPixels(d->View, width, height);
+    std::vector<std::uint32_t> const shown = s.display.ReadPixels(d->View, width, height);
     ASSERT_EQ(shown.size(), headless.size());
     int wrong = 0;
     for (int y = 0; y < height; ++y)
@@ -240,7 +237,7 @@ TEST_F(X11ListBox, RealClicksAndADragSelectAndReorderAsTheHeadlessRigShowsThem)
     // The selected rows are blue on both.
     std::size_t const row9 = std::size_t(RowCentre(9).y) * std::size_t(width) + std::size_t(RowCentre(9).x + 40);
     EXPECT_EQ(headless[row9], 0x285ac8u);
-    window.DestroySystemWindow();
+    s.window.DestroySystemWindow();
 }
 // Control-clicks mark two rows apart; a real drag of the pair from the
 // first to row 5 moves both by the same steps, the last one stopping at the
@@ -257,37 +254,33 @@ TEST_F(X11ListBox, ControlClicksMarkTwoRowsThatADragMovesTogether)
 
     Scene s(0xffe3);
     ASSERT_TRUE(s.fonts);
-    MX11TestDisplay& display = s.display;
-    MX11TestGui& gui = s.gui;
-    MListBoxPicture::Backdrop& window = s.window;
-    MListBox& list = *s.list;
 
     s.Click(2);
-    ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 2 && !list.Pressed; })) << "no click arrived";
-    display.FakeKey(0xffe3, true); // Control, the Command modifier
+    ASSERT_TRUE(s.gui.WaitFor([&] { return s.list->Current == 2 && !s.list->Pressed; })) << "no click arrived";
+    s.display.FakeKey(0xffe3, true); // Control, the Command modifier
     s.Click(6);
-    ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 6 && !list.Pressed; })) << "no Control-click arrived";
+    ASSERT_TRUE(s.gui.WaitFor([&] { return s.list->Current == 6 && !s.list->Pressed; })) << "no Control-click arrived";
     s.Click(8);
-    ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 8 && !list.Pressed; }));
+    ASSERT_TRUE(s.gui.WaitFor([&] { return s.list->Current == 8 && !s.list->Pressed; }));
     s.Click(8);
-    ASSERT_TRUE(gui.WaitFor([&] { return Marks(list) == std::vector<int>{2, 6}; })) << "the second one unmarks";
-    display.FakeKey(0xffe3, false);
-    EXPECT_EQ(list.Anchor, 8);
+    ASSERT_TRUE(s.gui.WaitFor([&] { return Marks(*s.list) == std::vector<int>{2, 6}; })) << "the second one unmarks";
+    s.display.FakeKey(0xffe3, false);
+    EXPECT_EQ(s.list->Anchor, 8);
 
     s.Pointer(2);
-    display.FakeButton(1, true);
-    ASSERT_TRUE(gui.WaitFor([&] { return list.Pressed; })) << "no press arrived";
-    EXPECT_EQ(Marks(list), (std::vector<int>{2, 6})) << "a press on a marked row keeps the marks";
+    s.display.FakeButton(1, true);
+    ASSERT_TRUE(s.gui.WaitFor([&] { return s.list->Pressed; })) << "no press arrived";
+    EXPECT_EQ(Marks(*s.list), (std::vector<int>{2, 6})) << "a press on a marked row keeps the marks";
     s.Pointer(5);
-    ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 5; })) << "no drag step arrived";
-    display.FakeButton(1, false);
-    ASSERT_TRUE(gui.WaitFor([&] { return !list.Pressed; }));
-    EXPECT_EQ(Texts(list), order);
-    EXPECT_EQ(Marks(list), (std::vector<int>{5, 9}));
-    display.WarpPointer(0, 0);
-    gui.Tick();
-    gui.Settle();
-    EXPECT_EQ(PixelsApart(display, window, headless, width, height), 0);
-    window.DestroySystemWindow();
+    ASSERT_TRUE(s.gui.WaitFor([&] { return s.list->Current == 5; })) << "no drag step arrived";
+    s.display.FakeButton(1, false);
+    ASSERT_TRUE(s.gui.WaitFor([&] { return !s.list->Pressed; }));
+    EXPECT_EQ(Texts(*s.list), order);
+    EXPECT_EQ(Marks(*s.list), (std::vector<int>{5, 9}));
+    s.display.WarpPointer(0, 0);
+    s.gui.Tick();
+    s.gui.Settle();
+    EXPECT_EQ(PixelsApart(s.display, s.window, headless, width, height), 0);
+    s.window.DestroySystemWindow();
 }
 } // namespace X11ListBoxTest
