@@ -278,7 +278,9 @@ TEST_F(X11FileWindowsInAHost, TheFileListsDeleteAndRenameActWhenTheirWindowsClos
         bool const listed = list.FindByName(MStringT<60>("a.txt")) >= 0;
         EXPECT_EQ(listed, fs::exists(folder + "/a.txt")) << "the list follows the folder";
         if (r.rename)
+        {
             EXPECT_EQ(Str(list.GetSelectedFileName()), "c.txt");
+        }
         fs::remove(folder + "/c.txt");
     }
 }
