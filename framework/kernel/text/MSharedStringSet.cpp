@@ -53,12 +53,35 @@ void MSharedStringSet::Grow()
     slots.swap(grown);
 }
 
+namespace
+{
+
+// Per thread: the set asked last and the place in its order of the text
+// after the one it handed back. Any text is compared before it is handed
+// out, so a stale place costs a comparison, never a wrong text.
+struct SharedStringCursor
+{
+    MSharedStringSet const* set = nullptr;
+    std::size_t next = 0;
+};
+thread_local SharedStringCursor sharedStringCursor;
+
+} // namespace
+
 const char* MSharedStringSet::Keep(char const* made)
 {
     // A literal handed back as it is takes no room and is not indexed.
     if (!store.IsLastCopy(made))
         return made;
     std::size_t const length = std::strlen(made);
+    SharedStringCursor& cursor = sharedStringCursor;
+    if (cursor.set == this && cursor.next < order.size() && std::strncmp(order[cursor.next], made, length + 1) == 0)
+    {
+        char const* const known = order[cursor.next++];
+        store.TakeBackLast(made);
+        return known;
+    }
+    cursor.set = this;
     if (2 * (static_cast<std::size_t>(count) + 1) > slots.size())
         Grow();
     std::uint64_t const hash = HashBytes(made, length);
@@ -69,9 +92,12 @@ const char* MSharedStringSet::Keep(char const* made)
         {
             // The earlier copy serves: the room of this one goes back.
             store.TakeBackLast(made);
+            cursor.next = static_cast<std::size_t>(slots[at].made) + 1;
             return slots[at].text;
         }
-    slots[at] = Slot{made, hash, length};
+    order.push_back(made);
+    slots[at] = Slot{made, hash, static_cast<std::uint32_t>(length), static_cast<std::uint32_t>(order.size() - 1)};
+    cursor.next = order.size();
     ++count;
     return made;
 }

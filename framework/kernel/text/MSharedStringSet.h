@@ -45,7 +45,9 @@ private:
     {
         char const* text = nullptr;
         std::uint64_t hash = 0;
-        std::size_t length = 0;
+        std::uint32_t length = 0;
+        // Its place in the order of making.
+        std::uint32_t made = 0;
     };
 
     // Under the lock, with made just copied into the store: the copy made
@@ -59,5 +61,9 @@ private:
     mutable std::mutex lock;
     MStringSet store;
     std::vector<Slot> slots;
+    // The texts in the order they were made: a registry asks for its
+    // identifiers in the order the first one made them, so the text after
+    // the one found last is looked at first (without a hash or a probe).
+    std::vector<char const*> order;
     int count = 0;
 };

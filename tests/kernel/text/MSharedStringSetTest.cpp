@@ -132,6 +132,36 @@ TEST(SharedStringSet, DistinctTextsKeepTheirCopies)
     }
 }
 
+// Two sets asked in turn from one thread, each in its own order (a text
+// looked for first after the one found last): each hands out its own copies.
+TEST(SharedStringSet, SetsAskedInTurnHandOutTheirOwnCopies)
+{
+    using MSharedStringSetTestFile::Numbered;
+    using MSharedStringSetTestFile::S;
+    constexpr int Texts = 300;
+    MSharedStringSet one, other;
+    std::vector<char const*> ones, others;
+    for (int i = 0; i < Texts; ++i)
+    {
+        ones.push_back(one.AddJoined(S("Grid"), " - ", Numbered("Text ", i)));
+        others.push_back(other.AddJoined(S("Grid"), " - ", Numbered("Text ", Texts - 1 - i)));
+    }
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < Texts; ++i)
+        {
+            auto const at = static_cast<std::size_t>(i);
+            EXPECT_EQ(one.AddJoined(S("Grid"), " - ", Numbered("Text ", i)), ones[at]);
+            EXPECT_EQ(other.AddJoined(S("Grid"), " - ", Numbered("Text ", Texts - 1 - i)), others[at]);
+            // Out of the order of making: every few texts one from elsewhere.
+            if (i % 7 == 3)
+            {
+                EXPECT_EQ(one.AddJoined(S("Grid"), " - ", Numbered("Text ", Texts - 1 - i)), ones[Texts - 1 - at]);
+            }
+        }
+    EXPECT_EQ(one.GetTextCount(), Texts);
+    EXPECT_EQ(other.GetTextCount(), Texts);
+}
+
 // Past its limit the set takes no text, new or known, and what it handed
 // out stays as it was.
 TEST(SharedStringSet, PastItsLimitItTakesNoText)
