@@ -76,13 +76,10 @@ S Numbered(std::string const& head, int k)
     return Wide(std::u16string(text.begin(), text.end()));
 }
 
-} // namespace MSharedStringSetTestFile
-
 // The same bytes, made by any of the adding calls, are one copy; a copy made
 // again gives its room back, so repeating every text adds no block.
 TEST(SharedStringSet, EqualTextsShareOneCopy)
 {
-    using namespace MSharedStringSetTestFile;
     MSharedStringSet set;
     char const* first[2] = {nullptr, nullptr};
     for (Making const& m : Makings)
@@ -113,7 +110,6 @@ TEST(SharedStringSet, EqualTextsShareOneCopy)
 // own copy, equal to a private set's, and are found again.
 TEST(SharedStringSet, DistinctTextsKeepTheirCopies)
 {
-    using MSharedStringSetTestFile::Numbered;
     MSharedStringSet set;
     MStringSet plain;
     std::vector<char const*> made;
@@ -136,8 +132,6 @@ TEST(SharedStringSet, DistinctTextsKeepTheirCopies)
 // looked for first after the one found last): each hands out its own copies.
 TEST(SharedStringSet, SetsAskedInTurnHandOutTheirOwnCopies)
 {
-    using MSharedStringSetTestFile::Numbered;
-    using MSharedStringSetTestFile::S;
     constexpr int Texts = 300;
     MSharedStringSet one, other;
     std::vector<char const*> ones, others;
@@ -166,7 +160,6 @@ TEST(SharedStringSet, SetsAskedInTurnHandOutTheirOwnCopies)
 // out stays as it was.
 TEST(SharedStringSet, PastItsLimitItTakesNoText)
 {
-    using MSharedStringSetTestFile::S;
     MSharedStringSet set(2 * MStringSet::BlockSize);
     std::string const big(5000, 'b');
     char const* first = set.AddJoined(S("A"), "", big.c_str());
@@ -184,7 +177,6 @@ TEST(SharedStringSet, PastItsLimitItTakesNoText)
 // Threads adding the same texts at once all get the one copy of each.
 TEST(SharedStringSet, ThreadsAddingAtOnceGetOneCopy)
 {
-    using MSharedStringSetTestFile::Numbered;
     constexpr int Threads = 6;
     constexpr int Texts = 800;
     MSharedStringSet set;
@@ -216,3 +208,5 @@ TEST(SharedStringSet, ThreadsAddingAtOnceGetOneCopy)
             EXPECT_EQ(got[static_cast<std::size_t>(t)][at], got[0][at]) << k;
     }
 }
+
+} // namespace MSharedStringSetTestFile
