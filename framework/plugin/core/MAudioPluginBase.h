@@ -479,7 +479,10 @@ public:
 protected:
     // Registry, first part.
     MStaticListC<MAutomaton, 0> automation;
-    // Emptied by replacing it (the store frees its blocks only when it goes).
+    // The identifiers are the process's shared copies (MSharedStringSet),
+    // the same in every instance; this store holds only those made while
+    // the shared one took no more. Emptied by replacing it (the store frees
+    // its blocks only when it goes).
     std::optional<MStringSet> identifiers{std::in_place};
     MLock parameterAccess;
     MPointerList<MParameterExt, 0> parameterExtensions2;
