@@ -93,7 +93,9 @@ protected:
     void TearDown() override
     {
         if (loop != nullptr)
+        {
             EXPECT_EQ(loop->nested, 0) << "a window ran in a nested loop";
+        }
         if (display != nullptr)
             display->WarpPointer(0, 0);
         if (loop != nullptr)
