@@ -219,8 +219,44 @@ void MLayoutGrid::GetSizeOrMinSize(MControl&, int&, int& usedHeight, int& innerM
     long long const rowSpacing = any ? GetSpacing(MStyleMetrics::DefLayoutSpace) : 0;
     long long const columnSpacing = any ? GetSpacing(MStyleMetrics::DefGridLayoutSpace) : 0;
 
-    // Every row's height from its cells of one row; a row of plastic
-    // controls only waits for its columns' widths.
+    bool const counted = MeasureRowsToSize(computer);
+    if (nRows == 0 || nColumns == 0 || !counted)
+        return;
+    int smallestSpan = 0, largestSpan = 0;
+    int const usedColumns = MeasureColumnsToSize(computer, smallestSpan, largestSpan);
+    WidenSpannedColumnsToSize(computer, smallestSpan, largestSpan);
+    ProportionRatioColumns();
+    MeasurePlasticOnlyRows();
+
+    // The grid's width and height, spacing included.
+    Column const* const figures = &columnFigures[0];
+    long long totalWidth = (usedColumns - 1) * columnSpacing;
+    for (int c = 0; c < nColumns; ++c)
+        totalWidth += figures[c].width;
+    long long totalHeight = 0;
+    for (int r = 0; r < nRows; ++r)
+        if (rows[r].height > 0)
+            totalHeight += rows[r].height + rowSpacing;
+    totalHeight = std::max(0LL, totalHeight - rowSpacing);
+
+    // The rows take their height from the top of the area, as a top strip
+    // does; the inner area is at least as wide as the grid.
+    long long const taken = totalHeight + rowSpacing;
+    usedHeight = Saturate(usedHeight + taken);
+    long long const inner = innerMinHeight - taken;
+    gapLeft = gapRight = 0;
+    gapTop = Saturate(std::max(0LL, std::min(rowSpacing, -inner)));
+    innerMinHeight = Saturate(std::max(0LL, inner));
+    innerMinWidth = Saturate(std::max<long long>(innerMinWidth, totalWidth));
+}
+
+// Every row's height from its cells of one row; a row of plastic controls
+// only waits for its columns' widths. Whether any cell is counted.
+bool MLayoutGrid::MeasureRowsToSize(SizeComputer& computer)
+{
+    using namespace MLayoutGridRules;
+    int const nRows = rows.GetCount();
+    int const nColumns = columns;
     bool counted = false;
     for (int r = 0; r < nRows; ++r)
     {
@@ -241,13 +277,20 @@ void MLayoutGrid::GetSizeOrMinSize(MControl&, int&, int& usedHeight, int& innerM
         }
         row.height = Saturate(height);
     }
-    if (nRows == 0 || nColumns == 0 || !counted)
-        return;
+    return counted;
+}
 
-    // Every column's width and ratio from its cells of one column, and the
-    // narrowest and widest span met.
+// Every column's width and ratio from its cells of one column, and the
+// narrowest and widest span met. The number of columns in use.
+int MLayoutGrid::MeasureColumnsToSize(SizeComputer& computer, int& smallestSpan, int& largestSpan)
+{
+    using namespace MLayoutGridRules;
+    int const nRows = rows.GetCount();
+    int const nColumns = columns;
     Column* const figures = &columnFigures[0];
-    int smallestSpan = 0, largestSpan = 0, usedColumns = 0;
+    smallestSpan = 0;
+    largestSpan = 0;
+    int usedColumns = 0;
     bool spanMet = false;
     for (int c = 0; c < nColumns; ++c)
     {
@@ -275,9 +318,16 @@ void MLayoutGrid::GetSizeOrMinSize(MControl&, int&, int& usedHeight, int& innerM
         }
         usedColumns += column.used ? 1 : 0;
     }
+    return usedColumns;
+}
 
-    // Cells that span columns widen the columns they cover, narrowest spans
-    // first.
+// Cells that span columns widen the columns they cover, narrowest spans
+// first.
+void MLayoutGrid::WidenSpannedColumnsToSize(SizeComputer& computer, int smallestSpan, int largestSpan)
+{
+    int const nRows = rows.GetCount();
+    int const nColumns = columns;
+    Column* const figures = &columnFigures[0];
     for (int s = std::max(2, smallestSpan); s <= largestSpan; ++s)
         for (int c = 0; c < nColumns; ++c)
             for (int r = 0; r < nRows; ++r)
@@ -336,9 +386,14 @@ void MLayoutGrid::GetSizeOrMinSize(MControl&, int&, int& usedHeight, int& innerM
                     }
                 }
             }
+}
 
-    // Ratio columns in proportion to their ratios, none narrower than its
-    // own.
+// Ratio columns in proportion to their ratios, none narrower than its own.
+void MLayoutGrid::ProportionRatioColumns()
+{
+    using namespace MLayoutGridRules;
+    int const nColumns = columns;
+    Column* const figures = &columnFigures[0];
     long long ratioSum = 0;
     for (int c = 0; c < nColumns; ++c)
         ratioSum += figures[c].ratio;
@@ -352,28 +407,6 @@ void MLayoutGrid::GetSizeOrMinSize(MControl&, int&, int& usedHeight, int& innerM
             if (figures[c].ratio > 0)
                 figures[c].width = static_cast<long long>(figures[c].ratio) * Saturate(m) / ratioSum;
     }
-
-    MeasurePlasticOnlyRows();
-
-    // The grid's width and height, spacing included.
-    long long totalWidth = (usedColumns - 1) * columnSpacing;
-    for (int c = 0; c < nColumns; ++c)
-        totalWidth += figures[c].width;
-    long long totalHeight = 0;
-    for (int r = 0; r < nRows; ++r)
-        if (rows[r].height > 0)
-            totalHeight += rows[r].height + rowSpacing;
-    totalHeight = std::max(0LL, totalHeight - rowSpacing);
-
-    // The rows take their height from the top of the area, as a top strip
-    // does; the inner area is at least as wide as the grid.
-    long long const taken = totalHeight + rowSpacing;
-    usedHeight = Saturate(usedHeight + taken);
-    long long const inner = innerMinHeight - taken;
-    gapLeft = gapRight = 0;
-    gapTop = Saturate(std::max(0LL, std::min(rowSpacing, -inner)));
-    innerMinHeight = Saturate(std::max(0LL, inner));
-    innerMinWidth = Saturate(std::max<long long>(innerMinWidth, totalWidth));
 }
 
 // --- Placing ---------------------------------------------------------------------------

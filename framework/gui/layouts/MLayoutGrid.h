@@ -128,6 +128,14 @@ private:
     void FillRowsToHeight(long long areaHeight, long long rowSpacing);
     void ShareWidthAmongRatioColumns(long long areaWidth, long long columnSpacing);
     long long PlaceCells(MRectT<int> area, long long rowSpacing, long long columnSpacing);
+    // The steps of GetSizeOrMinSize, in its order: the rows' heights
+    // (whether a cell is counted), the columns' figures from the
+    // single-column cells (the columns in use, the narrowest and widest span
+    // met), the spanning cells' widening and the ratio columns' proportion.
+    bool MeasureRowsToSize(SizeComputer& computer);
+    int MeasureColumnsToSize(SizeComputer& computer, int& smallestSpan, int& largestSpan);
+    void WidenSpannedColumnsToSize(SizeComputer& computer, int smallestSpan, int largestSpan);
+    void ProportionRatioColumns();
     // The rows of plastic controls only take their height from their
     // columns' widths; for the measuring and the placing alike.
     void MeasurePlasticOnlyRows();
