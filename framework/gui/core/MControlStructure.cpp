@@ -1,7 +1,7 @@
 #include "core/MControl.h"
 
 #include "core/MControlPrivate.h"
-#include "dialogs/MDialogs.h"
+#include "core/MDialogPresenter.h"
 #include "files/MFile.h"
 #include "files/MPathFormat.h"
 #include "layouts/MLayout.h"
