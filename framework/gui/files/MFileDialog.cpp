@@ -16,7 +16,7 @@
 #include "files/MFileSelector.h"
 #include "files/MPathFormat.h"
 #include "layouts/MLayoutSide.h"
-#include "lists/MMenuItem.h"
+#include "menus/MMenuItem.h"
 #include "menus/MMenu.h"
 #include "runtime/MException.h"
 #include "stml/MSTML.h"

@@ -15,7 +15,7 @@
 #include "files/MFileListBox.h"
 #include "files/MPathFormat.h"
 #include "layouts/MLayoutSide.h"
-#include "lists/MMenuItem.h"
+#include "menus/MMenuItem.h"
 #include "menus/MMenu.h"
 #include "parameters/MParameterText.h"
 #include "runtime/MException.h"

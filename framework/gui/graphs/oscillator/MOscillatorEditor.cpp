@@ -33,7 +33,7 @@
 #include "layouts/MLayoutClient.h"
 #include "layouts/MLayoutSide.h"
 #include "layouts/MLayoutSwitch.h"
-#include "lists/MMenuItem.h"
+#include "menus/MMenuItem.h"
 #include "menus/MMenu.h"
 #include "modulation/MParameterExtOscillator.h"
 #include "modulators/MOscillator.h"
