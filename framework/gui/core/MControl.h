@@ -28,7 +28,7 @@ class MDocumentationContext;
 class MDrawer;
 class MDrawerOpenGL;
 class MFont;
-class MLayout;
+class MLayoutBase;
 class MRenderer;
 class MStringList;
 class MStyle;
@@ -444,7 +444,7 @@ public:
     template <class L>
     L* CreateLabelForControl(MContent const& content, MControl& control)
     {
-        MLayout& grid = LastLayoutOrGrid();
+        MLayoutBase& grid = LastLayoutOrGrid();
         MStringT<60> id = control.ID;
         id << "Label";
         L* const label = new L(*this, id, content, 0);
@@ -1002,8 +1002,8 @@ public:
     MVector2DT<int> LayoutBorder;
     MVector2DT<int> EffectiveLayoutBorder;
     MControl* ClientControl = nullptr;
-    MList<MLayout, 0> Layouts;
-    MLayout* Layout = nullptr;
+    MList<MLayoutBase, 0> Layouts;
+    MLayoutBase* Layout = nullptr;
     // The length a side, client or corner layout leaves after the control
     // ("space"; MLayout::Add resets it); a grid keeps the control's column
     // span in its low and its row span in its high 16 bits instead.
@@ -1069,9 +1069,9 @@ public:
 
 private:
     // The last of Layouts, or a new two-column grid appended to them.
-    MLayout& LastLayoutOrGrid();
+    MLayoutBase& LastLayoutOrGrid();
     // Adds label, then control (layout ratio x 100, linked to label) to grid.
-    void PlaceLabelBeforeControl(MLayout& grid, MControl& label, MControl& control);
+    void PlaceLabelBeforeControl(MLayoutBase& grid, MControl& label, MControl& control);
     // A new bottom layout with one modal button per entry, each showing its
     // own content unless that is empty, moved to the front of Layouts.
     struct RowButton

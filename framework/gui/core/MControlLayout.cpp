@@ -588,7 +588,7 @@ void MControl::OnChangeForward(MOnNotifyParams&)
     ExecuteOnChange();
 }
 
-MLayout& MControl::LastLayoutOrGrid()
+MLayoutBase& MControl::LastLayoutOrGrid()
 {
     int const count = Layouts.GetCount();
     if (count > 0)
@@ -596,7 +596,7 @@ MLayout& MControl::LastLayoutOrGrid()
     return *new MLayoutGrid(*this, 2);
 }
 
-void MControl::PlaceLabelBeforeControl(MLayout& grid, MControl& label, MControl& control)
+void MControl::PlaceLabelBeforeControl(MLayoutBase& grid, MControl& label, MControl& control)
 {
     label.LayoutRatio = {0, 0};
     grid.Add(label);
@@ -617,7 +617,7 @@ MKnob* MControl::CreateLabelKnob(MContent label, MStringT<60> const& id, MValue*
 {
     MKnob* const knob = new MKnob(*this, id, value, ownsValue);
     knob->SetLabelContent(label);
-    MLayout& grid = LastLayoutOrGrid();
+    MLayoutBase& grid = LastLayoutOrGrid();
     grid.Add(*knob);
     grid.SetHSpan(*knob, 2, 1);
     return knob;
@@ -640,7 +640,7 @@ MButton* MControl::CreateModalButton(MContent const& content, int modalValue, ch
 
 void MControl::CreateButtonRow(RowButton const* buttons, int count, MButton** made)
 {
-    MLayout* const row = new MLayoutBottom(*this);
+    MLayoutBase* const row = new MLayoutBottom(*this);
     for (int i = 0; i < count; ++i)
     {
         RowButton const& b = buttons[i];

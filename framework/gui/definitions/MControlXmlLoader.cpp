@@ -242,7 +242,7 @@ void MControlXmlLoader::PlaceInLastLayout(MControl& parent, MControl& control, M
     int const layouts = parent.Layouts.GetCount();
     if (layouts == 0 || parent.ClientControl == &control)
         return;
-    MLayout& layout = *parent.Layouts[layouts - 1];
+    MLayoutBase& layout = *parent.Layouts[layouts - 1];
     layout.Add(control);
     layout.LoadControlDefinition(control, element);
 }

@@ -420,7 +420,7 @@ std::string DescribeWindow(MControl& window)
     std::string out;
     for (int i = 0; i < window.Layouts.GetCount(); ++i)
     {
-        MLayout& layout = *window.Layouts[i];
+        MLayoutBase& layout = *window.Layouts[i];
         out += i ? " " : "";
         out += dynamic_cast<MLayoutTop*>(&layout) != nullptr ? "T[" : "L[";
         for (int c = 0; c < layout.controls.GetCount(); ++c)

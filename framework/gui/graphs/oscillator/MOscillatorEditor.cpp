@@ -398,7 +398,7 @@ void MOscillatorEditor::CreateHarmonicsMode(WindowButtons& buttons)
     label->SetCenteredLabel();
     label->LayoutRatio.x = 0;
     count->OnChange.Add(this, &MOscillatorEditor::OnHarmonicsCountChange);
-    MLayout& harmonicsRow = *harmonicsPanel->Layouts[harmonicsPanel->Layouts.GetCount() - 1];
+    MLayoutBase& harmonicsRow = *harmonicsPanel->Layouts[harmonicsPanel->Layouts.GetCount() - 1];
     auto* const spacer = new MSpacer(*harmonicsPanel, MStringT<60>(), 8, 8);
     harmonicsRow.Add(*spacer);
     buttons.generator = new MButton(*harmonicsPanel, I::Id("Generator"), I::Text("Generator"));
