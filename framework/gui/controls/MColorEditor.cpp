@@ -1,4 +1,5 @@
 #include "controls/MColorEditor.h"
+#include "controls/MControlBuilding.h"
 
 #include <memory>
 
@@ -187,7 +188,7 @@ void MColorEditor::Build()
         grid->Add(*tracker);
     }
     HexField = new MEdit(*this, MStringT<60>("hex"), MStringT<60>(), 1);
-    CreateLabelForControl<MLabel>(MContent("Hex", MSet<char>(I::TextFlags)), *HexField);
+    MControlBuilding::CreateLabelForControl<MLabel>(*this, MContent("Hex", MSet<char>(I::TextFlags)), *HexField);
     HexField->OnEnter.Add(this, &MColorEditor::OnHexChange);
 
     // 8, 9. The current and the previous colour.

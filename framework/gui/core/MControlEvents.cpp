@@ -6,7 +6,6 @@
 
 #include <memory>
 
-#include "controls/MButton.h"
 #include "core/MControlPrivate.h"
 #include "core/MModalRun.h"
 #include "core/MWindows.h"
