@@ -6,7 +6,7 @@
 
 #include "content/MContent.h"
 #include "controls/MButton.h"
-#include "controls/MColorSelectButton.h"
+#include "coloreditor/MColorSelectButton.h"
 #include "controls/MPanel.h"
 #include "controls/MSelector.h"
 #include "controls/MStatic.h"

@@ -1,4 +1,4 @@
-#include "controls/MColorEditor.h"
+#include "coloreditor/MColorEditor.h"
 #include "controls/MControlBuilding.h"
 
 #include <memory>
@@ -8,7 +8,7 @@
 #include "content/MContent.h"
 #include "controls/MColorBox.h"
 #include "controls/MColorButton.h"
-#include "controls/MColorEditorField.h"
+#include "coloreditor/MColorEditorField.h"
 #include "controls/MSpacer.h"
 #include "controls/MStatic.h"
 #include "controls/MTracker.h"

@@ -1,7 +1,7 @@
-#include "controls/MColorSelectButton.h"
+#include "coloreditor/MColorSelectButton.h"
 #include "controls/MControlBuilding.h"
 
-#include "controls/MColorEditor.h"
+#include "coloreditor/MColorEditor.h"
 #include "core/MControlType.h"
 #include "core/MModalRun.h"
 #include "core/MModalValue.h"
