@@ -9,11 +9,11 @@
 #include <string>
 
 #include "controls/MNormalCursor.h"
+#include "controls/MValueDefinitions.h"
 #include "controls/MValueSetPlan.h"
 #include "core/MPopupMenuPresenter.h"
 #include "core/MModalRun.h"
 #include "core/MWindows.h"
-#include "definitions/MControlXmlLoader.h"
 #include "dialogs/MEditTextDialog.h"
 #include "drawer/MDrawer.h"
 #include "events/MSystemEventParams.h"
@@ -120,11 +120,10 @@ void MControlValue::LoadDefinition(MXmlItem& item)
         delete MaxValue;
     MaxValue = nullptr;
     OwnsValue = OwnsMaxValue = 1;
-    MControlXmlLoader& loader = MControlXmlLoader::Get();
     if (MXmlItem* const element = item.GetExistingSubItem(MStringT<60>("value")))
-        Value = loader.CreateValue(*element);
+        Value = MCreateValueFromDefinition(*element);
     if (MXmlItem* const element = item.GetExistingSubItem(MStringT<60>("maxvalue")))
-        MaxValue = loader.CreateValue(*element);
+        MaxValue = MCreateValueFromDefinition(*element);
     Actualise();
 }
 
