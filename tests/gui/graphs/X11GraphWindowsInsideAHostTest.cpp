@@ -28,6 +28,7 @@
 #include "envelopes/MEnvelopeItem.h"
 #include "events/MEvent.h"
 #include "files/MFileDialog.h"
+#include "files/MFileSelector.h"
 #include "graphs/MGraphEditor.h"
 #include "graphs/bars/MStepSequencerGraph.h"
 #include "graphs/envelope/MEnvelopeGraph.h"
