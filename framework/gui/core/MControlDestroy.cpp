@@ -7,7 +7,7 @@
 #include "core/MControlPrivate.h"
 #include "core/MRenderer.h"
 #include "core/MWindows.h"
-#include "layouts/MLayout.h"
+#include "core/MLayoutBase.h"
 #include "core/MStyle.h"
 #include "windowsystem/MWindowSystem.h"
 
@@ -228,13 +228,11 @@ void MControl::ForgetInWindow(MControl& window)
                 !MControlDestroy::Contains(*self, &c))
                 c.PrevInChain = nullptr;
         });
-    // A default button is a control (its first base); compared by address.
     MControlDestroy::ForEachInTree(*self,
                                    [&window](MControl& c)
                                    {
                                        for (int i = window.DefaultButtons.GetCount() - 1; i >= 0; --i)
-                                           if (static_cast<void const*>(window.DefaultButtons[i]) ==
-                                               static_cast<void const*>(&c))
+                                           if (window.DefaultButtons[i] == &c)
                                                window.DefaultButtons.Delete(i);
                                    });
 }

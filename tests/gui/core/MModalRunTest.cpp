@@ -13,7 +13,7 @@
 
 #include "core/MControl.h"
 #include "core/MWindows.h"
-#include "lists/MMenuItem.h"
+#include "menus/MMenuItem.h"
 #include "menus/MMenu.h"
 #include "support/gui/MTestGui.h"
 

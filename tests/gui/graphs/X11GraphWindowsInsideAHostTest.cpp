@@ -15,9 +15,9 @@
 // while the last window is open leave nothing open and apply nothing (run
 // under ASan for the lifetimes).
 #include "containers/MArray.h"
-#include "controls/MColorEditor.h"
-#include "controls/MColorEditorField.h"
-#include "controls/MColorSelectButton.h"
+#include "coloreditor/MColorEditor.h"
+#include "coloreditor/MColorEditorField.h"
+#include "coloreditor/MColorSelectButton.h"
 #include "controls/MContentReference.h"
 #include "core/MControl.h"
 #include "core/MModalRun.h"
@@ -28,6 +28,7 @@
 #include "envelopes/MEnvelopeItem.h"
 #include "events/MEvent.h"
 #include "files/MFileDialog.h"
+#include "files/MFileSelector.h"
 #include "graphs/MGraphEditor.h"
 #include "graphs/bars/MStepSequencerGraph.h"
 #include "graphs/envelope/MEnvelopeGraph.h"

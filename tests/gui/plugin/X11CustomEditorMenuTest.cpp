@@ -37,7 +37,7 @@
 #include "files/MFileSelector.h"
 #include "linux/MX11Connection.h"
 #include "linux/MX11Selection.h"
-#include "lists/MMenuItem.h"
+#include "menus/MMenuItem.h"
 #include "menus/MMenu.h"
 #include "modulation/MMultiParameter.h"
 #include "plugin/MPluginGuiHooks.h"

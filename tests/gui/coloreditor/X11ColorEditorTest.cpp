@@ -4,9 +4,9 @@
 // select button's modal editor edited live by a click on its field and
 // then cancelled, and a vector dragged around its centre. Without a
 // display every test is skipped with the reason.
-#include "controls/MColorEditor.h"
-#include "controls/MColorEditorField.h"
-#include "controls/MColorSelectButton.h"
+#include "coloreditor/MColorEditor.h"
+#include "coloreditor/MColorEditorField.h"
+#include "coloreditor/MColorSelectButton.h"
 #include "controls/MVector2DEditor.h"
 
 #include "controls/MContentReference.h"

@@ -1,4 +1,5 @@
-#include "controls/MColorEditor.h"
+#include "coloreditor/MColorEditor.h"
+#include "controls/MControlBuilding.h"
 
 #include <memory>
 
@@ -7,7 +8,7 @@
 #include "content/MContent.h"
 #include "controls/MColorBox.h"
 #include "controls/MColorButton.h"
-#include "controls/MColorEditorField.h"
+#include "coloreditor/MColorEditorField.h"
 #include "controls/MSpacer.h"
 #include "controls/MStatic.h"
 #include "controls/MTracker.h"
@@ -187,7 +188,7 @@ void MColorEditor::Build()
         grid->Add(*tracker);
     }
     HexField = new MEdit(*this, MStringT<60>("hex"), MStringT<60>(), 1);
-    CreateLabelForControl<MLabel>(MContent("Hex", MSet<char>(I::TextFlags)), *HexField);
+    MControlBuilding::CreateLabelForControl<MLabel>(*this, MContent("Hex", MSet<char>(I::TextFlags)), *HexField);
     HexField->OnEnter.Add(this, &MColorEditor::OnHexChange);
 
     // The current and the previous colour side by side; a click on the
