@@ -186,9 +186,11 @@ void MVastcavePlugin::SetupBasicPlugin()
         GeneratorBase::EmptyPredelayLine(predelayLines[c], reach);
     BindPredelayLines(channels);
     rightDelayCapacity = static_cast<int>(std::lround(MaximumRightDelay * rate));
-    // Twice the longest delay: the line rotates its history in place when
-    // the length changes.
-    rightDelayLine.SetCount(2 * std::max(rightDelayCapacity, 1) + 2);
+    // Room for twice the longest delay (the line rotates its history in
+    // place when the length changes), reserved but not written: the line
+    // grows within it, its new samples zeroed, only as far as the delays in
+    // use reach.
+    rightDelayLine.Reserve(2 * std::max(rightDelayCapacity, 1) + 2);
     rightDelayLine.SetCount(1);
     std::fill_n(rightDelayLine.GetSamples().GetData(), rightDelayLine.GetSamples().GetCount(), 0.0f);
     rightDelaySign = 0;

@@ -118,9 +118,18 @@ void Advanced::PrepareState(State& state, const Capacity& capacity)
 {
     MDynamicsProcessor::PrepareState(state, capacity);
     state.detectorBuffer.SetCountZeroIfChanged(std::max(capacity.block, 0));
+    // Storage for the longest look-ahead, but only the samples the lengths
+    // in use reach are written (and so made resident): a line grows within
+    // the storage without allocating, its new samples zeroed as it grows.
     const int room = LineRoom(std::max(capacity.lookAhead, 0));
-    if (capacity.lookAhead > 0 && state.lookAheadLine.GetSamples().GetCount() < room)
-        state.lookAheadLine.SetCount(room);
+    if (capacity.lookAhead > 0 && !state.lookAheadLine.CanHold(room))
+    {
+        state.lookAheadLine.Reserve(room);
+        // A line never sized becomes the silent one-sample line the empty
+        // line is everywhere else.
+        if (state.lookAheadLine.GetSamples().GetCount() == 0)
+            state.lookAheadLine.SetCount(1);
+    }
     state.lookAheadRoom = std::max(capacity.lookAhead, 0);
     EmptyLine(state.lookAheadLine);
     // Makes the side-chain equalizer's state now, not in a block.

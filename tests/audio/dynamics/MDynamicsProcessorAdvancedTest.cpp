@@ -510,4 +510,74 @@ TEST(DynamicsAdvanced, AStoredLookAheadPastThePreparedRoomIsCutToIt)
     EXPECT_EQ(4800, rig.states[0].lookAheadLine.GetDelayLength());
 }
 
+TEST(DynamicsAdvanced, SetUpReservesTheLongestLookAheadButWritesOnlyWhatALengthReaches)
+{
+    // The storage is there before any block (no block allocates for a
+    // longer look-ahead), yet a line writes only the samples of the lengths
+    // it has had, so the room for the longest look-ahead takes no memory of
+    // its own until it is used.
+    Rig rig(2, [](Advanced& e) { e.lookAhead = 0; });
+    for (const Advanced::State& s : rig.states)
+    {
+        EXPECT_TRUE(s.lookAheadLine.CanHold(2 * 4800 + 2));
+        EXPECT_EQ(1, s.lookAheadLine.GetSamples().GetCount());
+        EXPECT_TRUE(s.lookAheadLine.IsBypassed());
+    }
+    rig.engine.lookAhead = 37;
+    rig.Apply(InstantCompressor());
+    for (const Advanced::State& s : rig.states)
+        EXPECT_EQ(37, s.lookAheadLine.GetSamples().GetCount());
+}
+
+TEST(DynamicsAdvanced, TheLongestPreparedLookAheadMatchesTheReferenceModel)
+{
+    // The largest look-ahead the owner prepared for, from the first block
+    // and after shorter ones, in place and not: the audio is the input that
+    // many samples late under the model's gain.
+    struct Case
+    {
+        const char* name;
+        int before; // the look-ahead of a first run, 0 for none
+        bool inPlace;
+    };
+    const Case cases[] = {
+        {"from the first block", 0, false},
+        {"from the first block in place", 0, true},
+        {"after a short one", 37, false},
+        {"after a short one in place", 300, true},
+    };
+    constexpr int Longest = 4800;
+    constexpr int Count = 3 * Longest;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Rig rig(2,
+                [&](Advanced& e)
+                {
+                    e.link = 0.0;
+                    e.lookAhead = c.before;
+                });
+        if (c.before > 0)
+        {
+            // The short look-ahead's run, then silence through its line and
+            // an empty line: the long run starts from silence.
+            Channels first = Signal(2, 1000);
+            rig.Run(first, nullptr, nullptr, 128);
+            rig.engine.lookAhead = 0;
+            rig.Apply(InstantCompressor());
+            for (Advanced::State& s : rig.states)
+                rig.engine.ResetState(s);
+        }
+        rig.engine.lookAhead = Longest;
+        rig.Apply(InstantCompressor());
+        Channels in = Signal(2, Count);
+        const Channels original = in;
+        Channels out(2, std::vector<float>(Count, 7.0f));
+        rig.Run(in, c.inPlace ? nullptr : &out, nullptr, 512);
+        const Channels& result = c.inPlace ? in : out;
+        EXPECT_LT(MaxDifference(Expected(original, original, 0.0, Gains(), Longest), result), 2e-5);
+        EXPECT_EQ(Longest, rig.states[0].lookAheadLine.GetDelayLength());
+    }
+}
+
 } // namespace MDynamicsProcessorAdvancedTestFile

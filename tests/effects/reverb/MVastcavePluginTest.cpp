@@ -227,7 +227,10 @@ TEST(VastcavePlugin, SetupReservesTheDelayLines)
     // (Every line keeps its one-sample ring.)
     EXPECT_GT(plugin.early[0].renderer.GetReservedFloats(), 10000);
     EXPECT_LE(plugin.early[2].renderer.GetReservedFloats(), 2 * (MEarlyTapRenderer::TapCount + 1));
-    EXPECT_GE(plugin.rightDelayLine.GetSamples().GetCount(), 2 * 4800);
+    // The right delay's storage holds twice its longest delay, unwritten
+    // until a delay reaches it.
+    EXPECT_TRUE(plugin.rightDelayLine.CanHold(2 * 4800));
+    EXPECT_EQ(plugin.rightDelayLine.GetSamples().GetCount(), 1);
     EXPECT_GE(plugin.GetScratchCapacity(), 1024);
     EXPECT_EQ(plugin.dynamics.meters.GetChannelCount(), 2);
 }

@@ -325,6 +325,45 @@ TEST(VastcaveProcess, RightDelayDelaysOneChannelAndClearsOnAChangeOfSide)
         ASSERT_EQ(small.out[1][i], small.in[1][i]);
 }
 
+TEST(VastcaveProcess, TheLongestRightDelayAtTheHighestRateDelaysByExactlyItsLength)
+{
+    // 0.1 s either way at 192 kHz: the line grows within the storage set up
+    // for it to the whole delay, and the delayed channel carries the other
+    // one's impulse that many samples late, the other one passing at once.
+    constexpr double Rate = 192000;
+    constexpr int Block = 1024;
+    int const longest = static_cast<int>(std::lround(MVastcavePlugin::MaximumRightDelay * Rate));
+    for (double delay : {MVastcavePlugin::MaximumRightDelay, -MVastcavePlugin::MaximumRightDelay})
+    {
+        SCOPED_TRACE(delay);
+        Rig rig(2, Rate, Block);
+        MVastcavePlugin& p = rig.Plugin();
+        SetSwitch(p.early[0].group, true);
+        SetValue(p.earlyLate, 0.0);
+        SetValue(p.rightDelay, delay);
+        int const late = delay > 0 ? 1 : 0;
+        std::vector<int> impulses[2];
+        for (int block = 0; block * Block <= longest; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                std::fill(rig.in[c].begin(), rig.in[c].end(), 0.0f);
+            if (block == 0)
+                rig.in[0][0] = rig.in[1][0] = 1.0f;
+            rig.Run();
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < Block; ++i)
+                    if (rig.out[c][i] != 0.0f)
+                    {
+                        EXPECT_EQ(rig.out[c][i], 1.0f);
+                        impulses[c].push_back(block * Block + i);
+                    }
+        }
+        EXPECT_EQ(impulses[late], std::vector<int>{longest});
+        EXPECT_EQ(impulses[1 - late], std::vector<int>{0});
+        EXPECT_EQ(p.rightDelayLine.GetDelayLength(), longest);
+    }
+}
+
 // A runaway network is held to [-100, 100]; a sample that is not a number
 // leaves as 0 and the generator is reported for rebuilding.
 TEST(VastcaveProcess, LateNetworkOutputIsContained)

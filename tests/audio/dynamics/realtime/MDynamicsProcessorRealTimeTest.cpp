@@ -148,6 +148,34 @@ struct Rig
 };
 } // namespace
 
+TEST(DynamicsRealTime, TheLongestLookAheadGrowsItsLinesWithoutAllocating)
+{
+    // The lines are reserved for the prepared look-ahead at set-up but
+    // written only as far as the lengths in use reach: growing to the
+    // longest one and back, block by block, stays within the reserve.
+    Rig rig;
+    int const longest = static_cast<int>(Rate);
+    int const lengths[] = {1, longest, 7, longest / 2, longest, 0, longest};
+    long allocations = 0;
+    for (int length : lengths)
+    {
+        rig.engine.Publish(Record(1));
+        rig.engine.lookAhead = length;
+        MAllocationTrap trap;
+        ASSERT_TRUE(rig.engine.TakePublished());
+        for (auto& s : rig.states)
+            rig.engine.InitializeState(s);
+        rig.engine.ProcessChannels(rig.inPointers.data(), rig.outPointers.data(), nullptr, Block, Channels,
+                                   rig.pointers.data());
+        allocations += trap.GetCount();
+        EXPECT_EQ(std::max(length, 1), rig.states[0].lookAheadLine.GetDelayLength());
+    }
+    if (MAllocationTrap::Available())
+    {
+        EXPECT_EQ(0, allocations);
+    }
+}
+
 TEST(DynamicsRealTime, TenThousandBlocksWithSettingsChangingEveryBlockAllocateNothing)
 {
     // Under a sanitizer nothing is counted, but a tenth of the blocks still
