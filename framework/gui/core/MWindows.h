@@ -174,7 +174,7 @@ public:
     // 0 and null.
     static std::int32_t EnableDocumentation;
     static MControl* TheOnlyRelevantControl;
-    // Read by the plug-in core (MPluginHooks): the swapped right click,
+    // Read by the plug-in core (MPluginWindowSystemOptions): the swapped right click,
     // silence while the processing lock is busy, diagnostic displays; off.
     static bool RightClickDefault;
     static bool SilenceWhenBusy;

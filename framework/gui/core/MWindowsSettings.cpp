@@ -4,7 +4,7 @@
 // settings, and the piano's key table.
 #include "core/MWindows.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MPianoKeys.h"
 #include "core/MWindowsModule.h"
 #include "files/MFile.h"
@@ -146,17 +146,18 @@ bool SecretFeaturesEnabled()
     return MWindows::EnableSecretFeatures;
 }
 
-// The plug-in core reads the switches through its hooks.
-struct HooksRegistration
+// The plug-in core reads the switches through its options (the silence
+// switches on the audio thread: a plain read).
+struct WindowSystemOptions final : MPluginWindowSystemOptions
 {
-    HooksRegistration()
-    {
-        MPluginHooks::RightClickDefault = &RightClickDefault;
-        MPluginHooks::PluginDisableOnSilence = &PluginDisableOnSilence;
-        MPluginHooks::SilenceWhenBusy = &SilenceWhenBusy;
-        MPluginHooks::SecretFeaturesEnabled = &SecretFeaturesEnabled;
-    }
-} Registration;
+    bool RightClickDefault() override { return MWindowsSettings::RightClickDefault(); }
+    bool PluginDisableOnSilence() override { return MWindowsSettings::PluginDisableOnSilence(); }
+    bool SilenceWhenBusy() override { return MWindowsSettings::SilenceWhenBusy(); }
+    bool SecretFeaturesEnabled() override { return MWindowsSettings::SecretFeaturesEnabled(); }
+};
+
+[[maybe_unused]] MPluginWindowSystemOptions* const Installed =
+    MPluginWindowSystemOptions::Installed.Install(&MProcessService<WindowSystemOptions>());
 } // namespace MWindowsSettings
 
 void MWindows::StoreGPUSettings(MXmlStore& store)

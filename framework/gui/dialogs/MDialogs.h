@@ -100,8 +100,8 @@ void MShowError(MControl* control, MStringT<60> const& message, MStringT<60> con
 // The native message box (MX11MessageBox): the text with an "OK" button,
 // modal in a nested loop. Without a display, or when the box cannot be
 // made, the text goes to standard error, the error log of a plug-in. The
-// fatal error is the same box titled "Error". These serve the plug-in's
-// ShowMessageBox and ShowFatalError hooks.
+// fatal error is the same box titled "Error". These serve the plug-in
+// core's messages (MPluginMessages).
 void MShowMessageBox(MStringT<60> const& text);
 void MShowFatalError(MStringT<60> const& text);
 

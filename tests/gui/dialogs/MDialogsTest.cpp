@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "content/MContent.h"
 #include "core/MControl.h"
 
@@ -65,10 +65,18 @@ TEST(Dialogs, AnErrorWithoutAnErrorWindowGoesToTheMessagePath)
 {
     std::vector<std::string> log;
     MDialogsTest::Log = &log;
-    auto const saved = MPluginHooks::ShowMessageBox;
-    MPluginHooks::ShowMessageBox = &MDialogsTest::CaptureMessage;
-    MShowError(nullptr, MStringT<60>("Disk full."), MStringT<60>());
-    MPluginHooks::ShowMessageBox = saved;
+    struct : MPluginMessages
+    {
+        bool ShowMessageBox(MStringT<60> const& text) override
+        {
+            MDialogsTest::CaptureMessage(text);
+            return true;
+        }
+    } messages;
+    {
+        MScopedService<MPluginMessages> const installed(MPluginMessages::Installed, messages);
+        MShowError(nullptr, MStringT<60>("Disk full."), MStringT<60>());
+    }
     EXPECT_EQ(log, (std::vector<std::string>{"message Disk full."}));
     MDialogsTest::Log = nullptr;
 }
