@@ -24,7 +24,6 @@
 #include <string>
 
 constinit MServiceSlot<MDialogPresenter> MDialogPresenter::Installed;
-void (*MFileDialog::Run)(MControl&, char, MStringT<60> const&, MFileFilter*, Chosen) = &MFileDialog::RunBuiltIn;
 
 namespace MDialogsDetail
 {

@@ -5,7 +5,6 @@
 #include "text/MString.h"
 #include "content/MContent.h"
 #include "core/MWindow.h"
-#include "files/MFileDialog.h"
 #include "runtime/MServiceSlot.h"
 
 class MButton;
