@@ -232,7 +232,7 @@ void MWindowsModule::LoadAndInitializeStyleConfiguration(MXmlItem* styleDefaults
         {
             std::unique_ptr<MResourceLibrary> library(new MResourceLibrary());
             library->Load(MGlobalsInstance.GetResourceLibrary().Get(MStringT<60>("mstyle")).GetStream());
-            MStyle* const style = MWindows::CreateDefaultStyle != nullptr ? MWindows::CreateDefaultStyle() : nullptr;
+            MStyle* const style = MWindows::CreateDefaultStyle();
             if (style == nullptr)
                 throw MException(MStringT<60>("Service \"create the default style\" is not implemented."),
                                  MException::NotImplemented);

@@ -22,16 +22,28 @@
 #include "xml/MXmlStore.h"
 
 MWindows* MWindows::Instance = nullptr;
-MWindowSystem* (*MWindows::CreateDefaultWindowSystem)() = &MWindowSystemX11::Create;
+MWindowSystem* MWindows::CreateDefaultWindowSystem()
+{
+    return MWindowSystemX11::Create();
+}
+
 namespace MWindowsSettings
 {
-MStyle* CreateTexturedStyle()
+// The default styles are textured styles.
+struct TexturedStyleMaker final : MDefaultStyleMaker
 {
-    return new MTexturedStyle();
-}
+    MStyle* Create() override { return new MTexturedStyle(); }
+};
+
+[[maybe_unused]] MDefaultStyleMaker* const InstalledStyleMaker =
+    MDefaultStyleMaker::Installed.Install(&MProcessService<TexturedStyleMaker>());
 } // namespace MWindowsSettings
 
-MStyle* (*MWindows::CreateDefaultStyle)() = &MWindowsSettings::CreateTexturedStyle;
+MStyle* MWindows::CreateDefaultStyle()
+{
+    MDefaultStyleMaker* const maker = MDefaultStyleMaker::Installed.Get();
+    return maker != nullptr ? maker->Create() : nullptr;
+}
 
 std::int32_t MWindows::EnableGPU = 2;
 bool MWindows::EnableHDPI = true;
@@ -226,7 +238,7 @@ MStyle* MWindows::GetStyleBySettings(MWindowsModule& module, MXmlItem& settings)
             RegisterStyle(*shared);
             return shared;
         }
-    MStyle* const style = CreateDefaultStyle != nullptr ? CreateDefaultStyle() : nullptr;
+    MStyle* const style = CreateDefaultStyle();
     if (style == nullptr)
         throw MException(MStringT<60>("Service \"create the default style\" is not implemented."),
                          MException::NotImplemented);
