@@ -9,9 +9,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
 #include "MPluginServices.h"
+#include "PointerRatioSupport.h"
 
 // This file's helpers, apart from its neighbours' in a unity build.
 namespace MWindowSystemOptionsBenchFile
@@ -61,16 +60,6 @@ public:
     return int(sleep) + 2 * int(silence);
 }
 
-template <class F>
-double Seconds(F&& f)
-{
-    int const rounds = 2000000;
-    auto const start = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i)
-        f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void WindowSystemOptionsPerBlock(benchmark::State& state)
 {
     Options options;
@@ -88,12 +77,7 @@ void WindowSystemOptionsPerBlock(benchmark::State& state)
     };
     for (auto _ : state)
         ours();
-    // Taken in turns, so that neither side runs only first.
-    double a = Seconds(ours);
-    double b = Seconds(theirs);
-    a += Seconds(ours);
-    b += Seconds(theirs);
-    state.counters["vs_pointer"] = a / b;
+    state.counters["vs_pointer"] = PointerRatioSupport::OursOverTheirs(ours, theirs, 2000000);
     PointerDisableOnSilence = nullptr;
     PointerSilenceWhenBusy = nullptr;
 }
