@@ -16,15 +16,15 @@ class MModule;
 // small interface here, held in its slot. The GUI installs its
 // implementations where the layers meet (the GUI core's from the static
 // initialisation of units every editor uses, the plug-in GUI's from
-// MPluginGui::Install before the first editor), and the slots are read
+// MPluginGuiHooks::Install before the first editor), and the slots are read
 // afterwards without a lock. Every entry's own body does what an empty slot
-// does, nothing visible that fails safe: no window opens, a message is
-// dropped, a question answers "cancelled". A test installs an
+// does, nothing visible that fails safe: no window opens, a message goes to
+// the error log, a question answers "cancelled". A test installs an
 // implementation that overrides only the entries it watches.
 //
 // The interfaces are not destroyed through their pointers: an installed
 // implementation is MProcessService's instance or a test's object that
-// outlives its scope.
+// outlives the scope it is installed for.
 
 // The GUI core's steps on controls and their windows (main thread).
 class MPluginControlServices
