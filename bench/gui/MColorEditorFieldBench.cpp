@@ -3,7 +3,7 @@
 // hue). The ratio "vs_plain_loop" is the time of a plain loop of the same
 // byte HSV formula into a buffer of the same size over the refill's (1
 // would mean the refill costs no more than the bare arithmetic).
-#include "controls/MColorEditorField.h"
+#include "coloreditor/MColorEditorField.h"
 
 #include "support/gui/MControlTestRig.h"
 

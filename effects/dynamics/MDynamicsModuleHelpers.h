@@ -6,6 +6,7 @@
 #include "MAccelerate.h"
 #include "MIpp.h"
 #include "core/MPlugin.h"
+#include "parameters/MParameterDeclare.h"
 #include "text/MString.h"
 #include "text/MStringCompare.h"
 
@@ -18,12 +19,7 @@ template <class P>
 void Declare(P& parameter, MPlugin& plugin, char const* name, char const* id, MStringT<4> const& help, double minimum,
              double maximum, double defaultValue, int version = 0)
 {
-    parameter.value.SetMinimum(minimum);
-    parameter.value.SetMaximum(maximum);
-    parameter.value.OnRangeChanged();
-    parameter.value.SetDefaultValue(defaultValue);
-    parameter.value.SetValue(defaultValue);
-    parameter.SetD(&plugin, name, id, help);
+    MDeclareInRange(parameter, &plugin, name, id, help, minimum, maximum, defaultValue);
     parameter.SetHostNumber(version);
 }
 

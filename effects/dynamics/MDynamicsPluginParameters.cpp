@@ -8,6 +8,7 @@
 #include "dynamics/MModuleParameter.h"
 #include "equalizer/MEqualizerSideChain.h"
 #include "equalizer/MParameterExtEQ.h"
+#include "parameters/MParameterDeclare.h"
 #include "events/MTryLocker.h"
 #include "threads/MLock.h"
 #include "xml/MXmlStore.h"
@@ -75,12 +76,7 @@ template <class P>
 void MDynamicsPlugin::DeclareValue(P& parameter, char const* name, char const* id, MStringT<4> const& help,
                                    double minimum, double maximum, double defaultValue)
 {
-    parameter.value.SetMinimum(minimum);
-    parameter.value.SetMaximum(maximum);
-    parameter.value.OnRangeChanged();
-    parameter.value.SetDefaultValue(defaultValue);
-    parameter.value.SetValue(defaultValue);
-    parameter.SetD(this, MStringT<4>(name), MStringT<4>(id), help);
+    MDeclareInRange(parameter, this, MStringT<4>(name), MStringT<4>(id), help, minimum, maximum, defaultValue);
 }
 
 void MDynamicsPlugin::DeclareSection(MParameterGroup& group, char const* name, char const* id, MStringT<4> const& help,

@@ -2,6 +2,7 @@
 
 #include "core/MPlugin.h"
 #include "parameters/MParameter.h"
+#include "parameters/MParameterDeclare.h"
 #include "text/MString.h"
 
 class MAudioPlugin;
@@ -16,12 +17,7 @@ template <class P>
 void MDeclareModuleParameter(P& parameter, MPlugin& plugin, MStringT<4> const& name, MStringT<4> const& id,
                              MStringT<4> const& help, double minimum, double maximum, double defaultValue)
 {
-    parameter.value.SetMinimum(minimum);
-    parameter.value.SetMaximum(maximum);
-    parameter.value.OnRangeChanged();
-    parameter.value.SetDefaultValue(defaultValue);
-    parameter.value.SetValue(defaultValue);
-    parameter.SetD(&plugin, name, id, help);
+    MDeclareInRange(parameter, &plugin, name, id, help, minimum, maximum, defaultValue);
     parameter.SetFlag(MParameter::FlagMarksUpdate, false);
 }
 

@@ -7,6 +7,7 @@
 #include "core/MAudioPluginBase.h"
 #include "equalizer/MParameterExtEQ.h"
 #include "events/MRealTimeScope.h"
+#include "parameters/MParameterDeclare.h"
 
 namespace
 {
@@ -43,12 +44,7 @@ template <class P>
 void Declare(P& parameter, MPlugin* plugin, const char* name, MStringT<60> const& id, const char* help, double minimum,
              double maximum, double defaultValue)
 {
-    parameter.value.SetMinimum(minimum);
-    parameter.value.SetMaximum(maximum);
-    parameter.value.OnRangeChanged();
-    parameter.value.SetDefaultValue(defaultValue);
-    parameter.value.SetValue(defaultValue);
-    parameter.SetD(plugin, name, MStringT<4>(id), help);
+    MDeclareInRange(parameter, plugin, name, MStringT<4>(id), help, minimum, maximum, defaultValue);
 }
 
 MStringT<60> Identifier(MStringT<60> const& prefix, const char* stem, MStringT<60> const& suffix)

@@ -69,8 +69,8 @@ std::unique_ptr<MSideChainEqualizer> MEqualizerSideChain::Make(MModule& module)
 }
 
 // The build links this object into every program that uses the effects
-// library (the linker keeps it by this symbol), so the hook is set before
-// any preprocessor asks for it.
+// library (the linker keeps it by this symbol), so the maker is installed
+// before any preprocessor asks for it.
 extern "C" const char DriftSideChainEqualizerRegistration = 1;
 
 namespace MEqualizerSideChainRegistration

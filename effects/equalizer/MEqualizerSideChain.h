@@ -8,11 +8,12 @@
 class MModule;
 
 // The side-chain equalizer of the dynamics engine: a six-band static
-// equalizer behind the preprocessor's equalizer hook, set up for one
+// equalizer, the preprocessor's MSideChainEqualizer, set up for one
 // channel. The equalizer library installs Maker() as the side-chain
-// equalizer maker from its static initialisation, so every preprocessor created for
-// a module gets one; its stored form is the equalizer's own ("Graph",
-// "Areas", "AutoListenEnabled"), kept in the preprocessor's "SideChainEq".
+// equalizer maker from its static initialisation, so every preprocessor
+// created for a module gets one; its stored form is the equalizer's own
+// ("Graph", "Areas", "AutoListenEnabled"), kept in the preprocessor's
+// "SideChainEq".
 //
 // Threads as for the preprocessor: Setup, Store and the states on the main
 // thread; Initialize never waits (a busy lock leaves the rebuild to a later
@@ -37,7 +38,7 @@ public:
 
     MEqualizerProcessor<0>& GetEqualizer() { return equalizer; }
 
-    // The hook's function: a new side-chain equalizer for the module.
+    // The maker's work: a new side-chain equalizer for the module.
     static std::unique_ptr<MSideChainEqualizer> Make(MModule& module);
     // The maker the equalizer library installs (Create calls Make).
     static MSideChainEqualizerMaker& Maker();

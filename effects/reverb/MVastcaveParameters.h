@@ -1,6 +1,7 @@
 #pragma once
 
 #include "parameters/MParameterBool.h"
+#include "parameters/MParameterDeclare.h"
 #include "parameters/MParameterDouble.h"
 #include "parameters/MParameterEnum.h"
 #include "parameters/MParameterFrequency.h"
@@ -42,12 +43,7 @@ template <class P>
 void MVastcaveDeclare(P& parameter, MPlugin* plugin, MStringT<4> const& name, MStringT<4> const& id,
                       MStringT<4> const& help, double minimum, double maximum, double defaultValue)
 {
-    parameter.value.SetMinimum(minimum);
-    parameter.value.SetMaximum(maximum);
-    parameter.value.OnRangeChanged();
-    parameter.value.SetDefaultValue(defaultValue);
-    parameter.value.SetValue(defaultValue);
-    parameter.SetD(plugin, name, id, help);
+    MDeclareInRange(parameter, plugin, name, id, help, minimum, maximum, defaultValue);
 }
 
 // Whether a switch or a group switch is on, from its processing value.

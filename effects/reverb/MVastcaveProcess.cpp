@@ -109,7 +109,7 @@ void MVastcavePlugin::ProcessBlock(float** in, float** out, int count)
         generator.BeginBlock();
     predelayGrower.Adopt();
 
-    // 1. Clear the output; the per-call values. The first early generator,
+    // Clear the output; the per-call values. The first early generator,
     // when on, writes every sample of the output before anything reads it
     // (its cross-feed takes the output as silence without reading it, and
     // its gain stage sets rather than adds), so the output then needs no
@@ -130,7 +130,7 @@ void MVastcavePlugin::ProcessBlock(float** in, float** out, int count)
     bool const pre = dynamics.pre.IsOn();
     bool const dynamicsOn = dynamics.enabled;
 
-    // 2. The input stage; the first stage that runs copies the input.
+    // The input stage; the first stage that runs copies the input.
     float** processed = in;
     auto inputSlot = [&](int slot)
     {
@@ -164,7 +164,7 @@ void MVastcavePlugin::ProcessBlock(float** in, float** out, int count)
     }
     bool const dynamicsAtInput = pre;
 
-    // 3. and 4. The generators.
+    // The early, then the late generators.
     double parallelCount = 0.0;
     bool earlyScaled = false;
     for (int g = 0; g < EarlyCount; ++g)
@@ -175,7 +175,9 @@ void MVastcavePlugin::ProcessBlock(float** in, float** out, int count)
             RunLateGenerator(g, processed, out, count, earlyFactor, lateFactor, parallelMode, compensation,
                              parallelCount, earlyScaled);
 
-    // 5. Balance.
+    // Balance: parallel generators with gain compensation scaled by one
+    // over the root of their count; otherwise the early factor, unless a
+    // generator applied it already.
     if (parallelMode)
     {
         if (compensation && parallelCount > 1e-10)
@@ -184,7 +186,7 @@ void MVastcavePlugin::ProcessBlock(float** in, float** out, int count)
     else if (!earlyScaled)
         MultiplyDestination(out, count, earlyFactor);
 
-    // 6. The reverb stage.
+    // The reverb stage: the equalizer slots and the dynamics placed there.
     for (int slot = 0; slot < 2; ++slot)
         if (location[slot] == EQLocation::Reverb)
             ProcessEQ(slot, out, sideChain, count);
@@ -194,12 +196,13 @@ void MVastcavePlugin::ProcessBlock(float** in, float** out, int count)
         if (location[slot] == EQLocation::ReverbAfterDynamics)
             ProcessEQ(slot, out, sideChain, count);
 
-    // 7. The global output stage.
+    // The global output stage: post-processing, gain and volume.
     PerformPostprocessing(panorama, widening, predelay, invert, predelayLines, out, count);
     ProcessGain(gain, out, count, 1.0);
     ProcessGain(volume, out, count, 1.0);
 
-    // 8. Stereo tools.
+    // Stereo tools: the right channel's delay, the swap of left and right,
+    // and mid or side on both.
     if (channels >= 2)
     {
         long long d = MVastcaveRound(rightDelay.GetProcessingValue() * sampleRate);
@@ -233,10 +236,10 @@ void MVastcavePlugin::ProcessBlock(float** in, float** out, int count)
         }
     }
 
-    // 9. Dry/wet with the unprocessed input.
+    // Dry/wet with the unprocessed input.
     ProcessDryWet(dryWet, in, out, count, 1);
 
-    // 10. The output stage.
+    // The output stage: the equalizer slots placed at the output.
     for (int slot = 0; slot < 2; ++slot)
         if (location[slot] == EQLocation::Output)
             ProcessEQ(slot, out, sideChain, count);

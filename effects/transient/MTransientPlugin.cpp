@@ -7,6 +7,7 @@
 
 #include "dynamics/MModuleParameter.h"
 #include "dynamics/MPluginBasic.h"
+#include "parameters/MParameterDeclare.h"
 #include "runtime/MGlobals.h"
 #include "text/MStringAndHash.h"
 #include "text/MStringCompare.h"
@@ -87,12 +88,7 @@ template <class P>
 void Declare(P& parameter, MPlugin& plugin, char const* name, char const* id, MStringT<4> const& help, double minimum,
              double maximum, double defaultValue)
 {
-    parameter.value.SetMinimum(minimum);
-    parameter.value.SetMaximum(maximum);
-    parameter.value.OnRangeChanged();
-    parameter.value.SetDefaultValue(defaultValue);
-    parameter.value.SetValue(defaultValue);
-    parameter.SetD(&plugin, name, id, help);
+    MDeclareInRange(parameter, &plugin, name, id, help, minimum, maximum, defaultValue);
 }
 
 // The coefficients of a one-pole smoother of time constant length samples;

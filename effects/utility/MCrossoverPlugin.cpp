@@ -7,6 +7,7 @@
 #include "events/MRealTimeScope.h"
 #include "memory/MTemp.h"
 #include "multiband/MAudioPluginMB.h"
+#include "parameters/MParameterDeclare.h"
 #include "runtime/MException.h"
 #include "runtime/MGlobals.h"
 #include "utility/MCrossoverSplitter.h"
@@ -65,12 +66,7 @@ template <class P>
 void Declare(P& parameter, MPlugin& plugin, MStringT<60> const& name, MStringT<60> const& id, MStringT<4> const& help,
              double minimum, double maximum, double defaultValue)
 {
-    parameter.value.SetMinimum(minimum);
-    parameter.value.SetMaximum(maximum);
-    parameter.value.OnRangeChanged();
-    parameter.value.SetDefaultValue(defaultValue);
-    parameter.value.SetValue(defaultValue);
-    parameter.SetD(&plugin, MStringT<4>(name), MStringT<4>(id), help);
+    MDeclareInRange(parameter, &plugin, MStringT<4>(name), MStringT<4>(id), help, minimum, maximum, defaultValue);
 }
 
 // A band limit (log10 Hz) as a position: 20 Hz .. 20 kHz onto 0 .. 1.

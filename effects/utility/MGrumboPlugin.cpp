@@ -20,6 +20,7 @@
 #include "files/MFile.h"
 #include "files/MFileFilter.h"
 #include "files/MPathFormat.h"
+#include "parameters/MParameterDeclare.h"
 #include "kernels/MArrayKernels.h"
 #include "kernels/MFilterRunners.h"
 #include "runtime/MException.h"
@@ -39,12 +40,7 @@ template <class P>
 void GrumboDeclare(P& parameter, MPlugin& plugin, char const* name, char const* id, MStringT<4> const& help,
                    double minimum, double maximum, double defaultValue, bool derived = false, int version = 0)
 {
-    parameter.value.SetMinimum(minimum);
-    parameter.value.SetMaximum(maximum);
-    parameter.value.OnRangeChanged();
-    parameter.value.SetDefaultValue(defaultValue);
-    parameter.value.SetValue(defaultValue);
-    parameter.SetD(&plugin, name, id, help);
+    MDeclareInRange(parameter, &plugin, name, id, help, minimum, maximum, defaultValue);
     parameter.SetFlag(MParameter::FlagMarksUpdate, derived);
     if (version != 0)
         parameter.SetHostNumber(version);

@@ -125,7 +125,10 @@ MAudioPluginModular::Schedule* MAudioPluginModular::Compile(bool crossfade, bool
         return m != nullptr && m->active != 0 ? m : nullptr;
     };
 
-    // 1. The backward pass.
+    // The backward pass, from the outputs up: per row, the lanes whose
+    // signal a later row or an enabled output needs, with the input and
+    // output masks of the modules that serve them; every active module's
+    // routing is listed.
     std::uint64_t wanted = 0;
     for (int x = 0; x < lanes; ++x)
         if (outputSettings[x].enabled != 0)
@@ -163,7 +166,7 @@ MAudioPluginModular::Schedule* MAudioPluginModular::Compile(bool crossfade, bool
         usedMasks[r] = used;
     }
 
-    // 2. Where the plug-in input enters: lane 0, and the side chain at lane
+    // Where the plug-in input enters: lane 0, and the side chain at lane
     // 3 when there are two buses and two source names; lanes to the right
     // carry what their left neighbour carries.
     LaneState state;
@@ -192,7 +195,9 @@ MAudioPluginModular::Schedule* MAudioPluginModular::Compile(bool crossfade, bool
         return state.origin[lane] == 3 ? 1 : 0;
     };
 
-    // 3. The forward pass.
+    // The forward pass, row by row from the input: a processor for every
+    // module whose output is needed, its inputs and outputs bound, and the
+    // latency each lane has gathered.
     int total = 0;
     bool nextInBuffer[MaxLanes];
     int nextProducingRow[MaxLanes];
@@ -331,7 +336,7 @@ MAudioPluginModular::Schedule* MAudioPluginModular::Compile(bool crossfade, bool
         }
     }
 
-    // 4. The output stage (one output bus).
+    // The output stage (one output bus).
     bool outputWritten = false;
     for (int lane = 0; lane < lanes; ++lane)
     {

@@ -417,7 +417,7 @@ float PeakMagnitude(float* const* buffers, int channels, int n)
 void MAudioPluginWithFX::MSubPlugin::ProcessMetersSrc(float** buffers, int samples, int channels)
 {
     if (Metered(buffers))
-        plugin->UpdateMetersFromPeak(metersIn, metersInDB, PeakMagnitude(buffers, channels, samples), samples);
+        plugin->UpdateGridMetersFromPeak(metersIn, metersInDB, PeakMagnitude(buffers, channels, samples), samples);
 }
 
 bool MAudioPluginWithFX::MSubPlugin::ProcessMetersSrc(float** buffers, int samples, int channels,
@@ -425,14 +425,14 @@ bool MAudioPluginWithFX::MSubPlugin::ProcessMetersSrc(float** buffers, int sampl
 {
     if (!Metered(buffers))
         return false;
-    plugin->UpdateMetersFromPeak(metersIn, metersInDB, PeakMagnitude(buffers, channels, samples), samples, step);
+    plugin->UpdateGridMetersFromPeak(metersIn, metersInDB, PeakMagnitude(buffers, channels, samples), samples, step);
     return true;
 }
 
 void MAudioPluginWithFX::MSubPlugin::ProcessMetersDst(float** buffers, int samples, int channels)
 {
     if (Metered(buffers))
-        plugin->UpdateMetersFromPeak(metersOut, metersOutDB, PeakMagnitude(buffers, channels, samples), samples);
+        plugin->UpdateGridMetersFromPeak(metersOut, metersOutDB, PeakMagnitude(buffers, channels, samples), samples);
 }
 
 bool MAudioPluginWithFX::MSubPlugin::ProcessMetersDst(float** buffers, int samples, int channels, float& peak,
@@ -441,7 +441,7 @@ bool MAudioPluginWithFX::MSubPlugin::ProcessMetersDst(float** buffers, int sampl
     if (!Metered(buffers))
         return false;
     peak = PeakMagnitude(buffers, channels, samples);
-    plugin->UpdateMetersFromPeak(metersOut, metersOutDB, peak, samples, step);
+    plugin->UpdateGridMetersFromPeak(metersOut, metersOutDB, peak, samples, step);
     return true;
 }
 

@@ -185,14 +185,14 @@ inline bool MAudioPluginWithFX::MSubPlugin::ProcessMetersDstOfPeak(float** buffe
 {
     if (!Metered(buffers))
         return false;
-    plugin->UpdateMetersFromPeak(metersOut, metersOutDB, peak, samples, step);
+    plugin->UpdateGridMetersFromPeak(metersOut, metersOutDB, peak, samples, step);
     return true;
 }
 
 inline bool MAudioPluginWithFX::MSubPlugin::RepeatMetersDst(float** buffers, int samples, float peak,
                                                             MAudioPluginBase::MeterPairStep const& step)
 {
-    return Metered(buffers) && plugin->RepeatMetersStep(metersOut, metersOutDB, peak, samples, step);
+    return Metered(buffers) && plugin->RepeatGridMetersStep(metersOut, metersOutDB, peak, samples, step);
 }
 
 inline bool MAudioPluginWithFX::MSubPlugin::ProcessMetersSrcOfPeak(float** buffers, int samples, float peak,
@@ -200,8 +200,8 @@ inline bool MAudioPluginWithFX::MSubPlugin::ProcessMetersSrcOfPeak(float** buffe
 {
     if (!Metered(buffers))
         return false;
-    if (plugin->RepeatMetersStep(metersIn, metersInDB, peak, samples, step))
+    if (plugin->RepeatGridMetersStep(metersIn, metersInDB, peak, samples, step))
         return true;
-    plugin->UpdateMetersFromPeak(metersIn, metersInDB, peak, samples);
+    plugin->UpdateGridMetersFromPeak(metersIn, metersInDB, peak, samples);
     return false;
 }

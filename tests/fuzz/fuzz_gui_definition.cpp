@@ -60,7 +60,7 @@ struct Rig
 
 // Every control a layout lists is a sub-control of the owner and names
 // that layout, once.
-void CheckListed(MLayout& layout, MControl& owner)
+void CheckListed(MLayoutBase& layout, MControl& owner)
 {
     for (int k = 0; k < layout.controls.GetCount(); ++k)
     {
@@ -82,7 +82,7 @@ int Walk(MControl& control, MControl& window, int depth)
         std::abort();
     for (int i = 0; i < control.Layouts.GetCount(); ++i)
     {
-        MLayout* const layout = control.Layouts[i];
+        MLayoutBase* const layout = control.Layouts[i];
         CheckListed(*layout, control);
         if (auto* own = dynamic_cast<MTestDefinitions::Layout*>(layout))
             for (int k = 0; k < own->Controls.GetCount(); ++k)

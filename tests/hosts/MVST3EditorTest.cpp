@@ -21,6 +21,7 @@
 #include "plugin/MPluginWindow.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "support/gui/MTestGui.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "vst3/MVST3RunLoop.h"
 #include "MVST3PollFrame.h"
@@ -531,19 +532,15 @@ TEST_F(VST3Editor, ALeftReleaseEndsTheGestureTheFirstValueBegan)
 // A host's loop on poll(2), with a frame that offers it.
 using PollHost = MVST3PollFrame;
 
-class X11VST3Editor : public ::testing::Test
+class X11VST3Editor : public MX11GuiTest
 {
 protected:
-    void SetUp() override
+    void SetUpOnDisplay() override
     {
-        std::string const why = MX11TestDisplay::Unavailable();
-        if (!why.empty())
-            GTEST_SKIP() << why;
         InstallEditorWindowHooks();
         if (MAudioPlugin::AllowStyleChangeToFit == -1)
             MAudioPlugin::AllowStyleChangeToFit = 1;
-        display = std::make_unique<MX11TestDisplay>();
-        gui = std::make_unique<MX11TestGui>();
+        OpenDisplayAndGui();
         params = std::make_unique<MPluginCreateParams>(&gui->module, "EditorPlugin", "Tests");
         plugin = new EditorPlugin(*params);
         adapter = new MAudioPluginVST3Adapter(*plugin);
@@ -553,12 +550,9 @@ protected:
         if (adapter != nullptr)
             static_cast<IAudioProcessor*>(adapter)->release();
         params.reset();
-        gui.reset();
-        display.reset();
+        CloseDisplayAndGui();
     }
 
-    std::unique_ptr<MX11TestDisplay> display;
-    std::unique_ptr<MX11TestGui> gui;
     std::unique_ptr<MPluginCreateParams> params;
     EditorPlugin* plugin = nullptr;
     MAudioPluginVST3Adapter* adapter = nullptr;

@@ -612,11 +612,11 @@ void DOveveroPlugin::ProcessLimiter(MVoice& voice, float** in, float** out, int 
     }
     FollowRecord(voice);
 
-    // 1. The engine: the input is its own detector; the limited, delayed
-    // signal lands in out.
+    // The limiter engine: the input is its own detector; the limited,
+    // delayed signal lands in out.
     engine.ProcessChannels(in, out, in, count, channels, voice.statePointers.GetData());
 
-    // 2. The saturation amount's ramp, the voice's own.
+    // The saturation amount's ramp, the voice's own.
     double const a = saturation.GetProcessingValue();
     double const p = voice.previousAmount;
     double start = a;
@@ -634,8 +634,9 @@ void DOveveroPlugin::ProcessLimiter(MVoice& voice, float** in, float** out, int 
     MSaturation& unit = voice.saturation;
     if (bandRole)
     {
-        // 3. Shaped relative to the threshold level; no ceiling (the
-        // multiband limiter has its own).
+        // A band of the multiband limiter: saturation shaped relative to
+        // the threshold level; no ceiling (the multiband limiter has its
+        // own).
         if (saturate)
         {
             unit.Initialize(MSaturationMode::Soft1, 0.0, 1, 1);
@@ -661,7 +662,7 @@ void DOveveroPlugin::ProcessLimiter(MVoice& voice, float** in, float** out, int 
     }
     else
     {
-        // 4. The saturation panel's shaper, mixed with the ramped amount.
+        // The saturation panel's shaper, mixed with the ramped amount.
         if (saturate)
         {
             double const s = saturationThreshold.GetProcessingValue();
@@ -670,7 +671,7 @@ void DOveveroPlugin::ProcessLimiter(MVoice& voice, float** in, float** out, int 
             for (int c = 0; c < channels; ++c)
                 unit.ProcessSamples(voice.saturationStates[c], out[c], out[c], count, start, step);
         }
-        // 5. The ceiling: never above full scale, scaled below it.
+        // The ceiling: never above full scale, scaled below it.
         float const c = CeilingFactor(ceilingGain.GetProcessingValue());
         ceiling = c;
         for (int ch = 0; ch < channels; ++ch)

@@ -92,11 +92,7 @@ void AllPassT<DP>::LoadParameters(MStringT<60> parameters)
     g = std::max(std::min(g, 1.0f), -1.0f);
     coefficient = g;
     fixedCoefficient = std::fabs(static_cast<double>(g)) >= 1e-10;
-    int const separator = FindSeparator(parameters);
-    if (separator < 0)
-        return;
-    parameters.Delete(0, separator + 1);
-    if (parameters.IsEmpty())
+    if (!DropFirstValue(parameters) || parameters.IsEmpty())
         return;
     this->ReadTime(parameters);
 }

@@ -21,11 +21,7 @@ void CombT<A, B, D>::LoadParameters(MStringT<60> parameters)
     k = std::max(std::min(k, 1.0f), -1.0f);
     coefficient = k;
     fixedCoefficient = std::fabs(static_cast<double>(k)) >= 1e-10;
-    int const separator = FindSeparator(parameters);
-    if (separator < 0)
-        return;
-    parameters.Delete(0, separator + 1);
-    if (parameters.IsEmpty())
+    if (!DropFirstValue(parameters) || parameters.IsEmpty())
         return;
     this->ReadTime(parameters);
 }

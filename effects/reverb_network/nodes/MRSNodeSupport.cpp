@@ -84,6 +84,15 @@ int FindSeparator(MStringBase const& text) noexcept
     return -1;
 }
 
+bool DropFirstValue(MStringT<60>& text)
+{
+    int const separator = FindSeparator(text);
+    if (separator < 0)
+        return false;
+    text.Delete(0, separator + 1);
+    return true;
+}
+
 bool StartsWithInputsOption(MStringBase const& text) noexcept
 {
     int const length = text.GetLength();

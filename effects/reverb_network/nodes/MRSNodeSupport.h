@@ -101,6 +101,9 @@ inline void EmptyLine(MDelaySeparateRead<float>& line) noexcept
 
 // The index of the first ";" in text, or -1.
 int FindSeparator(MStringBase const& text) noexcept;
+// Takes the first value of a parameter text away with the ";" after it;
+// false, with text as it was, when there is no ";".
+bool DropFirstValue(MStringT<60>& text);
 // Whether text starts with a lowercase "c" that stands alone or is followed
 // by ";" (the option of the weighted nodes to take weights from inputs).
 bool StartsWithInputsOption(MStringBase const& text) noexcept;

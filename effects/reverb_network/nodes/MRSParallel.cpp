@@ -35,10 +35,8 @@ void ParallelT<W, Base>::LoadParameters(MStringT<60> parameters)
     if (StartsWithInputsOption(parameters))
     {
         useInputCoefficients = true;
-        int const separator = FindSeparator(parameters);
-        if (separator < 0)
+        if (!DropFirstValue(parameters))
             return;
-        parameters.Delete(0, separator + 1);
     }
     if constexpr (W == 1)
         ReadWeights(parameters);

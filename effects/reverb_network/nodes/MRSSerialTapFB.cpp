@@ -13,11 +13,7 @@ void SerialTapFB::LoadParameters(MStringT<60> parameters)
     if (StartsWithInputsOption(parameters))
     {
         useInputCoefficients = true;
-        int const separator = FindSeparator(parameters);
-        if (separator < 0)
-            return;
-        parameters.Delete(0, separator + 1);
-        if (parameters.IsEmpty())
+        if (!DropFirstValue(parameters) || parameters.IsEmpty())
             return;
     }
     CombT<0, 0, SeparateDelay>::LoadParameters(parameters);

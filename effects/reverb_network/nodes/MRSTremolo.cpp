@@ -19,11 +19,7 @@ void ReadDepthAndRate(MStringT<60> parameters, double& depth, bool& fixedDepth, 
 {
     depth = std::clamp(parameters.GetDouble(), 0.0, 1.0);
     fixedDepth = true;
-    int const separator = FindSeparator(parameters);
-    if (separator < 0)
-        return;
-    parameters.Delete(0, separator + 1);
-    if (parameters.IsEmpty())
+    if (!DropFirstValue(parameters) || parameters.IsEmpty())
         return;
     rate = std::clamp(parameters.GetDouble(), 0.00001, 20000.0);
     fixedRate = true;

@@ -27,11 +27,7 @@ int PowerOfTwoAbove(long long x) noexcept
 void Vibrato::LoadParameters(MStringT<60> parameters)
 {
     depth = std::max(std::min(parameters.GetDouble() * 0.001, 0.01), 0.00001);
-    int const separator = FindSeparator(parameters);
-    if (separator < 0)
-        return;
-    parameters.Delete(0, separator + 1);
-    if (parameters.IsEmpty())
+    if (!DropFirstValue(parameters) || parameters.IsEmpty())
         return;
     rate = std::max(std::min(parameters.GetDouble(), 20000.0), 0.00001);
     fixedRate = true;

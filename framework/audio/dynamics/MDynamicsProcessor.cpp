@@ -90,40 +90,56 @@ bool SharesSamples(const float* a, const float* b, int n)
 
 // --- the gain functions
 
+// The three laws on either curve.
+namespace MDynamicsProcessorGains
+{
+double Linear(MEnvelopeComputer& curve, double level)
+{
+    return curve.Get(level) / level;
+}
+
+double Squared(MEnvelopeComputer& curve, double level)
+{
+    const double t = curve.Get(std::sqrt(level));
+    return t * t / level;
+}
+
+double Logarithmic(MEnvelopeComputer& curve, double level)
+{
+    if (level <= 1e-10)
+        return 1.0;
+    return std::exp(curve.Get(std::log(level))) / level;
+}
+} // namespace MDynamicsProcessorGains
+
 double Shape::Linear(Params& p, double level)
 {
-    return p.shape->Get(level) / level;
+    return MDynamicsProcessorGains::Linear(*p.shape, level);
 }
 
 double Shape::Squared(Params& p, double level)
 {
-    const double t = p.shape->Get(std::sqrt(level));
-    return t * t / level;
+    return MDynamicsProcessorGains::Squared(*p.shape, level);
 }
 
 double Shape::Logarithmic(Params& p, double level)
 {
-    if (level <= 1e-10)
-        return 1.0;
-    return std::exp(p.shape->Get(std::log(level))) / level;
+    return MDynamicsProcessorGains::Logarithmic(*p.shape, level);
 }
 
 double Shape::LinearShow(Params& p, double level)
 {
-    return p.show->Get(level) / level;
+    return MDynamicsProcessorGains::Linear(*p.show, level);
 }
 
 double Shape::SquaredShow(Params& p, double level)
 {
-    const double t = p.show->Get(std::sqrt(level));
-    return t * t / level;
+    return MDynamicsProcessorGains::Squared(*p.show, level);
 }
 
 double Shape::LogarithmicShow(Params& p, double level)
 {
-    if (level <= 1e-10)
-        return 1.0;
-    return std::exp(p.show->Get(std::log(level))) / level;
+    return MDynamicsProcessorGains::Logarithmic(*p.show, level);
 }
 
 // --- records

@@ -4,6 +4,7 @@
 #include <array>
 #include <climits>
 #include <cmath>
+#include <type_traits>
 #include <utility>
 
 #include "MAccelerate.h"
@@ -673,9 +674,30 @@ struct FollowerLane
     {
     }
 
-    // Sample i: x[i] becomes its level.
-    [[gnu::always_inline]] inline void Advance(int i, bool root)
+    // Where both directions take the same step in the linear domain (the
+    // linear, root and square modes both ways), it is taken once with the
+    // direction's coefficient: the same operations on the same values as
+    // either branch, without a branch on the direction, which a noisy
+    // signal takes at random.
+    static constexpr bool oneStep = attackStep == releaseStep && !anyLog;
+
+    // The lane's bound (0 none, 1 the floor, 2 the cap) and whether its
+    // release time adapts: fixed over a block. A lane whose step is one
+    // step (oneStep) runs a loop of its own for each of them (Bound and
+    // Adaptive, where not -1, the lane's own values), without their tests
+    // per sample; any other reads them from the lane.
+    int Bound() const { return raise ? 1 : (cap ? 2 : 0); }
+
+    // Sample i: x[i] becomes its level; root: x holds mean squares, whose
+    // square roots are taken here (Root, where not -1, that value: a lane of
+    // one step runs a loop of its own for each).
+    template <int Root, int Bound, int Adaptive>
+    [[gnu::always_inline]] inline void Advance(int i, bool rootNow)
     {
+        const bool root = Root < 0 ? rootNow : Root == 1;
+        const bool raise = Bound < 0 ? this->raise : Bound == 1;
+        const bool cap = Bound < 0 ? this->cap : Bound == 2;
+        const bool adaptive = Adaptive < 0 ? this->adaptive : Adaptive == 1;
         const float tiny = static_cast<float>(FollowerTiny);
         const float in = root ? std::sqrt(x[i]) : x[i];
         const double value = in;
@@ -691,7 +713,11 @@ struct FollowerLane
             }
             logV = std::log(in + tiny);
         }
-        y = release ? releaseStep(state, y, value, r, logV, logLevel) : attackStep(state, y, value, a, logV, logLevel);
+        if constexpr (oneStep)
+            y = attackStep(state, y, value, release ? r : a, logV, logLevel);
+        else
+            y = release ? releaseStep(state, y, value, r, logV, logLevel)
+                        : attackStep(state, y, value, a, logV, logLevel);
         double bounded = y;
         if (raise)
             bounded = std::max(y, low);
@@ -756,12 +782,51 @@ struct FollowerLane
     float maximum = -3.4e38f;
 };
 
+// run(root, bound, adaptive) with each as a constant (std::integral_constant):
+// a lane of one step with its own root, bound and release-time handling,
+// any other with all three read at run time (-1).
+template <bool Fixed, class Run>
+[[gnu::always_inline]] inline void WithLaneShape(bool root, int bound, bool adaptive, const Run& run)
+{
+    using std::integral_constant;
+    auto withRoot = [&](auto b, auto d)
+    {
+        if (root)
+            run(integral_constant<int, 1>(), b, d);
+        else
+            run(integral_constant<int, 0>(), b, d);
+    };
+    if constexpr (!Fixed)
+        run(integral_constant<int, -1>(), integral_constant<int, -1>(), integral_constant<int, -1>());
+    else
+    {
+        auto withBound = [&](auto d)
+        {
+            if (bound == 1)
+                withRoot(integral_constant<int, 1>(), d);
+            else if (bound == 2)
+                withRoot(integral_constant<int, 2>(), d);
+            else
+                withRoot(integral_constant<int, 0>(), d);
+        };
+        if (adaptive)
+            withBound(integral_constant<int, 1>());
+        else
+            withBound(integral_constant<int, 0>());
+    }
+}
+
 template <AttackRelease::Step attackStep, bool attackLog, AttackRelease::Step releaseStep, bool releaseLog>
 void FollowerAttackReleaseLoop(Follower& f, Follower::State& state, float* x, int count, bool root)
 {
-    FollowerLane<attackStep, attackLog, releaseStep, releaseLog> lane(f, state, x);
-    for (int i = 0; i < count; ++i)
-        lane.Advance(i, root);
+    using Lane = FollowerLane<attackStep, attackLog, releaseStep, releaseLog>;
+    Lane lane(f, state, x);
+    WithLaneShape<Lane::oneStep>(root, lane.Bound(), lane.adaptive,
+                                 [&](auto r, auto b, auto d)
+                                 {
+                                     for (int i = 0; i < count; ++i)
+                                         lane.template Advance<r(), b(), d()>(i, root);
+                                 });
     lane.Finish();
 }
 
@@ -770,13 +835,22 @@ template <AttackRelease::Step attackStep, bool attackLog, AttackRelease::Step re
 void FollowerAttackReleasePairLoop(Follower& f0, Follower::State& state0, float* x0, Follower& f1,
                                    Follower::State& state1, float* x1, int count, bool root)
 {
-    FollowerLane<attackStep, attackLog, releaseStep, releaseLog> lane0(f0, state0, x0);
-    FollowerLane<attackStep, attackLog, releaseStep, releaseLog> lane1(f1, state1, x1);
-    for (int i = 0; i < count; ++i)
+    using Lane = FollowerLane<attackStep, attackLog, releaseStep, releaseLog>;
+    Lane lane0(f0, state0, x0);
+    Lane lane1(f1, state1, x1);
+    // The lanes of one follower (a processor's channels) share their shape.
+    auto pass = [&](auto r, auto b, auto d)
     {
-        lane0.Advance(i, root);
-        lane1.Advance(i, root);
-    }
+        for (int i = 0; i < count; ++i)
+        {
+            lane0.template Advance<r(), b(), d()>(i, root);
+            lane1.template Advance<r(), b(), d()>(i, root);
+        }
+    };
+    if (lane0.Bound() == lane1.Bound() && lane0.adaptive == lane1.adaptive)
+        WithLaneShape<Lane::oneStep>(root, lane0.Bound(), lane0.adaptive, pass);
+    else
+        WithLaneShape<false>(root, 0, false, pass);
     lane0.Finish();
     lane1.Finish();
 }

@@ -64,7 +64,8 @@ public:
     ~MDynamicsProcessorPreprocessor() override;
 
     // The defaults, the side-chain equalizer created for the module through
-    // the hook (once; a later call keeps it), sample rate 0.
+    // the installed MSideChainEqualizerMaker (once; a later call keeps it),
+    // sample rate 0.
     void Create(MModule& module);
     // The defaults of the settings; the equalizer keeps its settings.
     void InitDefaults();
@@ -106,7 +107,7 @@ public:
     // The lock the side-chain equalizer takes while it rebuilds its filters.
     void SetSynchronizer(MSynchronizer* lock);
     MSynchronizer* GetSynchronizer() const { return synchronizer; }
-    // The side-chain equalizer, or null when no hook provided one.
+    // The side-chain equalizer, or null when no installed maker made one.
     MSideChainEqualizer* GetSideChainEqualizer() const { return equalizer.get(); }
 
     // Settings, with their stored keys.

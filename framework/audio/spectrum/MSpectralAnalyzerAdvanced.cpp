@@ -28,17 +28,6 @@ alignas(64) const float Zeros[Chunk] = {};
 constexpr int InputOnly[6] = {0, 1, 3, 3, 3, 3};
 constexpr int SideChainOnly[6] = {1, 2, 5, 1, 1, 1};
 
-int HexDigit(int c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // The colour's text as the framework's colours write it: eight hex digits.
 MStringT<60> ColorText(Color c)
 {
@@ -58,7 +47,7 @@ Color ParseColor(MStringT<60> const& text)
     int const length = text.GetLength();
     for (int i = 0; i < length; ++i)
     {
-        int const digit = HexDigit(text[i]);
+        int const digit = text[i].GetHexaValue();
         if (digit < 0)
             break;
         value = value * 16 + std::uint64_t(digit);

@@ -133,8 +133,8 @@ public:
 
     // Saves or loads every setting by the store's direction (main thread).
     void Store(MXmlStore& store);
-    // A display as a child of parent, through the display hooks; null while
-    // no GUI library set them.
+    // A display as a child of parent, through the installed
+    // MSpectralAnalyzerDisplayServices; null while none is installed.
     MControl* CreatePlainEditor(MControl& parent);
 
     // The source code 0..5 for "Source" and the offered signals, or -1 when

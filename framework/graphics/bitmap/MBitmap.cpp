@@ -441,13 +441,13 @@ void MBitmap::FixZeroAlpha()
     MColor const marker(255, 0, 0, 0);
     std::size_t const count = std::size_t(w) * std::size_t(h);
 
-    // 1: every transparent pixel gets the marker.
+    // Every transparent pixel gets the marker.
     for (std::size_t i = 0; i < count; ++i)
         if (p[i].A == 0)
             p[i] = marker;
 
-    // 2: the transparent pixels next to a visible one, column by column,
-    // take the colour of their most opaque neighbour (the first of the
+    // The transparent pixels next to a visible one, column by column, take
+    // the colour of their most opaque neighbour (the first of the
     // order below on a tie) and start the work list. Only visible pixels
     // win, and those never change, so the scan order fixes only the order
     // of the list.
@@ -480,7 +480,7 @@ void MBitmap::FixZeroAlpha()
             list[listed++] = std::uint32_t(std::size_t(y) * w + x);
         }
 
-    // 3: the colours spread diagonally to marked pixels, the list growing
+    // The colours spread diagonally to marked pixels, the list growing
     // while it is worked through.
     static constexpr int Diagonals[4][2] = {{-1, -1}, {-1, 1}, {1, -1}, {1, 1}};
     for (std::size_t i = 0; i < listed; ++i)

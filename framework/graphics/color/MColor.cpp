@@ -7,17 +7,6 @@
 
 namespace
 {
-int HexDigit(char16_t unit)
-{
-    if (unit >= u'0' && unit <= u'9')
-        return unit - u'0';
-    if (unit >= u'a' && unit <= u'f')
-        return unit - u'a' + 10;
-    if (unit >= u'A' && unit <= u'F')
-        return unit - u'A' + 10;
-    return -1;
-}
-
 // A channel of the float HSV conversion as a byte. lrintf rounds to nearest,
 // ties to even, under the default rounding mode; an argument out of range
 // gives an unspecified value instead of undefined behaviour.
@@ -44,7 +33,7 @@ void MColor::ParseString(MStringT<60> const& text)
     int const length = text.GetLength();
     for (int i = 0; i < length; ++i)
     {
-        int const digit = HexDigit(text[i]);
+        int const digit = text[i].GetHexaValue();
         if (digit < 0)
             break;
         value = value * 16 + std::uint64_t(digit);

@@ -84,8 +84,11 @@ struct StretchPlan
     int quality;
 };
 
-// Steps 1 to 5 of the stretch over a target clip and a source of w x h
-// pixels; false when nothing is written.
+// What a stretch over a target clip and a source of w x h pixels covers:
+// the target rectangle cut to the clip and to the source's edges, the
+// source position of its first pixel, the source step per target pixel,
+// and the quality (0 for a source of fewer than two pixels either way);
+// false when nothing is written.
 bool PlanStretch(StretchPlan& p, MRectT<int> const& rect, Clip const& clip, int w, int h, float x1, float y1, float x2,
                  float y2, int quality)
 {

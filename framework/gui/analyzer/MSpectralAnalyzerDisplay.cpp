@@ -345,7 +345,7 @@ MSpectralAnalyzerGraphEditor::~MSpectralAnalyzerGraphEditor()
     display.reset();
 }
 
-// --- hooks ---------------------------------------------------------------------
+// --- the installed display services --------------------------------------------
 
 void MSpectralAnalyzerDisplayInstall::Install()
 {

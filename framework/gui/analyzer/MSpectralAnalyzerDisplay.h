@@ -122,9 +122,10 @@ private:
     std::unique_ptr<MSpectralAnalyzerDisplay> display;
 };
 
-// The display half's entries of the analyzer's hooks (plain display, zoom
-// storage). Install sets them; the GUI library's static initialisation and
-// the plug-in GUI's hook installer call it.
+// The display half of the analyzer, the MSpectralAnalyzerDisplayServices
+// the audio library asks for (plain display, zoom storage). Install puts it
+// in the interface's slot; the GUI library's static initialisation and the
+// plug-in GUI's installer call it.
 class MSpectralAnalyzerDisplayInstall final : public MSpectralAnalyzerDisplayServices
 {
 public:

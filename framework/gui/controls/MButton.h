@@ -90,7 +90,7 @@ public:
     // On: the shared storage holds the switched value, or without storage
     // the switched state is non-zero.
     bool IsOn() const;
-    bool IsSwitched() const { return *SwitchedChar != 0; }
+    bool IsSwitched() const override { return *SwitchedChar != 0; }
     bool IsPushed() const { return (Options & (PushedByMouse | PushedByKey)) != 0; }
 
     void SetSwitched(char switched);

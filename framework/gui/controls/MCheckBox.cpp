@@ -9,7 +9,6 @@
 #include "core/MWindows.h"
 #include "core/MWindowsModule.h"
 #include "events/MSystemEventParams.h"
-#include "menus/MMenu.h"
 #include "runtime/MException.h"
 #include "core/MStyleEnums.h"
 #include "xml/MXmlItem.h"

@@ -9,10 +9,11 @@
 #include <string>
 
 #include "controls/MNormalCursor.h"
+#include "controls/MValueDefinitions.h"
 #include "controls/MValueSetPlan.h"
+#include "core/MPopupMenuPresenter.h"
 #include "core/MModalRun.h"
 #include "core/MWindows.h"
-#include "definitions/MControlXmlLoader.h"
 #include "dialogs/MEditTextDialog.h"
 #include "drawer/MDrawer.h"
 #include "events/MSystemEventParams.h"
@@ -119,11 +120,10 @@ void MControlValue::LoadDefinition(MXmlItem& item)
         delete MaxValue;
     MaxValue = nullptr;
     OwnsValue = OwnsMaxValue = 1;
-    MControlXmlLoader& loader = MControlXmlLoader::Get();
     if (MXmlItem* const element = item.GetExistingSubItem(MStringT<60>("value")))
-        Value = loader.CreateValue(*element);
+        Value = MCreateValueFromDefinition(*element);
     if (MXmlItem* const element = item.GetExistingSubItem(MStringT<60>("maxvalue")))
-        MaxValue = loader.CreateValue(*element);
+        MaxValue = MCreateValueFromDefinition(*element);
     Actualise();
 }
 
@@ -381,24 +381,22 @@ bool MControlValue::DefaultMenu()
 bool MRunDefaultValueMenu(MControl& owner, MStringT<60> const& id, std::function<void()> reset,
                           std::function<void()> help)
 {
-    auto menu = std::make_unique<MMenu>(owner, id);
-    menu->AddItem(new MMenuItem(MStringT<60>("Default value"),
-                                MStringT<60>("Resets the parameter to its default value."), MStdIcon::Reset, 1));
-    if (help)
-        menu->AddItem(new MMenuItem(MStringT<60>("Help"), MStringT<60>("Displays information about the parameter."),
-                                    MStdIcon::Help, 2));
+    MPopupMenuPresenter::Item const items[] = {
+        {"Default value", "Resets the parameter to its default value.", MStdIcon::Reset, 1},
+        {"Help", "Displays information about the parameter.", MStdIcon::Help, 2}};
+    bool const withHelp = bool(help);
     // The choice is applied when the menu closes; a modeless run closes
     // after this call has answered.
     auto const chosen = std::make_shared<bool>(false);
-    MModalRun::Open(owner, std::move(menu),
-                    [chosen, reset = std::move(reset), help = std::move(help)](MMenu& closed)
-                    {
-                        if (closed.Result == 1 && reset)
-                            reset();
-                        else if (closed.Result == 2 && help)
-                            help();
-                        *chosen = closed.Result == 1 || closed.Result == 2;
-                    });
+    MOpenPopupMenu(owner, id, items, withHelp ? 2 : 1,
+                   [chosen, reset = std::move(reset), help = std::move(help)](long long value)
+                   {
+                       if (value == 1 && reset)
+                           reset();
+                       else if (value == 2 && help)
+                           help();
+                       *chosen = value == 1 || value == 2;
+                   });
     return *chosen;
 }
 

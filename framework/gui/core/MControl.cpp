@@ -4,7 +4,7 @@
 #include "core/MControlPrivate.h"
 #include "core/MRenderer.h"
 #include "core/MWindows.h"
-#include "layouts/MLayout.h"
+#include "core/MLayoutBase.h"
 #include "runtime/MException.h"
 #include "core/MStyle.h"
 #include "windowsystem/MWindowSystem.h"

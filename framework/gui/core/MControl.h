@@ -20,15 +20,13 @@
 #include "core/MPresetBase.h"
 #include "values/MTypeStorage.h"
 
-class MButton;
-class MKnob;
 class MCaptionButton;
 class MCursor;
 class MDocumentationContext;
 class MDrawer;
 class MDrawerOpenGL;
 class MFont;
-class MLayout;
+class MLayoutBase;
 class MRenderer;
 class MStringList;
 class MStyle;
@@ -326,6 +324,9 @@ public:
     // window starts a resize on its border or a move of a movable window
     // (1); everything else 0.
     virtual int PostEvent(MSystemEventParams const& event);
+    // Whether the control is switched on (a switchable button pressed in);
+    // false here.
+    virtual bool IsSwitched() const { return false; }
     // The control's own reaction; non-zero when handled. Here: the help menu
     // on a right release over a control with a Help text and no OnRClick
     // handler; Tab, Shift+Tab and the arrow keys move the focus along the
@@ -430,48 +431,6 @@ public:
     // (ExecuteOnChange): compound controls forward their children's changes
     // with it.
     void OnChangeForward(MOnNotifyParams& params);
-
-    // --- Building controls in code -------------------------------------------
-    // Windows and panels assembled in code put their controls together with
-    // these, in a uniform way.
-
-    // Puts a label of class L (MLabel: parent, id, content, stretch) showing
-    // content before control in one row of this control's last layout, a
-    // new two-column grid when there is none: the label, identified as the
-    // control's ID followed by "Label", takes no spare space, the control
-    // all the spare width (layout ratio x 100). The label becomes the
-    // control's linked control (shown and enabled with it) and its label.
-    template <class L>
-    L* CreateLabelForControl(MContent const& content, MControl& control)
-    {
-        MLayout& grid = LastLayoutOrGrid();
-        MStringT<60> id = control.ID;
-        id << "Label";
-        L* const label = new L(*this, id, content, 0);
-        PlaceLabelBeforeControl(grid, *label, control);
-        return label;
-    }
-    // A knob under this control showing label (one line, centred), placed
-    // in no layout.
-    MKnob* CreateKnob(MStringT<60> const& label, MStringT<60> const& id, MValue* value, char ownsValue);
-    // A knob with label, in the last layout (a new two-column grid when there
-    // is none) across two columns.
-    MKnob* CreateLabelKnob(MContent label, MStringT<60> const& id, MValue* value, char ownsValue);
-    // A button without click handler that ends this control's window's modal
-    // run with modalValue, at least 24 units high, the window's default
-    // button with isDefault, added to the last layout (a new bottom layout
-    // when there is none).
-    MButton* CreateModalButton(MContent const& content, int modalValue, char isDefault);
-    // The "Ok" and "Cancel" row along the bottom edge: a new bottom layout
-    // that runs before the other layouts. okContent and cancelContent replace
-    // the texts unless they are empty (no image and no text); defaultButton 0
-    // makes OK the default button, 1 Cancel, anything else neither. The OK
-    // button is stored through ok when given; returns the Cancel button.
-    MButton* CreateOkCancelButtons(int defaultButton, MPtr<MButton, false>* ok, MContent const& okContent,
-                                   MContent const& cancelContent);
-    // The same row with one "Close" button (the default, ending with "ok"),
-    // showing content unless that is empty; returns it.
-    MButton* CreateCloseButton(MContent const& content);
 
     // --- The tree -----------------------------------------------------------
     // The constructors' common defaults.
@@ -974,7 +933,9 @@ public:
     MStyle* Style = nullptr;
     MPointerList<MControl, 0> SubControls;
     MControl* Window = nullptr;
-    MPointerList<MButton, 0> DefaultButtons;
+    // The window's default buttons (buttons that SetDefault registered):
+    // a window offers them the key events its controls leave.
+    MPointerList<MControl, 0> DefaultButtons;
     MControl* Parent = nullptr;
     MControl* NextInChain = nullptr;
     MControl* PrevInChain = nullptr;
@@ -1002,8 +963,8 @@ public:
     MVector2DT<int> LayoutBorder;
     MVector2DT<int> EffectiveLayoutBorder;
     MControl* ClientControl = nullptr;
-    MList<MLayout, 0> Layouts;
-    MLayout* Layout = nullptr;
+    MList<MLayoutBase, 0> Layouts;
+    MLayoutBase* Layout = nullptr;
     // The length a side, client or corner layout leaves after the control
     // ("space"; MLayout::Add resets it); a grid keeps the control's column
     // span in its low and its row span in its high 16 bits instead.
@@ -1042,7 +1003,7 @@ public:
     MControl* FocusControl = nullptr;
     MControl* FocusChild = nullptr;
     MControl* LinkedControl = nullptr;
-    // The label that CreateLabelForControl made for this control (a
+    // The label that MControlBuilding::CreateLabelForControl made for this control (a
     // sibling); null for none, cleared when the label goes.
     MControl* LabelControl = nullptr;
     MControl* HoverChild = nullptr;
@@ -1068,21 +1029,6 @@ public:
     MRenderer* Renderer = nullptr;
 
 private:
-    // The last of Layouts, or a new two-column grid appended to them.
-    MLayout& LastLayoutOrGrid();
-    // Adds label, then control (layout ratio x 100, linked to label) to grid.
-    void PlaceLabelBeforeControl(MLayout& grid, MControl& label, MControl& control);
-    // A new bottom layout with one modal button per entry, each showing its
-    // own content unless that is empty, moved to the front of Layouts.
-    struct RowButton
-    {
-        char const* Text;
-        MModalValue::Enum Value;
-        bool IsDefault;
-        MContent const* Replacement;
-        MPtr<MButton, false>* Store;
-    };
-    void CreateButtonRow(RowButton const* buttons, int count, MButton** made);
     void ReInitializeAfterChange();
     void UpdateWindowPosition();
     void ComputeVisibleRect();

@@ -2,7 +2,6 @@
 // the handlers of the caption's buttons and text.
 #include "core/MControl.h"
 
-#include "controls/MButton.h"
 #include "core/MCaptionButton.h"
 #include "core/MWindows.h"
 #include "events/MSystemEventParams.h"
@@ -95,8 +94,7 @@ void MControl::OnCaptionButtonClickHandler(MOnNotifyParams& params)
     auto* const button = dynamic_cast<MCaptionButton*>(clicked->GetTagSet().Get(MCaptionButton::ControlTag));
     if (button == nullptr)
         return;
-    auto const* const asButton = dynamic_cast<MButton const*>(clicked);
-    button->SetSwitched(asButton != nullptr && asButton->IsSwitched());
+    button->SetSwitched(clicked->IsSwitched());
     MOnItemParams<MCaptionButton*> record(nullptr, this, 0, button);
     button->OnClick.ExecuteImmediately(record);
 }

@@ -7,7 +7,7 @@
 #include "core/MControlPrivate.h"
 #include "core/MRenderer.h"
 #include "core/MWindows.h"
-#include "layouts/MLayout.h"
+#include "core/MLayoutBase.h"
 #include "core/MStyle.h"
 #include "windowsystem/MWindowSystem.h"
 
@@ -30,6 +30,21 @@ bool Contains(MControl const& root, MControl const* control)
         if (c == &root)
             return true;
     return false;
+}
+
+// Marks the window modal (modeless: ShowModal's kind, which runs no loop of
+// its own), clears its result and shows it; a window that closes when it
+// loses the focus does not close while it is being shown.
+void ShowAsModal(MControl& window, bool modeless)
+{
+    window.Set(MControl::ControlFlag::Modal, true);
+    window.Set(MControl::WindowFlag::ModelessModal, modeless);
+    bool const closeOnDeactivation = window.Has(MControl::WindowFlag::CloseOnDeactivation);
+    window.Set(MControl::WindowFlag::CloseOnDeactivation, false);
+    window.ModalResult = MModalValue::None;
+    window.Show();
+    if (closeOnDeactivation)
+        window.Set(MControl::WindowFlag::CloseOnDeactivation, true);
 }
 } // namespace MControlDestroy
 
@@ -79,14 +94,7 @@ int MControl::DoModal()
     // again: the loop under way stays the only one of the window.
     if (Has(ControlFlag::Modal) && !Has(WindowFlag::ModelessModal))
         return MModalValue::Cancel;
-    Set(ControlFlag::Modal, true);
-    Set(WindowFlag::ModelessModal, false);
-    bool const closeOnDeactivation = Has(WindowFlag::CloseOnDeactivation);
-    Set(WindowFlag::CloseOnDeactivation, false);
-    ModalResult = MModalValue::None;
-    Show();
-    if (closeOnDeactivation)
-        Set(WindowFlag::CloseOnDeactivation, true);
+    MControlDestroy::ShowAsModal(*this, false);
     system->DoModal(*this);
     Set(ControlFlag::Modal, false);
     Set(WindowFlag::Shown, false);
@@ -101,14 +109,7 @@ int MControl::DoModal()
 
 void MControl::ShowModal()
 {
-    Set(ControlFlag::Modal, true);
-    Set(WindowFlag::ModelessModal, true);
-    bool const closeOnDeactivation = Has(WindowFlag::CloseOnDeactivation);
-    Set(WindowFlag::CloseOnDeactivation, false);
-    ModalResult = MModalValue::None;
-    Show();
-    if (closeOnDeactivation)
-        Set(WindowFlag::CloseOnDeactivation, true);
+    MControlDestroy::ShowAsModal(*this, true);
 }
 
 void MControl::EndModal(MModalValue::Enum value)
@@ -227,13 +228,11 @@ void MControl::ForgetInWindow(MControl& window)
                 !MControlDestroy::Contains(*self, &c))
                 c.PrevInChain = nullptr;
         });
-    // A default button is a control (its first base); compared by address.
     MControlDestroy::ForEachInTree(*self,
                                    [&window](MControl& c)
                                    {
                                        for (int i = window.DefaultButtons.GetCount() - 1; i >= 0; --i)
-                                           if (static_cast<void const*>(window.DefaultButtons[i]) ==
-                                               static_cast<void const*>(&c))
+                                           if (window.DefaultButtons[i] == &c)
                                                window.DefaultButtons.Delete(i);
                                    });
 }

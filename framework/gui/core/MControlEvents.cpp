@@ -6,13 +6,12 @@
 
 #include <memory>
 
-#include "controls/MButton.h"
 #include "core/MControlPrivate.h"
 #include "core/MModalRun.h"
 #include "core/MWindows.h"
 #include "core/MWindowsModule.h"
 #include "events/MSystemEventParams.h"
-#include "menus/MMenu.h"
+#include "core/MPopupMenuPresenter.h"
 #include "core/MStyle.h"
 #include "windowsystem/MWindowSystem.h"
 
@@ -657,15 +656,13 @@ int MControl::Event(MSystemEventParams const& event)
     {
         if (IsTopLevel() || Help.IsEmpty() || OnRClick.GetHandlerCount() != 0)
             return 0;
-        auto menu = std::make_unique<MMenu>(*this, MStringT<60>("Help"));
-        menu->AddItem(new MMenuItem(MStringT<60>("Help"), MStringT<60>("Displays information about the control."),
-                                    MStdIcon::Help, 2));
-        MModalRun::Open(*this, std::move(menu),
-                        [this](MMenu& closed)
-                        {
-                            if (closed.Result == 2)
-                                DoHelp(0, this);
-                        });
+        MPopupMenuPresenter::Item const help = {"Help", "Displays information about the control.", MStdIcon::Help, 2};
+        MOpenPopupMenu(*this, MStringT<60>("Help"), &help, 1,
+                       [this](long long chosen)
+                       {
+                           if (chosen == 2)
+                               DoHelp(0, this);
+                       });
         return 1;
     }
     case EventType::KeyDown:

@@ -1,18 +1,12 @@
 // Layout execution and sizing: the client area and the layouts' shares of
 // it, a control's place in the rectangle it is given, the minimal size,
 // sizes set from outside (code, display scale, the system window) and the
-// plastic proportions; and the members that windows and panels assembled in
-// code use to put their controls together: labels before controls, knobs,
-// modal buttons and the standard button rows along the bottom edge.
+// plastic proportions, and the handler that forwards a part's change.
 #include "core/MControl.h"
 
-#include "controls/MButton.h"
-#include "controls/MKnob.h"
 #include "core/MControlPrivate.h"
 #include "core/MWindows.h"
-#include "layouts/MLayout.h"
-#include "layouts/MLayoutGrid.h"
-#include "layouts/MLayoutSide.h"
+#include "core/MLayoutBase.h"
 #include "runtime/MException.h"
 #include "core/MStyle.h"
 #include "windowsystem/MWindowSystem.h"
@@ -563,118 +557,7 @@ void MControl::PlasticAdaptSize(int& width, int& height)
     height = std::max(height, candidateHeight);
 }
 
-// --- Building controls in code -------------------------------------------------
-namespace MControlBuildingImpl
-{
-// One line, centred vertically: the texts of the buttons made here.
-constexpr char ButtonTextFlags = 24;
-constexpr int ModalButtonHeight = 24;
-
-// A content shows nothing: no image of any kind and no text, the text read
-// through its text provider when it has one.
-bool ShowsNothing(MContent const& content)
-{
-    MContentData const* const data = content.GetData();
-    if (data == nullptr)
-        return true;
-    if (data->Has(MContentData::HasImage))
-        return false;
-    return content.GetText().IsEmpty();
-}
-} // namespace MControlBuildingImpl
-
 void MControl::OnChangeForward(MOnNotifyParams&)
 {
     ExecuteOnChange();
-}
-
-MLayout& MControl::LastLayoutOrGrid()
-{
-    int const count = Layouts.GetCount();
-    if (count > 0)
-        return *Layouts[count - 1];
-    return *new MLayoutGrid(*this, 2);
-}
-
-void MControl::PlaceLabelBeforeControl(MLayout& grid, MControl& label, MControl& control)
-{
-    label.LayoutRatio = {0, 0};
-    grid.Add(label);
-    control.LayoutRatio.x = 100;
-    control.LinkedControl = &label;
-    control.LabelControl = &label;
-    grid.Add(control);
-}
-
-MKnob* MControl::CreateKnob(MStringT<60> const& label, MStringT<60> const& id, MValue* value, char ownsValue)
-{
-    MKnob* const knob = new MKnob(*this, id, value, ownsValue);
-    knob->SetLabelContent(MContent(label, MSet<char>(MControlBuildingImpl::ButtonTextFlags)));
-    return knob;
-}
-
-MKnob* MControl::CreateLabelKnob(MContent label, MStringT<60> const& id, MValue* value, char ownsValue)
-{
-    MKnob* const knob = new MKnob(*this, id, value, ownsValue);
-    knob->SetLabelContent(label);
-    MLayout& grid = LastLayoutOrGrid();
-    grid.Add(*knob);
-    grid.SetHSpan(*knob, 2, 1);
-    return knob;
-}
-
-MButton* MControl::CreateModalButton(MContent const& content, int modalValue, char isDefault)
-{
-    // The button rows make their layout first; a caller without any layout
-    // gets a bottom row rather than a button that no layout places.
-    if (Layouts.GetCount() == 0)
-        new MLayoutBottom(*this);
-    MButton* const button = new MButton(*this, MStringT<60>(), content);
-    button->MinimalClientSize.y = MControlBuildingImpl::ModalButtonHeight;
-    button->ModalValue = static_cast<MModalValue::Enum>(modalValue);
-    if (isDefault)
-        button->SetDefault();
-    Layouts[Layouts.GetCount() - 1]->Add(*button);
-    return button;
-}
-
-void MControl::CreateButtonRow(RowButton const* buttons, int count, MButton** made)
-{
-    MLayout* const row = new MLayoutBottom(*this);
-    for (int i = 0; i < count; ++i)
-    {
-        RowButton const& b = buttons[i];
-        MButton* const button = CreateModalButton(MContent(b.Text, MSet<char>(MControlBuildingImpl::ButtonTextFlags)),
-                                                  b.Value, b.IsDefault ? 1 : 0);
-        if (b.Store != nullptr)
-            *b.Store = button;
-        if (b.Replacement != nullptr && !MControlBuildingImpl::ShowsNothing(*b.Replacement))
-            button->SetContentUnsafe(*b.Replacement);
-        made[i] = button;
-    }
-    // The row takes the bottom edge before the other layouts run.
-    int const last = Layouts.GetCount() - 1;
-    if (last > 0 && Layouts[last] == row)
-    {
-        Layouts.Delete(last, true);
-        Layouts.Insert(0, row);
-    }
-}
-
-MButton* MControl::CreateOkCancelButtons(int defaultButton, MPtr<MButton, false>* ok, MContent const& okContent,
-                                         MContent const& cancelContent)
-{
-    RowButton const buttons[] = {{"Ok", MModalValue::Ok, defaultButton == 0, &okContent, ok},
-                                 {"Cancel", MModalValue::Cancel, defaultButton == 1, &cancelContent, nullptr}};
-    MButton* made[2] = {};
-    CreateButtonRow(buttons, 2, made);
-    return made[1];
-}
-
-MButton* MControl::CreateCloseButton(MContent const& content)
-{
-    RowButton const button = {"Close", MModalValue::Ok, true, &content, nullptr};
-    MButton* made = nullptr;
-    CreateButtonRow(&button, 1, &made);
-    return made;
 }

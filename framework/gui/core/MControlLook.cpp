@@ -29,15 +29,7 @@ void MControl::AdoptStyle(MStyle* style)
     DeInitializeStyle();
     Style = style;
     GetWindowStyle();
-    if (Has(ControlFlag::AutoSize))
-        Size = {0, 0};
-    if (!Window->Has(ControlFlag::Initialized))
-    {
-        DetectMinimalSize();
-        return;
-    }
-    Set(ControlFlag::MinimalSizeDetected, false);
-    ReInitializeAfterChange();
+    ReInitialize();
 }
 
 void MControl::SetStyle(MStyle* style)

@@ -297,15 +297,7 @@ void MControl::AcceptResize(MVector2DT<int> size)
         return;
     else if (!IsCollapsed())
         Size = {std::max(size.x, MinimalSize.x), std::max(size.y, MinimalSize.y)};
-    if (!Window->Has(ControlFlag::Initialized))
-        return;
-    if (IsTopLevel())
-        FirstInitialize();
-    else if (Has(ControlFlag::Visible))
-    {
-        Invalidate();
-        InitializeAllControls();
-    }
+    Initialize();
 }
 
 void MControl::AcceptHostResize(MVector2DT<int> size)

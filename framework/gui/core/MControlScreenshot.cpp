@@ -4,7 +4,7 @@
 #include "core/MControlPrivate.h"
 #include "core/MWindows.h"
 #include "core/MWindowsModule.h"
-#include "dialogs/MDialogs.h"
+#include "core/MDialogPresenter.h"
 #include "files/MFile.h"
 #include "files/MPathFormat.h"
 #include "runtime/MException.h"

@@ -1,10 +1,10 @@
 #include "core/MControl.h"
 
 #include "core/MControlPrivate.h"
-#include "dialogs/MDialogs.h"
+#include "core/MDialogPresenter.h"
 #include "files/MFile.h"
 #include "files/MPathFormat.h"
-#include "layouts/MLayout.h"
+#include "core/MLayoutBase.h"
 #include "runtime/MException.h"
 #include "text/MStringFormatter.h"
 #include "xml/MXmlItem.h"
@@ -82,7 +82,7 @@ void MControl::GenerateControlStructure_(MXmlItem& element)
 
     for (int i = 0; i < Layouts.GetCount(); ++i)
     {
-        MLayout const& layout = *Layouts[i];
+        MLayoutBase const& layout = *Layouts[i];
         MStringT<60> text;
         for (int j = 0; j < layout.controls.GetCount(); ++j)
             text << layout.controls[j]->ID << ", ";

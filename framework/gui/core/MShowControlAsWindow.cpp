@@ -2,7 +2,7 @@
 
 #include "core/MControl.h"
 #include "core/MControlPrivate.h"
-#include "layouts/MLayout.h"
+#include "core/MLayoutBase.h"
 #include "runtime/MException.h"
 
 namespace MShowControlAsWindowParts

@@ -6,7 +6,7 @@
 #include "text/MString.h"
 
 class MControl;
-class MLayout;
+class MLayoutBase;
 
 // Takes a control out of its parent and shows it as a window of its own
 // (owned by owner's window) until Hide puts it back: into its layout at its
@@ -25,7 +25,7 @@ public:
     // The control shown as a window; null when none is shown.
     MControl* Control = nullptr;
     MControl* FormerParent = nullptr;
-    MLayout* SavedLayout = nullptr;
+    MLayoutBase* SavedLayout = nullptr;
     std::int32_t LayoutIndex = -1;
     bool WasClientControl = false;
     std::int32_t SavedControlType = 0;

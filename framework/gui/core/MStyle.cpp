@@ -1,6 +1,7 @@
 #include "core/MStyle.h"
 
-#include "controls/MKnob.h"
+#include "core/MControl.h"
+
 #include "runtime/MException.h"
 #include "runtime/MModule.h"
 
@@ -99,10 +100,9 @@ void MStyle::GetKnobMinimalClientAreaSize(MKnob&, int& x, int& y)
     y = 0;
 }
 
-MRectT<int> MStyle::GetKnobFaceRect(MKnob& knob)
+MRectT<int> MStyle::GetHeightSquare(MControl const& control)
 {
-    // Up to x = height, so that what lies right of it is the text area.
-    int const side = knob.IsCollapsed() ? knob.CollapsedSize.y : knob.Size.y;
+    int const side = control.IsCollapsed() ? control.CollapsedSize.y : control.Size.y;
     return MRectT<int>(0, 0, side, side);
 }
 

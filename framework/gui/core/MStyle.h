@@ -186,9 +186,12 @@ public:
     // The smallest client size of a knob; (0, 0) here.
     virtual void GetKnobMinimalClientAreaSize(MKnob& knob, int& x, int& y);
     // The square a knob's face is painted in (knob coordinates), where a
-    // press drags the value; here the square of the knob's height at its
-    // left (up to x = height).
-    virtual MRectT<int> GetKnobFaceRect(MKnob& knob);
+    // press drags the value.
+    virtual MRectT<int> GetKnobFaceRect(MKnob& knob) = 0;
+    // The square of a control's height (its collapsed height when collapsed)
+    // at its left, up to x = height: the knob face of a style without knob
+    // artwork, so that what lies right of it is the text area.
+    static MRectT<int> GetHeightSquare(MControl const& control);
     // The colour of a value-bound control's value button, of a selector's
     // marks and of a bar meter's bars; transparent black here.
     virtual MColor GetValueButtonColor(MControlValue& control);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "custom/MCustomControlsPrivate.h"
 #include "drawer/MDrawer.h"
 #include "events/MSystemEventParams.h"
 #include "core/MStyleEnums.h"
@@ -61,32 +62,8 @@ bool MCustomButton::PaintBackground(MDrawer& drawer)
     bool const on = DisplayedRatio() >= 0.5;
     bool const enabled = IsEnabled();
     MBitmapSet& state = on ? OnImages : OffImages;
-    if (state.GetCount() > 0)
-    {
-        double const s = ImageScale * ScalePair.x;
-        MBitmapOnDemand const* largest = state.GetVariant(state.GetCount() - 1);
-        int const wL = largest->bitmap.Width, hL = largest->bitmap.Height;
-        MBitmapSet* source = &state;
-        int alpha = 255;
-        if (!enabled)
-        {
-            if (ImageDisabled.GetCount() > 0)
-                source = &ImageDisabled;
-            else
-                alpha = DisabledAlpha;
-        }
-        MBitmap* b = StateImageCorner != 0 ? source->GetBitmap(nearest(wL * s), 0) : source->GetBitmap(W, 1);
-        if (b != nullptr && b->Width > 0 && b->Height > 0)
-        {
-            MVector2DT<int> const corner(wL > 0 ? StateImageCorner * b->Width / wL : 0,
-                                         hL > 0 ? StateImageCorner * b->Height / hL : 0);
-            MSet<char> const none;
-            drawer.StretchBltWithCorners(MRectT<int>(0, 0, W - 1, H - 1), *b,
-                                         MRectT<int>(0, 0, b->Width - 1, b->Height - 1), corner, none, none, none,
-                                         static_cast<unsigned char>(alpha), MColorOp::AlphaBlend,
-                                         s * std::max(1, wL) / std::max(1, b->Width));
-        }
-    }
+    MPaintCorneredImage(drawer, state, ImageDisabled, enabled, DisabledAlpha, 255,
+                        MVector2DT<int>(StateImageCorner, StateImageCorner), ImageScale * ScalePair.x, W, H);
     UpdateFont(ScalePair);
     MColor color = on ? ColorOn : Color;
     if (!enabled)

@@ -1,9 +1,12 @@
 #include "custom/MCustomControlWithFont.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "content/MContent.h"
 #include "custom/MCustomControlsPrivate.h"
+#include "bitmap/MBitmapRepository.h"
+#include "drawer/MDrawer.h"
 #include "runtime/MException.h"
 #include "text/MKeywordResolver.h"
 #include "text/MStringAndHash.h"
@@ -30,6 +33,36 @@ std::uint8_t MLoadDisabledAlpha(MXmlItem& item)
     if (item.HasAttribute(Key))
         alpha = item.GetAttribute().GetInt32();
     return static_cast<std::uint8_t>(alpha);
+}
+
+void MPaintCorneredImage(MDrawer& drawer, MBitmapSet& image, MBitmapSet& disabledImage, bool enabled,
+                         std::uint8_t disabledAlpha, std::uint8_t bitmapAlpha, MVector2DT<int> corner, double scale,
+                         int width, int height)
+{
+    if (image.GetCount() == 0)
+        return;
+    MBitmapOnDemand const* largest = image.GetVariant(image.GetCount() - 1);
+    int const largestWidth = largest->bitmap.Width, largestHeight = largest->bitmap.Height;
+    MBitmapSet* source = &image;
+    int alpha = 255;
+    if (!enabled)
+    {
+        if (disabledImage.GetCount() > 0)
+            source = &disabledImage;
+        else
+            alpha = disabledAlpha;
+    }
+    MBitmap* b = corner.x == 0 ? source->GetBitmap(width, 1)
+                               : source->GetBitmap(static_cast<int>(std::nearbyint(largestWidth * scale)), 0);
+    if (b == nullptr || b->Width <= 0 || b->Height <= 0)
+        return;
+    MVector2DT<int> const scaledCorner(largestWidth > 0 ? corner.x * b->Width / largestWidth : 0,
+                                       largestHeight > 0 ? corner.y * b->Height / largestHeight : 0);
+    MSet<char> const none;
+    drawer.StretchBltWithCorners(MRectT<int>(0, 0, width - 1, height - 1), *b,
+                                 MRectT<int>(0, 0, b->Width - 1, b->Height - 1), scaledCorner, none, none, none,
+                                 static_cast<unsigned char>((alpha * (bitmapAlpha + 1)) >> 8), MColorOp::AlphaBlend,
+                                 scale * std::max(largestWidth, 1) / std::max(b->Width, 1));
 }
 
 namespace MCustomControlWithFontDetail

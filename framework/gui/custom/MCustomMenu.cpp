@@ -128,31 +128,7 @@ bool MCustomMenu::PaintBackground(MDrawer& drawer)
         color.A = static_cast<std::uint8_t>(((color.A + 1) * a) >> 8);
         drawer.FillRectangle(MRectT<int>(0, 0, W - 1, H - 1), color, op);
     }
-    if (Image.GetCount() > 0)
-    {
-        double const s = Resize * sx;
-        MBitmapOnDemand const* largest = Image.GetVariant(Image.GetCount() - 1);
-        int const dw = largest->bitmap.Width, dh = largest->bitmap.Height;
-        MBitmapSet* source = &Image;
-        int alpha = 255;
-        if (!enabled)
-        {
-            if (ImageDisabled.GetCount() > 0)
-                source = &ImageDisabled;
-            else
-                alpha = DisabledAlpha;
-        }
-        MBitmap* b = Corner.x == 0 ? source->GetBitmap(W, 1) : source->GetBitmap(Nearest(dw * s), 0);
-        if (b != nullptr && b->Width > 0 && b->Height > 0)
-        {
-            MVector2DT<int> const corner(dw > 0 ? Corner.x * b->Width / dw : 0, dh > 0 ? Corner.y * b->Height / dh : 0);
-            MSet<char> const none;
-            drawer.StretchBltWithCorners(MRectT<int>(0, 0, W - 1, H - 1), *b,
-                                         MRectT<int>(0, 0, b->Width - 1, b->Height - 1), corner, none, none, none,
-                                         static_cast<unsigned char>((alpha * (BitmapAlpha + 1)) >> 8), op,
-                                         s * std::max(dw, 1) / std::max(b->Width, 1));
-        }
-    }
+    MPaintCorneredImage(drawer, Image, ImageDisabled, enabled, DisabledAlpha, BitmapAlpha, Corner, Resize * sx, W, H);
     MStringT<60> text = Value != nullptr ? Value->GetText() : MStringT<60>();
     if (text.GetLength() == 0)
         return false;

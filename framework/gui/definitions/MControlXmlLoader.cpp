@@ -1,5 +1,6 @@
 #include "definitions/MControlXmlLoader.h"
 
+#include "controls/MValueDefinitions.h"
 #include "core/MControl.h"
 #include "layouts/MLayout.h"
 #include "runtime/MException.h"
@@ -60,16 +61,28 @@ public:
     void DeleteControlXmlLoader(void* loader) override { delete static_cast<MControlXmlLoader*>(loader); }
 };
 
+// The registry's values for the value controls' definitions.
+class ValueDefinitions final : public MValueDefinitions
+{
+public:
+    MValue* CreateValue(MXmlItem& element) override { return MControlXmlLoader::Get().CreateValue(element); }
+};
+
 void InstallLoaderFactory()
 {
     MControlXmlLoaderFactory::Installed.Install(&MProcessService<LoaderFactory>());
 }
 
-// The globals delete the registry through the GUI layer's factory, so it is
-// in place as soon as this layer is loaded.
+// The globals delete the registry through the GUI layer's factory, and the
+// value controls make their values through it, so both are in place as soon
+// as this layer is loaded.
 struct LoaderFactoryInstaller
 {
-    LoaderFactoryInstaller() { InstallLoaderFactory(); }
+    LoaderFactoryInstaller()
+    {
+        InstallLoaderFactory();
+        MValueDefinitions::Registry.Install(&MProcessService<ValueDefinitions>());
+    }
 } const Installer;
 
 void WriteToErrorLog(MStringT<60> const& text)
@@ -242,7 +255,7 @@ void MControlXmlLoader::PlaceInLastLayout(MControl& parent, MControl& control, M
     int const layouts = parent.Layouts.GetCount();
     if (layouts == 0 || parent.ClientControl == &control)
         return;
-    MLayout& layout = *parent.Layouts[layouts - 1];
+    MLayoutBase& layout = *parent.Layouts[layouts - 1];
     layout.Add(control);
     layout.LoadControlDefinition(control, element);
 }

@@ -23,8 +23,6 @@
 #include <memory>
 #include <string>
 
-constinit MServiceSlot<MDialogPresenter> MDialogPresenter::Installed;
-
 namespace MDialogsDetail
 {
 // The GUI module's root control of control; control itself outside a
@@ -277,41 +275,34 @@ int MShowWindowWith3Buttons(MControl& control, MContent const& message, MContent
     return MShowWindowWith3Buttons(control, message, first, second, third, defaultButton, caption, clicked);
 }
 
-void MShowInfo(MControl* window, MContent& content, MStringT<60> const& title)
+namespace MDialogsDetail
 {
-    if (MDialogPresenter* const presenter = MDialogPresenter::Installed.Get())
-        presenter->ShowInfo(window, content, title);
-    else
-        MDialogPresenter().ShowInfo(window, content, title);
-}
+// The framework's windows as the default presenter: over the given control,
+// else over the GUI module's root control; an error without either goes to
+// the plug-in's message path.
+class Windows final : public MDialogPresenter
+{
+public:
+    void ShowInfo(MControl* window, MContent& content, MStringT<60> const& title) override
+    {
+        if (MControl* const control = window != nullptr ? window : AnyGuiRoot())
+            MShowInfo(*control, content, title);
+    }
+    void ShowError(MControl* control, MContent& content, MStringT<60> const& caption) override
+    {
+        if (MControl* const over = control != nullptr ? control : AnyGuiRoot())
+            MShowError(*over, content, caption);
+        else
+            MPluginShowMessage(content.GetText());
+    }
+};
 
-void MShowError(MControl* control, MContent& content, MStringT<60> const& caption)
+// In place as soon as this layer is loaded, before any control can fail.
+struct WindowsInstaller
 {
-    if (MDialogPresenter* const presenter = MDialogPresenter::Installed.Get())
-        presenter->ShowError(control, content, caption);
-    else
-        MDialogPresenter().ShowError(control, content, caption);
-}
-
-void MDialogPresenter::ShowInfo(MControl* window, MContent& content, MStringT<60> const& title)
-{
-    if (MControl* const control = window != nullptr ? window : MDialogsDetail::AnyGuiRoot())
-        MShowInfo(*control, content, title);
-}
-
-void MDialogPresenter::ShowError(MControl* control, MContent& content, MStringT<60> const& caption)
-{
-    if (MControl* const over = control != nullptr ? control : MDialogsDetail::AnyGuiRoot())
-        MShowError(*over, content, caption);
-    else
-        MPluginShowMessage(content.GetText());
-}
-
-void MShowError(MControl* control, MStringT<60> const& message, MStringT<60> const& caption)
-{
-    MContent content(message, MSet<char>(0x18));
-    MShowError(control, content, caption);
-}
+    WindowsInstaller() { MDialogPresenter::Windows.Install(&MProcessService<Windows>()); }
+} const Installer;
+} // namespace MDialogsDetail
 
 namespace MDialogsDetail
 {

@@ -4,31 +4,13 @@
 
 #include "text/MString.h"
 #include "content/MContent.h"
+#include "core/MDialogPresenter.h"
 #include "core/MWindow.h"
-#include "runtime/MServiceSlot.h"
 
 class MButton;
 class MControl;
 class MFileFilter;
 class MStatic;
-
-// How the information and error windows are shown: by default the
-// framework's own modal windows below. Without a GUI module to make them
-// under, an information window shows nothing and an error goes to the
-// plug-in's message path (a message box, else the error log). A test
-// installs a presenter of its own in Installed to see what would be shown
-// without running the windows; it overrides what it wants to see and the
-// rest still opens the windows.
-class MDialogPresenter
-{
-public:
-    virtual ~MDialogPresenter() = default;
-    virtual void ShowInfo(MControl* window, MContent& content, MStringT<60> const& title);
-    virtual void ShowError(MControl* control, MContent& content, MStringT<60> const& caption);
-
-    // Empty: the framework's windows (the default presenter).
-    static MServiceSlot<MDialogPresenter> Installed;
-};
 
 // The window of a message or a question, drawn by the framework: the
 // message in "Info" above one to eight buttons "Button0" .. side by side,
@@ -89,12 +71,8 @@ void MAskWith3Buttons(MControl& control, MContent const& message, MContent const
                       MContent const& third, int defaultButton, MStringT<60> const& caption,
                       std::function<void(int clicked)> answered);
 
-// The pointer forms: a null control means the GUI module's root control
-// (a window without owner). The text form of the error makes the content
-// with the options 0x18.
-void MShowInfo(MControl* window, MContent& content, MStringT<60> const& title);
-void MShowError(MControl* control, MContent& content, MStringT<60> const& caption);
-void MShowError(MControl* control, MStringT<60> const& message, MStringT<60> const& caption);
+// The pointer forms (MShowInfo, MShowError with a control pointer) are
+// declared with the presenter they go through (core/MDialogPresenter.h).
 
 // The native message box (MX11MessageBox): the text with an "OK" button,
 // modal in a nested loop. Without a display, or when the box cannot be

@@ -1,4 +1,5 @@
 #include "dialogs/MValueTextEditors.h"
+#include "controls/MControlBuilding.h"
 
 #include "containers/MTagSet.h"
 #include "content/MContent.h"
@@ -72,7 +73,7 @@ MValueFrequencyTextEditorPiano::MValueFrequencyTextEditorPiano(MEditTextDialog& 
     MLayoutTop& row = *new MLayoutTop(area);
     TuningButton = new MValueButton(area, MStringT<60>("Tuning"), &TuningValue, 0);
     TuningButton->OnDestroy.Add(this, &MValueFrequencyTextEditorPiano::OnTuningButtonDestroy);
-    area.CreateLabelForControl<MLabel>(P::OneLine("Tuning"), *TuningButton);
+    MControlBuilding::CreateLabelForControl<MLabel>(area, P::OneLine("Tuning"), *TuningButton);
 
     struct Octave
     {
@@ -181,7 +182,7 @@ MValueTimeMSTextEditor::MValueTimeMSTextEditor(MEditTextDialog& dialog)
     Selector = new MSelector(*this, MStringT<60>("Sync"), &Sync, 0, 1);
     Selector->GridMode = true;
     Selector->ColumnCount = 3;
-    CreateLabelForControl<MLabel>(P::OneLine("Sync"), *Selector);
+    MControlBuilding::CreateLabelForControl<MLabel>(*this, P::OneLine("Sync"), *Selector);
     Selector->OnChange.Add(this, &MValueTimeMSTextEditor::OnSyncChange);
 
     (new MLayoutTop(*dialog.CustomArea))->Add(*this);

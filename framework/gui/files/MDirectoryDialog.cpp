@@ -1,4 +1,5 @@
 #include "files/MDirectoryDialog.h"
+#include "controls/MControlBuilding.h"
 
 #include "content/MContent.h"
 #include "controls/MButton.h"
@@ -52,7 +53,7 @@ MDirectoryDialog::MDirectoryDialog(MControl& control, MStringT<60> const& name, 
 
     Custom = new MContainer(*this, MStringT<60>("custom"));
     if (withButtons != 0)
-        CreateOkCancelButtons(0, nullptr, MContent(), MContent());
+        MControlBuilding::CreateOkCancelButtons(*this, 0, nullptr, MContent(), MContent());
     // Above the buttons, which take the bottom edge first.
     (new MLayoutBottom(*this))->Add(*Custom);
 }

@@ -8,6 +8,7 @@
 #include "color/MColor.h"
 #include "containers/MTagSet.h"
 #include "files/MFavoriteFolders.h"
+#include "files/MFileBrowserButtons.h"
 #include "files/MFile.h"
 #include "layouts/MLayoutSide.h"
 #include "menus/MMenu.h"
@@ -225,17 +226,6 @@ MDirectoryTreeDynamic* MDirectoryTreeControl::SelectedOrRoot()
 
 namespace
 {
-MButton* MakeDirectoryButton(MDirectoryTreeControl& tree, MLayout& layout, MStringT<60> const& name,
-                             MContent const& content, char noBackground)
-{
-    auto* const button = new MButton(tree, name, content);
-    button->Set(MControl::ControlFlag::TabStop, false);
-    if (noBackground != 0)
-        button->ControlType = MControlType::NoBackground;
-    layout.Add(*button);
-    return button;
-}
-
 // The index a root-folder button carries under tag 0.
 void SetButtonIndex(MControl& button, int index)
 {
@@ -270,8 +260,8 @@ void MDirectoryTreeControl::CreateButtons(MLayout* layout, char noBackground)
                        {"rename", "Rename", &MDirectoryTreeControl::OnRenameClick},
                        {"delete", "Delete", &MDirectoryTreeControl::OnDeleteClick}};
     for (ButtonSpec const& spec : specs)
-        MakeDirectoryButton(*this, *layout, MStringT<60>(spec.name),
-                            MContent(MStringT<60>(spec.caption), MSet<char>(24)), noBackground)
+        MAddFileBrowserButton(*this, *layout, MStringT<60>(spec.name),
+                              MContent(MStringT<60>(spec.caption), MSet<char>(24)), noBackground)
             ->OnClick.Add(this, spec.handler);
 
     MStringT<60> const root = GetRootPath();
@@ -305,18 +295,19 @@ void MDirectoryTreeControl::CreateButtons(MLayout* layout, char noBackground)
         }
         int const index = RootButtonPaths.GetCount();
         RootButtonPaths.Add(path);
-        MButton* const button = MakeDirectoryButton(*this, *side, MStringT<60>(spec.caption),
-                                                    MContent(MStringT<60>(spec.caption), MSet<char>(24)), noBackground);
+        MButton* const button =
+            MAddFileBrowserButton(*this, *side, MStringT<60>(spec.caption),
+                                  MContent(MStringT<60>(spec.caption), MSet<char>(24)), noBackground);
         SetButtonIndex(*button, index);
         button->OnClick.Add(this, &MDirectoryTreeControl::OnRootClick);
     }
-    MButton* const drives = MakeDirectoryButton(*this, *side, MStringT<60>("Drives"),
-                                                MContent("Drives", MStdIcon::Drive, MSide::Bottom), noBackground);
+    MButton* const drives = MAddFileBrowserButton(*this, *side, MStringT<60>("Drives"),
+                                                  MContent("Drives", MStdIcon::Drive, MSide::Bottom), noBackground);
     drives->Colorize = static_cast<std::int32_t>(MColor(0, 127, 27, 255).GetWord());
     drives->OnClick.Add(this, &MDirectoryTreeControl::OnDrivesClick);
     MButton* const favourites =
-        MakeDirectoryButton(*this, *side, MStringT<60>("Favourites"),
-                            MContent("Favourites", MStdIcon::HeartFull, MSide::Bottom), noBackground);
+        MAddFileBrowserButton(*this, *side, MStringT<60>("Favourites"),
+                              MContent("Favourites", MStdIcon::HeartFull, MSide::Bottom), noBackground);
     favourites->Colorize = static_cast<std::int32_t>(MColor(127, 0, 0, 255).GetWord());
     favourites->OnClick.Add(this, &MDirectoryTreeControl::OnFavouritesClick);
 }

@@ -1,4 +1,5 @@
 #include "files/MFileDialog.h"
+#include "controls/MControlBuilding.h"
 
 #include "buffers/MAudioBuffer.h"
 #include "content/MContent.h"
@@ -16,7 +17,7 @@
 #include "files/MFileSelector.h"
 #include "files/MPathFormat.h"
 #include "layouts/MLayoutSide.h"
-#include "lists/MMenuItem.h"
+#include "menus/MMenuItem.h"
 #include "menus/MMenu.h"
 #include "runtime/MException.h"
 #include "stml/MSTML.h"
@@ -159,7 +160,7 @@ void MFileDialog::Init(char save, MStringT<60> const& rootPath, MFileFilter cons
     // The path row.
     auto* const top = new MLayoutTop(*this);
     PathEdit = new MEdit(*this, MStringT<60>("path"), MStringT<60>(), 1);
-    CreateLabelForControl<MLabel>(Text(MStringT<60>("Path")), *PathEdit);
+    MControlBuilding::CreateLabelForControl<MLabel>(*this, Text(MStringT<60>("Path")), *PathEdit);
     PathEdit->LayoutBorder.y = 4;
     PathEdit->Help = MStringT<60>(
         "<name>Path</name> contains the current path. Write a different one and press Enter to jump into it.");

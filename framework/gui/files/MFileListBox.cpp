@@ -7,6 +7,7 @@
 #include "dialogs/MEditTextDialog.h"
 #include "drawer/MStyleEnums.h"
 #include "files/MFile.h"
+#include "files/MFileBrowserButtons.h"
 #include "files/MFileFilter.h"
 #include "files/MPathFormat.h"
 #include "layouts/MLayoutSide.h"
@@ -333,13 +334,7 @@ void MFileListBox::CreateButtons(MLayout* layout, char flat)
     } const specs[] = {{"rename", "Rename", &MFileListBox::OnRenameClick},
                        {"delete", "Delete", &MFileListBox::OnDeleteClick}};
     for (ButtonSpec const& spec : specs)
-    {
-        auto* const button =
-            new MButton(*this, MStringT<60>(spec.name), MContent(MStringT<60>(spec.caption), MSet<char>(24)));
-        button->Set(ControlFlag::TabStop, false);
-        if (flat != 0)
-            button->ControlType = MControlType::NoBackground;
-        button->OnClick.Add(this, spec.handler);
-        layout->Add(*button);
-    }
+        MAddFileBrowserButton(*this, *layout, MStringT<60>(spec.name),
+                              MContent(MStringT<60>(spec.caption), MSet<char>(24)), flat)
+            ->OnClick.Add(this, spec.handler);
 }

@@ -370,6 +370,12 @@ private:
                 if (i != index && At(i).selected && HasWidth(At(i)))
                     SetWidth(At(i), std::clamp(GetWidth(At(i)) + delta, 0.0, 1.0));
     }
+    // The steps of Event, one an event kind.
+    int OnLeftPress(MGraphEditor& editor, S::DragState& slot, MSystemEventParams const& e);
+    int OnRightPress(MGraphEditor& editor, S::DragState& slot, MSystemEventParams const& e);
+    int OnLeftRelease(MGraphEditor& editor, S::DragState& slot);
+    int OnRightRelease(MGraphEditor& editor, MSystemEventParams const& e, int selectedCount);
+    int OnWheel(MGraphEditor& editor, S::DragState& slot, MSystemEventParams const& e, int selectedCount);
     int OnMove(MGraphEditor& editor, S::DragState& slot, MSystemEventParams const& e, int selectedCount);
     int OnDoubleClick(MGraphEditor& editor, S::DragState& slot, MSystemEventParams const& e, int selectedCount);
 };
@@ -653,185 +659,218 @@ int MPullPointGraph<List>::Event(MGraphEditor& editor, MSystemEventParams const&
     if (e.contact < 0 || e.contact >= S::PointerCount)
         return 0;
     S::DragState& slot = dragStates[e.contact];
-    int const x = e.pos.x, y = e.pos.y;
-    std::uint8_t const mods = e.flags & (S::Command | S::Alt | S::Shift);
     int selectedCount = 0;
     for (int i = 0; i < this->Count(); ++i)
         selectedCount += At(i).selected ? 1 : 0;
     switch (e.type)
     {
     case E::LeftPress:
-    {
-        slot.Reset();
-        if (!IsInside(editor, e.pos))
-            return 0;
-        int hit, widthHit = -1, heightHit = -1;
-        {
-            MLockerT<0> held(Synchronizer(), true, 0);
-            hit = PointAtPos(editor, x, y);
-            if (hit < 0)
-                widthHit = PointWidthAtPos(editor, e.contact, x, y, 1);
-            if (hit < 0 && widthHit < 0)
-                heightHit = PointHeightAtPos(editor, e.contact, x, y, 1);
-        }
-        slot.point = hit;
-        slot.position = e.pos;
-        if (hit >= 0)
-        {
-            if (currentBandTarget != nullptr)
-                *currentBandTarget = hit;
-            bool const was = At(hit).selected;
-            if (mods & S::Shift)
-                At(hit).selected = !was;
-            else if (!was)
-                for (int i = 0; i < this->Count(); ++i)
-                    At(i).selected = i == hit;
-            QueueItem(OnClick, editor, hit);
-            RaiseItem(OnChange, editor, hit);
-            RaisePress(OnPointPress, editor, hit, e);
-            if (!was)
-                RaiseItem(OnSelect, editor, hit);
-            Invalidate(editor);
-            return 1;
-        }
-        int const handle = widthHit >= 0 ? widthHit : heightHit;
-        if (handle >= 0)
-        {
-            (widthHit >= 0 ? slot.widthHandle : slot.heightHandle) = handle;
-            if (currentBandTarget != nullptr)
-                *currentBandTarget = handle;
-            if (!At(handle).selected)
-            {
-                for (int i = 0; i < this->Count(); ++i)
-                    At(i).selected = i == handle;
-                Invalidate(editor);
-            }
-            RaisePress(widthHit >= 0 ? OnWidthPress : OnHeightPress, editor, handle, e);
-            return 1;
-        }
-        for (int i = 0; i < this->Count(); ++i)
-            At(i).selected = false;
-        if (Opt(S::RubberBand) && mods == 0)
-        {
-            bool anyEnabled = false;
-            for (int i = 0; i < this->Count(); ++i)
-                anyEnabled = anyEnabled || At(i).Enabled;
-            slot.selecting = anyEnabled;
-            selectionStart = selectionEnd = MVector2DT<double>(ValueX(x), ValueY(y));
-        }
-        Invalidate(editor);
-        return 0;
-    }
+        return OnLeftPress(editor, slot, e);
     case E::RightPress:
-    {
-        slot.Reset();
-        rightClickIndex = -1;
-        if (!IsInside(editor, e.pos))
-            return 0;
-        MLockerT<0> held(Synchronizer(), true, 0);
-        rightClickIndex = PointAtPos(editor, x, y);
-        if (rightClickIndex < 0)
-            rightClickIndex = PointWidthAtPos(editor, e.contact, x, y, 1);
-        if (rightClickIndex < 0)
-            rightClickIndex = PointHeightAtPos(editor, e.contact, x, y, 1);
-        return rightClickIndex >= 0 ? 1 : 0;
-    }
+        return OnRightPress(editor, slot, e);
     case E::LeftRelease:
-    {
-        int handled = 0;
-        if (slot.Dragging())
-        {
-            Invalidate(editor);
-            handled = 1;
-        }
-        int const listened = currentBandTarget != nullptr ? *currentBandTarget : -1;
-        int const n = std::min(this->Count(), S::PendingCount);
-        for (int i = 0; i < n; ++i)
-            if (slot.pending.test(std::size_t(i)) || i == listened)
-            {
-                RaiseItem(OnChange, editor, i);
-                handled = 1;
-            }
-        if (currentBandTarget != nullptr)
-            *currentBandTarget = -1;
-        if (bandListenTarget != nullptr)
-            *bandListenTarget = 0;
-        slot.Reset();
-        return handled;
-    }
+        return OnLeftRelease(editor, slot);
     case E::RightRelease:
-    {
-        if (!IsInside(editor, e.pos) || rightClickIndex < 0 || rightClickIndex >= this->Count())
-            return 0;
-        int const i = rightClickIndex;
-        int hit, widthHit = -1, heightHit = -1;
-        {
-            MLockerT<0> held(Synchronizer(), true, 0);
-            hit = PointAtPos(editor, x, y);
-            if (hit != i)
-                widthHit = PointWidthAtPos(editor, e.contact, x, y, 1);
-            if (hit != i && widthHit != i)
-                heightHit = PointHeightAtPos(editor, e.contact, x, y, 1);
-        }
-        if (hit == i)
-        {
-            QueueItem(OnRightClick, editor, i);
-            return 1;
-        }
-        if (widthHit != i && heightHit != i)
-            return 1;
-        {
-            MLockerT<1> held(Synchronizer(), true, 1);
-            for (int k = 0; k < this->Count(); ++k)
-                if (k == i || (selectedCount > 1 && At(k).selected))
-                {
-                    if (widthHit == i)
-                        SetWidth(At(k), S::ResetWidth);
-                    else
-                        SetDepth(At(k), 0.0);
-                }
-            ClampAll();
-        }
-        RaiseItem(OnChange, editor, i);
-        if (selectedCount > 1)
-            for (int k = 0; k < this->Count(); ++k)
-                if (k != i && At(k).selected)
-                    RaiseItem(OnChange, editor, k);
-        Invalidate(editor);
-        return 1;
-    }
+        return OnRightRelease(editor, e, selectedCount);
     case E::LeftDoubleClick:
         return OnDoubleClick(editor, slot, e, selectedCount);
     case E::MouseMove:
         return OnMove(editor, slot, e, selectedCount);
     case E::Wheel:
-    {
-        if ((mods & S::Alt) || !IsInside(editor, e.pos) || this->Count() == 0)
-            return 0;
-        int hit;
-        {
-            MLockerT<0> held(Synchronizer(), true, 0);
-            hit = PointAtPos(editor, x, y);
-        }
-        if (hit < 0 || !HasWidth(At(hit)))
-            return 0;
-        {
-            MLockerT<1> held(Synchronizer(), true, 1);
-            S::Sizes const s = GetSizes(editor);
-            double const step = (mods & S::Command) ? 0.0005 : 1.0 / double(std::max(1, s.r50 - s.r10));
-            double const old = GetWidth(At(hit));
-            double const now = std::clamp(old + S::WheelSteps(e.wheel) * step, 0.0, 1.0);
-            SetWidth(At(hit), now);
-            AddWidth(hit, now - old, selectedCount);
-            ClampAll();
-        }
-        NotifyWithSelected(editor, slot, hit, selectedCount);
-        Invalidate(editor);
-        return 1;
-    }
+        return OnWheel(editor, slot, e, selectedCount);
     default:
         return 0;
     }
+}
+
+// A press on a point selects it, on a width or height handle takes the
+// handle, elsewhere clears the selection and may start a rubber band.
+template <class List>
+int MPullPointGraph<List>::OnLeftPress(MGraphEditor& editor, S::DragState& slot, MSystemEventParams const& e)
+{
+    int const x = e.pos.x, y = e.pos.y;
+    std::uint8_t const mods = e.flags & (S::Command | S::Alt | S::Shift);
+    slot.Reset();
+    if (!IsInside(editor, e.pos))
+        return 0;
+    int hit, widthHit = -1, heightHit = -1;
+    {
+        MLockerT<0> held(Synchronizer(), true, 0);
+        hit = PointAtPos(editor, x, y);
+        if (hit < 0)
+            widthHit = PointWidthAtPos(editor, e.contact, x, y, 1);
+        if (hit < 0 && widthHit < 0)
+            heightHit = PointHeightAtPos(editor, e.contact, x, y, 1);
+    }
+    slot.point = hit;
+    slot.position = e.pos;
+    if (hit >= 0)
+    {
+        if (currentBandTarget != nullptr)
+            *currentBandTarget = hit;
+        bool const was = At(hit).selected;
+        if (mods & S::Shift)
+            At(hit).selected = !was;
+        else if (!was)
+            for (int i = 0; i < this->Count(); ++i)
+                At(i).selected = i == hit;
+        QueueItem(OnClick, editor, hit);
+        RaiseItem(OnChange, editor, hit);
+        RaisePress(OnPointPress, editor, hit, e);
+        if (!was)
+            RaiseItem(OnSelect, editor, hit);
+        Invalidate(editor);
+        return 1;
+    }
+    int const handle = widthHit >= 0 ? widthHit : heightHit;
+    if (handle >= 0)
+    {
+        (widthHit >= 0 ? slot.widthHandle : slot.heightHandle) = handle;
+        if (currentBandTarget != nullptr)
+            *currentBandTarget = handle;
+        if (!At(handle).selected)
+        {
+            for (int i = 0; i < this->Count(); ++i)
+                At(i).selected = i == handle;
+            Invalidate(editor);
+        }
+        RaisePress(widthHit >= 0 ? OnWidthPress : OnHeightPress, editor, handle, e);
+        return 1;
+    }
+    for (int i = 0; i < this->Count(); ++i)
+        At(i).selected = false;
+    if (Opt(S::RubberBand) && mods == 0)
+    {
+        bool anyEnabled = false;
+        for (int i = 0; i < this->Count(); ++i)
+            anyEnabled = anyEnabled || At(i).Enabled;
+        slot.selecting = anyEnabled;
+        selectionStart = selectionEnd = MVector2DT<double>(ValueX(x), ValueY(y));
+    }
+    Invalidate(editor);
+    return 0;
+}
+
+// Remembers the point or handle under the press for the release.
+template <class List>
+int MPullPointGraph<List>::OnRightPress(MGraphEditor& editor, S::DragState& slot, MSystemEventParams const& e)
+{
+    int const x = e.pos.x, y = e.pos.y;
+    slot.Reset();
+    rightClickIndex = -1;
+    if (!IsInside(editor, e.pos))
+        return 0;
+    MLockerT<0> held(Synchronizer(), true, 0);
+    rightClickIndex = PointAtPos(editor, x, y);
+    if (rightClickIndex < 0)
+        rightClickIndex = PointWidthAtPos(editor, e.contact, x, y, 1);
+    if (rightClickIndex < 0)
+        rightClickIndex = PointHeightAtPos(editor, e.contact, x, y, 1);
+    return rightClickIndex >= 0 ? 1 : 0;
+}
+
+// Ends a drag and reports the points it changed and the one listened to.
+template <class List>
+int MPullPointGraph<List>::OnLeftRelease(MGraphEditor& editor, S::DragState& slot)
+{
+    int handled = 0;
+    if (slot.Dragging())
+    {
+        Invalidate(editor);
+        handled = 1;
+    }
+    int const listened = currentBandTarget != nullptr ? *currentBandTarget : -1;
+    int const n = std::min(this->Count(), S::PendingCount);
+    for (int i = 0; i < n; ++i)
+        if (slot.pending.test(std::size_t(i)) || i == listened)
+        {
+            RaiseItem(OnChange, editor, i);
+            handled = 1;
+        }
+    if (currentBandTarget != nullptr)
+        *currentBandTarget = -1;
+    if (bandListenTarget != nullptr)
+        *bandListenTarget = 0;
+    slot.Reset();
+    return handled;
+}
+
+// A release over the pressed point asks for its menu; over its width or
+// height handle resets the width or the depth of it and the selected ones.
+template <class List>
+int MPullPointGraph<List>::OnRightRelease(MGraphEditor& editor, MSystemEventParams const& e, int selectedCount)
+{
+    int const x = e.pos.x, y = e.pos.y;
+    if (!IsInside(editor, e.pos) || rightClickIndex < 0 || rightClickIndex >= this->Count())
+        return 0;
+    int const i = rightClickIndex;
+    int hit, widthHit = -1, heightHit = -1;
+    {
+        MLockerT<0> held(Synchronizer(), true, 0);
+        hit = PointAtPos(editor, x, y);
+        if (hit != i)
+            widthHit = PointWidthAtPos(editor, e.contact, x, y, 1);
+        if (hit != i && widthHit != i)
+            heightHit = PointHeightAtPos(editor, e.contact, x, y, 1);
+    }
+    if (hit == i)
+    {
+        QueueItem(OnRightClick, editor, i);
+        return 1;
+    }
+    if (widthHit != i && heightHit != i)
+        return 1;
+    {
+        MLockerT<1> held(Synchronizer(), true, 1);
+        for (int k = 0; k < this->Count(); ++k)
+            if (k == i || (selectedCount > 1 && At(k).selected))
+            {
+                if (widthHit == i)
+                    SetWidth(At(k), S::ResetWidth);
+                else
+                    SetDepth(At(k), 0.0);
+            }
+        ClampAll();
+    }
+    RaiseItem(OnChange, editor, i);
+    if (selectedCount > 1)
+        for (int k = 0; k < this->Count(); ++k)
+            if (k != i && At(k).selected)
+                RaiseItem(OnChange, editor, k);
+    Invalidate(editor);
+    return 1;
+}
+
+// The wheel over a point with a width changes that width and the
+// selected points' widths alike.
+template <class List>
+int MPullPointGraph<List>::OnWheel(MGraphEditor& editor, S::DragState& slot, MSystemEventParams const& e,
+                                   int selectedCount)
+{
+    int const x = e.pos.x, y = e.pos.y;
+    std::uint8_t const mods = e.flags & (S::Command | S::Alt | S::Shift);
+    if ((mods & S::Alt) || !IsInside(editor, e.pos) || this->Count() == 0)
+        return 0;
+    int hit;
+    {
+        MLockerT<0> held(Synchronizer(), true, 0);
+        hit = PointAtPos(editor, x, y);
+    }
+    if (hit < 0 || !HasWidth(At(hit)))
+        return 0;
+    {
+        MLockerT<1> held(Synchronizer(), true, 1);
+        S::Sizes const s = GetSizes(editor);
+        double const step = (mods & S::Command) ? 0.0005 : 1.0 / double(std::max(1, s.r50 - s.r10));
+        double const old = GetWidth(At(hit));
+        double const now = std::clamp(old + S::WheelSteps(e.wheel) * step, 0.0, 1.0);
+        SetWidth(At(hit), now);
+        AddWidth(hit, now - old, selectedCount);
+        ClampAll();
+    }
+    NotifyWithSelected(editor, slot, hit, selectedCount);
+    Invalidate(editor);
+    return 1;
 }
 
 template <class List>

@@ -2,6 +2,7 @@
 
 #include "containers/MList.h"
 #include "geometry/MRect.h"
+#include "core/MLayoutBase.h"
 #include "core/MStyleEnums.h"
 
 class MControl;
@@ -22,7 +23,7 @@ class MXmlItem;
 // unregisters its controls, destroying a control takes it out of its
 // layout. Rectangles are inclusive; an exhausted area is (0, 0, -1, -1).
 // GUI thread only; nothing here locks or allocates per pass.
-class MLayout
+class MLayout : public MLayoutBase
 {
 public:
     // The outer extent (twice the control's effective layout border
@@ -63,18 +64,16 @@ public:
     // A layout of owner, appended to its layouts: layouts run in the order
     // they were made.
     explicit MLayout(MControl& owner);
-    MLayout(MLayout const&) = delete;
-    MLayout& operator=(MLayout const&) = delete;
     // Unregisters every control (each loses its laid-out flag and its
     // Layout).
-    virtual ~MLayout();
+    ~MLayout() override;
 
     // Reads "layoutspace", "deflayoutborderx" and "deflayoutbordery"; a
     // missing attribute leaves its field.
     virtual void LoadDefinition(MXmlItem& element);
     // Reads what a control's definition element says about its place in
     // this layout; nothing here. The creators call it right after Add.
-    virtual void LoadControlDefinition(MControl& control, MXmlItem& element);
+    void LoadControlDefinition(MControl& control, MXmlItem& element) override;
     // Marks control as laid out by this layout, gives it the default
     // borders that are set (0 or more) and appends it; no duplicate check.
     virtual void RegisterControl(MControl& control);
@@ -84,15 +83,15 @@ public:
     // Takes control into the layout (RegisterControl) and resets its extra
     // space. A control that another layout (or this one) holds is first
     // taken out of it, so that no list keeps a control it does not place.
-    virtual void Add(MControl& control);
+    void Add(MControl& control) override;
     // UnregisterControl.
-    virtual void Delete(MControl& control);
+    void Delete(MControl& control) override;
     // The column span of a grid; nothing here.
-    virtual void SetHSpan(MControl& control, int span, char advance);
+    void SetHSpan(MControl& control, int span, char advance) override;
     // Places the layout's controls (their LayoutItself) inside area, in the
     // owner's coordinates, and returns what is left of it; the plain layout
     // takes nothing.
-    virtual MRectT<int> ExecuteLayout(MControl& owner, MRectT<int> area);
+    MRectT<int> ExecuteLayout(MControl& owner, MRectT<int> area) override;
     // The size protocol of the owner's DetectMinimalSize, which zeroes the
     // eight integers and hands the same ones to every layout in order: the
     // width and height the layouts so far take from the client area, the
@@ -104,13 +103,13 @@ public:
                                   int& innerMinHeight, int& gapLeft, int& gapTop, int& gapRight, int& gapBottom,
                                   SizeComputer& computer);
     // GetSizeOrMinSize with the minimal sizes.
-    virtual void GetMinSize(MControl& owner, int& usedWidth, int& usedHeight, int& innerMinWidth, int& innerMinHeight,
-                            int& gapLeft, int& gapTop, int& gapRight, int& gapBottom);
+    void GetMinSize(MControl& owner, int& usedWidth, int& usedHeight, int& innerMinWidth, int& innerMinHeight,
+                    int& gapLeft, int& gapTop, int& gapRight, int& gapBottom) override;
     // GetSizeOrMinSize with the current sizes.
     virtual void GetSize(MControl& owner, int& usedWidth, int& usedHeight, int& innerMinWidth, int& innerMinHeight,
                          int& gapLeft, int& gapTop, int& gapRight, int& gapBottom);
     // Bit 0 horizontally, bit 1 vertically resizable; 0 here.
-    virtual int DetectResizability();
+    int DetectResizability() override;
 
     // max(0, the style's metric + layoutSpace), with the style of the
     // window of the first control; the metric counts 0 while the list is
@@ -119,8 +118,6 @@ public:
     // The style of the window of the first control, or null.
     MStyle* GetStyle() const;
 
-    // The controls placed, in registration order (not owned).
-    MPointerList<MControl, 0> controls;
     // Added to the style's layout spacing ("layoutspace").
     int layoutSpace = 0;
     // When 0 or more, the layout border x (y) of every control registered

@@ -44,17 +44,8 @@ void MLayoutClient::GetSizeOrMinSize(MControl&, int& usedWidth, int& usedHeight,
         return;
     long long const sp = GetSpacing();
     bool const vertical = IsVertical();
-    bool any = false;
     int thickness = 0;
-    for (int i = 0; i < controls.GetCount(); ++i)
-    {
-        MControl& c = *controls[i];
-        if (!c.Has(MControl::ControlFlag::Visible))
-            continue;
-        int const extent = vertical ? computer.GetW(c) : computer.GetH(c);
-        thickness = any ? std::max(thickness, extent) : extent;
-        any = true;
-    }
+    bool const any = GetThickness(vertical, computer, thickness);
     if (any)
     {
         int ratioSum, fixedSum, plasticRatioSum, plasticFixedSum;

@@ -219,7 +219,44 @@ void MLayoutGrid::GetSizeOrMinSize(MControl&, int&, int& usedHeight, int& innerM
     long long const rowSpacing = any ? GetSpacing(MStyleMetrics::DefLayoutSpace) : 0;
     long long const columnSpacing = any ? GetSpacing(MStyleMetrics::DefGridLayoutSpace) : 0;
 
-    // 1. Rows.
+    bool const counted = MeasureRowsToSize(computer);
+    if (nRows == 0 || nColumns == 0 || !counted)
+        return;
+    int smallestSpan = 0, largestSpan = 0;
+    int const usedColumns = MeasureColumnsToSize(computer, smallestSpan, largestSpan);
+    WidenSpannedColumnsToSize(computer, smallestSpan, largestSpan);
+    ProportionRatioColumns();
+    MeasurePlasticOnlyRows();
+
+    // The grid's width and height, spacing included.
+    Column const* const figures = &columnFigures[0];
+    long long totalWidth = (usedColumns - 1) * columnSpacing;
+    for (int c = 0; c < nColumns; ++c)
+        totalWidth += figures[c].width;
+    long long totalHeight = 0;
+    for (int r = 0; r < nRows; ++r)
+        if (rows[r].height > 0)
+            totalHeight += rows[r].height + rowSpacing;
+    totalHeight = std::max(0LL, totalHeight - rowSpacing);
+
+    // The rows take their height from the top of the area, as a top strip
+    // does; the inner area is at least as wide as the grid.
+    long long const taken = totalHeight + rowSpacing;
+    usedHeight = Saturate(usedHeight + taken);
+    long long const inner = innerMinHeight - taken;
+    gapLeft = gapRight = 0;
+    gapTop = Saturate(std::max(0LL, std::min(rowSpacing, -inner)));
+    innerMinHeight = Saturate(std::max(0LL, inner));
+    innerMinWidth = Saturate(std::max<long long>(innerMinWidth, totalWidth));
+}
+
+// Every row's height from its cells of one row; a row of plastic controls
+// only waits for its columns' widths. Whether any cell is counted.
+bool MLayoutGrid::MeasureRowsToSize(SizeComputer& computer)
+{
+    using namespace MLayoutGridRules;
+    int const nRows = rows.GetCount();
+    int const nColumns = columns;
     bool counted = false;
     for (int r = 0; r < nRows; ++r)
     {
@@ -240,12 +277,20 @@ void MLayoutGrid::GetSizeOrMinSize(MControl&, int&, int& usedHeight, int& innerM
         }
         row.height = Saturate(height);
     }
-    if (nRows == 0 || nColumns == 0 || !counted)
-        return;
+    return counted;
+}
 
-    // 2. Columns of single cells.
+// Every column's width and ratio from its cells of one column, and the
+// narrowest and widest span met. The number of columns in use.
+int MLayoutGrid::MeasureColumnsToSize(SizeComputer& computer, int& smallestSpan, int& largestSpan)
+{
+    using namespace MLayoutGridRules;
+    int const nRows = rows.GetCount();
+    int const nColumns = columns;
     Column* const figures = &columnFigures[0];
-    int smallestSpan = 0, largestSpan = 0, usedColumns = 0;
+    smallestSpan = 0;
+    largestSpan = 0;
+    int usedColumns = 0;
     bool spanMet = false;
     for (int c = 0; c < nColumns; ++c)
     {
@@ -273,8 +318,16 @@ void MLayoutGrid::GetSizeOrMinSize(MControl&, int&, int& usedHeight, int& innerM
         }
         usedColumns += column.used ? 1 : 0;
     }
+    return usedColumns;
+}
 
-    // 3. Spanning cells, narrowest spans first.
+// Cells that span columns widen the columns they cover, narrowest spans
+// first.
+void MLayoutGrid::WidenSpannedColumnsToSize(SizeComputer& computer, int smallestSpan, int largestSpan)
+{
+    int const nRows = rows.GetCount();
+    int const nColumns = columns;
+    Column* const figures = &columnFigures[0];
     for (int s = std::max(2, smallestSpan); s <= largestSpan; ++s)
         for (int c = 0; c < nColumns; ++c)
             for (int r = 0; r < nRows; ++r)
@@ -333,9 +386,14 @@ void MLayoutGrid::GetSizeOrMinSize(MControl&, int&, int& usedHeight, int& innerM
                     }
                 }
             }
+}
 
-    // 4. Ratio columns in proportion to their ratios, none narrower than
-    // its own.
+// Ratio columns in proportion to their ratios, none narrower than its own.
+void MLayoutGrid::ProportionRatioColumns()
+{
+    using namespace MLayoutGridRules;
+    int const nColumns = columns;
+    Column* const figures = &columnFigures[0];
     long long ratioSum = 0;
     for (int c = 0; c < nColumns; ++c)
         ratioSum += figures[c].ratio;
@@ -349,55 +407,43 @@ void MLayoutGrid::GetSizeOrMinSize(MControl&, int&, int& usedHeight, int& innerM
             if (figures[c].ratio > 0)
                 figures[c].width = static_cast<long long>(figures[c].ratio) * Saturate(m) / ratioSum;
     }
-
-    // 5. Rows of plastic controls only, from their columns' widths.
-    for (int r = 0; r < nRows; ++r)
-    {
-        if (rows[r].plasticOnly == 0)
-            continue;
-        long long height = 0;
-        for (int c = 0; c < nColumns; ++c)
-            if (Counted(r, c) && RowSpanAt(r, c) <= 1 && Plastic(*CellAt(r, c)))
-                height = std::max<long long>(height, PlasticWidth(*CellAt(r, c), figures[c].width));
-        rows[r].height = Saturate(height);
-    }
-
-    // 6. Totals.
-    long long totalWidth = (usedColumns - 1) * columnSpacing;
-    for (int c = 0; c < nColumns; ++c)
-        totalWidth += figures[c].width;
-    long long totalHeight = 0;
-    for (int r = 0; r < nRows; ++r)
-        if (rows[r].height > 0)
-            totalHeight += rows[r].height + rowSpacing;
-    totalHeight = std::max(0LL, totalHeight - rowSpacing);
-
-    // 7. Like a top strip.
-    long long const taken = totalHeight + rowSpacing;
-    usedHeight = Saturate(usedHeight + taken);
-    long long const inner = innerMinHeight - taken;
-    gapLeft = gapRight = 0;
-    gapTop = Saturate(std::max(0LL, std::min(rowSpacing, -inner)));
-    innerMinHeight = Saturate(std::max(0LL, inner));
-    innerMinWidth = Saturate(std::max<long long>(innerMinWidth, totalWidth));
 }
 
 // --- Placing ---------------------------------------------------------------------------
 
 MRectT<int> MLayoutGrid::ExecuteLayout(MControl&, MRectT<int> area)
 {
-    using namespace MLayoutGridRules;
     int const nRows = rows.GetCount();
-    int const nColumns = columns;
     if (nRows == 0)
         return area;
     bool const any = controls.GetCount() > 0;
     long long const rowSpacing = any ? GetSpacing(MStyleMetrics::DefLayoutSpace) : 0;
     long long const columnSpacing = any ? GetSpacing(MStyleMetrics::DefGridLayoutSpace) : 0;
-    Column* const figures = nColumns > 0 ? &columnFigures[0] : nullptr;
 
-    // 1. Columns from the current sizes and the previous pass's rows (in
-    // cell order: the figures are sums and maxima).
+    bool const spanning = MeasureColumnsToPlace();
+    if (spanning)
+        WidenSpannedColumnsToPlace();
+    bool const somePlasticOnly = MeasureRowsToPlace();
+    if ((verticalFill & 1) != 0)
+        FillRowsToHeight(area.y2 - static_cast<long long>(area.y1) + 1, rowSpacing);
+    if (columns > 0)
+        ShareWidthAmongRatioColumns(area.x2 - static_cast<long long>(area.x1) + 1, columnSpacing);
+    if (somePlasticOnly)
+        MeasurePlasticOnlyRows();
+    long long const y = PlaceCells(area, rowSpacing, columnSpacing);
+
+    // The area left below the rows.
+    return {area.x1, MLayoutGridRules::Saturate(y), area.x2, area.y2};
+}
+
+// Columns from the current sizes and the previous pass's rows (in cell
+// order: the figures are sums and maxima). Whether a cell spans columns.
+bool MLayoutGrid::MeasureColumnsToPlace()
+{
+    using namespace MLayoutGridRules;
+    int const nRows = rows.GetCount();
+    int const nColumns = columns;
+    Column* const figures = nColumns > 0 ? &columnFigures[0] : nullptr;
     for (int c = 0; c < nColumns; ++c)
         figures[c] = Column();
     bool spanning = false;
@@ -427,9 +473,18 @@ MRectT<int> MLayoutGrid::ExecuteLayout(MControl&, MRectT<int> area)
                 column.width = std::max(column.width, size + 2LL * control.EffectiveLayoutBorder.x);
             }
         }
+    return spanning;
+}
 
-    // 2. Spanning cells, column by column, each column's rows in order.
-    for (int c = 0; c < nColumns && spanning; ++c)
+// Cells that span columns widen the columns they cover, column by column,
+// each column's rows in order.
+void MLayoutGrid::WidenSpannedColumnsToPlace()
+{
+    using namespace MLayoutGridRules;
+    int const nRows = rows.GetCount();
+    int const nColumns = columns;
+    Column* const figures = &columnFigures[0];
+    for (int c = 0; c < nColumns; ++c)
         for (int r = 0; r < nRows; ++r)
         {
             if (!Counted(r, c))
@@ -470,17 +525,14 @@ MRectT<int> MLayoutGrid::ExecuteLayout(MControl&, MRectT<int> area)
             else if (own >= 1 && highest < own)
                 figures[c].ratio = own;
         }
+}
 
-    // 3. Columns in use and the ratio sum.
-    int usedColumns = 0;
-    long long ratioSum = 0;
-    for (int c = 0; c < nColumns; ++c)
-    {
-        usedColumns += figures[c].coverage >= 1 ? 1 : 0;
-        ratioSum += figures[c].ratio;
-    }
-
-    // 4. Rows from the current sizes.
+// Rows from the current sizes. Whether a row holds plastic controls only.
+bool MLayoutGrid::MeasureRowsToPlace()
+{
+    using namespace MLayoutGridRules;
+    int const nRows = rows.GetCount();
+    int const nColumns = columns;
     bool somePlasticOnly = false;
     for (int r = 0; r < nRows; ++r)
     {
@@ -502,66 +554,94 @@ MRectT<int> MLayoutGrid::ExecuteLayout(MControl&, MRectT<int> area)
         row.height = Saturate(height);
         somePlasticOnly = somePlasticOnly || row.plasticOnly != 0;
     }
+    return somePlasticOnly;
+}
 
-    // 5. Vertical fill: the ratio rows share the height the others leave.
-    if ((verticalFill & 1) != 0)
+// Vertical fill: the ratio rows share the height the others leave.
+void MLayoutGrid::FillRowsToHeight(long long areaHeight, long long rowSpacing)
+{
+    using namespace MLayoutGridRules;
+    int const nRows = rows.GetCount();
+    long long free = areaHeight;
+    long long rowRatios = 0;
+    int countedRows = 0;
+    for (int r = 0; r < nRows; ++r)
     {
-        long long free = area.y2 - static_cast<long long>(area.y1) + 1;
-        long long rowRatios = 0;
-        int countedRows = 0;
-        for (int r = 0; r < nRows; ++r)
-        {
-            if (rows[r].ratio == 0)
-                free -= rows[r].height;
-            else
-                rowRatios += rows[r].ratio;
-            if (rows[r].ratio != 0 || rows[r].height >= 1)
-                ++countedRows;
-        }
-        free -= rowSpacing * (countedRows - 1);
-        for (int r = 0; r < nRows && rowRatios > 0; ++r)
-            if (rows[r].ratio != 0)
-            {
-                long long const height = static_cast<long long>(Saturate(free)) * rows[r].ratio / rowRatios;
-                rows[r].height = Saturate(height);
-                free -= height;
-                rowRatios -= rows[r].ratio;
-            }
+        if (rows[r].ratio == 0)
+            free -= rows[r].height;
+        else
+            rowRatios += rows[r].ratio;
+        if (rows[r].ratio != 0 || rows[r].height >= 1)
+            ++countedRows;
     }
-
-    // 6. The ratio columns share the width the others leave.
-    if (nColumns > 0)
-    {
-        long long free = area.x2 - static_cast<long long>(area.x1) + 1 - std::max(usedColumns - 1, 0) * columnSpacing;
-        for (int c = 0; c < nColumns; ++c)
-            if (figures[c].ratio == 0)
-                free -= figures[c].width;
-        long long remaining = ratioSum;
-        for (int c = 0; c < nColumns && remaining > 0; ++c)
-            if (figures[c].ratio != 0)
-            {
-                figures[c].width =
-                    std::max(figures[c].width, static_cast<long long>(Saturate(free)) * figures[c].ratio / remaining);
-                free -= figures[c].width;
-                remaining -= figures[c].ratio;
-            }
-    }
-
-    // 7. Rows of plastic controls only, from their columns' widths.
-    if (somePlasticOnly)
-        for (int r = 0; r < nRows; ++r)
+    free -= rowSpacing * (countedRows - 1);
+    for (int r = 0; r < nRows && rowRatios > 0; ++r)
+        if (rows[r].ratio != 0)
         {
-            if (rows[r].plasticOnly == 0)
-                continue;
-            long long height = 0;
-            for (int c = 0; c < nColumns; ++c)
-                if (Counted(r, c) && RowSpanAt(r, c) <= 1 && Plastic(*CellAt(r, c)))
-                    height = std::max<long long>(height, PlasticWidth(*CellAt(r, c), figures[c].width));
+            long long const height = static_cast<long long>(Saturate(free)) * rows[r].ratio / rowRatios;
             rows[r].height = Saturate(height);
+            free -= height;
+            rowRatios -= rows[r].ratio;
         }
+}
 
-    // 8. Column edges: after each column, its width and, when a cell covers
-    // it, the spacing.
+// The ratio columns share the width the others leave.
+void MLayoutGrid::ShareWidthAmongRatioColumns(long long areaWidth, long long columnSpacing)
+{
+    using namespace MLayoutGridRules;
+    int const nColumns = columns;
+    Column* const figures = &columnFigures[0];
+    int usedColumns = 0;
+    long long ratioSum = 0;
+    for (int c = 0; c < nColumns; ++c)
+    {
+        usedColumns += figures[c].coverage >= 1 ? 1 : 0;
+        ratioSum += figures[c].ratio;
+    }
+    long long free = areaWidth - std::max(usedColumns - 1, 0) * columnSpacing;
+    for (int c = 0; c < nColumns; ++c)
+        if (figures[c].ratio == 0)
+            free -= figures[c].width;
+    long long remaining = ratioSum;
+    for (int c = 0; c < nColumns && remaining > 0; ++c)
+        if (figures[c].ratio != 0)
+        {
+            figures[c].width =
+                std::max(figures[c].width, static_cast<long long>(Saturate(free)) * figures[c].ratio / remaining);
+            free -= figures[c].width;
+            remaining -= figures[c].ratio;
+        }
+}
+
+// Rows of plastic controls only, from their columns' widths.
+void MLayoutGrid::MeasurePlasticOnlyRows()
+{
+    using namespace MLayoutGridRules;
+    int const nRows = rows.GetCount();
+    int const nColumns = columns;
+    Column* const figures = nColumns > 0 ? &columnFigures[0] : nullptr;
+    for (int r = 0; r < nRows; ++r)
+    {
+        if (rows[r].plasticOnly == 0)
+            continue;
+        long long height = 0;
+        for (int c = 0; c < nColumns; ++c)
+            if (Counted(r, c) && RowSpanAt(r, c) <= 1 && Plastic(*CellAt(r, c)))
+                height = std::max<long long>(height, PlasticWidth(*CellAt(r, c), figures[c].width));
+        rows[r].height = Saturate(height);
+    }
+}
+
+// Column edges, then the cells placed row by row; rows of no height are
+// left out. The top of what the rows leave below them.
+long long MLayoutGrid::PlaceCells(MRectT<int> area, long long rowSpacing, long long columnSpacing)
+{
+    using namespace MLayoutGridRules;
+    int const nRows = rows.GetCount();
+    int const nColumns = columns;
+    Column* const figures = nColumns > 0 ? &columnFigures[0] : nullptr;
+
+    // After each column, its width and, when a cell covers it, the spacing.
     long long edge = area.x1;
     for (int c = 0; c < nColumns; ++c)
     {
@@ -573,7 +653,6 @@ MRectT<int> MLayoutGrid::ExecuteLayout(MControl&, MRectT<int> area)
         return c < 0 ? static_cast<long long>(area.x1) : figures[std::min(c, nColumns - 1)].edge;
     };
 
-    // 9. Placement, row by row; rows of no height are left out.
     long long y = area.y1;
     for (int r = 0; r < nRows; ++r)
     {
@@ -594,9 +673,7 @@ MRectT<int> MLayoutGrid::ExecuteLayout(MControl&, MRectT<int> area)
         }
         y += rows[r].height + rowSpacing;
     }
-
-    // 10. What is below the rows.
-    return {area.x1, Saturate(y), area.x2, area.y2};
+    return y;
 }
 
 int MLayoutGrid::DetectResizability()

@@ -117,5 +117,28 @@ private:
     // MaxDefinitionCells with that many columns and rows.
     static void CheckDefinitionSize(long long columns, long long rows);
 
+    // The steps of ExecuteLayout, in its order: the columns' figures from
+    // the single-column cells (whether a cell spans columns), the spanning
+    // cells' widening, the rows' heights (whether a row holds plastic
+    // controls only), the vertical fill of a height, the ratio columns'
+    // share of a width, and the placing (the top of what is left below).
+    bool MeasureColumnsToPlace();
+    void WidenSpannedColumnsToPlace();
+    bool MeasureRowsToPlace();
+    void FillRowsToHeight(long long areaHeight, long long rowSpacing);
+    void ShareWidthAmongRatioColumns(long long areaWidth, long long columnSpacing);
+    long long PlaceCells(MRectT<int> area, long long rowSpacing, long long columnSpacing);
+    // The steps of GetSizeOrMinSize, in its order: the rows' heights
+    // (whether a cell is counted), the columns' figures from the
+    // single-column cells (the columns in use, the narrowest and widest span
+    // met), the spanning cells' widening and the ratio columns' proportion.
+    bool MeasureRowsToSize(SizeComputer& computer);
+    int MeasureColumnsToSize(SizeComputer& computer, int& smallestSpan, int& largestSpan);
+    void WidenSpannedColumnsToSize(SizeComputer& computer, int smallestSpan, int largestSpan);
+    void ProportionRatioColumns();
+    // The rows of plastic controls only take their height from their
+    // columns' widths; for the measuring and the placing alike.
+    void MeasurePlasticOnlyRows();
+
     MStaticList<Column, 0> columnFigures;
 };

@@ -51,18 +51,8 @@ MRectT<int> MLayoutSide::ExecuteLayout(MControl&, MRectT<int> area)
                 MLayoutPlasticExtent(*plastic, 0, Saturate(area.x2 - static_cast<long long>(area.x1) + 1));
     }
     CurrentSizeComputer current;
-    bool any = false;
     int thickness = 0;
-    for (int i = 0; i < controls.GetCount(); ++i)
-    {
-        MControl& c = *controls[i];
-        if (!c.Has(MControl::ControlFlag::Visible))
-            continue;
-        int const extent = column ? current.GetW(c) : current.GetH(c);
-        thickness = any ? std::max(thickness, extent) : extent;
-        any = true;
-    }
-    if (!any)
+    if (!GetThickness(column, current, thickness))
         return area;
     int ratioSum, fixedSum, plasticRatioSum, plasticFixedSum;
     if (column)
@@ -110,18 +100,8 @@ void MLayoutSide::GetSizeOrMinSize(MControl&, int& usedWidth, int& usedHeight, i
     CheckSide();
     long long const sp = GetSpacing();
     bool const column = IsColumn();
-    bool any = false;
     int thickness = 0;
-    for (int i = 0; i < controls.GetCount(); ++i)
-    {
-        MControl& c = *controls[i];
-        if (!c.Has(MControl::ControlFlag::Visible))
-            continue;
-        int const extent = column ? computer.GetW(c) : computer.GetH(c);
-        thickness = any ? std::max(thickness, extent) : extent;
-        any = true;
-    }
-    if (!any)
+    if (!GetThickness(column, computer, thickness))
         return;
     int ratioSum, fixedSum, plasticRatioSum, plasticFixedSum;
     if (column)

@@ -57,6 +57,21 @@ MLayoutSideBase::MLayoutSideBase(int direction) : direction(direction) {}
 
 MLayoutSideBase::MLayoutSideBase(MControl& owner, int direction) : MLayout(owner), direction(direction) {}
 
+bool MLayoutSideBase::GetThickness(bool widths, SizeComputer& computer, int& thickness)
+{
+    bool any = false;
+    for (int i = 0; i < controls.GetCount(); ++i)
+    {
+        MControl& c = *controls[i];
+        if (!c.Has(MControl::ControlFlag::Visible))
+            continue;
+        int const extent = widths ? computer.GetW(c) : computer.GetH(c);
+        thickness = any ? std::max(thickness, extent) : extent;
+        any = true;
+    }
+    return any;
+}
+
 void MLayoutSideBase::LoadControlDefinition(MControl& control, MXmlItem& element)
 {
     static constexpr MStringKey Space("space");

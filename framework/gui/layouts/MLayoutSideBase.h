@@ -47,6 +47,10 @@ public:
     // spacings take, ratioSum the ratios that share the rest.
     template <int Axis>
     void AccomplishLayout(MRectT<int> area, int fixedTotal, int ratioSum);
+    // The thickness of a strip of the visible controls: their largest width
+    // (widths true) or height. False, with thickness left as it is, when
+    // no control is visible.
+    bool GetThickness(bool widths, SizeComputer& computer, int& thickness);
 
     // Bit 0: place from the end edge backwards.
     std::uint8_t reversed = 0;

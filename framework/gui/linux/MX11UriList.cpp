@@ -1,20 +1,11 @@
 #include "MX11UriList.h"
 
+#include "text/MString.h"
+
 #include <unistd.h>
 
 namespace MX11UriListDetail
 {
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool IsLocalHost(std::string_view host, std::string_view hostName)
 {
     return host.empty() || host == "localhost" || (!hostName.empty() && host == hostName);
@@ -42,8 +33,8 @@ bool PathOf(std::string_view uri, std::string_view hostName, std::string& path)
         {
             if (i + 2 >= rest.size())
                 return false;
-            int const high = HexValue(rest[i + 1]);
-            int const low = HexValue(rest[i + 2]);
+            int const high = MChar(rest[i + 1]).GetHexaValue();
+            int const low = MChar(rest[i + 2]).GetHexaValue();
             if (high < 0 || low < 0)
                 return false;
             c = char(high * 16 + low);

@@ -1,6 +1,5 @@
 #include "lists/MListBoxTImpl.h"
 
-// The list boxes of plain items (MListBox) and of menu items (the pop-up
-// menus).
+// The list box of plain items (MListBox); the menus instantiate theirs
+// beside their items (menus/MMenuItem.cpp).
 template class MListBoxT<MList<MListBoxItem, 0>>;
-template class MListBoxT<MList<MMenuItem, 0>>;

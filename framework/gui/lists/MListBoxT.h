@@ -6,7 +6,6 @@
 #include "containers/MList.h"
 #include "lists/MListBoxCore.h"
 #include "lists/MListBoxItem.h"
-#include "lists/MMenuItem.h"
 
 // A list box over an item list L (an MList of item pointers whose items
 // derive from MListItemBase and answer GetItemHeight(MDrawer&, int) and
@@ -39,4 +38,3 @@ public:
 };
 
 extern template class MListBoxT<MList<MListBoxItem, 0>>;
-extern template class MListBoxT<MList<MMenuItem, 0>>;

@@ -1,5 +1,7 @@
 #include "menus/MMenu.h"
 
+#include "core/MModalRun.h"
+#include "core/MPopupMenuPresenter.h"
 #include "menus/MMenuImpl.h"
 #include "stml/MSTML.h"
 #include "xml/MXmlItem.h"
@@ -12,6 +14,34 @@ MStringAndHashT<24> Key(char const* name)
 {
     return MStringAndHashT<24>(MStringT<24>(name));
 }
+
+// The pop-up menus that the control tree and the controls open through
+// MOpenPopupMenu.
+class PopupMenus final : public MPopupMenuPresenter
+{
+public:
+    bool Open(MControl& owner, MStringT<60> const& id, Item const* items, int count,
+              std::function<void(long long chosen)> done) override
+    {
+        auto menu = std::make_unique<MMenu>(owner, id);
+        for (int i = 0; i < count; ++i)
+            menu->AddItem(new MMenuItem(MStringT<60>(items[i].Text), MStringT<60>(items[i].Description), items[i].Icon,
+                                        items[i].Value));
+        MModalRun::Open(owner, std::move(menu),
+                        [done = std::move(done)](MMenu& closed)
+                        {
+                            if (done)
+                                done(closed.Result);
+                        });
+        return true;
+    }
+};
+
+// In place as soon as this layer is loaded, before any control opens a menu.
+struct PopupMenusInstaller
+{
+    PopupMenusInstaller() { MPopupMenuPresenter::Menus.Install(&MProcessService<PopupMenus>()); }
+} const Installer;
 } // namespace MMenuDetail
 
 MMenu::MMenu(MControl& owner, MStringT<60> const& id) : MMenuT<MList<MMenuItem, 0>>(owner, id) {}

@@ -3,9 +3,11 @@
 #include "containers/MList.h"
 #include "drawer/MStyleEnums.h"
 #include "lists/MListBoxT.h"
-#include "lists/MMenuItem.h"
+#include "menus/MMenuItem.h"
 #include "menus/MMenuCore.h"
 #include "text/MString.h"
+
+extern template class MListBoxT<MList<MMenuItem, 0>>;
 
 class MXmlItem;
 

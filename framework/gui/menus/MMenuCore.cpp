@@ -10,7 +10,7 @@
 #include "drawer/MDrawer.h"
 #include "events/MSystemEventParams.h"
 #include "lists/MListBoxCore.h"
-#include "lists/MMenuItem.h"
+#include "menus/MMenuItem.h"
 #include "mask/MAlphaMask.h"
 #include "menus/MMenu.h"
 #include "menus/MMenuLayout.h"

@@ -6,7 +6,7 @@
 #include "core/MControl.h"
 #include "drawer/MDrawer.h"
 #include "graphs/MGraphEditor.h"
-#include "lists/MMenuItem.h"
+#include "menus/MMenuItem.h"
 #include "menus/MMenu.h"
 #include "meters/MMeterSources.h"
 #include "threads/MLock.h"

@@ -186,7 +186,7 @@ void MMeters::PlaceMeter(MMeter& meter)
         return;
     MControl* const control = meter.CreateMeter(*parent);
     int const layouts = parent->Layouts.GetCount();
-    MLayout* const layout = layouts > 0 ? parent->Layouts[layouts - 1] : nullptr;
+    MLayoutBase* const layout = layouts > 0 ? parent->Layouts[layouts - 1] : nullptr;
     if (control == nullptr || layout == nullptr)
         return;
     layout->Add(*control);

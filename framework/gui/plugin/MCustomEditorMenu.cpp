@@ -18,7 +18,7 @@
 #include "files/MFileFilter.h"
 #include "files/MPathFormat.h"
 #include "dialogs/MDialogs.h"
-#include "lists/MMenuItem.h"
+#include "menus/MMenuItem.h"
 #include "menus/MMenu.h"
 #include "modulation/MMultiParameter.h"
 #include "plugin/MCustomEditor.h"

@@ -15,7 +15,7 @@
 #include "files/MFileListBox.h"
 #include "files/MPathFormat.h"
 #include "layouts/MLayoutSide.h"
-#include "lists/MMenuItem.h"
+#include "menus/MMenuItem.h"
 #include "menus/MMenu.h"
 #include "parameters/MParameterText.h"
 #include "runtime/MException.h"
@@ -127,7 +127,7 @@ ParameterEditCustomFileSelector::ParameterEditCustomFileSelector(MControl& paren
     Favourites->OnClick.Add(this, &ParameterEditCustomFileSelector::OnFileFavorites);
     int const last = Layouts.GetCount() - 1;
     Layouts[last]->Add(*Favourites);
-    MLayout* const moved = Layouts[last];
+    MLayoutBase* const moved = Layouts[last];
     Layouts.Delete(last, true);
     Layouts.Insert(0, moved);
 }
@@ -311,7 +311,7 @@ void ParameterEditCustomEdit::InitializeControl()
     MEdit::InitializeControl();
 }
 
-// ---- The parameter's hooks -----------------------------------------------------------
+// ---- The installed MParameterTextEditors ---------------------------------------------
 
 namespace MParameterTextEditorsParts
 {

@@ -11,7 +11,7 @@
 #include "core/MModalRun.h"
 #include "dialogs/MDialogs.h"
 #include "plugin/MParameterTextEditors.h"
-#include "lists/MMenuItem.h"
+#include "menus/MMenuItem.h"
 #include "menus/MMenu.h"
 #include "plugin/MEditorWindowHooks.h"
 #include "plugin/MMultiParameterEditorControlsInstall.h"

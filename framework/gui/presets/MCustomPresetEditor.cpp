@@ -1,4 +1,5 @@
 #include "presets/MCustomPresetEditor.h"
+#include "controls/MControlBuilding.h"
 
 #include "content/MContent.h"
 #include "controls/MButton.h"
@@ -141,7 +142,7 @@ MCustomPresetEditor::MCustomPresetEditor(MControl& control, MAudioPlugin& plugin
         buttons->Add(*button);
     }
 
-    CreateCloseButton(MContent());
+    MControlBuilding::CreateCloseButton(*this, MContent());
 
     if (foldersEnabled)
     {

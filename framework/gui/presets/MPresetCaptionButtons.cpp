@@ -10,7 +10,7 @@
 #include "core/MControl.h"
 #include "core/MModalRun.h"
 #include "core/MWindows.h"
-#include "lists/MMenuItem.h"
+#include "menus/MMenuItem.h"
 #include "menus/MMenu.h"
 #include "presets/MPresetManager.h"
 #include "presets/MPresetWindow.h"

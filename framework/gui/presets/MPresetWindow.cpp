@@ -3,6 +3,7 @@
 // the commands on presets and folders and those that move presets between
 // the database and files.
 #include "presets/MPresetWindow.h"
+#include "controls/MControlBuilding.h"
 
 #include "controls/MButton.h"
 #include "controls/MStatic.h"
@@ -191,7 +192,7 @@ MPresetManager::MPresetWindow::MPresetWindow(MPresetManager& theManager, MContro
     splitter->SetCell({0, 0}, Tree);
     splitter->SetCell({1, 0}, PresetList);
     SelectOwnersPreset(document);
-    CreateCloseButton(MContent());
+    MControlBuilding::CreateCloseButton(*this, MContent());
     if (NamedPresets != 0)
         AddSearchAndInfo();
 }
@@ -446,7 +447,7 @@ void MPresetManager::MPresetWindow::AddSearchAndInfo()
     SearchField->Help = MStringT<60>("<name>Search</name> filters the list of available presets to those "
                                      "containing the keywords in name or information.");
     SearchField->OnChange.Add(this, &MPresetWindow::OnSearchChange);
-    MLabel* const label = CreateLabelForControl<MLabel>(P::Text("Search"), *SearchField);
+    MLabel* const label = MControlBuilding::CreateLabelForControl<MLabel>(*this, P::Text("Search"), *SearchField);
     (void)label;
     row1->Add(*SearchField);
     MButton* const clear = P::Button(*this, *row1, "Clear", P::Text("Clear"),

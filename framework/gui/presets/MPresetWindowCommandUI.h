@@ -7,15 +7,15 @@
 #include <memory>
 
 // The preset window's own command interface: its file, folder and message
-// windows over the window, the wait cursor, the clipboard hook and the
-// window's tree. Every call first checks that the window still lives (a
-// question may have let the window go). The file, folder and question
-// windows run as MModalRun runs windows (modeless inside a host, blocking
-// stand-alone); an answer reaches the command only while the window lives
-// and still shows the document it showed when it asked (otherwise the tree
-// is rebuilt and the stale message shown), and a failure of the command's
-// next step is shown as the window's own commands show theirs. Main
-// thread.
+// windows over the window, the wait cursor, the clipboard (through the
+// installed MPresetManagerGui) and the window's tree. Every call first checks
+// that the window still lives (a question may have let the window go). The
+// file, folder and question windows run as MModalRun runs windows (modeless
+// inside a host, blocking stand-alone); an answer reaches the command only
+// while the window lives and still shows the document it showed when it asked
+// (otherwise the tree is rebuilt and the stale message shown), and a failure of
+// the command's next step is shown as the window's own commands show theirs.
+// Main thread.
 class MPresetManager::MPresetWindow::CommandUI : public MPresetCommandUI, public std::enable_shared_from_this<CommandUI>
 {
 public:

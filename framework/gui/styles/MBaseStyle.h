@@ -82,6 +82,9 @@ public:
     // list and leaves each entry as its file name without folder and
     // extension.
     void GetResourceList(MStringList& list) override;
+    // The square of the knob's height at its left (GetHeightSquare): a
+    // style without knob artwork.
+    MRectT<int> GetKnobFaceRect(MKnob& knob) override;
     // Loads the built-in style; when it cannot be read, LoadConfiguration
     // with an empty record instead (which here ends in the no-library
     // exception).

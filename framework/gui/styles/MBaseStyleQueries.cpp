@@ -4,6 +4,7 @@
 #include "styles/MBaseStyle.h"
 
 #include "controls/MControlValue.h"
+#include "controls/MKnob.h"
 #include "controls/MSelector.h"
 #include "core/MControl.h"
 #include "runtime/MException.h"
@@ -428,3 +429,8 @@ int MBaseStyle::Event(MControl&, MSystemEventParams const&)
 }
 
 void MBaseStyle::DestroyControl(MControl&) {}
+
+MRectT<int> MBaseStyle::GetKnobFaceRect(MKnob& knob)
+{
+    return GetHeightSquare(knob);
+}

@@ -259,7 +259,7 @@ char MCaptionInstance::ManageButton(MPtr<MCaptionButtonControl, false>& slot, in
         slot = control;
         created = 1;
     }
-    MLayout* const row = panel->Layouts.GetCount() > 0 ? panel->Layouts[panel->Layouts.GetCount() - 1] : nullptr;
+    MLayoutBase* const row = panel->Layouts.GetCount() > 0 ? panel->Layouts[panel->Layouts.GetCount() - 1] : nullptr;
     MCaptionButtonControl& control = *slot;
     if (row != nullptr)
         row->Add(control);

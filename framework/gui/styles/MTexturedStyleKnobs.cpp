@@ -43,7 +43,7 @@ int Reduced(int size, int oversampling)
     return std::max(1, size / oversampling);
 }
 
-// The face images fitted to the style's size (Load, step 8).
+// The face images fitted to the style's size, once Load has read them.
 void FitFace(MTexturedStyle::ControlPainter& face, MTexturedStyle& style, bool multiImage)
 {
     int const percent = style.ConvertStandardX(100);

@@ -1,11 +1,12 @@
 #include "stylesettings/MTexturedStyleConfiguration.h"
+#include "controls/MControlBuilding.h"
 
 #include <algorithm>
 #include <cmath>
 
 #include "content/MContent.h"
 #include "controls/MButton.h"
-#include "controls/MColorSelectButton.h"
+#include "coloreditor/MColorSelectButton.h"
 #include "controls/MPanel.h"
 #include "controls/MSelector.h"
 #include "controls/MStatic.h"
@@ -116,7 +117,7 @@ MTexturedStyleConfiguration::MTexturedStyleConfiguration(MControl& control, MTex
     new MLayoutGrid(*sizes, 2, 0);
     *SizeValue.GetVariable() = MTexturedStyleSizes::IndexOfResize(style.Resize);
     auto* const resize = new MSelector(*sizes, MStringT<60>("Resize"), &SizeValue, 0, 1);
-    sizes->CreateLabelForControl<MLabel>(P::Text("Resize"), *resize);
+    MControlBuilding::CreateLabelForControl<MLabel>(*sizes, P::Text("Resize"), *resize);
     resize->OnChange.Add(this, &MTexturedStyleConfiguration::OnStyleResizeChange);
 
     // Colours, flags and the colour schemes.
@@ -137,7 +138,7 @@ MTexturedStyleConfiguration::MTexturedStyleConfiguration(MControl& control, MTex
         button->Help = MStringT<60>("<name>Color</name> button shows a color editor to configure particular color.");
         button->MinimalClientSize.y = 32;
         button->Set(WindowFlag::EnableSaveState, false);
-        colors->CreateLabelForControl<MLabel>(P::Text(P::ColorLabels[i]), *button);
+        MControlBuilding::CreateLabelForControl<MLabel>(*colors, P::Text(P::ColorLabels[i]), *button);
         button->OnChange.Add(this, &MBaseStyleConfiguration::OnStyleSettingsChange);
     }
     struct Switch

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "containers/MList.h"
-#include "lists/MMenuItem.h"
+#include "menus/MMenuItem.h"
 #include "menus/MMenu.h"
 #include "text/MEdit.h"
 #include "text/MString.h"

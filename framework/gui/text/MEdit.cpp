@@ -7,7 +7,7 @@
 #include "controls/MButton.h"
 #include "controls/MScrollBar.h"
 #include "core/MControlType.h"
-#include "dialogs/MDialogs.h"
+#include "core/MDialogPresenter.h"
 #include "fonts/MFont.h"
 #include "fonts/MFontProcessor.h"
 #include "layouts/MLayoutSide.h"

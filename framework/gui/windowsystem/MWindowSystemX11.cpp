@@ -421,24 +421,8 @@ void MWindowSystemX11::Dispatch(xcb_generic_event_t const& event)
         break;
     }
     case 0:
-    {
-        // An error of one of our requests: a host window that went away is
-        // no reason to stop; the view that lived in it is forgotten.
-        auto const& error = reinterpret_cast<xcb_generic_error_t const&>(event);
-        if (error.error_code == XCB_WINDOW || error.error_code == XCB_DRAWABLE)
-            if (MX11WindowDescriptor* d = FindByWindow(error.resource_id);
-                d != nullptr && d->Frame != error.resource_id)
-            {
-                d->View = 0;
-                d->HostParent = 0;
-                DestroyViewPart(*d);
-            }
-        char text[96];
-        std::snprintf(text, sizeof text, "X error %u (request %u) on 0x%x", unsigned(error.error_code),
-                      unsigned(error.major_code), unsigned(error.resource_id));
-        X11Detail::WriteToErrorLog(text);
+        DispatchError(reinterpret_cast<xcb_generic_error_t const&>(event));
         break;
-    }
     case XCB_EXPOSE:
     {
         auto const& expose = reinterpret_cast<xcb_expose_event_t const&>(event);
@@ -448,64 +432,8 @@ void MWindowSystemX11::Dispatch(xcb_generic_event_t const& event)
         break;
     }
     case XCB_CONFIGURE_NOTIFY:
-    {
-        auto const& configure = reinterpret_cast<xcb_configure_notify_event_t const&>(event);
-        MX11WindowDescriptor* const d = FindByWindow(configure.window);
-        if (d == nullptr || d->Control == nullptr || configure.event != configure.window)
-            break;
-        MVector2DT<int> const size{configure.width, configure.height};
-        if (configure.window == d->Frame)
-        {
-            if (d->PanelObject != nullptr)
-                d->PanelObject->HandleEvent(event, d->Frame);
-            if (d->Control == nullptr)
-                break;
-            MRectT<int> const placed = GetPositionAndSize(*d->Control);
-            d->Control->Position = {placed.x1, placed.y1};
-            // A notify of a size the frame no longer has is stale: a later
-            // resize is on its way with a notify of its own. Answering it
-            // would resize the window back, and its notify forth again,
-            // without end.
-            if (placed.GetWidth() != size.x || placed.GetHeight() != size.y)
-                break;
-            if (d->View != 0)
-            {
-                std::uint32_t const values[] = {std::uint32_t(size.x), std::uint32_t(size.y)};
-                xcb_configure_window(connection->GetConnection(), d->View,
-                                     XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
-            }
-            d->Control->AcceptResize(size);
-            break;
-        }
-        // A notify of a size the window no longer has is stale, as on the
-        // frame: the notify of the later size follows.
-        xcb_connection_t* const c = connection->GetConnection();
-        auto const stale = [&]
-        {
-            xcb_get_geometry_reply_t* const now =
-                xcb_get_geometry_reply(c, xcb_get_geometry(c, configure.window), nullptr);
-            bool const old = now != nullptr && (now->width != size.x || now->height != size.y);
-            std::free(now);
-            return old;
-        };
-        if (configure.window == d->HostParent)
-        {
-            if (stale())
-                break;
-            // The host resized its window, on its own or granting a size
-            // the window asked for: the view follows, and the window is laid
-            // out for the new size, which is never asked back of the host.
-            // The same size is passed on as well: it answers a request.
-            std::uint32_t const values[] = {std::uint32_t(size.x), std::uint32_t(size.y)};
-            if (d->View != 0)
-                xcb_configure_window(c, d->View, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
-            d->Control->AcceptHostResize(size);
-        }
-        else if (configure.window == d->View && d->Frame == 0 && size != d->Control->Size && !stale())
-            // The host resized the view itself.
-            d->Control->AcceptHostResize(size);
+        DispatchConfigure(event);
         break;
-    }
     case XCB_DESTROY_NOTIFY:
     {
         auto const& destroyed = reinterpret_cast<xcb_destroy_notify_event_t const&>(event);
@@ -525,39 +453,117 @@ void MWindowSystemX11::Dispatch(xcb_generic_event_t const& event)
         break;
     }
     case XCB_CLIENT_MESSAGE:
-    {
-        auto const& message = reinterpret_cast<xcb_client_message_event_t const&>(event);
-        MX11WindowDescriptor* const d = FindByWindow(message.window);
-        if (d == nullptr || d->Control == nullptr)
-            break;
-        if (d->ViewObject != nullptr && (message.type == connection->GetAtom(MX11Atom::XdndEnter) ||
-                                         message.type == connection->GetAtom(MX11Atom::XdndPosition) ||
-                                         message.type == connection->GetAtom(MX11Atom::XdndLeave) ||
-                                         message.type == connection->GetAtom(MX11Atom::XdndDrop)))
-            d->ViewObject->HandleEvent(event);
-        else if (message.type == connection->GetAtom(MX11Atom::WmProtocols) && message.window == d->Frame &&
-                 message.data.data32[0] == connection->GetAtom(MX11Atom::WmDeleteWindow))
-            d->Control->Close();
-        else if (message.type == connection->GetAtom(MX11Atom::XEmbed) && message.window == d->View)
-        {
-            std::uint32_t const what = message.data.data32[1];
-            if (what == X11Detail::XEmbedEmbeddedNotify)
-            {
-                xcb_map_window(connection->GetConnection(), d->View);
-                connection->Flush();
-            }
-            else if (what == X11Detail::XEmbedWindowActivate || what == X11Detail::XEmbedWindowDeactivate)
-            {
-                MSystemEventParams activation;
-                activation.control = d->Control;
-                activation.type = MSystemEventParams::ActivationChanged;
-                activation.data1 = what == X11Detail::XEmbedWindowActivate ? 1 : 0;
-                d->Control->EventDispatcher(activation);
-            }
-        }
+        DispatchClientMessage(event);
         break;
-    }
     default:
         break;
+    }
+}
+
+void MWindowSystemX11::DispatchError(xcb_generic_error_t const& error)
+{
+    // An error of one of our requests: a host window that went away is
+    // no reason to stop; the view that lived in it is forgotten.
+    if (error.error_code == XCB_WINDOW || error.error_code == XCB_DRAWABLE)
+        if (MX11WindowDescriptor* d = FindByWindow(error.resource_id); d != nullptr && d->Frame != error.resource_id)
+        {
+            d->View = 0;
+            d->HostParent = 0;
+            DestroyViewPart(*d);
+        }
+    char text[96];
+    std::snprintf(text, sizeof text, "X error %u (request %u) on 0x%x", unsigned(error.error_code),
+                  unsigned(error.major_code), unsigned(error.resource_id));
+    X11Detail::WriteToErrorLog(text);
+}
+
+void MWindowSystemX11::DispatchConfigure(xcb_generic_event_t const& event)
+{
+    auto const& configure = reinterpret_cast<xcb_configure_notify_event_t const&>(event);
+    MX11WindowDescriptor* const d = FindByWindow(configure.window);
+    if (d == nullptr || d->Control == nullptr || configure.event != configure.window)
+        return;
+    MVector2DT<int> const size{configure.width, configure.height};
+    if (configure.window == d->Frame)
+    {
+        if (d->PanelObject != nullptr)
+            d->PanelObject->HandleEvent(event, d->Frame);
+        if (d->Control == nullptr)
+            return;
+        MRectT<int> const placed = GetPositionAndSize(*d->Control);
+        d->Control->Position = {placed.x1, placed.y1};
+        // A notify of a size the frame no longer has is stale: a later
+        // resize is on its way with a notify of its own. Answering it
+        // would resize the window back, and its notify forth again,
+        // without end.
+        if (placed.GetWidth() != size.x || placed.GetHeight() != size.y)
+            return;
+        if (d->View != 0)
+        {
+            std::uint32_t const values[] = {std::uint32_t(size.x), std::uint32_t(size.y)};
+            xcb_configure_window(connection->GetConnection(), d->View,
+                                 XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+        }
+        d->Control->AcceptResize(size);
+        return;
+    }
+    // A notify of a size the window no longer has is stale, as on the
+    // frame: the notify of the later size follows.
+    xcb_connection_t* const c = connection->GetConnection();
+    auto const stale = [&]
+    {
+        xcb_get_geometry_reply_t* const now = xcb_get_geometry_reply(c, xcb_get_geometry(c, configure.window), nullptr);
+        bool const old = now != nullptr && (now->width != size.x || now->height != size.y);
+        std::free(now);
+        return old;
+    };
+    if (configure.window == d->HostParent)
+    {
+        if (stale())
+            return;
+        // The host resized its window, on its own or granting a size
+        // the window asked for: the view follows, and the window is laid
+        // out for the new size, which is never asked back of the host.
+        // The same size is passed on as well: it answers a request.
+        std::uint32_t const values[] = {std::uint32_t(size.x), std::uint32_t(size.y)};
+        if (d->View != 0)
+            xcb_configure_window(c, d->View, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, values);
+        d->Control->AcceptHostResize(size);
+    }
+    else if (configure.window == d->View && d->Frame == 0 && size != d->Control->Size && !stale())
+        // The host resized the view itself.
+        d->Control->AcceptHostResize(size);
+}
+
+void MWindowSystemX11::DispatchClientMessage(xcb_generic_event_t const& event)
+{
+    auto const& message = reinterpret_cast<xcb_client_message_event_t const&>(event);
+    MX11WindowDescriptor* const d = FindByWindow(message.window);
+    if (d == nullptr || d->Control == nullptr)
+        return;
+    if (d->ViewObject != nullptr && (message.type == connection->GetAtom(MX11Atom::XdndEnter) ||
+                                     message.type == connection->GetAtom(MX11Atom::XdndPosition) ||
+                                     message.type == connection->GetAtom(MX11Atom::XdndLeave) ||
+                                     message.type == connection->GetAtom(MX11Atom::XdndDrop)))
+        d->ViewObject->HandleEvent(event);
+    else if (message.type == connection->GetAtom(MX11Atom::WmProtocols) && message.window == d->Frame &&
+             message.data.data32[0] == connection->GetAtom(MX11Atom::WmDeleteWindow))
+        d->Control->Close();
+    else if (message.type == connection->GetAtom(MX11Atom::XEmbed) && message.window == d->View)
+    {
+        std::uint32_t const what = message.data.data32[1];
+        if (what == X11Detail::XEmbedEmbeddedNotify)
+        {
+            xcb_map_window(connection->GetConnection(), d->View);
+            connection->Flush();
+        }
+        else if (what == X11Detail::XEmbedWindowActivate || what == X11Detail::XEmbedWindowDeactivate)
+        {
+            MSystemEventParams activation;
+            activation.control = d->Control;
+            activation.type = MSystemEventParams::ActivationChanged;
+            activation.data1 = what == X11Detail::XEmbedWindowActivate ? 1 : 0;
+            d->Control->EventDispatcher(activation);
+        }
     }
 }

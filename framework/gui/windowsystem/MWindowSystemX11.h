@@ -246,6 +246,12 @@ private:
     void ReleaseX(MX11WindowDescriptor& descriptor);
     xcb_window_t CreateView(MX11WindowDescriptor& descriptor, xcb_window_t parent, int width, int height);
     void Dispatch(xcb_generic_event_t const& event);
+    // The parts of Dispatch with more to do than pass the event on: an
+    // error of one of our requests, a window's new size or place, and a
+    // client message (drag and drop, closing, embedding).
+    void DispatchError(xcb_generic_error_t const& error);
+    void DispatchConfigure(xcb_generic_event_t const& event);
+    void DispatchClientMessage(xcb_generic_event_t const& event);
     void PaintPending();
     void Wake();
     MX11WindowDescriptor* FindByWindow(xcb_window_t window) const;

@@ -220,14 +220,16 @@ private:
 
 // The type-free part of every event: the processor it was last queued on and
 // the bookkeeping that keeps a running handler loop safe while handlers or
-// the event itself go away.
-class MEventBase : public MEventTarget
+// the event itself go away. Not itself a handler target: an event that can
+// be one (another event's handler forwarding to it, MEvent::OnEvent) is an
+// MEventTarget besides.
+class MEventBase
 {
 public:
     MEventBase() = default;
     MEventBase(MEventBase const&) = delete;
     MEventBase& operator=(MEventBase const&) = delete;
-    ~MEventBase() override;
+    virtual ~MEventBase();
 
     // Runs the oldest pending record; called by the processor.
     virtual void ExecutePendingEvent() = 0;
@@ -373,8 +375,17 @@ private:
 // (a parameter's immediate events never queue, and the registries of a
 // nested plug-in put three handlers on the same event). Past the room the
 // lists grow on the heap; what an event does is the same at any room.
-template <class P, class A = MHandlerNoAdditionals, int HandlerRoom = 2, int PendingRoom = 1>
-class MEvent : public MEventBase
+//
+// Target is whether the event can itself be a handler's target (another
+// event forwarding to it through OnEvent): an event that never is one (a
+// parameter's, thousands per instance) leaves out a target's bookkeeping,
+// the set of the events it holds handlers in and its table pointer.
+struct MEventNoTarget
+{
+};
+
+template <class P, class A = MHandlerNoAdditionals, int HandlerRoom = 2, int PendingRoom = 1, bool Target = true>
+class MEvent : public MEventBase, public std::conditional_t<Target, MEventTarget, MEventNoTarget>
 {
 public:
     using Handler = MHandler<P, MEventTarget, A>;

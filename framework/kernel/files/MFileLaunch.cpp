@@ -42,7 +42,7 @@ bool IsUnreserved(unsigned char c)
 
 bool IsHex(char c)
 {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+    return MChar(c).GetHexaValue() >= 0;
 }
 
 std::string PercentEncode(std::string const& bytes, char const* keep, bool keepEscapes)

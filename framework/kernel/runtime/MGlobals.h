@@ -85,9 +85,9 @@ public:
     // The GUI definition loader, created by the GUI layer on first use
     // (CreateControlXmlLoader) and owned here: Destroy deletes it.
     void* controlXmlLoader = nullptr;
-    // Makes the GUI definition loader through the GUI layer's hook when
-    // there is none yet; nothing otherwise (or without the GUI layer). GUI
-    // thread; not locked.
+    // Makes the GUI definition loader through the installed
+    // MControlXmlLoaderFactory when there is none yet; nothing otherwise (or
+    // while no factory is installed). GUI thread; not locked.
     void CreateControlXmlLoader();
 
 private:

@@ -171,6 +171,27 @@ char* MStringSet::Room(int n)
     return out;
 }
 
+bool MStringSet::IsLastCopy(char const* text) const noexcept
+{
+    if (text == nullptr || blocks.GetCount() == 0)
+        return false;
+    char const* const block = blocks[blocks.GetCount() - 1];
+    // Compared as addresses only within the block.
+    auto const at = reinterpret_cast<std::uintptr_t>(text);
+    auto const start = reinterpret_cast<std::uintptr_t>(block);
+    if (at < start || at >= start + static_cast<std::uintptr_t>(used))
+        return false;
+    return at + std::strlen(text) + 1 == start + static_cast<std::uintptr_t>(used);
+}
+
+bool MStringSet::TakeBackLast(char const* text) noexcept
+{
+    if (!IsLastCopy(text))
+        return false;
+    used -= static_cast<int32_t>(std::strlen(text) + 1);
+    return true;
+}
+
 const char* MStringSet::Add(MStringT<60> const& text)
 {
     if (char const* literal = text.GetLiteralText())

@@ -50,6 +50,13 @@ public:
 
     int GetBlockCount() const { return blocks.GetCount(); }
 
+    // Whether text is the copy made last (not a literal handed back).
+    bool IsLastCopy(char const* text) const noexcept;
+    // When text is the copy made last: its room goes back to the set, to be
+    // used by the next copy, and true. False, with nothing changed, for any
+    // other text.
+    bool TakeBackLast(char const* text) noexcept;
+
 private:
     // Room for n units and the terminating zero in the last block.
     char* Room(int n);

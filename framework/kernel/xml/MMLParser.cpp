@@ -116,20 +116,20 @@ bool MMLParser<Attribute, AttributeList>::Process(MWordParser& parser)
 
     for (;; ++passes)
     {
-        // 1. Text before the next '<'.
+        // Text before the next '<'.
         MStringT<60> text = parser.ReadToCharacterNoException(MChar('<'));
         Decode(convertor, text);
         if (!text.IsEmpty() && ProcessText(std::move(text)))
             return passes > 0;
-        // 2. End of the data.
+        // End of the data.
         if (parser.endOfInput)
             return passes > 0;
 
-        // 3. Kind of mark-up.
+        // The kind of mark-up, from the character after '<'.
         MChar kind = parser.ReadSpecChar();
         if (kind == MChar('/'))
         {
-            // 4. End tag.
+            // End tag.
             MStringT<60> name = parser.Read();
             if (parser.ReadSpecChar() != MChar('>'))
                 FailContents("Invalid closing element syntax. '{0}'", name);
@@ -139,7 +139,7 @@ bool MMLParser<Attribute, AttributeList>::Process(MWordParser& parser)
         }
         if (kind == MChar('!'))
         {
-            // 5. Declaration, comment or CDATA section.
+            // Declaration, comment or CDATA section.
             MChar c = NextCharacter(parser);
             if (c == MChar('-'))
                 parser.ReadToSequence("--"
@@ -161,9 +161,9 @@ bool MMLParser<Attribute, AttributeList>::Process(MWordParser& parser)
             continue;
         }
         if (kind != MChar(0))
-            continue; // 7. A special character right after '<' ends the pass.
+            continue; // A special character right after '<' ends the pass.
 
-        // 6. Start tag or processing instruction.
+        // Start tag or processing instruction.
         MStringT<60> name = parser.Read();
         if (name.IsEmpty())
             FailContents("No element name found. '{0}'", " ");

@@ -141,6 +141,7 @@ MAudioPlugin::MAudioPlugin(MPluginCreateParams& params)
       mainControllers{1, 2, 11, 135, 135, 135, 135, 135, 135, 135, 135, 135, 135, 135, 135, 135}
 {
     asleep = 1;
+    multiParameterEdits.SetPostedFlag(&editorEditsPosted);
     oversamplingNormal.SetE(nullptr, "Oversampling (normal)", "~", "", 0);
     oversamplingNormal.OnChange.Add(this, &MAudioPlugin::OnChangeOversamplingFactor);
     oversamplingOffline.SetE(nullptr, "Oversampling (offline)", "~", "", 0);

@@ -352,6 +352,10 @@ public:
     void TakeEditorEditsHere();
     bool HasEditorEdits() const
     {
+        // One flag for the queues that never took an edit (the forced full
+        // path asks the queues themselves).
+        if (!editorEditsPosted.load(std::memory_order_acquire) && !fullPathForced)
+            return false;
         return !multiParameterEdits.IsEmpty() || !editRamps.IsEmpty() || !editorNotes.IsEmpty();
     }
     void StoreGUISettings();

@@ -82,6 +82,8 @@ void MAudioPluginBase::MAutomationEventList::DeleteAll()
 MAudioPluginBase::MAudioPluginBase(MPluginCreateParams& params) : MPlugin(params)
 {
     lastBlockTime.store(MPluginMilliseconds(), std::memory_order_relaxed);
+    editRamps.SetPostedFlag(&editorEditsPosted);
+    editorNotes.SetPostedFlag(&editorEditsPosted);
     midiEventQueue.AllocateSpecific(16);
     GetShared().midiOut = static_cast<MMIDIOutBase*>(this);
     setupGUIEvent.Add(this, &MAudioPluginBase::OnSetupGUIHandler);

@@ -479,7 +479,10 @@ public:
 protected:
     // Registry, first part.
     MStaticListC<MAutomaton, 0> automation;
-    // Emptied by replacing it (the store frees its blocks only when it goes).
+    // The identifiers are the process's shared copies (MSharedStringSet),
+    // the same in every instance; this store holds only those made while
+    // the shared one took no more. Emptied by replacing it (the store frees
+    // its blocks only when it goes).
     std::optional<MStringSet> identifiers{std::in_place};
     MLock parameterAccess;
     MPointerList<MParameterExt, 0> parameterExtensions2;
@@ -496,6 +499,12 @@ public:
     // The notes played on the editor's note buttons for the blocks (note
     // number, EditorNote form), sized with the automation buffers.
     MValueEditQueue editorNotes;
+    // Raised by the first edit pushed to any of the editor's queues (these
+    // two and the multiparameter edits), never lowered: the block of a
+    // plug-in whose queues never took one (every module of a grid, an
+    // instance whose editor was never used) asks this instead of the
+    // queues.
+    std::atomic<bool> editorEditsPosted{false};
     // A queued note's value: on or off with its velocity (0..1).
     static constexpr double EditorNote(bool on, double velocity) noexcept
     {
@@ -720,6 +729,15 @@ public:
     bool RepeatMetersStep(MParameterDoubleT<MValueVolumeSqr, double>& root,
                           MParameterDoubleT<MValueGainCO, double>& decibels, float peak, int samples,
                           MeterPairStep const& step);
+    // The three above for meters that are complete objects of the grid's
+    // kinds (a grid module's own members, never a class derived from
+    // them): the same updates without asking the meters' types.
+    void UpdateGridMetersFromPeak(MParameterVolumeSqrT<MValueVolumeSqr>& root, MParameterGainT<MValueGainCO>& decibels,
+                                  float peak, int samples);
+    void UpdateGridMetersFromPeak(MParameterVolumeSqrT<MValueVolumeSqr>& root, MParameterGainT<MValueGainCO>& decibels,
+                                  float peak, int samples, MeterPairStep& step);
+    bool RepeatGridMetersStep(MParameterVolumeSqrT<MValueVolumeSqr>& root, MParameterGainT<MValueGainCO>& decibels,
+                              float peak, int samples, MeterPairStep const& step);
     // pow(meterDecay, samples), computed once for a run of equal lengths.
     double MeterDecayPower(int samples);
 

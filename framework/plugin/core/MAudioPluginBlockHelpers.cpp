@@ -913,16 +913,17 @@ using GridDecibelMeter = MParameterGainT<MValueGainCO>;
     return &typeid(root) == &typeid(GridRootMeter) && &typeid(decibels) == &typeid(GridDecibelMeter);
 }
 
-// Both meters' update, in line in its two callers; step (when there) gets
-// what it read and left.
-template <bool Record>
+// Both meters' update, in line in its callers; step (when there) gets what
+// it read and left. Known: the caller declares both meters as the grid's
+// kinds, so their types need no asking.
+template <bool Record, bool Known>
 [[gnu::always_inline]] inline void
 MetersFromPeak(MParameterDoubleT<MValueVolumeSqr, double>& root, MParameterDoubleT<MValueGainCO, double>& decibels,
                float peak, int samples, double decay, double fall, double power, MAudioPluginBase::MeterPairStep* step)
 {
     double const p = peak;
     double const linear = p < std::numeric_limits<float>::min() ? 0.0 : std::sqrt(p);
-    if (!GridMeterKinds(root, decibels)) [[unlikely]]
+    if (!Known && !GridMeterKinds(root, decibels)) [[unlikely]]
     {
         PublishLinearMeter(root, linear, power);
         Publish<GridDecibelMeter>(decibels, DecibelMeterFromPeak(decibels, peak, samples, fall));
@@ -973,7 +974,7 @@ void MAudioPluginBase::UpdateMetersFromPeak(MParameterDoubleT<MValueVolumeSqr, d
 {
     double const power =
         KeptDecayPower(meterDecay, samples, meterDecayPowerBase, meterDecayPower, meterDecayPowerSamples);
-    MetersFromPeak<false>(root, decibels, peak, samples, meterDecay, meterFall, power, nullptr);
+    MetersFromPeak<false, false>(root, decibels, peak, samples, meterDecay, meterFall, power, nullptr);
 }
 
 void MAudioPluginBase::UpdateMetersFromPeak(MParameterDoubleT<MValueVolumeSqr, double>& root,
@@ -982,7 +983,24 @@ void MAudioPluginBase::UpdateMetersFromPeak(MParameterDoubleT<MValueVolumeSqr, d
 {
     double const power =
         KeptDecayPower(meterDecay, samples, meterDecayPowerBase, meterDecayPower, meterDecayPowerSamples);
-    MetersFromPeak<true>(root, decibels, peak, samples, meterDecay, meterFall, power, &step);
+    MetersFromPeak<true, false>(root, decibels, peak, samples, meterDecay, meterFall, power, &step);
+}
+
+void MAudioPluginBase::UpdateGridMetersFromPeak(MParameterVolumeSqrT<MValueVolumeSqr>& root,
+                                                MParameterGainT<MValueGainCO>& decibels, float peak, int samples)
+{
+    double const power =
+        KeptDecayPower(meterDecay, samples, meterDecayPowerBase, meterDecayPower, meterDecayPowerSamples);
+    MetersFromPeak<false, true>(root, decibels, peak, samples, meterDecay, meterFall, power, nullptr);
+}
+
+void MAudioPluginBase::UpdateGridMetersFromPeak(MParameterVolumeSqrT<MValueVolumeSqr>& root,
+                                                MParameterGainT<MValueGainCO>& decibels, float peak, int samples,
+                                                MeterPairStep& step)
+{
+    double const power =
+        KeptDecayPower(meterDecay, samples, meterDecayPowerBase, meterDecayPower, meterDecayPowerSamples);
+    MetersFromPeak<true, true>(root, decibels, peak, samples, meterDecay, meterFall, power, &step);
 }
 
 // The update's result is a function of the inputs compared here alone: the
@@ -990,12 +1008,15 @@ void MAudioPluginBase::UpdateMetersFromPeak(MParameterDoubleT<MValueVolumeSqr, d
 // pow of the two, kept or taken again), the fall, both meters' old edited
 // values and ranges, and their kinds. Equal bits of each give equal bits
 // of every value the update stores, so those stores are step's.
-bool MAudioPluginBase::RepeatMetersStep(MParameterDoubleT<MValueVolumeSqr, double>& root,
-                                        MParameterDoubleT<MValueGainCO, double>& decibels, float peak, int samples,
-                                        MeterPairStep const& step)
+namespace
+{
+template <bool Known>
+[[gnu::always_inline]] inline bool
+RepeatStep(MParameterDoubleT<MValueVolumeSqr, double>& root, MParameterDoubleT<MValueGainCO, double>& decibels,
+           float peak, int samples, double meterDecay, double meterFall, MAudioPluginBase::MeterPairStep const& step)
 {
     if (!step.valid || std::bit_cast<std::uint32_t>(peak) != std::bit_cast<std::uint32_t>(step.peak) ||
-        samples != step.samples || !GridMeterKinds(root, decibels))
+        samples != step.samples || (!Known && !GridMeterKinds(root, decibels)))
         return false;
     if ((BitsOf(root.GetEditedValue()) ^ BitsOf(step.oldRoot)) |
         (BitsOf(decibels.GetEditedValue()) ^ BitsOf(step.oldDecibels)) | (BitsOf(meterDecay) ^ BitsOf(step.decay)) |
@@ -1008,6 +1029,21 @@ bool MAudioPluginBase::RepeatMetersStep(MParameterDoubleT<MValueVolumeSqr, doubl
     PublishValues(decibels, step.decibelProcessing, step.decibelEdited);
     MParameter::QueueChanges(root, decibels);
     return true;
+}
+} // namespace
+
+bool MAudioPluginBase::RepeatMetersStep(MParameterDoubleT<MValueVolumeSqr, double>& root,
+                                        MParameterDoubleT<MValueGainCO, double>& decibels, float peak, int samples,
+                                        MeterPairStep const& step)
+{
+    return RepeatStep<false>(root, decibels, peak, samples, meterDecay, meterFall, step);
+}
+
+bool MAudioPluginBase::RepeatGridMetersStep(MParameterVolumeSqrT<MValueVolumeSqr>& root,
+                                            MParameterGainT<MValueGainCO>& decibels, float peak, int samples,
+                                            MeterPairStep const& step)
+{
+    return RepeatStep<true>(root, decibels, peak, samples, meterDecay, meterFall, step);
 }
 
 void MAudioPluginBase::UpdateMeterGRParameter(MParameterDoubleT<MValueGainCO, double>& meter, double gain, int samples)

@@ -17,12 +17,24 @@
 #include "parameters/MParameterGroup.h"
 #include "streams/MHashStream.h"
 #include "streams/MMD5Stream.h"
+#include "text/MSharedStringSet.h"
 #include "text/MStringCompare.h"
 
 namespace
 {
 // Fresh room for records below this is left to fault in page by page.
 constexpr long long PrefaultedRecordBytes = 64 * 1024;
+
+// A registry identifier made by make (an adding call of MStringSet's): the
+// process's copy every instance shares, or while that one takes no more, a
+// copy in the registry's own store.
+template <class Make>
+char const* RegistryIdentifier(std::optional<MStringSet>& own, Make const& make)
+{
+    if (char const* shared = make(MSharedStringSet::Identifiers()))
+        return shared;
+    return make(*own);
+}
 
 // An owned copy of a zero-terminated 8-bit text (a borrowed literal would
 // dangle once the string store is cleared).
@@ -146,11 +158,15 @@ MAudioPluginBase::MAutomaton& MAudioPluginBase::AddSectionedParameter(MParameter
     // As AppendSectionName joins them, without the joined text.
     char const* hostName;
     if (section.IsEmpty() || name.IsEmpty())
-        hostName = identifiers->Add(MParameter::AppendSectionName(section, name));
+    {
+        MStringT<60> const joined = MParameter::AppendSectionName(section, name);
+        hostName = RegistryIdentifier(identifiers, [&](auto& set) { return set.Add(joined); });
+    }
     else if (prefix != nullptr)
-        hostName = identifiers->AddJoined(*prefix, name);
+        hostName = RegistryIdentifier(identifiers, [&](auto& set) { return set.AddJoined(*prefix, name); });
     else
-        hostName = identifiers->AddJoined(section, MParameter::SectionSeparator(section), name);
+        hostName = RegistryIdentifier(identifiers, [&](auto& set)
+                                      { return set.AddJoined(section, MParameter::SectionSeparator(section), name); });
     // Made in its slot: every record of every level of a grid passes here.
     MAutomaton& added = automation.Emplace(&parameter, this, hostName, char(0));
     if (parameter.GetOwner() == nullptr)
@@ -251,8 +267,12 @@ char const* MAudioPluginBase::AddSectionedName(MStringT<60> const& section, char
     // The joined text goes straight into the store: a grid of modules
     // passes every module's identifiers through here at every level.
     if (section.IsEmpty() || name == nullptr || name[0] == '\0')
-        return identifiers->Add(MParameter::AppendSectionName(section, OwnedText(name)));
-    return identifiers->AddJoined(section, MParameter::SectionSeparator(section), name);
+    {
+        MStringT<60> const joined = MParameter::AppendSectionName(section, OwnedText(name));
+        return RegistryIdentifier(identifiers, [&](auto& set) { return set.Add(joined); });
+    }
+    return RegistryIdentifier(identifiers, [&](auto& set)
+                              { return set.AddJoined(section, MParameter::SectionSeparator(section), name); });
 }
 
 MAudioPluginBase::MAutomaton& MAudioPluginBase::AddSubPluginParameter(MAutomaton& subRecord, MStringT<60> section)
@@ -268,7 +288,8 @@ MAudioPluginBase::MAutomaton& MAudioPluginBase::AddSubPluginParameter(MAutomaton
     char const* const name = subRecord.hostName;
     if (section.IsEmpty() || name == nullptr || name[0] == '\0')
         return AddSubPluginParameter(subRecord, section);
-    char const* const hostName = identifiers->AddJoined(prefix, name);
+    char const* const hostName =
+        RegistryIdentifier(identifiers, [&](auto& set) { return set.AddJoined(prefix, name); });
     return automation.Emplace(subRecord.parameter, this, hostName, char(1));
 }
 

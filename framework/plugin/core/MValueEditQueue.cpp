@@ -20,6 +20,8 @@ bool MValueEditQueue::Push(int index, double input) noexcept
 {
     if (index < 0 || index >= values || ring == nullptr)
         return false;
+    if (posted != nullptr)
+        posted->store(true, std::memory_order_release);
     // While a slot edit may be untaken, every later one goes to the slots:
     // one queued behind it would be taken before it.
     std::uint32_t const written = slotWrites.load(std::memory_order_relaxed);

@@ -29,6 +29,11 @@ public:
     // Consumer: the queued edits in order, then the slots; stops at the
     // first edit apply refuses. The number taken.
     int Drain(Apply apply, void* context) noexcept;
+    // A flag Push raises (release) before it queues anything, never lowered:
+    // the owner's flag over several queues, read where the queues' counts
+    // would be, tells that none of them ever took an edit. Set while
+    // neither side runs; null for none.
+    void SetPostedFlag(std::atomic<bool>* flag) noexcept { posted = flag; }
     // Any thread; a hint for the consumer.
     bool IsEmpty() const noexcept
     {
@@ -52,6 +57,7 @@ private:
 
     std::unique_ptr<Edit[]> ring;
     std::unique_ptr<Slot[]> slots;
+    std::atomic<bool>* posted = nullptr;
     int capacity = 0;
     int values = 0;
     // Free-running counts: the consumer's next edit and the producer's.

@@ -28,10 +28,10 @@ class MDeferredNotification
 public:
     // Any event of notify records, whatever room it keeps. The record's
     // processor word is not kept: queueing sets it to the global processor.
-    template <class A, int HandlerRoom, int PendingRoom>
-    MDeferredNotification(MEvent<MOnNotifyParams, A, HandlerRoom, PendingRoom>& event,
+    template <class A, int HandlerRoom, int PendingRoom, bool Target>
+    MDeferredNotification(MEvent<MOnNotifyParams, A, HandlerRoom, PendingRoom, Target>& event,
                           MOnNotifyParams const& record) noexcept
-        : event(event), forward(&ForwardTo<MEvent<MOnNotifyParams, A, HandlerRoom, PendingRoom>>),
+        : event(event), forward(&ForwardTo<MEvent<MOnNotifyParams, A, HandlerRoom, PendingRoom, Target>>),
           control(record.Control), value(record.Value)
     {
     }

@@ -9,6 +9,7 @@
 #include "modulation/MModulationManager.h"
 #include "modulation/MModulationSource.h"
 #include "parameters/MParameter.h"
+#include "parameters/MParameterDeclare.h"
 #include "text/MKeywordResolver.h"
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"
@@ -109,12 +110,7 @@ MModulationProcessor::MModulationProcessor()
         for (int s = 0; s < Slots; ++s)
         {
             auto& amount = data->items[r][s].amount;
-            amount.value.SetMinimum(s == 0 ? -1.0 : 0.0);
-            amount.value.SetMaximum(1.0);
-            amount.value.OnRangeChanged();
-            amount.value.SetDefaultValue(1.0);
-            amount.value.SetValue(1.0);
-            amount.SetD(nullptr, "", "~", "");
+            MDeclareInRange(amount, nullptr, "", "~", "", s == 0 ? -1.0 : 0.0, 1.0, 1.0);
         }
     data->depth.value.SetReferences(nullptr, this);
 }
@@ -151,17 +147,12 @@ MModulationProcessor::MModulationProcessor(MModulationManager& manager_, MParame
         for (int s = 0; s < Slots; ++s)
         {
             auto& amount = data->items[r][s].amount;
-            amount.value.SetMinimum(s == 0 ? -1.0 : 0.0);
-            amount.value.SetMaximum(1.0);
-            amount.value.OnRangeChanged();
-            amount.value.SetDefaultValue(1.0);
-            amount.value.SetValue(1.0);
             MStringT<60> name(prefix);
             name << letters[r];
             MStringT<60> number;
             number.InitializeInt(s + 1, 10, 0, MChar(0));
             name << number;
-            amount.SetD(plugin_, name, "~", "");
+            MDeclareInRange(amount, plugin_, name, "~", "", s == 0 ? -1.0 : 0.0, 1.0, 1.0);
             amount.value.SetOriginPosition(s == 0 ? 0.5 : 0.0);
             amount.SetFlag(MParameter::FlagAutomatable, false);
         }

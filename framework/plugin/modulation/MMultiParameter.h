@@ -415,7 +415,8 @@ public:
     std::uint8_t hideOnBypass = 0;
 
 private:
-    // The part of Process under both locks (step 7).
+    // The part of Process under both locks: the input written to every
+    // enabled target (an XY leader writes both axes' targets).
     void Apply(double input);
     bool ApplyXY();
     // The input Process applies, from the host value, the slew or the

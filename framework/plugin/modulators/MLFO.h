@@ -236,6 +236,19 @@ private:
     double ComputeRandom(int n, double* perTarget, int& perTargetCount);
     // The follower's keys in "Envelope", in their stored order.
     void StoreFollower(MXmlStore& nested);
+    // The parts of StoreSettings, in their stored order. With inputs: the
+    // follower, the detector's "Advanced" settings and the feedback
+    // channel, all in "Envelope".
+    void StoreEnvelopeDetection(MXmlStore& store, bool inputs);
+    // The envelope ("MIDIEnvelope", "AudioEnvelope"), kept only in mode
+    // "MIDI Envelope"; a load in another mode resets it.
+    void StoreMIDIEnvelope(MXmlStore& store, bool inputs);
+    // The random generator ("Random"), kept only in mode "Random"; a load in
+    // another mode resets it.
+    void StoreRandom(MXmlStore& store);
+    // The pitch tracker ("Pitch"), kept only with inputs and in mode
+    // "Pitch"; a load with inputs in another mode resets it.
+    void StorePitch(MXmlStore& store, bool inputs);
     // The envelope mode's ADSR over n samples (0..1), after the audio gate
     // or the notes and the trigger acted.
     double ComputeEnvelope(float** input, int n, int c);

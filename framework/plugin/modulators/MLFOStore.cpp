@@ -123,8 +123,41 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
         store.RemoveChildIfEmpty(name);
     }
 
-    // The follower, the detector's "Advanced" settings and the
-    // feedback channel, all in "Envelope".
+    StoreEnvelopeDetection(store, inputs);
+    StoreMIDIEnvelope(store, inputs);
+    StoreRandom(store);
+    StorePitch(store, inputs);
+
+    // The signal shape and the host sync, each in its own child.
+    {
+        MXmlStore nested(store, MStringT<60>("Signal"));
+        signal.Store(nested);
+    }
+    {
+        MXmlStore nested(store, MStringT<60>("Sync"));
+        sync.Store(nested);
+    }
+    if (loading && plugin != nullptr)
+        plugin->SetBaseFlag(MAudioPluginBase::BaseFlagFlushRequested, true);
+
+    // Whether the parameter ranges apply; a state without ranges turns them off.
+    char ranges = parameterRangesEnabled;
+    StoreLFOFlag(store, "ParameterRangesEnabled", ranges, 1);
+    if (loading)
+    {
+        parameterRangesEnabled = ranges;
+        if (store->GetExistingSubItem(MStringT<60>("Parameter")) == nullptr)
+            parameterRangesEnabled = 0;
+        // The detectors the loaded mode needs, made and set up here, not by
+        // a block.
+        detectorInitializationPending.store(true, std::memory_order_relaxed);
+        PrepareDetectors();
+    }
+}
+
+void MAudioPlugin::MLFO::StoreEnvelopeDetection(MXmlStore& store, bool inputs)
+{
+    bool const loading = !store.IsSaving();
     if (inputs)
     {
         MXmlStore nested(store, MStringT<60>("Envelope"));
@@ -172,8 +205,11 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
         if (plugin->lfoFeedbackChannel)
             nested.Store("FeedbackChannel", feedbackChannel, 0);
     }
+}
 
-    // The envelope, kept only in mode "MIDI Envelope".
+void MAudioPlugin::MLFO::StoreMIDIEnvelope(MXmlStore& store, bool inputs)
+{
+    bool const loading = !store.IsSaving();
     if (mode == MLFOMode::MIDIEnvelope)
     {
         {
@@ -211,8 +247,11 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
     }
     else if (loading)
         envelope.ResetForLoad(inputs);
+}
 
-    // The random generator, kept only in mode "Random".
+void MAudioPlugin::MLFO::StoreRandom(MXmlStore& store)
+{
+    bool const loading = !store.IsSaving();
     if (mode == MLFOMode::Random)
     {
         MXmlStore nested(store, MStringT<60>("Random"));
@@ -229,8 +268,11 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
     }
     else if (loading)
         random.ResetForLoad();
+}
 
-    // The pitch tracker, kept only with inputs and in mode "Pitch".
+void MAudioPlugin::MLFO::StorePitch(MXmlStore& store, bool inputs)
+{
+    bool const loading = !store.IsSaving();
     if (inputs && mode == MLFOMode::Pitch)
     {
         MXmlStore nested(store, MStringT<60>("Pitch"));
@@ -261,32 +303,6 @@ void MAudioPlugin::MLFO::StoreSettings(MXmlStore& store)
     }
     else if (inputs && loading)
         pitch.ResetForLoad();
-
-    // The signal shape and the host sync, each in its own child.
-    {
-        MXmlStore nested(store, MStringT<60>("Signal"));
-        signal.Store(nested);
-    }
-    {
-        MXmlStore nested(store, MStringT<60>("Sync"));
-        sync.Store(nested);
-    }
-    if (loading && plugin != nullptr)
-        plugin->SetBaseFlag(MAudioPluginBase::BaseFlagFlushRequested, true);
-
-    // Whether the parameter ranges apply; a state without ranges turns them off.
-    char ranges = parameterRangesEnabled;
-    StoreLFOFlag(store, "ParameterRangesEnabled", ranges, 1);
-    if (loading)
-    {
-        parameterRangesEnabled = ranges;
-        if (store->GetExistingSubItem(MStringT<60>("Parameter")) == nullptr)
-            parameterRangesEnabled = 0;
-        // The detectors the loaded mode needs, made and set up here, not by
-        // a block.
-        detectorInitializationPending.store(true, std::memory_order_relaxed);
-        PrepareDetectors();
-    }
 }
 
 void MAudioPlugin::MLFO::StoreFollower(MXmlStore& nested)

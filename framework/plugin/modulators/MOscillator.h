@@ -332,6 +332,21 @@ private:
     // from the oscillator, the editors' from the pools under their locks.
     struct RenderContext;
     void RenderNormalIn(float* out, ParameterSetNormal& set, RenderContext& context);
+    // The steps of RenderNormalIn, in their order, over the work table w
+    // with the scratch tables b and c. The two built-in shapes at the shape
+    // position crossfaded with the envelope shape, the step sequencer and
+    // the custom sample (the position and a missing sample's depth written
+    // back to set).
+    void MixShapes(float* w, float* c, ParameterSetNormal& set, RenderContext& context);
+    // Phase, skew, full skew and halve: the time warps of the settings.
+    void WarpTime(float* w, float* b, ParameterSetNormal const& set);
+    // The shape added to itself read 2 .. 8 times per period.
+    void AddShapeCopies(float* w, float* b, ParameterSetNormal const& set);
+    // The drawn time warp, then the Gaussian smoothing.
+    void TransformAndSmooth(float* w, float* b, float* c, ParameterSetNormal const& set, RenderContext& context);
+    // On the finished table out: the drawn level curve, post scale and
+    // offset with fold or clip, and the inversion.
+    void ShapeLevels(float* out, float* c, ParameterSetNormal const& set, RenderContext& context);
     void RenderHarmonicsIn(float* out, ParameterSetHarmonics& set, RenderContext& context);
     void HarmonicGeneratorLocked(ParameterSetHarmonics& set);
     void ApplyGuardPoints();

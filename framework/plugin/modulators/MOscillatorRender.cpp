@@ -221,7 +221,27 @@ void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderCont
     float* const b = w + RenderTableSize;
     float* const c = w + 2 * RenderTableSize;
 
-    // 1-2: the two built-in shapes of the position.
+    MixShapes(w, c, set, context);
+    WarpTime(w, b, set);
+    AddShapeCopies(w, b, set);
+    TransformAndSmooth(w, b, c, set, context);
+
+    // Normalise to peak 1 (raising by at most 10 times).
+    if (normalize)
+    {
+        float const peak = std::max(PeakAbs(w, RenderTableSize), 0.1f);
+        for (int i = 0; i < RenderTableSize; ++i)
+            out[i] = w[i] / peak;
+    }
+    else if (out != w)
+        std::memcpy(out, w, sizeof(float) * RenderTableSize);
+
+    ShapeLevels(out, c, set, context);
+}
+
+void MOscillator::MixShapes(float* w, float* c, ParameterSetNormal& set, RenderContext& context)
+{
+    // The two built-in shapes on either side of the shape position.
     double const position = std::clamp(std::isnan(set.shapePosition) ? 0.0 : set.shapePosition, 0.0, 15.0);
     set.shapePosition = position;
     int index = static_cast<int>(std::floor(position));
@@ -239,8 +259,8 @@ void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderCont
     float const* cur = essential(index);
     float const* next = essential(index + 1);
 
-    // 3-4: the crossfade chain; the last stage at full depth replaces all
-    // before it.
+    // The crossfade chain (shapes, envelope shape, step sequencer, custom
+    // sample); the last stage at full depth replaces all before it.
     double const e = set.envelopeDepth;
     double const s = set.stepDepth;
     if (!settingsNormal.customSamplePresent)
@@ -283,8 +303,11 @@ void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderCont
             MArray_Combine_FloatPtr(w, w, custom, RenderTableSize, static_cast<float>(1.0 - cs),
                                     static_cast<float>(cs));
     }
+}
 
-    // 5: phase (a positive phase delays the shape).
+void MOscillator::WarpTime(float* w, float* b, ParameterSetNormal const& set)
+{
+    // Phase (a positive phase delays the shape).
     if (set.phase != 0.0 && std::isfinite(set.phase))
     {
         long long n = static_cast<long long>(std::nearbyint(set.phase * RenderTableSize));
@@ -298,7 +321,7 @@ void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderCont
         }
     }
 
-    // 6: skew, a cubic time warp with slope 3^skew at both ends.
+    // Skew, a cubic time warp with slope 3^skew at both ends.
     double const skew = std::clamp(set.skew, -1.0, 1.0);
     if (skew != 0.0)
     {
@@ -314,7 +337,7 @@ void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderCont
         }
     }
 
-    // 7: full skew, a power time warp.
+    // Full skew, a power time warp.
     double const fullSkew = std::clamp(set.fullSkew, -1.0, 1.0);
     if (fullSkew != 0.0)
     {
@@ -329,7 +352,7 @@ void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderCont
         }
     }
 
-    // 8: halve moves the boundary between the half periods.
+    // Halve moves the boundary between the half periods.
     double const halve = std::clamp(set.halve, -1.0, 1.0);
     int const off = static_cast<int>(std::trunc(halve * 4094.0));
     if (off != 0)
@@ -352,8 +375,10 @@ void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderCont
             w[H + off + k] = half(second, k * double(H - 1) / (H - 1 - off));
         w[RenderTableSize - 1] = b[RenderTableSize - 1];
     }
+}
 
-    // 9: the shape itself read 2 .. 8 times per period.
+void MOscillator::AddShapeCopies(float* w, float* b, ParameterSetNormal const& set)
+{
     bool anyCopy = false;
     for (int i = 0; i < HarmonicCopyCount; ++i)
         anyCopy = anyCopy || set.harmonicLevels[i] != 0.0;
@@ -388,8 +413,12 @@ void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderCont
                     w[i] = static_cast<float>(w[i] + a * b[(i * copies) % RenderTableSize]);
         }
     }
+}
 
-    // 10: transform, a drawn time warp.
+void MOscillator::TransformAndSmooth(float* w, float* b, float* c, ParameterSetNormal const& set,
+                                     RenderContext& context)
+{
+    // Transform, a drawn time warp.
     if (settingsNormal.transformEnable)
     {
         context.transform->Initialize(settingsNormal.transform, 0, 0);
@@ -399,7 +428,7 @@ void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderCont
             w[i] = Lerp(b, std::clamp(double(c[i]), 0.0, 1.0) * RenderTableSize);
     }
 
-    // 11: Gaussian smoothing.
+    // Gaussian smoothing.
     if (set.smoothness > 1e-10)
     {
         MLockerT<1> lock(context.smootherLock);
@@ -407,18 +436,11 @@ void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderCont
         context.smoother->Initialize(width, 0.0);
         context.smoother->ProcessWrapped(w, w, RenderTableSize, true);
     }
+}
 
-    // 12: normalise to peak 1 (raising by at most 10 times).
-    if (normalize)
-    {
-        float const peak = std::max(PeakAbs(w, RenderTableSize), 0.1f);
-        for (int i = 0; i < RenderTableSize; ++i)
-            out[i] = w[i] / peak;
-    }
-    else if (out != w)
-        std::memcpy(out, w, sizeof(float) * RenderTableSize);
-
-    // 13: amplitude transform, a drawn level curve.
+void MOscillator::ShapeLevels(float* out, float* c, ParameterSetNormal const& set, RenderContext& context)
+{
+    // Amplitude transform, a drawn level curve.
     if (settingsNormal.amplitudeTransformEnable)
     {
         context.amplitudeTransform->Initialize(settingsNormal.amplitudeTransform, 0, 0);
@@ -426,7 +448,7 @@ void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderCont
         context.amplitudeTransform->GetByIndices<float>(out, c, RenderTableSize);
     }
 
-    // 14: post scale and offset, then fold or clip.
+    // Post scale and offset, then fold or clip.
     if (set.postEnable)
     {
         MArray_MultiplyThenAdd_FloatPtr(out, out, RenderTableSize, static_cast<float>(set.postScale),
@@ -438,7 +460,6 @@ void MOscillator::RenderNormalIn(float* out, ParameterSetNormal& set, RenderCont
             MArray_Limit_FloatPtr(out, out, RenderTableSize, -1.0f, 1.0f);
     }
 
-    // 15: invert.
     if (invert)
         MArray_NegI_FloatPtr(out, RenderTableSize);
 }

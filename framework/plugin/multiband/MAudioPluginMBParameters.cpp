@@ -4,6 +4,7 @@
 
 #include "events/MModifierState.h"
 #include "multiband/MAudioPluginMB.h"
+#include "parameters/MParameterDeclare.h"
 #include "xml/MXmlStore.h"
 
 namespace
@@ -41,12 +42,8 @@ template <class P>
 void Declare(P& parameter, MStringT<60> const& name, MStringT<60> const& id, char const* help, double minimum,
              double maximum, double defaultValue)
 {
-    parameter.value.SetMinimum(minimum);
-    parameter.value.SetMaximum(maximum);
-    parameter.value.OnRangeChanged();
-    parameter.value.SetDefaultValue(defaultValue);
-    parameter.value.SetValue(defaultValue);
-    parameter.SetD(nullptr, MStringT<4>(name), MStringT<4>(id), MStringT<4>(help));
+    MDeclareInRange(parameter, nullptr, MStringT<4>(name), MStringT<4>(id), MStringT<4>(help), minimum, maximum,
+                    defaultValue);
 }
 
 // "Band " then an optional "-" and digits: the number, or nothing.

@@ -144,7 +144,8 @@ public:
     static constexpr std::int32_t EditorTag = 0x41524150;
     // The parameter a control edits: the object of the first of the
     // control's tag slots, in the order 2, 3, ..., 15, 0, 1, that holds
-    // EditorTag; null without one (or while the GUI hook is unset).
+    // EditorTag; null without one (or while no MParameterEditorControls is
+    // installed to read the control's tags).
     static MParameter* GetParameterByControl(MControl& control);
     void EnablePrepareGUI() {}
 
@@ -192,13 +193,14 @@ public:
     // parameter's own plug-in starts its automation, and only one with a
     // host sends it. OnChangeProcessing keeps none: few parameters have a
     // handler there (a module's own reactions). Past the room a list grows
-    // as before.
-    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 0, 0> OnChange;
-    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 0, 0> OnChangeProcessing;
-    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 4, 0> OnChangeEdited;
-    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 1, 0> OnStartAutomation;
-    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 1, 0> OnSendAutomation;
-    MEvent<MOnSystemEventParams, MHandlerNoAdditionals, 3, 0> OnTouch;
+    // as before. No event forwards to a parameter's: none is a handler
+    // target itself, and none keeps a target's bookkeeping (32 bytes each).
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 0, 0, false> OnChange;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 0, 0, false> OnChangeProcessing;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 4, 0, false> OnChangeEdited;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 1, 0, false> OnStartAutomation;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 1, 0, false> OnSendAutomation;
+    MEvent<MOnSystemEventParams, MHandlerNoAdditionals, 3, 0, false> OnTouch;
 
     // What the base part of SetParameterEdited does for first and then for
     // second (OnChange of each queued once), for a caller that has set both

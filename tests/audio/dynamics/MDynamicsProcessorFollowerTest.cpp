@@ -265,6 +265,192 @@ TEST(DynamicsFollower, TwoChannelsSharingSamplesRunOneAfterTheOther)
     EXPECT_EQ(alone.state.level, paired.state.level);
 }
 
+// --- the same step both ways, bit for bit
+
+namespace MDynamicsProcessorFollowerTest
+{
+// The attack/release stage as a branch on the direction, each branch its
+// own step with its own coefficient (the modes whose two steps are the same
+// linear-domain formula), over detector values without a window or hold:
+// the root of each value, the step, the floor or the cap, the output
+// rounded to float.
+enum class SameStep
+{
+    Linear,
+    Root,
+    Square
+};
+
+double StepOf(SameStep kind, double y, double v, double c)
+{
+    switch (kind)
+    {
+    case SameStep::Linear:
+        return v + (y - v) * c;
+    case SameStep::Root:
+    {
+        const double root = std::sqrt(v);
+        const double s = root + (std::sqrt(y) - root) * c;
+        return s * s;
+    }
+    case SameStep::Square:
+        break;
+    }
+    const double v2 = v * v;
+    return std::sqrt(v2 + (y * y - v2) * c);
+}
+
+struct Branching
+{
+    SameStep kind;
+    double a, r, floor;
+    bool cap;
+    double y = 0.0;
+    // The release-time step, asked after every sample (it counts its own
+    // period on the state it is given), or none (manual).
+    Follower* times = nullptr;
+    Follower::State* timeState = nullptr;
+    float maximum = -3.4e38f;
+
+    void Run(float* x, int n)
+    {
+        maximum = -3.4e38f;
+        for (int i = 0; i < n; ++i)
+        {
+            const float in = std::sqrt(x[i]);
+            const double value = in;
+            if (y >= value)
+                y = StepOf(kind, y, value, r);
+            else
+                y = StepOf(kind, y, value, a);
+            if (floor > 1e-5)
+                y = std::max(y, floor);
+            else if (cap)
+                y = std::min(y, 1.0);
+            if (times != nullptr)
+                r = times->releaseTimeStep(times->params, *timeState, r, y);
+            x[i] = static_cast<float>(y);
+            maximum = std::max(maximum, x[i]);
+        }
+    }
+};
+
+// Squared detector values: silence, zeros of both signs, subnormals, the
+// smallest normal, a rise and a fall, values about the cap, the largest
+// float, noise, silence again and, last (its level stays not a number),
+// infinity.
+std::vector<float> Detected()
+{
+    std::vector<float> x(64, 0.0f);
+    for (float v : {-0.0f, 1e-45f, 1e-40f, 1.17549435e-38f, 1e-20f, 1e-6f, 0.25f, 1.0f, 0.999f, 1.001f, 4.0f, 0.0f,
+                    3.4028235e38f, 0.5f, 0.0f})
+        x.insert(x.end(), 40, v);
+    unsigned seed = 12345u;
+    for (int i = 0; i < 3000; ++i)
+    {
+        seed = seed * 1664525u + 1013904223u;
+        const float u = static_cast<float>(seed >> 8) / 16777216.0f;
+        x.push_back(u * u * (i % 700 < 350 ? 2.0f : 0.01f));
+    }
+    x.insert(x.end(), 500, 0.0f);
+    x.insert(x.end(), 40, std::numeric_limits<float>::infinity());
+    return x;
+}
+} // namespace MDynamicsProcessorFollowerTest
+
+// Each direction's own step against one step with the direction's
+// coefficient: the same bits, one channel alone and two in one pass, with
+// and without a floor or a cap, a manual or an adapting release time, in
+// blocks of several lengths.
+TEST(DynamicsFollower, SameStepBothWaysGivesTheBranchesBits)
+{
+    using namespace MDynamicsProcessorFollowerTest;
+    struct Modes
+    {
+        SameStep kind;
+        ARMode::Enum attack, release;
+    };
+    const Modes modes[] = {{SameStep::Linear, ARMode::Fast, ARMode::Slow},
+                           {SameStep::Root, ARMode::Slow, ARMode::Medium},
+                           {SameStep::Square, ARMode::Fastest, ARMode::Slowest}};
+    struct Bound
+    {
+        double floor;
+        bool cap;
+    };
+    const Bound bounds[] = {{0.0, false}, {0.0, true}, {0.02, false}, {0.02, true}};
+    const RTMode::Enum times[] = {RTMode::Manual, RTMode::Automatic, RTMode::Linear1};
+    const std::vector<float> input = Detected();
+    // The second channel: the same values before the infinity in the
+    // opposite order.
+    std::vector<float> other(input.rbegin() + 40, input.rend());
+    other.insert(other.end(), input.end() - 40, input.end());
+    const int blocks[] = {1, 7, 32, 33, 128, 1024};
+    for (const Modes& m : modes)
+        for (const Bound& b : bounds)
+            for (const RTMode::Enum t : times)
+            {
+                SCOPED_TRACE(::testing::Message() << "kind " << static_cast<int>(m.kind) << " floor " << b.floor
+                                                  << " cap " << b.cap << " release time " << static_cast<int>(t));
+                Follower::Settings s = At(48000.0);
+                s.AttackMode = m.attack;
+                s.ReleaseMode = m.release;
+                s.ReleaseTimeMode = t;
+                s.Threshold = 0.3;
+                s.Attack = 0.002;
+                s.Release = 0.05;
+                s.RMSLength = 0.0;
+                s.PeakHold = 0.0;
+                s.TrueRMS = false;
+                s.TrueHold = false;
+                s.Floor = b.floor;
+                s.LimitLevel = b.cap;
+                Rig alone(s);
+                Rig paired0(s);
+                Rig paired1(s);
+                Rig timing0(s);
+                Rig timing1(s);
+                ASSERT_NE(alone.state.attackCoefficient, alone.state.releaseCoefficient);
+                const bool adapts = t != RTMode::Manual;
+                Branching model0{
+                    m.kind,           alone.state.attackCoefficient, alone.state.releaseCoefficient, b.floor, b.cap,
+                    alone.state.level};
+                model0.times = adapts ? &timing0.follower : nullptr;
+                model0.timeState = &timing0.state;
+                Branching model1 = model0;
+                model1.times = adapts ? &timing1.follower : nullptr;
+                model1.timeState = &timing1.state;
+                const double firstRelease = model0.r;
+                bool releaseMoved = false;
+                std::vector<float> want0 = input, want1 = other, got = input, got0 = input, got1 = other;
+                size_t at = 0;
+                for (int k = 0; at < input.size(); ++k)
+                {
+                    const int n =
+                        static_cast<int>(std::min<size_t>(static_cast<size_t>(blocks[k % 6]), input.size() - at));
+                    model0.Run(want0.data() + at, n);
+                    model1.Run(want1.data() + at, n);
+                    alone.follower.ProcessFollower(alone.state, got.data() + at, n);
+                    Follower::ProcessFollowers(paired0.follower, paired0.state, got0.data() + at, paired1.follower,
+                                               paired1.state, got1.data() + at, n);
+                    ASSERT_EQ(0, std::memcmp(want0.data() + at, got.data() + at, sizeof(float) * n)) << "at " << at;
+                    ASSERT_EQ(0, std::memcmp(want0.data() + at, got0.data() + at, sizeof(float) * n)) << "at " << at;
+                    ASSERT_EQ(0, std::memcmp(want1.data() + at, got1.data() + at, sizeof(float) * n)) << "at " << at;
+                    ASSERT_EQ(0, std::memcmp(&model0.y, &alone.state.level, sizeof(double))) << "at " << at;
+                    ASSERT_EQ(0, std::memcmp(&model1.y, &paired1.state.level, sizeof(double))) << "at " << at;
+                    ASSERT_EQ(static_cast<double>(model0.maximum), alone.state.blockMaximum) << "at " << at;
+                    ASSERT_EQ(0, std::memcmp(&model0.r, &alone.state.releaseCoefficient, sizeof(double)))
+                        << "at " << at;
+                    at += static_cast<size_t>(n);
+                    if (at + 40 <= input.size())
+                        releaseMoved = releaseMoved || model0.r != firstRelease;
+                }
+                // An adapting release time moved the coefficient before the
+                // infinity.
+                EXPECT_EQ(adapts, releaseMoved);
+            }
+}
+
 // --- edges of the stages, by closed forms
 
 TEST(DynamicsFollower, DefaultsRiseLinearlyAndFallInTheLogDomain)

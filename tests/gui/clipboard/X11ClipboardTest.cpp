@@ -35,6 +35,7 @@
 #include "linux/MX11Selection.h"
 #include "runtime/MException.h"
 #include "support/gui/MTestChildProcess.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "text/MEncoding.h"
 #include "windowsystem/MWindowSystemX11.h"
@@ -68,20 +69,16 @@ std::string Thrown(std::function<void()> const& call)
     return "<nothing>";
 }
 
-class Fixture : public ::testing::Test
+class Fixture : public MX11GuiTest
 {
 protected:
     using Child = MTestChildProcess;
 
-    void SetUp() override
+    void SetUpOnDisplay() override
     {
-        std::string const why = MX11TestDisplay::Unavailable();
-        if (!why.empty())
-            GTEST_SKIP() << why;
         if (std::system("command -v xclip >/dev/null 2>&1") != 0)
             GTEST_SKIP() << "xclip is not installed";
-        display = std::make_unique<MX11TestDisplay>();
-        gui = std::make_unique<MX11TestGui>();
+        OpenDisplayAndGui();
         clipboard = display->Atom("CLIPBOARD");
         // Nobody owns the clipboard when a test starts.
         xcb_set_selection_owner(display->Get(), XCB_NONE, clipboard, XCB_CURRENT_TIME);
@@ -89,8 +86,7 @@ protected:
     }
     void TearDown() override
     {
-        gui.reset();
-        display.reset();
+        CloseDisplayAndGui();
         for (std::string const& f : files)
             std::remove(f.c_str());
     }
@@ -146,8 +142,6 @@ protected:
         return false;
     }
 
-    std::unique_ptr<MX11TestDisplay> display;
-    std::unique_ptr<MX11TestGui> gui;
     xcb_atom_t clipboard = 0;
     std::vector<std::string> files;
 };

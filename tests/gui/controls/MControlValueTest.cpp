@@ -3,6 +3,7 @@
 // report order of resets and of the default menu, the value-set windows and
 // the plain menu, cycling, the text-entry prompts and the view state.
 #include "controls/MControlValue.h"
+#include "controls/MControlBuilding.h"
 
 #include "controls/MButton.h"
 #include "controls/MKnob.h"
@@ -420,7 +421,7 @@ std::string DescribeWindow(MControl& window)
     std::string out;
     for (int i = 0; i < window.Layouts.GetCount(); ++i)
     {
-        MLayout& layout = *window.Layouts[i];
+        MLayoutBase& layout = *window.Layouts[i];
         out += i ? " " : "";
         out += dynamic_cast<MLayoutTop*>(&layout) != nullptr ? "T[" : "L[";
         for (int c = 0; c < layout.controls.GetCount(); ++c)
@@ -652,7 +653,8 @@ TEST(ControlValue, AValueEntryRequestOpensATextWindowThatSetsTheValue)
     {
         SCOPED_TRACE(c.caption);
         if (c.labelled && s.control.GetValueName(0).IsEmpty())
-            s.rig.Window->CreateLabelForControl<MLabel>(MContent("Decay", MSet<char>(24)), s.control);
+            MControlBuilding::CreateLabelForControl<MLabel>(*s.rig.Window, MContent("Decay", MSet<char>(24)),
+                                                            s.control);
         s.control.ShowEditText(c.second);
         ASSERT_NE(s.control.EditTextDialog, nullptr);
         MEditTextDialog& window = *s.control.EditTextDialog;

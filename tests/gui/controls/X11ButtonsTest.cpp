@@ -6,6 +6,7 @@
 #include "controls/MScrollBar.h"
 
 #include "controls/MContentReference.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -35,9 +36,7 @@ struct Scene
     }
     void Show()
     {
-        window.MakeWindow(nullptr, MStringT<60>("Buttons"), 0, {40, 40}, {0, 0}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Buttons");
         placed = gui.system.GetPositionAndSize(window);
     }
     void Pointer(int x, int y)
@@ -51,11 +50,12 @@ struct Scene
     MRectT<int> placed;
 };
 
-TEST(X11Buttons, ADraggedLocatorFollowsTheRealPointer)
+class X11Buttons : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11Buttons, ADraggedLocatorFollowsTheRealPointer)
+{
     Scene s;
     auto& bar = Place(*new MScrollBar(s.window, MStringT<60>("S"), MOrientation::Horizontal, 0, 99, 45, 10, 1),
                       MRectT<int>(0, 10, 219, 21));
@@ -79,11 +79,8 @@ TEST(X11Buttons, ADraggedLocatorFollowsTheRealPointer)
     s.window.DestroySystemWindow();
 }
 
-TEST(X11Buttons, AHeldRepeaterClicksUntilTheRealRelease)
+TEST_F(X11Buttons, AHeldRepeaterClicksUntilTheRealRelease)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     Scene s;
     auto& button = Place(*new MRepeaterButton(s.window, MStringT<60>("R")), MRectT<int>(100, 30, 139, 49));
     Counter counter;
@@ -110,11 +107,8 @@ TEST(X11Buttons, AHeldRepeaterClicksUntilTheRealRelease)
 }
 // Return typed into a focused field that does not take it goes to the
 // window's default button: pressed on the key down, one click on the up.
-TEST(X11Buttons, ReturnInAFieldClicksTheDefaultButtonOnRelease)
+TEST_F(X11Buttons, ReturnInAFieldClicksTheDefaultButtonOnRelease)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     Scene s;
     auto& field = Place(*new MControl(s.window, MStringT<60>("F")), MRectT<int>(0, 0, 99, 19));
     auto& button = Place(*new MButton(s.window, MStringT<60>("B")), MRectT<int>(120, 30, 179, 49));

@@ -7,6 +7,8 @@
 #include "controls/MCheckBox.h"
 
 #include "support/gui/MControlTestRig.h"
+#include "support/gui/MTestBackdrop.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -25,19 +27,13 @@ constexpr int Height = 24;
 
 // A window of the style that fills itself with one grey, so that the
 // pictures show the box alone.
-class Backdrop : public MControl
+class Backdrop : public MTestBackdrop
 {
 public:
-    Backdrop(MControl& parent, MStyle& style) : MControl(parent, MStringT<60>("W"))
+    Backdrop(MControl& parent, MStyle& style) : MTestBackdrop(parent, MColor(128, 128, 128, 255))
     {
         Style = &style;
-        Set(ControlFlag::AutoSize, false);
         Size = {Width, Height};
-    }
-    bool PaintBackground(MDrawer& drawer) override
-    {
-        drawer.FillRectangle(MRectT<int>(0, 0, Size.x - 1, Size.y - 1), MColor(128, 128, 128, 255), MColorOp::Copy);
-        return true;
     }
 };
 
@@ -91,11 +87,12 @@ int Differences(Picture const& a, Picture const& b)
     return n;
 }
 
-TEST(X11CheckBox, EachStateOnTheServerEqualsTheHeadlessPicture)
+class X11CheckBox : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11CheckBox, EachStateOnTheServerEqualsTheHeadlessPicture)
+{
     if (!std::filesystem::exists(MBuiltinStyleScene::BuiltinStylePath()))
         GTEST_SKIP() << "the built-in style was not built";
     std::vector<int> const states = {0, 1, 2, 7};

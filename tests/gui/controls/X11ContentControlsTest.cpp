@@ -10,6 +10,8 @@
 #include "linux/MPollRunLoop.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MTestDataHome.h"
+#include "support/gui/MTestBackdrop.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -25,20 +27,7 @@ namespace X11ContentControlsTest
 using Reference = MContentReference::Reference;
 
 // A window that fills itself with the reference's background.
-class Backdrop : public MControl
-{
-public:
-    Backdrop(MControl& parent, MColor colour) : MControl(parent, MStringT<60>("W")), colour(colour)
-    {
-        Set(ControlFlag::AutoSize, false);
-    }
-    bool PaintBackground(MDrawer& drawer) override
-    {
-        drawer.FillRectangle(MRectT<int>(0, 0, Size.x - 1, Size.y - 1), colour, MColorOp::Copy);
-        return true;
-    }
-    MColor colour;
-};
+using Backdrop = MTestBackdrop;
 
 class Counting : public MTimer
 {
@@ -72,13 +61,14 @@ struct RealLoopGui
     std::unique_ptr<MWindowsModule> module;
 };
 
+class X11ContentControls : public MX11Test
+{
+};
+
 // The numpy scene in a panel on the server: its pixels equal the
 // reference's and the headless rig's bitmap of the same scene.
-TEST(X11ContentControls, TheWindowOnTheServerShowsTheReferencePixels)
+TEST_F(X11ContentControls, TheWindowOnTheServerShowsTheReferencePixels)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     Reference ref;
     ASSERT_TRUE(ref.Read(DRIFT_CONTENT_REFERENCE)) << DRIFT_CONTENT_REFERENCE;
 
@@ -109,9 +99,7 @@ TEST(X11ContentControls, TheWindowOnTheServerShowsTheReferencePixels)
         Backdrop window(gui.root, ref.background);
         window.Size = {ref.width, ref.height};
         MContentReference::Build(window, ref, shapes);
-        window.MakeWindow(nullptr, MStringT<60>("Content"), 0, {40, 40}, {0, 0}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Content");
         MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
         ASSERT_NE(d, nullptr);
         ASSERT_EQ(d->BackBuffer.Width, ref.width);
@@ -136,11 +124,8 @@ TEST(X11ContentControls, TheWindowOnTheServerShowsTheReferencePixels)
 
 // A 40 ms GUI timer ticks on the poll loop that serves the X connection;
 // the run ends at its third tick (no time is measured).
-TEST(X11ContentControls, AGuiTimerTicksThroughTheXRunLoop)
+TEST_F(X11ContentControls, AGuiTimerTicksThroughTheXRunLoop)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     RealLoopGui gui;
     Counting timer;
     timer.Start(40);

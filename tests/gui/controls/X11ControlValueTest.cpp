@@ -12,6 +12,7 @@
 #include "files/MPathFormat.h"
 #include "fonts/MFont.h"
 #include "support/gui/MControlTestRig.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "values/MValue.h"
 #include "windowsystem/MWindowSystemX11.h"
@@ -105,11 +106,12 @@ MControlValue& Build(MControl& window, FixedValue*& low, Counter& counter)
     return control;
 }
 
-TEST(X11ControlValue, TheServerShowsTheHeadlessPictureAndRepaintsEditNothing)
+class X11ControlValue : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11ControlValue, TheServerShowsTheHeadlessPictureAndRepaintsEditNothing)
+{
     std::vector<std::uint32_t> headless;
     {
         MControlTestRig rig({160, 40});
@@ -140,9 +142,7 @@ TEST(X11ControlValue, TheServerShowsTheHeadlessPictureAndRepaintsEditNothing)
         FixedValue* low = nullptr;
         Counter counter;
         MControlValue& control = Build(window, low, counter);
-        window.MakeWindow(nullptr, MStringT<60>("Value"), 0, {40, 40}, {160, 40}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Value", {160, 40});
         // Now in order on every later step: the reversed ends are only shown.
         control.SetOption(MControlValue::Option::KeepOrder, false);
         for (int frame = 0; frame < 100; ++frame)
@@ -192,11 +192,8 @@ public:
 // Shift + click on a value button of five values opens the plain value menu
 // as a pop-up window with the current value in bold and red; a real click
 // on an item chooses it, and the button shows the new value.
-TEST(X11ControlValue, AValueButtonsMenuIsAPopupWhoseItemChoosesTheValue)
+TEST_F(X11ControlValue, AValueButtonsMenuIsAPopupWhoseItemChoosesTheValue)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     MX11TestDisplay display;
     MX11TestGui gui;
     Answer(gui.style);
@@ -218,9 +215,7 @@ TEST(X11ControlValue, AValueButtonsMenuIsAPopupWhoseItemChoosesTheValue)
         button.Size = {160, 20};
         Counter counter;
         button.OnChange.Add(&counter, &Counter::OnChange);
-        window.MakeWindow(nullptr, MStringT<60>("Values"), 0, {40, 40}, {200, 60}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Values", {200, 60});
         MVector2DT<int> const at = display.OnRoot(window);
         ASSERT_GE(at.x, 0);
         MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);

@@ -12,6 +12,7 @@
 
 #include "support/gui/MStandInValue.h"
 #include "support/gui/MTestTexturedStyle.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -34,11 +35,12 @@ public:
     int changes = 0;
 };
 
-TEST(X11DraggedValueControls, RealPointerDragMovesTheKnobByTheTableAmount)
+class X11DraggedValueControls : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11DraggedValueControls, RealPointerDragMovesTheKnobByTheTableAmount)
+{
     MX11TestDisplay display;
     MX11TestGui gui;
     {
@@ -52,9 +54,7 @@ TEST(X11DraggedValueControls, RealPointerDragMovesTheKnobByTheTableAmount)
         knob.Size = {160, 160};
         ChangeCounter counter;
         knob.OnChange.Add(&counter, &ChangeCounter::OnNotify);
-        window.MakeWindow(nullptr, MStringT<60>("Knobs"), 0, {40, 40}, {200, 200}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Knobs", {200, 200});
         MVector2DT<int> const at = display.OnRoot(window);
         ASSERT_NE(at.x, -1);
         int const x = at.x + 60, y = at.y + 150; // on the knob's square
@@ -92,11 +92,8 @@ TEST(X11DraggedValueControls, RealPointerDragMovesTheKnobByTheTableAmount)
 // drag 30 pixels up, move the value, for a face centred in a wide knob (the
 // texts over its band) and for one beside a value button. A press beside
 // the face, in the text area, drags nothing.
-TEST(X11DraggedValueControls, AKnobDragsFromEveryPartOfItsPaintedFace)
+TEST_F(X11DraggedValueControls, AKnobDragsFromEveryPartOfItsPaintedFace)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     MX11TestDisplay display;
     MX11TestGui gui;
     MTestTexturedStyle style;
@@ -133,9 +130,7 @@ TEST(X11DraggedValueControls, AKnobDragsFromEveryPartOfItsPaintedFace)
         knob.Set(MControl::ControlFlag::AutoSize, false);
         knob.Position = {20, 20};
         knob.Size = {104, 48};
-        window.MakeWindow(nullptr, MStringT<60>("Knobs"), 0, {40, 40}, {160, 100}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Knobs", {160, 100});
         MVector2DT<int> const at = display.OnRoot(window);
         ASSERT_NE(at.x, -1);
         int const left = at.x + 20, top = at.y + 20;
@@ -193,11 +188,8 @@ TEST(X11DraggedValueControls, AKnobDragsFromEveryPartOfItsPaintedFace)
     }
 }
 
-TEST(X11DraggedValueControls, AHeldSwitcherStepButtonRepeatsTheStepUntilTheRealRelease)
+TEST_F(X11DraggedValueControls, AHeldSwitcherStepButtonRepeatsTheStepUntilTheRealRelease)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     MX11TestDisplay display;
     MX11TestGui gui;
     {
@@ -216,9 +208,7 @@ TEST(X11DraggedValueControls, AHeldSwitcherStepButtonRepeatsTheStepUntilTheRealR
         switcher.DownButton->Size = {16, 20};
         ChangeCounter counter;
         switcher.OnChange.Add(&counter, &ChangeCounter::OnNotify);
-        window.MakeWindow(nullptr, MStringT<60>("Switcher"), 0, {40, 40}, {0, 0}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Switcher");
         MRectT<int> const placed = gui.system.GetPositionAndSize(window);
         display.WarpPointer(placed.x1 + up.WindowPosition.x + 8, placed.y1 + up.WindowPosition.y + 10);
         gui.Settle();

@@ -5,6 +5,7 @@
 #include "controls/MSelector.h"
 
 #include "controls/MContentReference.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -30,9 +31,7 @@ struct Scene
     void Show()
     {
         window.Set(MControl::ControlFlag::AutoSize, false);
-        window.MakeWindow(nullptr, MStringT<60>("Keys"), 0, {40, 40}, {0, 0}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Keys");
         placed = gui.system.GetPositionAndSize(window);
     }
     void Pointer(MControl& control, int x, int y)
@@ -58,11 +57,12 @@ struct Scene
     R placed;
 };
 
-TEST(X11Selector, AClickAndTheArrowKeysSelectInAGrid)
+class X11Selector : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11Selector, AClickAndTheArrowKeysSelectInAGrid)
+{
     Scene s;
     auto& selector = Place(*new MSelector(s.window, MStringT<60>("S"), nullptr, 0, 0), R(10, 10, 129, 49));
     for (char const* text : {"a", "b", "c", "d", "e"})
@@ -92,11 +92,12 @@ TEST(X11Selector, AClickAndTheArrowKeysSelectInAGrid)
     s.window.DestroySystemWindow();
 }
 
-TEST(X11Piano, ClicksOnWhiteAndBlackKeysAndAWheelScroll)
+class X11Piano : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11Piano, ClicksOnWhiteAndBlackKeysAndAWheelScroll)
+{
     Scene s;
     auto& piano = Place(*new MPiano(s.window, MStringT<60>("P"), MPianoScrollMode::Buttons), R(10, 10, 409, 79));
     Counter counter;

@@ -4,6 +4,7 @@
 // back through XFixes).
 #include "controls/MSplitter.h"
 
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -47,23 +48,13 @@ CursorShot CurrentCursor(xcb_connection_t* c)
     return shot;
 }
 
-V OnScreen(MX11TestDisplay& display, xcb_window_t view)
+class X11Splitter : public MX11Test
 {
-    xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
-        display.Get(), xcb_translate_coordinates(display.Get(), view, display.Root(), 0, 0), nullptr);
-    V at(0, 0);
-    if (r != nullptr)
-        at = V(r->dst_x, r->dst_y);
-    std::free(r);
-    return at;
-}
+};
 
 // Gaps of 4 + 2 x 2: columns 100 | 100 and rows 50 | 50 in 208 x 108.
-TEST(X11Splitter, AnXTestDragAtACrossingMovesBothBarsAndTheSizeCursorShows)
+TEST_F(X11Splitter, AnXTestDragAtACrossingMovesBothBarsAndTheSizeCursorShows)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     MX11TestDisplay display;
     MX11TestGui gui;
     gui.style.Metrics[MStyleMetrics::VSplitterSize] = 4;
@@ -85,12 +76,10 @@ TEST(X11Splitter, AnXTestDragAtACrossingMovesBothBarsAndTheSizeCursorShows)
             splitter->SetCell(V(i % 2, i / 2), child);
             cells.push_back(child);
         }
-        window.MakeWindow(nullptr, MStringT<60>("Splitter"), 0, {40, 40}, {0, 0}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Splitter");
         MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
         ASSERT_NE(d, nullptr);
-        V const origin = OnScreen(display, d->View);
+        V const origin = display.OnRoot(window);
 
         display.WarpPointer(origin.x + 20, origin.y + 20);
         gui.Settle();

@@ -9,6 +9,8 @@
 #include "controls/MContentReference.h"
 #include "core/MControlType.h"
 #include "support/gui/MControlTestRig.h"
+#include "support/gui/MTestBackdrop.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -32,15 +34,10 @@ public:
 };
 
 // A window that fills itself with one colour.
-class Backdrop : public MControl
+class Backdrop : public MTestBackdrop
 {
 public:
-    explicit Backdrop(MControl& parent) : MControl(parent, MStringT<60>("W")) { Set(ControlFlag::AutoSize, false); }
-    bool PaintBackground(MDrawer& drawer) override
-    {
-        drawer.FillRectangle(R(0, 0, Size.x - 1, Size.y - 1), MColor(20, 40, 60, 255), MColorOp::Copy);
-        return true;
-    }
+    explicit Backdrop(MControl& parent) : MTestBackdrop(parent, MColor(20, 40, 60, 255)) {}
 };
 
 // Tabs of bitmap contents 30, 45, 20, 45 and 45 pixels wide; tab sizes
@@ -74,9 +71,7 @@ struct Scene
     Scene() : window(gui.root) { window.Size = {220, 80}; }
     void Show()
     {
-        window.MakeWindow(nullptr, MStringT<60>("Tabs"), 0, {40, 40}, {0, 0}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Tabs");
         placed = gui.system.GetPositionAndSize(window);
     }
     // Moves the pointer to a point of a control of the window.
@@ -98,11 +93,12 @@ struct Scene
     R placed;
 };
 
-TEST(X11TabSet, RealClicksSelectTabsAndScrollTheRow)
+class X11TabSet : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11TabSet, RealClicksSelectTabsAndScrollTheRow)
+{
     Scene s;
     MTabSet& tabs = Build(s.window, s.gui.style, s.bitmaps, 0, R(10, 10, 129, 29));
     Counter counter;
@@ -139,11 +135,8 @@ TEST(X11TabSet, RealClicksSelectTabsAndScrollTheRow)
     s.window.DestroySystemWindow();
 }
 
-TEST(X11TabSet, APoppedOutPageIsASecondTopLevelWindowAndComesBack)
+TEST_F(X11TabSet, APoppedOutPageIsASecondTopLevelWindowAndComesBack)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     Scene s;
     MTabSet& tabs = Build(s.window, s.gui.style, s.bitmaps, 1, R(0, 0, 219, 19));
     tabs.Options |= MTabSet::PopOutAllowed;
@@ -209,11 +202,8 @@ TEST(X11TabSet, APoppedOutPageIsASecondTopLevelWindowAndComesBack)
 
 // The tint at alpha 30 and the selected cell in the full colour, painted
 // over its neighbours: the server's pixels equal the headless bitmap's.
-TEST(X11TabSet, TheNoBackgroundPictureOnTheServerEqualsTheHeadlessOne)
+TEST_F(X11TabSet, TheNoBackgroundPictureOnTheServerEqualsTheHeadlessOne)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     int const width = 220, height = 80;
     std::vector<std::uint32_t> headless;
     {

@@ -9,6 +9,8 @@
 #include "DriftBuildPaths.h"
 #include "controls/MXYPadReference.h"
 #include "support/gui/MStandInValue.h"
+#include "support/gui/MTestBackdrop.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -24,15 +26,10 @@ namespace X11XYPadTestFile
 using V = MVector2DT<int>;
 
 // A black window.
-class Backdrop : public MControl
+class Backdrop : public MTestBackdrop
 {
 public:
-    explicit Backdrop(MControl& parent) : MControl(parent, MStringT<60>("W")) { Set(ControlFlag::AutoSize, false); }
-    bool PaintBackground(MDrawer& drawer) override
-    {
-        drawer.FillRectangle(MRectT<int>(0, 0, Size.x - 1, Size.y - 1), MColor(0, 0, 0, 255), MColorOp::Copy);
-        return true;
-    }
+    explicit Backdrop(MControl& parent) : MTestBackdrop(parent, MColor(0, 0, 0, 255)) {}
 };
 
 // The pad of the reference: its field is its first 90 x 90 pixels.
@@ -102,11 +99,12 @@ public:
     int count = 0;
 };
 
-TEST(X11XYPad, TheServerShowsTheReferenceCornerLinesDotsAndGrid)
+class X11XYPad : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11XYPad, TheServerShowsTheReferenceCornerLinesDotsAndGrid)
+{
     std::vector<MXYPadReference::Case> const cases = MXYPadReference::Read(DRIFT_XY_PAD_REFERENCE);
     ASSERT_EQ(cases.size(), 6u) << DRIFT_XY_PAD_REFERENCE;
     MX11TestDisplay display;
@@ -123,9 +121,7 @@ TEST(X11XYPad, TheServerShowsTheReferenceCornerLinesDotsAndGrid)
         pad.Set(MControl::ControlFlag::AutoSize, false);
         pad.Position = {10, 10};
         pad.Size = {100, 100};
-        window.MakeWindow(nullptr, MStringT<60>("Pad"), 0, {40, 40}, {200, 160}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Pad", {200, 160});
         MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
         ASSERT_NE(d, nullptr);
         for (MXYPadReference::Case const& c : cases)
@@ -143,11 +139,12 @@ TEST(X11XYPad, TheServerShowsTheReferenceCornerLinesDotsAndGrid)
     }
 }
 
-TEST(X11Order12Editor, AnXTestDragSwapsTheItemsBeforeTheRelease)
+class X11Order12Editor : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11Order12Editor, AnXTestDragSwapsTheItemsBeforeTheRelease)
+{
     MX11TestDisplay display;
     MX11TestGui gui;
     {
@@ -164,9 +161,7 @@ TEST(X11Order12Editor, AnXTestDragSwapsTheItemsBeforeTheRelease)
             editor.AddItem(MContent(name, MSet<char>(24)), MColor(200, 40, 40, 255));
         Counter notifies;
         editor.OnOrderNotify.Add(&notifies, &Counter::OnNotify);
-        window.MakeWindow(nullptr, MStringT<60>("Order"), 0, {40, 40}, {200, 60}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Order", {200, 60});
         gui.Tick(); // the first paint lays the slots out: 60 pixels each
         MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
         ASSERT_NE(d, nullptr);
@@ -203,11 +198,8 @@ TEST(X11Order12Editor, AnXTestDragSwapsTheItemsBeforeTheRelease)
 // four items, the third dragged across the fourth (number 12, ratio
 // 12 / 479001599, above the host's change tolerance), and the host hears
 // of the new value while the button is still down.
-TEST(X11Order12Editor, TheTestHostSeesTheOrderParameterChangeDuringTheDrag)
+TEST_F(X11Order12Editor, TheTestHostSeesTheOrderParameterChangeDuringTheDrag)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     TestAdapter adapter;
     auto* plugin = new ProbePlugin;
     adapter.SetPlugin(*plugin, MStringT<60>("VST3"));
@@ -229,9 +221,7 @@ TEST(X11Order12Editor, TheTestHostSeesTheOrderParameterChangeDuringTheDrag)
         editor.ItemGap = 0;
         for (char const* name : {"A", "B", "C", "D"})
             editor.AddItem(MContent(name, MSet<char>(24)), MColor(40, 120, 200, 255));
-        window.MakeWindow(nullptr, MStringT<60>("Order"), 0, {40, 40}, {260, 60}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Order", {260, 60});
         gui.Tick();
         MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
         ASSERT_NE(d, nullptr);

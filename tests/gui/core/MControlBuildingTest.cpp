@@ -1,4 +1,4 @@
-// The members that build controls in code, on the control test rig: a label
+// The functions that build controls in code (MControlBuilding), on the control test rig: a label
 // before a control in a two-column grid, knobs, modal buttons, the OK/Cancel
 // and Close rows with their default buttons and replaced contents, the
 // content replaced without repaint, forwarded changes, the value button's
@@ -6,6 +6,7 @@
 // definition registry's lookups, and one modal run ended through the rows'
 // buttons.
 #include "core/MControl.h"
+#include "controls/MControlBuilding.h"
 
 #include "controls/MButton.h"
 #include "controls/MContainer.h"
@@ -72,8 +73,9 @@ TEST(ControlBuilding, LabelsGoBeforeTheirControlsInOneTwoColumnGrid)
     auto* gain = new MControl(w, Text("Gain"));
     auto* mix = new MControl(w, Text("Mix"));
     gain->LayoutRatio = {0, 0};
-    MLabel* const gainLabel = w.CreateLabelForControl<MLabel>(MContent("Gain", MSet<char>(24)), *gain);
-    MLabel* const mixLabel = w.CreateLabelForControl<MLabel>(MContent("Mix", MSet<char>(24)), *mix);
+    MLabel* const gainLabel =
+        MControlBuilding::CreateLabelForControl<MLabel>(w, MContent("Gain", MSet<char>(24)), *gain);
+    MLabel* const mixLabel = MControlBuilding::CreateLabelForControl<MLabel>(w, MContent("Mix", MSet<char>(24)), *mix);
     EXPECT_EQ(gainLabel->ID, Text("GainLabel"));
     EXPECT_EQ(mixLabel->ID, Text("MixLabel"));
     ASSERT_EQ(w.Layouts.GetCount(), 1);
@@ -99,7 +101,7 @@ TEST(ControlBuilding, KnobsWithTheirLabels)
 {
     MControlTestRig rig;
     MControl& w = *rig.Window;
-    MKnob* const plain = w.CreateKnob(Text("Gain"), Text("G"), new MStandInValue(4, true), 1);
+    MKnob* const plain = MControlBuilding::CreateKnob(w, Text("Gain"), Text("G"), new MStandInValue(4, true), 1);
     EXPECT_EQ(plain->ID, Text("G"));
     EXPECT_EQ(plain->Layout, nullptr);
     EXPECT_EQ(w.Layouts.GetCount(), 0);
@@ -108,7 +110,7 @@ TEST(ControlBuilding, KnobsWithTheirLabels)
     EXPECT_EQ(plain->StepDivisor, 250);
 
     MContent const label("Decay", MSet<char>(8));
-    MKnob* const spanning = w.CreateLabelKnob(label, Text("D"), nullptr, 0);
+    MKnob* const spanning = MControlBuilding::CreateLabelKnob(w, label, Text("D"), nullptr, 0);
     ASSERT_EQ(w.Layouts.GetCount(), 1);
     auto* const grid = dynamic_cast<MLayoutGrid*>(w.Layouts[0]);
     ASSERT_NE(grid, nullptr);
@@ -120,7 +122,7 @@ TEST(ControlBuilding, KnobsWithTheirLabels)
     EXPECT_EQ(label.GetTextFlags(), 8) << "the caller's content is not changed";
     // A second one goes to the next row: the first one's span left its
     // second cell empty.
-    MKnob* const next = w.CreateLabelKnob(MContent("Tone", MSet<char>(8)), Text("T"), nullptr, 0);
+    MKnob* const next = MControlBuilding::CreateLabelKnob(w, MContent("Tone", MSet<char>(8)), Text("T"), nullptr, 0);
     ASSERT_GE(grid->cells.GetCount(), 3);
     EXPECT_EQ(grid->cells[0], spanning);
     EXPECT_EQ(grid->cells[1], nullptr);
@@ -140,7 +142,8 @@ TEST(ControlBuilding, OkCancelRowsMakeTheAskedButtonTheDefault)
         MControlTestRig rig;
         MControl& w = *rig.Window;
         MPtr<MButton, false> ok;
-        MButton* const cancel = w.CreateOkCancelButtons(c.defaultButton, &ok, MContent(), MContent());
+        MButton* const cancel =
+            MControlBuilding::CreateOkCancelButtons(w, c.defaultButton, &ok, MContent(), MContent());
         ASSERT_NE(ok.Get(), nullptr);
         ASSERT_NE(cancel, nullptr);
         EXPECT_EQ(ok->GetContentRef().GetText(), Text("Ok"));
@@ -186,8 +189,8 @@ TEST(ControlBuilding, RowButtonsShowTheGivenContentUnlessItIsEmpty)
         MControlTestRig rig;
         MContent const given = c.given != nullptr ? *c.given : MContent();
         MPtr<MButton, false> ok;
-        MButton* const cancel = rig.Window->CreateOkCancelButtons(0, &ok, given, given);
-        MButton* const close = rig.Window->CreateCloseButton(given);
+        MButton* const cancel = MControlBuilding::CreateOkCancelButtons(*rig.Window, 0, &ok, given, given);
+        MButton* const close = MControlBuilding::CreateCloseButton(*rig.Window, given);
         for (MButton* button : {ok.Get(), cancel, close})
         {
             MContent const shown = button->GetContentRef();
@@ -217,7 +220,7 @@ TEST(ControlBuilding, ButtonRowsRunBeforeTheLayoutsThereWere)
     MControl& w = *rig.Window;
     MLayout* const vertical = new MLayoutVertical(w);
     MLayout* const top = new MLayoutTop(w);
-    MButton* const cancel = w.CreateOkCancelButtons(0, nullptr, MContent(), MContent());
+    MButton* const cancel = MControlBuilding::CreateOkCancelButtons(w, 0, nullptr, MContent(), MContent());
     ASSERT_EQ(w.Layouts.GetCount(), 3);
     EXPECT_NE(dynamic_cast<MLayoutBottom*>(w.Layouts[0]), nullptr);
     EXPECT_EQ(w.Layouts[1], vertical);
@@ -225,7 +228,7 @@ TEST(ControlBuilding, ButtonRowsRunBeforeTheLayoutsThereWere)
     EXPECT_EQ(cancel->Layout, w.Layouts[0]);
     EXPECT_EQ(w.Layouts[0]->controls.GetCount(), 2);
 
-    MButton* const close = w.CreateCloseButton(MContent());
+    MButton* const close = MControlBuilding::CreateCloseButton(w, MContent());
     ASSERT_EQ(w.Layouts.GetCount(), 4);
     EXPECT_EQ(close->Layout, w.Layouts[0]);
     EXPECT_EQ(close->ModalValue, MModalValue::Ok);
@@ -240,14 +243,14 @@ TEST(ControlBuilding, ModalButtonsGoToTheLastLayoutOrANewBottomRow)
 {
     MControlTestRig rig;
     MControl& w = *rig.Window;
-    MButton* const first = w.CreateModalButton(MContent("Yes", MSet<char>(24)), MModalValue::Yes, 0);
+    MButton* const first = MControlBuilding::CreateModalButton(w, MContent("Yes", MSet<char>(24)), MModalValue::Yes, 0);
     ASSERT_EQ(w.Layouts.GetCount(), 1);
     EXPECT_NE(dynamic_cast<MLayoutBottom*>(w.Layouts[0]), nullptr);
     EXPECT_EQ(first->Layout, w.Layouts[0]);
     EXPECT_EQ(first->ModalValue, MModalValue::Yes);
     EXPECT_FALSE(IsDefault(w, *first));
     MLayout* const vertical = new MLayoutVertical(w);
-    MButton* const second = w.CreateModalButton(MContent("No", MSet<char>(24)), MModalValue::No, 1);
+    MButton* const second = MControlBuilding::CreateModalButton(w, MContent("No", MSet<char>(24)), MModalValue::No, 1);
     EXPECT_EQ(second->Layout, vertical);
     EXPECT_TRUE(IsDefault(w, *second));
     EXPECT_EQ(second->ID, MStringT<60>());
@@ -392,7 +395,7 @@ TEST(ControlBuilding, TheOkCancelRowEndsTheModalRun)
     MControlTestRig rig({200, 100});
     rig.LoadFonts();
     MPtr<MButton, false> ok;
-    MButton* const cancel = rig.Window->CreateOkCancelButtons(0, &ok, MContent(), MContent());
+    MButton* const cancel = MControlBuilding::CreateOkCancelButtons(*rig.Window, 0, &ok, MContent(), MContent());
     rig.Initialize();
     rig.Window->Initialize();
     ASSERT_GT(cancel->Size.x, 0);

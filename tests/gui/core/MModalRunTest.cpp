@@ -13,7 +13,7 @@
 
 #include "core/MControl.h"
 #include "core/MWindows.h"
-#include "lists/MMenuItem.h"
+#include "menus/MMenuItem.h"
 #include "menus/MMenu.h"
 #include "support/gui/MTestGui.h"
 
@@ -156,7 +156,9 @@ TEST_F(ModalRun, AnOpenerDestroyedFirstTakesTheWindowAndDoneNeverRuns)
         MControl* const menu = window->GetTopLevelModalChild();
         ASSERT_NE(menu, nullptr);
         if (closedFirst)
+        {
             ASSERT_TRUE(Choose(1));
+        }
         delete opener;
         EXPECT_EQ(MModalRun::GetOpenCount(), 0);
         EXPECT_FALSE(Registered(menu)) << "the menu is gone";

@@ -5,6 +5,7 @@
 #include "custom/MCustomButton.h"
 
 #include "core/MStyleEnums.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -43,11 +44,12 @@ public:
     int GetCursor(MVector2DT<int>, MCursor**) override { return MStdCursor::Link; }
 };
 
-TEST(X11CustomButtonCursor, TheViewShowsTheLinkCursorOverASkinnedButton)
+class X11CustomButtonCursor : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11CustomButtonCursor, TheViewShowsTheLinkCursorOverASkinnedButton)
+{
     MX11TestDisplay display;
     MX11TestGui gui;
     {
@@ -62,9 +64,7 @@ TEST(X11CustomButtonCursor, TheViewShowsTheLinkCursorOverASkinnedButton)
         link.Set(MControl::ControlFlag::AutoSize, false);
         link.Position = {200, 20};
         link.Size = {60, 40};
-        window.MakeWindow(nullptr, MStringT<60>("Cursor"), 0, {40, 40}, {300, 100}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Cursor", {300, 100});
         MVector2DT<int> const corner = display.OnRoot(window);
         ASSERT_GE(corner.x, 0);
 

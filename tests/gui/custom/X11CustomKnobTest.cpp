@@ -12,6 +12,7 @@
 #include "drawer/MDrawerToMBitmap.h"
 #include "support/gui/MStandInValue.h"
 #include "support/gui/MTestTexturedStyle.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 #include "xml/MXmlItem.h"
@@ -47,11 +48,12 @@ public:
     std::vector<MVector2DT<int>> positions;
 };
 
-TEST(X11CustomKnob, ADragMovesTheValueAndTheRepaintIsTheHeadlessPicture)
+class X11CustomKnob : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11CustomKnob, ADragMovesTheValueAndTheRepaintIsTheHeadlessPicture)
+{
     MRegisterEmbeddedBitmaps();
     MX11TestDisplay display;
     MX11TestGui gui;
@@ -68,9 +70,7 @@ TEST(X11CustomKnob, ADragMovesTheValueAndTheRepaintIsTheHeadlessPicture)
         knob.ScalePair = {0.5, 0.5};
         knob.Position = {40, 30};
         knob.Size = {112, 112};
-        window.MakeWindow(nullptr, MStringT<60>("Knobs"), 0, {40, 40}, {200, 200}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Knobs", {200, 200});
         MVector2DT<int> const corner = display.OnRoot(window);
         ASSERT_GE(corner.x, 0);
         int const x = corner.x + 96, y = corner.y + 120;
@@ -117,11 +117,8 @@ TEST(X11CustomKnob, ADragMovesTheValueAndTheRepaintIsTheHeadlessPicture)
     }
 }
 
-TEST(X11CustomKnob, APressAndReleaseOnAButtonClickOnce)
+TEST_F(X11CustomKnob, APressAndReleaseOnAButtonClickOnce)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     MX11TestDisplay display;
     MX11TestGui gui;
     {
@@ -134,9 +131,7 @@ TEST(X11CustomKnob, APressAndReleaseOnAButtonClickOnce)
         button.Size = {64, 64};
         ClickLog log;
         button.ClickEvent.Add(&log, &ClickLog::OnClick);
-        window.MakeWindow(nullptr, MStringT<60>("Buttons"), 0, {40, 40}, {160, 120}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Buttons", {160, 120});
         MVector2DT<int> const corner = display.OnRoot(window);
         ASSERT_GE(corner.x, 0);
         display.WarpPointer(corner.x + 40, corner.y + 30);

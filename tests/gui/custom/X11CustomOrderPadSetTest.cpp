@@ -9,6 +9,7 @@
 #include "gui/custom/MSkinFixtures.h"
 #include "parameters/MParameter.h"
 #include "support/gui/MStandInValue.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -42,11 +43,12 @@ T& Place(T& control, MVector2DT<int> position, MVector2DT<int> size)
     return control;
 }
 
-TEST(X11CustomOrderPadSet, DragsReorderAndMoveAndAPressSets)
+class X11CustomOrderPadSet : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11CustomOrderPadSet, DragsReorderAndMoveAndAPressSets)
+{
     MX11TestDisplay display;
     MX11TestGui gui;
     // The values and the set's parameter outlive the controls.
@@ -68,9 +70,7 @@ TEST(X11CustomOrderPadSet, DragsReorderAndMoveAndAPressSets)
         set.Parameter = &parameter;
         set.LoadCustomDefinition(skins.Element("<control size='40,40' value='0' ratio='0.75'/>"), &skins.repository);
         Place(set, {200, 60}, {40, 40});
-        window.MakeWindow(nullptr, MStringT<60>("Skins"), 0, {40, 40}, window.Size, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Skins", window.Size);
         MVector2DT<int> const corner = display.OnRoot(window);
         ASSERT_GE(corner.x, 0);
 

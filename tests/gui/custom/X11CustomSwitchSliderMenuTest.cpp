@@ -11,6 +11,7 @@
 #include "drawer/MDrawerToMBitmap.h"
 #include "gui/custom/MSkinFixtures.h"
 #include "support/gui/MStandInValue.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -65,9 +66,7 @@ struct Fixture
     }
     void Open()
     {
-        window.MakeWindow(nullptr, MStringT<60>("Skins"), 0, {40, 40}, window.Size, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Skins", window.Size);
         corner = display.OnRoot(window);
     }
     void Click(int x, int y, int button = 1)
@@ -87,11 +86,12 @@ struct Fixture
     MVector2DT<int> corner{-1, -1};
 };
 
-TEST(X11CustomSwitch, PressesStepPickAndPassThrough)
+class X11CustomSwitch : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11CustomSwitch, PressesStepPickAndPassThrough)
+{
     Fixture f;
     {
         auto* arrowsValue = new MStandInValue(0, false, 0.0);
@@ -163,11 +163,12 @@ TEST(X11CustomSwitch, PressesStepPickAndPassThrough)
     }
 }
 
-TEST(X11CustomSlider, AThumbDragMovesTheValueAndTheWheelStepsAMenu)
+class X11CustomSlider : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11CustomSlider, AThumbDragMovesTheValueAndTheWheelStepsAMenu)
+{
     Fixture f;
     {
         auto* sliderValue = new MStandInValue(0, false, 0.2);

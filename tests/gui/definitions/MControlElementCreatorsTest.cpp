@@ -7,8 +7,8 @@
 // definition.
 #include "definitions/MControlXmlLoader.h"
 
-#include "controls/MColorEditor.h"
-#include "controls/MColorSelectButton.h"
+#include "coloreditor/MColorEditor.h"
+#include "coloreditor/MColorSelectButton.h"
 #include "controls/MContainer.h"
 #include "controls/MSelector.h"
 #include "controls/MVector2DEditor.h"

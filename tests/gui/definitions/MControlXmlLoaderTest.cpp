@@ -1,8 +1,8 @@
 #include "definitions/MControlXmlLoader.h"
 
 #include "definitions/MControlXmlLoaderControls.h"
-#include "controls/MColorEditor.h"
-#include "controls/MColorSelectButton.h"
+#include "coloreditor/MColorEditor.h"
+#include "coloreditor/MColorSelectButton.h"
 #include "controls/MSelector.h"
 #include "controls/MVector2DEditor.h"
 #include "definitions/MControlXmlLoaderValues.h"

@@ -13,6 +13,7 @@
 
 #include "controls/MButton.h"
 #include "core/MWindows.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -77,9 +78,7 @@ struct Scene
         window = std::make_unique<MControl>(gui.root, MStringT<60>("Main"));
         window->Set(CF::AutoSize, false);
         window->Size = {300, 200};
-        window->MakeWindow(nullptr, MStringT<60>("Owner"), 0, {100, 100}, {0, 0}, 0);
-        window->Show();
-        gui.Settle();
+        gui.ShowTopWindow(*window, "Owner", {0, 0}, {100, 100});
         answer.display = &display;
         MWindows::Instance->OnNotify.Add(&answer, &Answer::OnTick);
     }
@@ -106,11 +105,12 @@ struct Scene
 };
 } // namespace X11MessageDialogTest
 
-TEST(X11MessageDialog, AClickOnNoAnswersZeroAndReturnTakesTheDefault)
+class X11MessageDialog : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11MessageDialog, AClickOnNoAnswersZeroAndReturnTakesTheDefault)
+{
     struct Case
     {
         char yesIsDefault;
@@ -144,11 +144,8 @@ TEST(X11MessageDialog, AClickOnNoAnswersZeroAndReturnTakesTheDefault)
 
 // The host closes the editor while the question is open: the question ends
 // with cancel, the answer is 0 and nothing of the destroyed window is used.
-TEST(X11MessageDialog, AnOwnerDestroyedFromATimerTickEndsTheQuestionWithCancel)
+TEST_F(X11MessageDialog, AnOwnerDestroyedFromATimerTickEndsTheQuestionWithCancel)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     X11MessageDialogTest::Scene s;
     auto* const child = new MControl(*s.window, MStringT<60>("Child"));
     s.answer.act = [&](MMessageDialogWindow&)

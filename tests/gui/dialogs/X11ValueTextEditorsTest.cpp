@@ -11,6 +11,7 @@
 #include "dialogs/MEditTextDialog.h"
 #include "events/MEvent.h"
 #include "support/gui/MTestText.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "text/MEdit.h"
 #include "values/MValueFrequency.h"
@@ -61,12 +62,13 @@ bool WaitFor(MX11TestGui& gui, std::function<bool()> const& done)
 }
 } // namespace X11ValueTextEditorsTest
 
-TEST(X11ValueTextEditors, AClickedKeyWritesItsFrequencyAndOkSetsTheValue)
+class X11ValueTextEditors : public MX11Test
+{
+};
+
+TEST_F(X11ValueTextEditors, AClickedKeyWritesItsFrequencyAndOkSetsTheValue)
 {
     namespace T = X11ValueTextEditorsTest;
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     MX11TestDisplay display;
     MX11TestGui gui;
     {
@@ -78,9 +80,7 @@ TEST(X11ValueTextEditors, AClickedKeyWritesItsFrequencyAndOkSetsTheValue)
         button.Set(T::CF::AutoSize, false);
         button.Position = {20, 20};
         button.Size = {200, 24};
-        window.MakeWindow(nullptr, MStringT<60>("Pickers"), 0, {40, 40}, {0, 0}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Pickers");
 
         button.ShowEditText(0);
         ASSERT_NE(button.EditTextDialog, nullptr);

@@ -12,6 +12,8 @@
 #include "lists/MTreeControlFixture.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MDialogScript.h"
+#include "support/gui/MTestBackdrop.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -61,19 +63,10 @@ struct Folder
 
 // A window that fills itself with one colour, so that both pictures start
 // from the same pixels.
-class Backdrop : public MControl
+class Backdrop : public MTestBackdrop
 {
 public:
-    explicit Backdrop(MControl& parent) : MControl(parent, MStringT<60>("W"))
-    {
-        Set(ControlFlag::AutoSize, false);
-        Size = WindowSize;
-    }
-    bool PaintBackground(MDrawer& drawer) override
-    {
-        drawer.FillRectangle(MRectT<int>(0, 0, Size.x - 1, Size.y - 1), MColor(60, 10, 90, 255), MColorOp::Copy);
-        return true;
-    }
+    explicit Backdrop(MControl& parent) : MTestBackdrop(parent, MColor(60, 10, 90, 255)) { Size = WindowSize; }
 };
 
 MDirectoryTreeControl* BuildTree(MControl& window, MTreeControlFixture::TreePaintStyle& style, Folder const& folder)
@@ -86,17 +79,6 @@ MDirectoryTreeControl* BuildTree(MControl& window, MTreeControlFixture::TreePain
     tree->ScrollBar->MinimalClientSize = V(12, 0);
     tree->DetectMinimalSize();
     return tree;
-}
-
-V OnScreen(MX11TestDisplay& display, xcb_window_t view)
-{
-    xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
-        display.Get(), xcb_translate_coordinates(display.Get(), view, display.Root(), 0, 0), nullptr);
-    V at(0, 0);
-    if (r != nullptr)
-        at = V(r->dst_x, r->dst_y);
-    std::free(r);
-    return at;
 }
 
 // The largest difference of one channel of two 0xRRGGBB words.
@@ -151,12 +133,13 @@ void ClickAt(MX11TestDisplay& display, V at)
 }
 } // namespace X11DirectoryDialogTest
 
-TEST(X11DirectoryDialog, AFolderClickedAndOkPressedIsTheWindowsChoice)
+class X11DirectoryDialog : public MX11Test
+{
+};
+
+TEST_F(X11DirectoryDialog, AFolderClickedAndOkPressedIsTheWindowsChoice)
 {
     namespace T = X11DirectoryDialogTest;
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     T::Folder folder;
     ASSERT_FALSE(folder.path.empty());
     MX11TestDisplay display;
@@ -193,12 +176,9 @@ TEST(X11DirectoryDialog, AFolderClickedAndOkPressedIsTheWindowsChoice)
     window.DestroySystemWindow();
 }
 
-TEST(X11DirectoryDialog, ATreeWithABoldFolderShowsTheHeadlessRender)
+TEST_F(X11DirectoryDialog, ATreeWithABoldFolderShowsTheHeadlessRender)
 {
     namespace T = X11DirectoryDialogTest;
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     T::Folder folder;
     ASSERT_FALSE(folder.path.empty());
 
@@ -230,9 +210,7 @@ TEST(X11DirectoryDialog, ATreeWithABoldFolderShowsTheHeadlessRender)
     {
         T::Backdrop window(gui.root);
         T::BuildTree(window, style, folder);
-        window.MakeWindow(nullptr, MStringT<60>("Tree"), 0, {40, 40}, {0, 0}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Tree");
         gui.Tick();
         gui.Settle();
         MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);

@@ -16,6 +16,7 @@
 #include "files/MFileListBox.h"
 #include "files/MFileSelector.h"
 #include "support/gui/MX11DropSource.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -133,12 +134,13 @@ MStringT<60> Text(std::string const& text)
 }
 } // namespace X11FileDialogTest
 
-TEST(X11FileDialog, ASaveWindowTypedIntoAndConfirmedOverAFileReturnsItsPath)
+class X11FileDialog : public MX11Test
+{
+};
+
+TEST_F(X11FileDialog, ASaveWindowTypedIntoAndConfirmedOverAFileReturnsItsPath)
 {
     using namespace X11FileDialogTest;
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     MX11TestDisplay display;
     MX11TestGui gui;
     std::string const root = gui.dataHome.Root() + "/takes";
@@ -147,9 +149,7 @@ TEST(X11FileDialog, ASaveWindowTypedIntoAndConfirmedOverAFileReturnsItsPath)
     auto owner = std::make_unique<MControl>(gui.root, MStringT<60>("Main"));
     owner->Set(CF::AutoSize, false);
     owner->Size = {300, 200};
-    owner->MakeWindow(nullptr, MStringT<60>("Owner"), 0, {100, 100}, {0, 0}, 0);
-    owner->Show();
-    gui.Settle();
+    gui.ShowTopWindow(*owner, "Owner", {0, 0}, {100, 100});
     User user;
     user.display = &display;
     MWindows::Instance->OnNotify.Add(&user, &User::OnTick);
@@ -173,12 +173,9 @@ TEST(X11FileDialog, ASaveWindowTypedIntoAndConfirmedOverAFileReturnsItsPath)
     owner->DestroySystemWindow();
 }
 
-TEST(X11FileDialog, AFileDroppedOntoTheSelectorSelectsIt)
+TEST_F(X11FileDialog, AFileDroppedOntoTheSelectorSelectsIt)
 {
     using namespace X11FileDialogTest;
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     MX11TestDisplay display;
     MX11TestGui gui;
     std::string const root = gui.dataHome.Root() + "/kit";

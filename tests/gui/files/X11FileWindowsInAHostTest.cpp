@@ -25,6 +25,7 @@
 #include "support/audio/MTestWav.h"
 #include "support/gui/MDialogScript.h"
 #include "support/gui/MTestText.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "text/MEdit.h"
 #include "windowsystem/MWindowSystemX11.h"
@@ -71,16 +72,12 @@ struct HostLoop : MEventTarget
     int ticks = 0;
 };
 
-class Fixture : public ::testing::Test
+class Fixture : public MX11GuiTest
 {
 protected:
-    void SetUp() override
+    void SetUpOnDisplay() override
     {
-        std::string const why = MX11TestDisplay::Unavailable();
-        if (!why.empty())
-            GTEST_SKIP() << why;
-        display = std::make_unique<MX11TestDisplay>();
-        gui = std::make_unique<MX11TestGui>();
+        OpenDisplayAndGui();
         folder = gui->dataHome.Root() + "/files";
         fs::create_directories(folder);
         host = display->CreateHostParent(640, 480);
@@ -96,15 +93,16 @@ protected:
     void TearDown() override
     {
         if (loop != nullptr)
+        {
             EXPECT_EQ(loop->nested, 0) << "a window ran in a nested loop";
+        }
         if (display != nullptr)
             display->WarpPointer(0, 0);
         if (loop != nullptr)
             loop->editor = nullptr;
         editor.reset();
         loop.reset();
-        gui.reset();
-        display.reset();
+        CloseDisplayAndGui();
     }
 
     // Puts control into the editor as its client and shows the editor.
@@ -225,8 +223,6 @@ protected:
     }
     MStringT<60> Folder() const { return MTestText::Owned(folder); }
 
-    std::unique_ptr<MX11TestDisplay> display;
-    std::unique_ptr<MX11TestGui> gui;
     std::unique_ptr<HostLoop> loop;
     std::string folder;
     xcb_window_t host = 0;
@@ -284,7 +280,9 @@ TEST_F(X11FileWindowsInAHost, TheFileListsDeleteAndRenameActWhenTheirWindowsClos
         bool const listed = list.FindByName(MStringT<60>("a.txt")) >= 0;
         EXPECT_EQ(listed, fs::exists(folder + "/a.txt")) << "the list follows the folder";
         if (r.rename)
+        {
             EXPECT_EQ(Str(list.GetSelectedFileName()), "c.txt");
+        }
         fs::remove(folder + "/c.txt");
     }
 }

@@ -6,6 +6,8 @@
 
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MX11GraphEditorWindow.h"
+#include "support/gui/MTestBackdrop.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -60,11 +62,12 @@ struct Held
     }
 };
 
-TEST(X11GraphEditor, XTestGesturesZoomScrollAndReachTheGraph)
+class X11GraphEditor : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11GraphEditor, XTestGesturesZoomScrollAndReachTheGraph)
+{
     MX11TestDisplay display;
     MX11TestGui gui;
     {
@@ -150,15 +153,10 @@ TEST(X11GraphEditor, XTestGesturesZoomScrollAndReachTheGraph)
     }
 }
 // A black window.
-class Backdrop : public MControl
+class Backdrop : public MTestBackdrop
 {
 public:
-    explicit Backdrop(MControl& parent) : MControl(parent, MStringT<60>("W")) { Set(ControlFlag::AutoSize, false); }
-    bool PaintBackground(MDrawer& drawer) override
-    {
-        drawer.FillRectangle(MRectT<int>(0, 0, Size.x - 1, Size.y - 1), MColor(0, 0, 0, 255), MColorOp::Copy);
-        return true;
-    }
+    explicit Backdrop(MControl& parent) : MTestBackdrop(parent, MColor(0, 0, 0, 255)) {}
 };
 
 // The grid scene: an editor at the window's corner whose field is 241 x 121
@@ -187,11 +185,8 @@ void FitField(MControl& window, MGraphEditor& editor)
     window.InitializeAllControls();
 }
 
-TEST(X11GraphEditor, TheGridSceneOnTheServerEqualsTheHeadlessOne)
+TEST_F(X11GraphEditor, TheGridSceneOnTheServerEqualsTheHeadlessOne)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     // The headless picture first: one GUI module at a time.
     std::vector<std::uint32_t> painted;
     MRectT<int> f;
@@ -217,9 +212,7 @@ TEST(X11GraphEditor, TheGridSceneOnTheServerEqualsTheHeadlessOne)
         Backdrop window(gui.root);
         window.Size = {320, 240};
         MGraphEditor& editor = GridScene(window, gui.style);
-        window.MakeWindow(nullptr, MStringT<60>("Grid"), 0, {40, 40}, {320, 240}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Grid", {320, 240});
         FitField(window, editor);
         ASSERT_EQ(editor.frame, f);
         window.Invalidate();

@@ -15,9 +15,9 @@
 // while the last window is open leave nothing open and apply nothing (run
 // under ASan for the lifetimes).
 #include "containers/MArray.h"
-#include "controls/MColorEditor.h"
-#include "controls/MColorEditorField.h"
-#include "controls/MColorSelectButton.h"
+#include "coloreditor/MColorEditor.h"
+#include "coloreditor/MColorEditorField.h"
+#include "coloreditor/MColorSelectButton.h"
 #include "controls/MContentReference.h"
 #include "core/MControl.h"
 #include "core/MModalRun.h"
@@ -28,6 +28,7 @@
 #include "envelopes/MEnvelopeItem.h"
 #include "events/MEvent.h"
 #include "files/MFileDialog.h"
+#include "files/MFileSelector.h"
 #include "graphs/MGraphEditor.h"
 #include "graphs/bars/MStepSequencerGraph.h"
 #include "graphs/envelope/MEnvelopeGraph.h"
@@ -43,6 +44,7 @@
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MDialogScript.h"
 #include "support/gui/MTestText.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "text/MEdit.h"
 #include "windowsystem/MWindowSystemX11.h"
@@ -625,13 +627,9 @@ bool Reach(Scene& s, Case const& c)
 }
 
 // body for every case, each in a scene of its own with its windows open up
-// to the last one, none of them in a nested loop; the test skipped without
-// a display.
+// to the last one, none of them in a nested loop.
 void ForEachCase(std::function<void(Scene&, Case const&)> const& body)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     for (Case const& c : Cases())
     {
         SCOPED_TRACE(c.name);
@@ -646,10 +644,14 @@ void ForEachCase(std::function<void(Scene&, Case const&)> const& body)
 }
 } // namespace X11GraphWindowsInsideAHostTest
 
+class X11GraphWindowsInsideAHost : public MX11Test
+{
+};
+
 // Each window opens without a nested loop: the opening call has returned
 // with the window shown, the host's rounds go on and serve the GUI timer,
 // and the answer acts when the window closes, leaving no run open.
-TEST(X11GraphWindowsInsideAHost, EachWindowLeavesTheHostLoopTurningAndItsAnswerActsAtTheClose)
+TEST_F(X11GraphWindowsInsideAHost, EachWindowLeavesTheHostLoopTurningAndItsAnswerActsAtTheClose)
 {
     namespace T = X11GraphWindowsInsideAHostTest;
     T::ForEachCase(
@@ -678,7 +680,7 @@ TEST(X11GraphWindowsInsideAHost, EachWindowLeavesTheHostLoopTurningAndItsAnswerA
 // The editor's window destroyed (the host closing the editor) while the
 // last window is open: every window it opened goes with it, no answer runs
 // on freed memory, nothing acts.
-TEST(X11GraphWindowsInsideAHost, TheEditorClosedWhileAWindowIsOpenLeavesNothingRunning)
+TEST_F(X11GraphWindowsInsideAHost, TheEditorClosedWhileAWindowIsOpenLeavesNothingRunning)
 {
     namespace T = X11GraphWindowsInsideAHostTest;
     T::ForEachCase(
@@ -701,12 +703,9 @@ TEST(X11GraphWindowsInsideAHost, TheEditorClosedWhileAWindowIsOpenLeavesNothingR
 // run modeless and are kept above the editor: each window's frame is
 // transient for the host's top-level window, so that the window manager
 // never puts it behind the editor.
-TEST(X11GraphWindowsInsideAHost, QuestionsMessagesAndFileWindowsAreTransientForTheHostsWindow)
+TEST_F(X11GraphWindowsInsideAHost, QuestionsMessagesAndFileWindowsAreTransientForTheHostsWindow)
 {
     namespace T = X11GraphWindowsInsideAHostTest;
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     struct Row
     {
         char const* what;

@@ -6,6 +6,7 @@
 #include "graphs/MGraphEditor.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MX11GraphEditorWindow.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -43,11 +44,12 @@ double InjectedRun()
     return value;
 }
 
-TEST(X11LineGraph, ARealDragWritesWhatTheInjectedDragWrites)
+class X11LineGraph : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11LineGraph, ARealDragWritesWhatTheInjectedDragWrites)
+{
     double const injected = InjectedRun();
     EXPECT_NEAR(injected, 0.7, 1e-12);
     MX11TestDisplay display;

@@ -7,6 +7,7 @@
 #include "graphs/MGraphEditor.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MX11GraphEditorWindow.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 #include "xml/MXmlStore.h"
@@ -47,11 +48,12 @@ public:
     void SetWidth(Band& b, double w) override { b.width = w; }
 };
 
-TEST(X11PullPointGraph, XTestDragMovesTheBandByTheMappedDistance)
+class X11PullPointGraph : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11PullPointGraph, XTestDragMovesTheBandByTheMappedDistance)
+{
     MX11TestDisplay display;
     MX11TestGui gui;
     {

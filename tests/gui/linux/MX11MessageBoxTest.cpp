@@ -18,6 +18,7 @@
 #include <xkbcommon/xkbcommon-keysyms.h>
 
 #include "dialogs/MDialogs.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 
 namespace MX11MessageBoxTest
@@ -93,16 +94,10 @@ private:
     std::future<bool> result;
 };
 
-class Fixture : public ::testing::Test
+class Fixture : public MX11Test
 {
 protected:
-    void SetUp() override
-    {
-        std::string const why = MX11TestDisplay::Unavailable();
-        if (!why.empty())
-            GTEST_SKIP() << why;
-        display = std::make_unique<MX11TestDisplay>();
-    }
+    void SetUpOnDisplay() override { display = std::make_unique<MX11TestDisplay>(); }
     std::unique_ptr<MX11TestDisplay> display;
 };
 } // namespace MX11MessageBoxTest

@@ -5,6 +5,7 @@
 #include "lists/MListBoxPicture.h"
 
 #include "support/gui/MTestText.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -98,11 +99,55 @@ int PixelsApart(MX11TestDisplay& display, MControl& window, std::vector<std::uin
     return wrong;
 }
 
-TEST(X11ListBox, RealClicksAndADragSelectAndReorderAsTheHeadlessRigShowsThem)
+// The list in the row style on the server, its window shown (the pointer
+// out of its way first); whatever fails, the server's button and the modifier
+// key the test holds (a keysym) end up released.
+struct Scene
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+    explicit Scene(std::uint32_t modifier) : window(gui.root), modifier(modifier)
+    {
+        display.WarpPointer(0, 0);
+        fonts = style.LoadFonts();
+        window.SetStyle(&style);
+        list = &MListBoxPicture::BuildList(window);
+        gui.ShowTopWindow(window, "List");
+        placed = gui.system.GetPositionAndSize(window);
+    }
+    ~Scene()
+    {
+        display.FakeButton(1, false);
+        display.FakeKey(modifier, false);
+    }
+    // The pointer to the centre of a row, then a real click there.
+    void Pointer(int row)
+    {
+        display.WarpPointer(placed.x1 + RowCentre(row).x, placed.y1 + RowCentre(row).y);
+        gui.Settle();
+    }
+    void Click(int row)
+    {
+        Pointer(row);
+        display.FakeButton(1, true);
+        display.FakeButton(1, false);
+    }
+
+    MControlTestRig::FontSystem fontSystem;
+    MX11TestDisplay display;
+    MX11TestGui gui;
+    MListBoxPicture::RowStyle style;
+    MListBoxPicture::Backdrop window;
+    std::uint32_t modifier;
+    MListBox* list = nullptr;
+    bool fonts = false;
+    MRectT<int> placed;
+};
+
+class X11ListBox : public MX11Test
+{
+};
+
+TEST_F(X11ListBox, RealClicksAndADragSelectAndReorderAsTheHeadlessRigShowsThem)
+{
     if (!std::filesystem::exists(MControlTestRig::DejaVuSansPath()))
         GTEST_SKIP() << "fonts-dejavu-core is not installed";
 
@@ -139,76 +184,45 @@ TEST(X11ListBox, RealClicksAndADragSelectAndReorderAsTheHeadlessRigShowsThem)
         rig.Window.reset();
     }
 
-    MControlTestRig::FontSystem fonts;
-    MX11TestDisplay display;
-    display.WarpPointer(0, 0);
-    MX11TestGui gui;
-    MListBoxPicture::RowStyle style;
-    ASSERT_TRUE(style.LoadFonts());
-    MListBoxPicture::Backdrop window(gui.root);
-    window.SetStyle(&style);
-    MListBox& list = MListBoxPicture::BuildList(window);
-    // Whatever fails, the server's button and Shift key end up released.
-    struct Release
-    {
-        MX11TestDisplay& display;
-        ~Release()
-        {
-            display.FakeButton(1, false);
-            display.FakeKey(0xffe1, false);
-        }
-    } const release{display};
-    window.MakeWindow(nullptr, MStringT<60>("List"), 0, {40, 40}, {0, 0}, 0);
-    window.Show();
-    gui.Settle();
-    MRectT<int> const placed = gui.system.GetPositionAndSize(window);
-    auto const pointer = [&](int row)
-    {
-        display.WarpPointer(placed.x1 + RowCentre(row).x, placed.y1 + RowCentre(row).y);
-        gui.Settle();
-    };
-    auto const click = [&](int row)
-    {
-        pointer(row);
-        display.FakeButton(1, true);
-        display.FakeButton(1, false);
-    };
+    Scene s(0xffe1);
+    ASSERT_TRUE(s.fonts);
 
-    click(2);
-    ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 2 && !list.Pressed; })) << "no click arrived";
-    ASSERT_EQ(list.RowHeight, 16);
-    EXPECT_EQ(Marks(list), std::vector<int>{2});
-    display.FakeKey(0xffe1, true); // Shift
-    click(5);
-    ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 5 && !list.Pressed; })) << "no Shift-click arrived";
-    display.FakeKey(0xffe1, false);
-    EXPECT_EQ(Marks(list), (std::vector<int>{2, 3, 4, 5}));
-    EXPECT_EQ(list.Anchor, 2);
+    s.Click(2);
+    ASSERT_TRUE(s.gui.WaitFor([&] { return s.list->Current == 2 && !s.list->Pressed; })) << "no click arrived";
+    ASSERT_EQ(s.list->RowHeight, 16);
+    EXPECT_EQ(Marks(*s.list), std::vector<int>{2});
+    s.display.FakeKey(0xffe1, true); // Shift
+    s.Click(5);
+    ASSERT_TRUE(s.gui.WaitFor([&] { return s.list->Current == 5 && !s.list->Pressed; })) << "no Shift-click arrived";
+    s.display.FakeKey(0xffe1, false);
+    EXPECT_EQ(Marks(*s.list), (std::vector<int>{2, 3, 4, 5}));
+    EXPECT_EQ(s.list->Anchor, 2);
 
     // The drag starts on another marked row (the same row again would be a
     // double click, which does not drag); the marks stay.
-    pointer(4);
-    display.FakeButton(1, true);
-    ASSERT_TRUE(gui.WaitFor([&] { return list.Pressed; })) << "no press arrived";
-    EXPECT_EQ(Marks(list), (std::vector<int>{2, 3, 4, 5}));
-    pointer(6);
-    ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 6; })) << "no drag step arrived";
-    pointer(9);
-    ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 9; }))
-        << list.Current << " pressed " << list.Pressed << " start " << list.MoveStart << " end " << list.MoveEnd
-        << " first " << list.FirstVisible << " fully " << list.FullyVisibleCount << " client " << list.ClientRect.y2
-        << " size " << list.Size.y << " wp " << list.WindowPosition.y << " row " << list.RowHeight;
-    display.FakeButton(1, false);
-    ASSERT_TRUE(gui.WaitFor([&] { return !list.Pressed; }));
-    EXPECT_EQ(Texts(list), Dragged);
-    EXPECT_EQ(Marks(list), (std::vector<int>{6, 7, 8, 9}));
-    display.WarpPointer(0, 0);
-    gui.Tick();
-    gui.Settle();
+    s.Pointer(4);
+    s.display.FakeButton(1, true);
+    ASSERT_TRUE(s.gui.WaitFor([&] { return s.list->Pressed; })) << "no press arrived";
+    EXPECT_EQ(Marks(*s.list), (std::vector<int>{2, 3, 4, 5}));
+    s.Pointer(6);
+    ASSERT_TRUE(s.gui.WaitFor([&] { return s.list->Current == 6; })) << "no drag step arrived";
+    s.Pointer(9);
+    ASSERT_TRUE(s.gui.WaitFor([&] { return s.list->Current == 9; }))
+        << s.list->Current << " pressed " << s.list->Pressed << " start " << s.list->MoveStart << " end "
+        << s.list->MoveEnd << " first " << s.list->FirstVisible << " fully " << s.list->FullyVisibleCount << " client "
+        << s.list->ClientRect.y2 << " size " << s.list->Size.y << " wp " << s.list->WindowPosition.y << " row "
+        << s.list->RowHeight;
+    s.display.FakeButton(1, false);
+    ASSERT_TRUE(s.gui.WaitFor([&] { return !s.list->Pressed; }));
+    EXPECT_EQ(Texts(*s.list), Dragged);
+    EXPECT_EQ(Marks(*s.list), (std::vector<int>{6, 7, 8, 9}));
+    s.display.WarpPointer(0, 0);
+    s.gui.Tick();
+    s.gui.Settle();
 
-    MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
+    MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(s.window);
     ASSERT_NE(d, nullptr);
-    std::vector<std::uint32_t> const shown = display.ReadPixels(d->View, width, height);
+    std::vector<std::uint32_t> const shown = s.display.ReadPixels(d->View, width, height);
     ASSERT_EQ(shown.size(), headless.size());
     int wrong = 0;
     for (int y = 0; y < height; ++y)
@@ -223,16 +237,13 @@ TEST(X11ListBox, RealClicksAndADragSelectAndReorderAsTheHeadlessRigShowsThem)
     // The selected rows are blue on both.
     std::size_t const row9 = std::size_t(RowCentre(9).y) * std::size_t(width) + std::size_t(RowCentre(9).x + 40);
     EXPECT_EQ(headless[row9], 0x285ac8u);
-    window.DestroySystemWindow();
+    s.window.DestroySystemWindow();
 }
 // Control-clicks mark two rows apart; a real drag of the pair from the
 // first to row 5 moves both by the same steps, the last one stopping at the
 // end, and the server shows the headless picture of that state.
-TEST(X11ListBox, ControlClicksMarkTwoRowsThatADragMovesTogether)
+TEST_F(X11ListBox, ControlClicksMarkTwoRowsThatADragMovesTogether)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     if (!std::filesystem::exists(MControlTestRig::DejaVuSansPath()))
         GTEST_SKIP() << "fonts-dejavu-core is not installed";
     std::vector<std::string> const order = {"Item 0", "Item 1", "Item 3", "Item 4", "Item 5",
@@ -241,66 +252,35 @@ TEST(X11ListBox, ControlClicksMarkTwoRowsThatADragMovesTogether)
     int height = 0;
     std::vector<std::uint32_t> const headless = HeadlessPicture(order, {5, 9}, 5, width, height);
 
-    MControlTestRig::FontSystem fonts;
-    MX11TestDisplay display;
-    display.WarpPointer(0, 0);
-    MX11TestGui gui;
-    MListBoxPicture::RowStyle style;
-    ASSERT_TRUE(style.LoadFonts());
-    MListBoxPicture::Backdrop window(gui.root);
-    window.SetStyle(&style);
-    MListBox& list = MListBoxPicture::BuildList(window);
-    struct Release
-    {
-        MX11TestDisplay& display;
-        ~Release()
-        {
-            display.FakeButton(1, false);
-            display.FakeKey(0xffe3, false);
-        }
-    } const release{display};
-    window.MakeWindow(nullptr, MStringT<60>("List"), 0, {40, 40}, {0, 0}, 0);
-    window.Show();
-    gui.Settle();
-    MRectT<int> const placed = gui.system.GetPositionAndSize(window);
-    auto const pointer = [&](int row)
-    {
-        display.WarpPointer(placed.x1 + RowCentre(row).x, placed.y1 + RowCentre(row).y);
-        gui.Settle();
-    };
-    auto const click = [&](int row)
-    {
-        pointer(row);
-        display.FakeButton(1, true);
-        display.FakeButton(1, false);
-    };
+    Scene s(0xffe3);
+    ASSERT_TRUE(s.fonts);
 
-    click(2);
-    ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 2 && !list.Pressed; })) << "no click arrived";
-    display.FakeKey(0xffe3, true); // Control, the Command modifier
-    click(6);
-    ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 6 && !list.Pressed; })) << "no Control-click arrived";
-    click(8);
-    ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 8 && !list.Pressed; }));
-    click(8);
-    ASSERT_TRUE(gui.WaitFor([&] { return Marks(list) == std::vector<int>{2, 6}; })) << "the second one unmarks";
-    display.FakeKey(0xffe3, false);
-    EXPECT_EQ(list.Anchor, 8);
+    s.Click(2);
+    ASSERT_TRUE(s.gui.WaitFor([&] { return s.list->Current == 2 && !s.list->Pressed; })) << "no click arrived";
+    s.display.FakeKey(0xffe3, true); // Control, the Command modifier
+    s.Click(6);
+    ASSERT_TRUE(s.gui.WaitFor([&] { return s.list->Current == 6 && !s.list->Pressed; })) << "no Control-click arrived";
+    s.Click(8);
+    ASSERT_TRUE(s.gui.WaitFor([&] { return s.list->Current == 8 && !s.list->Pressed; }));
+    s.Click(8);
+    ASSERT_TRUE(s.gui.WaitFor([&] { return Marks(*s.list) == std::vector<int>{2, 6}; })) << "the second one unmarks";
+    s.display.FakeKey(0xffe3, false);
+    EXPECT_EQ(s.list->Anchor, 8);
 
-    pointer(2);
-    display.FakeButton(1, true);
-    ASSERT_TRUE(gui.WaitFor([&] { return list.Pressed; })) << "no press arrived";
-    EXPECT_EQ(Marks(list), (std::vector<int>{2, 6})) << "a press on a marked row keeps the marks";
-    pointer(5);
-    ASSERT_TRUE(gui.WaitFor([&] { return list.Current == 5; })) << "no drag step arrived";
-    display.FakeButton(1, false);
-    ASSERT_TRUE(gui.WaitFor([&] { return !list.Pressed; }));
-    EXPECT_EQ(Texts(list), order);
-    EXPECT_EQ(Marks(list), (std::vector<int>{5, 9}));
-    display.WarpPointer(0, 0);
-    gui.Tick();
-    gui.Settle();
-    EXPECT_EQ(PixelsApart(display, window, headless, width, height), 0);
-    window.DestroySystemWindow();
+    s.Pointer(2);
+    s.display.FakeButton(1, true);
+    ASSERT_TRUE(s.gui.WaitFor([&] { return s.list->Pressed; })) << "no press arrived";
+    EXPECT_EQ(Marks(*s.list), (std::vector<int>{2, 6})) << "a press on a marked row keeps the marks";
+    s.Pointer(5);
+    ASSERT_TRUE(s.gui.WaitFor([&] { return s.list->Current == 5; })) << "no drag step arrived";
+    s.display.FakeButton(1, false);
+    ASSERT_TRUE(s.gui.WaitFor([&] { return !s.list->Pressed; }));
+    EXPECT_EQ(Texts(*s.list), order);
+    EXPECT_EQ(Marks(*s.list), (std::vector<int>{5, 9}));
+    s.display.WarpPointer(0, 0);
+    s.gui.Tick();
+    s.gui.Settle();
+    EXPECT_EQ(PixelsApart(s.display, s.window, headless, width, height), 0);
+    s.window.DestroySystemWindow();
 }
 } // namespace X11ListBoxTest

@@ -7,6 +7,8 @@
 #include "controls/MScrollBar.h"
 #include "lists/MTreeControlFixture.h"
 #include "support/gui/MControlTestRig.h"
+#include "support/gui/MTestBackdrop.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -28,19 +30,10 @@ V const WindowSize(180, 200);
 
 // A window that fills itself with one colour, so that both pictures start
 // from the same pixels.
-class Backdrop : public MControl
+class Backdrop : public MTestBackdrop
 {
 public:
-    explicit Backdrop(MControl& parent) : MControl(parent, MStringT<60>("W"))
-    {
-        Set(ControlFlag::AutoSize, false);
-        Size = WindowSize;
-    }
-    bool PaintBackground(MDrawer& drawer) override
-    {
-        drawer.FillRectangle(MRectT<int>(0, 0, Size.x - 1, Size.y - 1), MColor(60, 10, 90, 255), MColorOp::Copy);
-        return true;
-    }
+    explicit Backdrop(MControl& parent) : MTestBackdrop(parent, MColor(60, 10, 90, 255)) { Size = WindowSize; }
 };
 
 // The reference tree with check boxes in a window of the paint style: rows
@@ -70,17 +63,6 @@ V CheckPoint(MTreeControl& tree, Item* item)
     return V(tree.ClientRect.x1 + 2 + (item->Level + 1) * 14 + 4, rect.y1 + 8);
 }
 
-V OnScreen(MX11TestDisplay& display, xcb_window_t view)
-{
-    xcb_translate_coordinates_reply_t* r = xcb_translate_coordinates_reply(
-        display.Get(), xcb_translate_coordinates(display.Get(), view, display.Root(), 0, 0), nullptr);
-    V at(0, 0);
-    if (r != nullptr)
-        at = V(r->dst_x, r->dst_y);
-    std::free(r);
-    return at;
-}
-
 void Click(MX11TestDisplay& display, MX11TestGui& gui, V at)
 {
     display.WarpPointer(at.x, at.y);
@@ -91,11 +73,12 @@ void Click(MX11TestDisplay& display, MX11TestGui& gui, V at)
     gui.Settle();
 }
 
-TEST(X11TreeControl, RealClicksOpenAndCheckAndTheScreenShowsTheHeadlessRender)
+class X11TreeControl : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11TreeControl, RealClicksOpenAndCheckAndTheScreenShowsTheHeadlessRender)
+{
     ASSERT_TRUE(LoadReference().ok) << DRIFT_TREE_REFERENCE;
 
     // The headless picture of the whole tree opened: one GUI module at a
@@ -126,12 +109,10 @@ TEST(X11TreeControl, RealClicksOpenAndCheckAndTheScreenShowsTheHeadlessRender)
     {
         Backdrop window(gui.root);
         MTreeControl* const tree = BuildTree(window, style);
-        window.MakeWindow(nullptr, MStringT<60>("Tree"), 0, {40, 40}, {0, 0}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Tree");
         MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);
         ASSERT_NE(d, nullptr);
-        V const origin = OnScreen(display, d->View);
+        V const origin = display.OnRoot(window);
         V const at(origin.x + tree->WindowPosition.x, origin.y + tree->WindowPosition.y);
 
         // "Beta" is closed: a click in its opener column opens it.

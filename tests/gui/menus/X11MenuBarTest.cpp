@@ -13,6 +13,8 @@
 #include "bitmap/MBitmap.h"
 #include "controls/MBuiltinStyleScene.h"
 #include "support/gui/MControlTestRig.h"
+#include "support/gui/MTestBackdrop.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -40,19 +42,13 @@ constexpr int Widths[] = {30, 45, 20};
 constexpr int Lm = 4, Rm = 4, Om = 3;
 
 // A window that fills itself with one grey and paints in its own style.
-class Backdrop : public MControl
+class Backdrop : public MTestBackdrop
 {
 public:
-    Backdrop(MControl& parent, MStyle* style) : MControl(parent, MStringT<60>("W"))
+    Backdrop(MControl& parent, MStyle* style) : MTestBackdrop(parent, MColor(128, 128, 128, 255))
     {
         Style = style;
-        Set(CF::AutoSize, false);
         Size = {Width, Height};
-    }
-    bool PaintBackground(MDrawer& drawer) override
-    {
-        drawer.FillRectangle(MRectT<int>(0, 0, Size.x - 1, Size.y - 1), MColor(128, 128, 128, 255), MColorOp::Copy);
-        return true;
     }
 };
 
@@ -178,15 +174,16 @@ struct Scene
 };
 } // namespace X11MenuBarTest
 
+class X11MenuBar : public MX11Test
+{
+};
+
 // A real press opens the first menu under the item as an override-redirect
 // window with the grab; the pointer moved over the second item switches
 // menus without a press; a press on its second entry gives one OnMenu with
 // that menu and entry, unmaps it and gives the grab back.
-TEST(X11MenuBar, APressOpensAndHoverSwitchesMenusAndAChoiceReportsOnce)
+TEST_F(X11MenuBar, APressOpensAndHoverSwitchesMenusAndAChoiceReportsOnce)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     X11MenuBarTest::Scene s;
     X11MenuBarTest::R const placed = s.gui.system.GetPositionAndSize(s.window);
     ASSERT_EQ(placed.x1, s.window.Position.x);
@@ -230,11 +227,8 @@ TEST(X11MenuBar, APressOpensAndHoverSwitchesMenusAndAChoiceReportsOnce)
 // The keys come to the menu through the grab: Right, which it does not
 // use, moves the bar to the next menu; Escape closes it and keeps the item
 // highlighted. A press outside every window of ours closes it as well.
-TEST(X11MenuBar, KeysReachTheMenuAndEscapeOrAPressOutsideKeepTheHighlight)
+TEST_F(X11MenuBar, KeysReachTheMenuAndEscapeOrAPressOutsideKeepTheHighlight)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     X11MenuBarTest::Scene s;
     // Right, which the menu does not use, goes to the bar: the next menu.
     s.Click(s.OverItem(1));
@@ -263,12 +257,9 @@ TEST(X11MenuBar, KeysReachTheMenuAndEscapeOrAPressOutsideKeepTheHighlight)
 
 // The bar with its middle item highlighted over its neighbours, in the
 // built-in style, on the server and in the headless rig.
-TEST(X11MenuBar, HighlightedOverlappingItemsOnTheServerEqualTheHeadlessPicture)
+TEST_F(X11MenuBar, HighlightedOverlappingItemsOnTheServerEqualTheHeadlessPicture)
 {
     using namespace X11MenuBarTest;
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     if (!std::filesystem::exists(MBuiltinStyleScene::BuiltinStylePath()))
         GTEST_SKIP() << "the built-in style was not built";
     Picture headless;

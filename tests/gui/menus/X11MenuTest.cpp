@@ -17,6 +17,7 @@
 
 #include "core/MWindows.h"
 #include "events/MSystemEventParams.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -102,9 +103,7 @@ struct Scene
         target->Set(CF::AutoSize, false);
         target->Position = {0, 0};
         target->Size = {300, 200};
-        window.MakeWindow(nullptr, MStringT<60>("Menus"), 0, {100, 100}, {0, 0}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Menus", {0, 0}, {100, 100});
         placed = gui.system.GetPositionAndSize(window);
         MWindows::Instance->OnNotify.Add(&script, &Script::OnTick);
     }
@@ -154,16 +153,17 @@ struct Scene
 };
 } // namespace X11MenuTest
 
+class X11Menu : public MX11Test
+{
+};
+
 // A right click opens the menu: on the server a mapped override-redirect
 // window whose corner is at the pointer, on the screen, holding the grab;
 // a press on the second item ends DoModal with 1 and its value, the GUI
 // timer having ticked meanwhile; the window is unmapped, the grab given
 // back and the next click reaches the main window.
-TEST(X11Menu, ARightClickOpensAPopupAtThePointerAndAPressChoosesAnItem)
+TEST_F(X11Menu, ARightClickOpensAPopupAtThePointerAndAPressChoosesAnItem)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     X11MenuTest::Scene s;
     auto const menu = s.Menu({{"First", 11}, {"Second", 22}, {"Third", 33}});
     s.target->menu = menu.get();
@@ -216,11 +216,8 @@ TEST(X11Menu, ARightClickOpensAPopupAtThePointerAndAPressChoosesAnItem)
 
 // A press outside every window of ours ends the menu with cancel: 2, no
 // item, the window unmapped and the grab given back.
-TEST(X11Menu, APressOutsideCancelsAndUnmapsTheMenu)
+TEST_F(X11Menu, APressOutsideCancelsAndUnmapsTheMenu)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     X11MenuTest::Scene s;
     auto const menu = s.Menu({{"First", 11}, {"Second", 22}});
     s.target->menu = menu.get();
@@ -252,11 +249,8 @@ TEST(X11Menu, APressOutsideCancelsAndUnmapsTheMenu)
 // Down makes the sub-menu item current (its sub-menu opens at the next
 // tick), Right moves the keys into it; the same one level deeper; Left
 // closes only the deepest; Escape closes the rest with cancel.
-TEST(X11Menu, RightLeftAndEscapeWalkAChainOfTwoSubMenus)
+TEST_F(X11Menu, RightLeftAndEscapeWalkAChainOfTwoSubMenus)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     X11MenuTest::Scene s;
     auto const menu = s.Menu({{"First", 1}});
     MMenu& sub1 = menu->AddSubMenu(MStringT<60>("More"), MStdIcon::Enum(-1));
@@ -322,11 +316,8 @@ TEST(X11Menu, RightLeftAndEscapeWalkAChainOfTwoSubMenus)
 // Hovering opens a chain of three menus; a press into the open sub-menu
 // (the parent is deactivated towards a window of its chain) keeps the
 // parent open; Left closes the deepest; Escape closes the rest.
-TEST(X11Menu, HoverOpensAThreeLevelChainAndAPressIntoItKeepsTheParentOpen)
+TEST_F(X11Menu, HoverOpensAThreeLevelChainAndAPressIntoItKeepsTheParentOpen)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     X11MenuTest::Scene s;
     auto const menu = s.Menu({{"First", 1}});
     MMenu& sub1 = menu->AddSubMenu(MStringT<60>("More"), MStdIcon::Enum(-1));
@@ -406,11 +397,8 @@ TEST(X11Menu, HoverOpensAThreeLevelChainAndAPressIntoItKeepsTheParentOpen)
 
 // An entry scrolled out of view (the view starts one row below it) opens
 // its sub-menu at the menu's top edge on the screen.
-TEST(X11Menu, AnEntryOutOfViewOpensItsSubMenuAtTheTopEdge)
+TEST_F(X11Menu, AnEntryOutOfViewOpensItsSubMenuAtTheTopEdge)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     X11MenuTest::Scene s;
     auto const menu = s.Menu({});
     MMenu& sub = menu->AddSubMenu(MStringT<60>("Sub"), MStdIcon::Enum(-1));

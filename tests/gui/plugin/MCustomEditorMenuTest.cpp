@@ -32,7 +32,7 @@
 #include "files/MFile.h"
 #include "controls/MButton.h"
 #include "files/MFileDialog.h"
-#include "lists/MMenuItem.h"
+#include "menus/MMenuItem.h"
 #include "menus/MMenu.h"
 #include "modulation/MMultiParameter.h"
 #include "plugin/MPluginGuiHooks.h"

@@ -11,7 +11,7 @@
 #include "files/MFileListBox.h"
 #include "layouts/MLayoutSide.h"
 #include "containers/MPtr.h"
-#include "lists/MMenuItem.h"
+#include "menus/MMenuItem.h"
 #include "menus/MMenu.h"
 #include "parameters/MParameterText.h"
 #include "runtime/MModule.h"

@@ -19,6 +19,7 @@
 #include "plugin/MPluginGuiHooks.h"
 #include "plugin/core/CoreTestSupport.h"
 #include "support/gui/MTestTexturedStyle.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 #include "xml/MXmlItem.h"
@@ -37,7 +38,7 @@ void Register(char const* name, int width, int height)
     repository.Add(MStringT<60>(name), item);
 }
 
-class Fixture : public CoreTest
+class Fixture : public MX11Fixture<CoreTest>
 {
 protected:
     Fixture() { MPluginGuiHooks::Install(); }
@@ -56,9 +57,7 @@ struct Scene
                                                   "</plugin>");
         editor = std::make_unique<MAudioPlugin::MCustomEditor>(gui.root, MStringT<60>("Editor"), plugin);
         editor->Load(definition.get());
-        editor->MakeWindow(nullptr, MStringT<60>("Editor"), 1, {40, 40}, editor->Size, 0);
-        editor->Show();
-        gui.Settle();
+        gui.ShowTopWindow(*editor, "Editor", editor->Size, {40, 40}, 1);
         editor->InitializeControl();
         editor->Invalidate();
         gui.Tick();
@@ -82,9 +81,6 @@ using X11CustomEditorAnalyzer = X11CustomEditorAnalyzerTest::Fixture;
 
 TEST_F(X11CustomEditorAnalyzer, ASineOf1kHzPeaksAtItsFrequency)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     X11CustomEditorAnalyzerTest::Scene s;
     ASSERT_EQ(s.editor->items.GetCount(), 1);
     auto* view = dynamic_cast<MSpectralAnalyzerGraphEditor*>(s.editor->items[0].control);

@@ -37,7 +37,7 @@
 #include "files/MFileSelector.h"
 #include "linux/MX11Connection.h"
 #include "linux/MX11Selection.h"
-#include "lists/MMenuItem.h"
+#include "menus/MMenuItem.h"
 #include "menus/MMenu.h"
 #include "modulation/MMultiParameter.h"
 #include "plugin/MPluginGuiHooks.h"
@@ -46,6 +46,7 @@
 #include "support/gui/MTestChildProcess.h"
 #include "support/gui/MTestText.h"
 #include "support/gui/MTestTexturedStyle.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 #include "xml/MXmlItem.h"
@@ -124,21 +125,16 @@ struct Ticker : MEventTarget
     std::function<void()> step;
 };
 
-class Fixture : public CoreTest
+class Fixture : public MX11GuiFixture<CoreTest>
 {
 protected:
-    void SetUp() override
+    void SetUpOnDisplay() override
     {
-        CoreTest::SetUp();
-        std::string const why = MX11TestDisplay::Unavailable();
-        if (!why.empty())
-            GTEST_SKIP() << why;
         MPluginGuiHooks::Install();
         RegisterBackground();
         gpu = MWindows::EnableGPU;
         sleep = MWindows::PluginDisableOnSilence;
-        display = std::make_unique<MX11TestDisplay>();
-        gui = std::make_unique<MX11TestGui>();
+        OpenDisplayAndGui();
         for (char const* name : {"Width", "Freeze"})
         {
             auto* multi = new Multi(plugin);
@@ -153,9 +149,7 @@ protected:
         static_cast<MXmlItem&>(*plugin.customPluginData) = *parsed;
         editor = std::make_unique<MAudioPlugin::MCustomEditor>(gui->root, MStringT<60>("Editor"), plugin);
         editor->Load(plugin.customPluginData);
-        editor->MakeWindow(nullptr, MStringT<60>("Editor"), 1, {40, 40}, editor->Size, 0);
-        editor->Show();
-        gui->Settle();
+        gui->ShowTopWindow(*editor, "Editor", editor->Size, {40, 40}, 1);
         corner = display->OnRoot(*editor);
         MWindows::Instance->OnNotify.Add(&ticker, &Ticker::OnTick);
         folder = gui->dataHome.Root() + "/x11menu";
@@ -175,8 +169,7 @@ protected:
         }
         // The GPU switch draws the editor with OpenGL.
         MX11TestDisplay::PinDriDrivers();
-        gui.reset();
-        display.reset();
+        CloseDisplayAndGui();
         MWindows::EnableGPU = gpu;
         MWindows::PluginDisableOnSilence = sleep;
         MFilePanel::Installed.Install(&MFileDialog::BuiltInPanel());
@@ -272,8 +265,6 @@ protected:
                       gui->dataHome.Data("GPU.xml") + "'");
     }
 
-    std::unique_ptr<MX11TestDisplay> display;
-    std::unique_ptr<MX11TestGui> gui;
     CorePlugin plugin;
     std::unique_ptr<MXmlItem> parsed;
     std::unique_ptr<MAudioPlugin::MCustomEditor> editor;

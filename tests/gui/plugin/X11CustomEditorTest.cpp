@@ -20,6 +20,7 @@
 #include "plugin/MCustomEditor.h"
 #include "plugin/core/CoreTestSupport.h"
 #include "runtime/MException.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "text/MStringFormatter.h"
 #include "windowsystem/MWindowSystemX11.h"
@@ -85,7 +86,7 @@ std::map<int, std::vector<MRectT<int>>> Layout()
     return layout;
 }
 
-class Fixture : public CoreTest
+class Fixture : public MX11Fixture<CoreTest>
 {
 };
 } // namespace X11CustomEditorTest
@@ -95,9 +96,6 @@ using X11CustomEditorTest::V;
 
 TEST_F(X11CustomEditor, TheServerShowsTheScaledBackgroundBeforeAndAfterAResize)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     MX11TestDisplay display;
     MX11TestGui gui;
     CorePlugin plugin;
@@ -141,9 +139,7 @@ TEST_F(X11CustomEditor, TheServerShowsTheScaledBackgroundBeforeAndAfterAResize)
         }
         ASSERT_EQ(editor.Size, V(200, 120));
         V const opened = editor.Size;
-        editor.MakeWindow(nullptr, MStringT<60>("Editor"), 1, {40, 40}, opened, 0);
-        editor.Show();
-        gui.Settle();
+        gui.ShowTopWindow(editor, "Editor", opened, {40, 40}, 1);
         MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(editor);
         ASSERT_NE(d, nullptr);
         for (V const size : {opened, V(400, 277), V(317, 190)})

@@ -20,6 +20,7 @@
 #include "plugin/core/CoreTestSupport.h"
 #include "support/gui/MStandInValue.h"
 #include "support/gui/MTestTexturedStyle.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 #include "xml/MXmlItem.h"
@@ -58,7 +59,7 @@ public:
 };
 
 // The GUI's hooks installed (and the pointer's put back after).
-class Fixture : public CoreTest
+class Fixture : public MX11Fixture<CoreTest>
 {
 protected:
     Fixture() : savedEditor(MEditorServices::Installed.Get()) { MPluginGuiHooks::Install(); }
@@ -77,9 +78,7 @@ struct Scene
         window.Size = {120, 80};
         button = &MContentReference::Place(*new HeldSwitch(window, 64), MRectT<int>(30, 20, 69, 59));
         button->OnChange.Add(&plugin, &MAudioPlugin::OnClickGenerateNote);
-        window.MakeWindow(nullptr, MStringT<60>("Notes"), 0, {40, 40}, {0, 0}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Notes");
         placed = gui.system.GetPositionAndSize(window);
     }
     ~Scene()
@@ -122,9 +121,7 @@ struct EditorScene
             "pos='100,60' image='X11NoteTestButton' count='1'/></plugin>");
         editor = std::make_unique<MAudioPlugin::MCustomEditor>(gui.root, MStringT<60>("Editor"), plugin);
         editor->Load(definition.get());
-        editor->MakeWindow(nullptr, MStringT<60>("Editor"), 1, {40, 40}, editor->Size, 0);
-        editor->Show();
-        gui.Settle();
+        gui.ShowTopWindow(*editor, "Editor", editor->Size, {40, 40}, 1);
         editor->InitializeControl();
         editor->Invalidate();
         gui.Tick();
@@ -150,9 +147,6 @@ using X11NoteButton = X11NoteButtonTest::Fixture;
 
 TEST_F(X11NoteButton, APressAtTheTopRowPlaysFullVelocityAndTheReleaseEndsTheNote)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     X11NoteButtonTest::Scene s;
     s.display.WarpPointer(s.placed.x1 + 50, s.placed.y1 + 20);
     s.gui.Settle();
@@ -171,9 +165,6 @@ TEST_F(X11NoteButton, APressAtTheTopRowPlaysFullVelocityAndTheReleaseEndsTheNote
 
 TEST_F(X11NoteButton, TheEditorsNoteButtonPlaysAtTheVelocityOfThePressedRow)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     X11NoteButtonTest::EditorScene s;
     ASSERT_EQ(s.editor->items.GetCount(), 1);
     MControl& button = *s.editor->items[0].control;

@@ -8,6 +8,7 @@
 #include "core/MControl.h"
 #include "parameters/MParameterText.h"
 #include "support/gui/MX11DropSource.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -33,12 +34,13 @@ MStringT<60> Text(std::string const& text)
 }
 } // namespace X11ParameterTextEditorsTest
 
-TEST(X11ParameterTextEditors, AFileDroppedOntoTheFileEditorBecomesTheValue)
+class X11ParameterTextEditors : public MX11Test
+{
+};
+
+TEST_F(X11ParameterTextEditors, AFileDroppedOntoTheFileEditorBecomesTheValue)
 {
     using namespace X11ParameterTextEditorsTest;
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     MX11TestDisplay display;
     MX11TestGui gui;
     std::string const root = gui.dataHome.Root() + "/Lib/Sounds";

@@ -726,7 +726,7 @@ Strings Row(MControl& control)
     auto* const instance = dynamic_cast<Instance*>(control.GetTagSet().Get(Instance::CaptionTag));
     if (instance == nullptr || instance->panel == nullptr || instance->panel->Layouts.GetCount() == 0)
         return {};
-    MLayout& row = *instance->panel->Layouts[instance->panel->Layouts.GetCount() - 1];
+    MLayoutBase& row = *instance->panel->Layouts[instance->panel->Layouts.GetCount() - 1];
     Strings names;
     for (int i = 0; i < row.controls.GetCount(); ++i)
     {

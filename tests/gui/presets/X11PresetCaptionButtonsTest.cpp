@@ -27,6 +27,8 @@
 #include "support/gui/MTestText.h"
 #include "support/gui/MTestTexturedStyle.h"
 #include "styles/MTexturedStyleCaptions.h"
+#include "support/gui/MX11Test.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 #include "xml/MXmlItem.h"
@@ -117,21 +119,17 @@ MCaptionButton* Dress(MControl& window, MVector2DT<int> size, MTexturedStyle& st
     return presets;
 }
 
-class Fixture : public ::testing::Test
+class Fixture : public MX11GuiTest
 {
 protected:
-    void SetUp() override
+    void SetUpOnDisplay() override
     {
-        std::string const why = MX11TestDisplay::Unavailable();
-        if (!why.empty())
-            GTEST_SKIP() << why;
         for (char const* tool : {"xclip", "xmllint"})
             if (std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) != 0)
                 GTEST_SKIP() << tool << " is not installed";
         unmeasured.emplace();
         MPresetGui::Install();
-        display = std::make_unique<MX11TestDisplay>();
-        gui = std::make_unique<MX11TestGui>();
+        OpenDisplayAndGui();
         style = std::make_unique<CaptionStyle>();
         xcb_set_selection_owner(display->Get(), XCB_NONE, display->Atom("CLIPBOARD"), XCB_CURRENT_TIME);
         display->Sync();
@@ -146,9 +144,7 @@ protected:
         manager = std::make_unique<MPresetManager>();
         manager->Initialize(owner, MStringT<60>("capt"), window.get(), MStringT<60>());
         presets = Dress(*window, {640, 120}, *style, *manager);
-        window->MakeWindow(nullptr, MStringT<60>("Presets"), 0, {60, 60}, {0, 0}, 0);
-        window->Show();
-        gui->Settle();
+        gui->ShowTopWindow(*window, "Presets", {0, 0}, {60, 60});
     }
     void TearDown() override
     {
@@ -160,8 +156,7 @@ protected:
         window.reset();
         manager.reset();
         style.reset();
-        gui.reset();
-        display.reset();
+        CloseDisplayAndGui();
         for (std::string const& f : files)
             std::remove(f.c_str());
         unmeasured.reset();
@@ -241,8 +236,6 @@ protected:
     {
         return int(owner.loaded.size());
     };
-    std::unique_ptr<MX11TestDisplay> display;
-    std::unique_ptr<MX11TestGui> gui;
     std::unique_ptr<CaptionStyle> style;
     LevelOwner owner;
     std::unique_ptr<MControl> window;
@@ -319,13 +312,14 @@ TEST_F(X11PresetCaptionButtons, TextThatXclipOwnsIsPastedIntoTheOwner)
     EXPECT_EQ("9", owner.level);
 }
 
+class X11PresetCaptionScreenshot : public MX11Test
+{
+};
+
 // The window on the server, in the product's built-in style, shows what
 // the software drawer paints headless for the same window, pixel for pixel.
-TEST(X11PresetCaptionScreenshot, TheCaptionOnTheServerEqualsTheHeadlessRender)
+TEST_F(X11PresetCaptionScreenshot, TheCaptionOnTheServerEqualsTheHeadlessRender)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     if (!std::filesystem::exists(MBuiltinStyleScene::BuiltinStylePath()))
         GTEST_SKIP() << "the built-in style was not built";
     MVector2DT<int> const size{640, 120};

@@ -25,6 +25,7 @@
 #include "support/gui/MDialogScript.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MTestText.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "text/MEdit.h"
 #include "windowsystem/MWindowSystemX11.h"
@@ -73,7 +74,7 @@ char const* const ThreeFolders =
     "<preset name=\"bass lead one\"/><preset name=\"Bass pad\"/><preset name=\"lead two\" info=\"bass\"/>"
     "<preset name=\"keys\"/>";
 
-class Fixture : public ::testing::Test
+class Fixture : public MX11Test
 {
 protected:
     using Strings = X11PresetWindowTest::Strings;
@@ -81,11 +82,8 @@ protected:
     using Node = X11PresetWindowTest::Node;
     static std::string Str(MStringT<60> const& text) { return MTestText::Str(text); }
 
-    void SetUp() override
+    void SetUpOnDisplay() override
     {
-        std::string const why = MX11TestDisplay::Unavailable();
-        if (!why.empty())
-            GTEST_SKIP() << why;
         if (!std::filesystem::exists(MControlTestRig::DejaVuSansPath()))
             GTEST_SKIP() << "fonts-dejavu-core is not installed";
         presetGui.emplace();

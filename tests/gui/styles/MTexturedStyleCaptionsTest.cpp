@@ -83,7 +83,7 @@ std::vector<std::string> Row(MControl& control)
     Instance* const instance = InstanceOf(control);
     if (instance == nullptr || instance->panel == nullptr || instance->panel->Layouts.GetCount() == 0)
         return {};
-    MLayout& row = *instance->panel->Layouts[instance->panel->Layouts.GetCount() - 1];
+    MLayoutBase& row = *instance->panel->Layouts[instance->panel->Layouts.GetCount() - 1];
     std::vector<std::string> names;
     int previous = -1;
     for (int i = 0; i < row.controls.GetCount(); ++i)

@@ -16,6 +16,7 @@
 #include "styles/MTexturedStyle.h"
 #include "stylesettings/MTexturedStyleConfiguration.h"
 #include "support/gui/MTestText.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 #include "xml/MXmlItem.h"
@@ -64,12 +65,13 @@ MControl* Find(MControl& control, char const* id)
 }
 } // namespace X11StyleSettingsTest
 
-TEST(X11StyleSettings, AColourChangeRepaintsTheEditorAndCancelRestoresIt)
+class X11StyleSettings : public MX11Test
+{
+};
+
+TEST_F(X11StyleSettings, AColourChangeRepaintsTheEditorAndCancelRestoresIt)
 {
     using namespace X11StyleSettingsTest;
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     std::string const builtin = MBuiltinStyleScene::BuiltinStylePath();
     if (builtin.empty() || !fs::exists(builtin))
         GTEST_SKIP() << "the built-in style was not built";

@@ -105,7 +105,7 @@ std::string Borders(MControl& control)
 }
 
 // One line per control of a layout, blocks with their rows indented.
-void Dump(MLayout& layout, std::string const& indent, std::string& out)
+void Dump(MLayoutBase& layout, std::string const& indent, std::string& out)
 {
     for (int i = 0; i < layout.controls.GetCount(); ++i)
     {
@@ -128,7 +128,7 @@ void Dump(MLayout& layout, std::string const& indent, std::string& out)
             out += line + "\n";
             continue;
         }
-        MLayout& inner = *c.Layouts[c.Layouts.GetCount() - 1];
+        MLayoutBase& inner = *c.Layouts[c.Layouts.GetCount() - 1];
         if (c.ClientControl != nullptr)
             line += ": " + KeyName(dynamic_cast<MButton&>(*c.ClientControl));
         else if (dynamic_cast<MLayoutHorizontal*>(&inner) != nullptr)
@@ -199,7 +199,7 @@ TEST(KeyboardControl, EachFilterGivesItsBlocksKeysAndEnabledStates)
         ASSERT_EQ(3, k.Layouts.GetCount());
         // Single line: the copy above the keys; multi-line: the copy in the
         // space left above them.
-        MLayout* const keyArea = k.Layouts[c.multiLine ? 1 : 2];
+        MLayoutBase* const keyArea = k.Layouts[c.multiLine ? 1 : 2];
         if (c.multiLine)
         {
             EXPECT_EQ(k.ButtonLayout, k.Layouts[0]);

@@ -17,6 +17,7 @@
 #include "clipboard/MClipboard.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MTestChildProcess.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "text/MEncoding.h"
 #include "windowsystem/MWindowSystemX11.h"
@@ -99,12 +100,7 @@ struct Scene
         window.Set(MControl::ControlFlag::AutoSize, false);
         window.Size = {240, 80};
     }
-    void Show()
-    {
-        window.MakeWindow(nullptr, MStringT<60>("Edit"), 0, {40, 40}, {0, 0}, 0);
-        window.Show();
-        gui.Settle();
-    }
+    void Show() { gui.ShowTopWindow(window, "Edit"); }
     void Focus(MControl& control)
     {
         display.SetInputFocus(MWindowSystemX11::GetDescriptor(window)->Frame);
@@ -154,11 +150,12 @@ public:
     int clicks = 0;
 };
 
-TEST(X11Edit, RealKeysTypeComposeAndMoveTheFocus)
+class X11Edit : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11Edit, RealKeysTypeComposeAndMoveTheFocus)
+{
     Keymap keymap;
     if (!keymap.ok)
         GTEST_SKIP() << "setxkbmap (x11-xkb-utils) could not set the keymap";
@@ -204,11 +201,8 @@ TEST(X11Edit, RealKeysTypeComposeAndMoveTheFocus)
     s.window.DestroySystemWindow();
 }
 
-TEST(X11Edit, TheClipboardRoundTripsWithAnotherClient)
+TEST_F(X11Edit, TheClipboardRoundTripsWithAnotherClient)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     if (std::system("command -v xclip >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "xclip is not installed";
     Scene s;
@@ -264,11 +258,8 @@ TEST(X11Edit, TheClipboardRoundTripsWithAnotherClient)
 
 // The selection and the caret inverted on the server equal the headless
 // rig's picture of the same field, pixel for pixel.
-TEST(X11Edit, TheInvertedSelectionAndCaretEqualTheHeadlessRender)
+TEST_F(X11Edit, TheInvertedSelectionAndCaretEqualTheHeadlessRender)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     MVector2DT<int> const size{240, 80};
     auto build = [](MControl& window) -> MEdit&
     {

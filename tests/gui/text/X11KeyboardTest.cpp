@@ -15,6 +15,7 @@
 #include "streams/MFileStream.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MTestText.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "text/MKeyboardControl.h"
 #include "windowsystem/MWindowSystemX11.h"
@@ -49,9 +50,7 @@ struct Scene
         window.Set(MControl::ControlFlag::AutoSize, false);
         window.Size = {300, 60};
         field = &Place(*new MEdit(window, MStringT<60>("F"), MStringT<60>(), 1), MRectT<int>(10, 10, 289, 29));
-        window.MakeWindow(nullptr, MStringT<60>("Field"), 0, {40, 40}, {0, 0}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Field");
     }
     // The top-left corner of a window's view on the screen.
     V Origin(MControl& top)
@@ -105,11 +104,12 @@ struct Scene
     bool fonts = false;
 };
 
-TEST(X11Keyboard, RealClicksTypeIntoTheCopyAndCloseBringsTheTextBack)
+class X11Keyboard : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11Keyboard, RealClicksTypeIntoTheCopyAndCloseBringsTheTextBack)
+{
     Scene s;
     ASSERT_TRUE(s.fonts) << MControlTestRig::DejaVuSansPath();
     s.field->SetText(MStringT<60>("Hi"));
@@ -137,11 +137,8 @@ TEST(X11Keyboard, RealClicksTypeIntoTheCopyAndCloseBringsTheTextBack)
     s.window.DestroySystemWindow();
 }
 
-TEST(X11Keyboard, AFieldDestroyedWhileItsKeyboardIsOpenTakesTheWindowAlong)
+TEST_F(X11Keyboard, AFieldDestroyedWhileItsKeyboardIsOpenTakesTheWindowAlong)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     Scene s;
     ASSERT_TRUE(s.fonts) << MControlTestRig::DejaVuSansPath();
     s.Click(*s.field->KeyboardButton);

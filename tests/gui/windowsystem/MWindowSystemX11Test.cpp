@@ -12,6 +12,7 @@
 #include "core/MWindows.h"
 #include "runtime/MException.h"
 #include "core/MCursor.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 
 #include <gtest/gtest.h>
@@ -95,7 +96,7 @@ private:
     std::string saved;
 };
 
-class Fixture : public ::testing::Test
+class Fixture : public MX11GuiTest
 {
 protected:
     using CF = MWindowSystemX11Test::CF;
@@ -103,19 +104,10 @@ protected:
     using R = MWindowSystemX11Test::R;
     using Filled = MWindowSystemX11Test::Filled;
 
-    void SetUp() override
-    {
-        std::string const why = MX11TestDisplay::Unavailable();
-        if (!why.empty())
-            GTEST_SKIP() << why;
-        display = std::make_unique<MX11TestDisplay>();
-        gui = std::make_unique<MX11TestGui>();
-    }
     void TearDown() override
     {
         windows.clear();
-        gui.reset();
-        display.reset();
+        CloseDisplayAndGui();
     }
 
     MWindowSystemX11& System() { return gui->system; }
@@ -129,6 +121,18 @@ protected:
         Filled& window = *windows.back();
         window.Size = size;
         window.MakeWindow(nullptr, MStringT<60>("Test window"), 1, position, {0, 0}, viewOnly ? 1 : 0);
+        return window;
+    }
+    // A view for a host of the given size, shown in a host window of that
+    // size made for it (parent).
+    Filled& ShowInHost(V size, xcb_window_t& parent, MColor fill = {40, 90, 200, 255},
+                       MColor blend = {250, 120, 10, 128})
+    {
+        parent = display->CreateHostParent(size.x, size.y);
+        Filled& window = MakeWindow(size, true, {0, 0}, fill, blend);
+        window.SetSystemParent(reinterpret_cast<void*>(std::uintptr_t(parent)), nullptr);
+        window.Show();
+        gui->Settle();
         return window;
     }
     MX11WindowDescriptor& Descriptor(MControl& window)
@@ -157,8 +161,6 @@ protected:
         return differing;
     }
 
-    std::unique_ptr<MX11TestDisplay> display;
-    std::unique_ptr<MX11TestGui> gui;
     std::vector<std::unique_ptr<Filled>> windows;
 };
 } // namespace MWindowSystemX11Test
@@ -264,11 +266,8 @@ TEST_F(X11WindowSystem, AnEmbeddedViewShowsExactlyTheBackBuffer)
 // new child, ten times over.
 TEST_F(X11WindowSystem, TheHostResizesDetachesAndReattachesTheView)
 {
-    xcb_window_t const parent = display->CreateHostParent(160, 100);
-    Filled& window = MakeWindow({160, 100}, true, {0, 0}, {200, 10, 10, 255}, {0, 0, 0, 0});
-    window.SetSystemParent(reinterpret_cast<void*>(std::uintptr_t(parent)), nullptr);
-    window.Show();
-    gui->Settle();
+    xcb_window_t parent = 0;
+    Filled& window = ShowInHost({160, 100}, parent, {200, 10, 10, 255}, {0, 0, 0, 0});
     MX11WindowDescriptor& d = Descriptor(window);
     display->Resize(parent, 240, 130);
     ASSERT_TRUE(gui->WaitFor([&] { return window.Size == V{240, 130}; })) << "no ConfigureNotify of the parent";
@@ -301,11 +300,8 @@ TEST_F(X11WindowSystem, TheHostResizesDetachesAndReattachesTheView)
 // again, as the answer to a request it may be.
 TEST_F(X11WindowSystem, AStaleNotifyOfTheHostsWindowIsNotTaken)
 {
-    xcb_window_t const parent = display->CreateHostParent(160, 100);
-    Filled& window = MakeWindow({160, 100}, true);
-    window.SetSystemParent(reinterpret_cast<void*>(std::uintptr_t(parent)), nullptr);
-    window.Show();
-    gui->Settle();
+    xcb_window_t parent = 0;
+    Filled& window = ShowInHost({160, 100}, parent);
     window.hostSizes.clear();
     display->Resize(parent, 200, 120);
     display->Resize(parent, 240, 130);
@@ -323,11 +319,8 @@ TEST_F(X11WindowSystem, AStaleNotifyOfTheHostsWindowIsNotTaken)
 // view forgotten; detaching and destroying afterwards touch nothing of it.
 TEST_F(X11WindowSystem, AParentDestroyedBeforeDetachIsForgotten)
 {
-    xcb_window_t const parent = display->CreateHostParent(120, 80);
-    Filled& window = MakeWindow({120, 80}, true);
-    window.SetSystemParent(reinterpret_cast<void*>(std::uintptr_t(parent)), nullptr);
-    window.Show();
-    gui->Settle();
+    xcb_window_t parent = 0;
+    Filled& window = ShowInHost({120, 80}, parent);
     MX11WindowDescriptor& d = Descriptor(window);
     display->Destroy(parent);
     ASSERT_TRUE(gui->WaitFor([&] { return d.View == 0; })) << "no DestroyNotify";
@@ -344,11 +337,8 @@ TEST_F(X11WindowSystem, AParentDestroyedBeforeDetachIsForgotten)
 // not fatal.
 TEST_F(X11WindowSystem, ADetachAfterTheParentDiedIsNotFatal)
 {
-    xcb_window_t const parent = display->CreateHostParent(120, 80);
-    Filled& window = MakeWindow({120, 80}, true);
-    window.SetSystemParent(reinterpret_cast<void*>(std::uintptr_t(parent)), nullptr);
-    window.Show();
-    gui->Settle();
+    xcb_window_t parent = 0;
+    Filled& window = ShowInHost({120, 80}, parent);
     display->Destroy(parent);
     window.SetSystemParent(nullptr, nullptr);
     window.SetSystemParent(reinterpret_cast<void*>(std::uintptr_t(parent)), nullptr);
@@ -677,11 +667,8 @@ TEST_F(X11WindowSystem, AScreenshotIsTheOpaqueBackBuffer)
 // DEACTIVATE reach the window as activation events.
 TEST_F(X11WindowSystem, XEmbedMessagesMapAndActivateTheView)
 {
-    xcb_window_t const parent = display->CreateHostParent(100, 60);
-    Filled& window = MakeWindow({100, 60}, true);
-    window.SetSystemParent(reinterpret_cast<void*>(std::uintptr_t(parent)), nullptr);
-    window.Show();
-    gui->Settle();
+    xcb_window_t parent = 0;
+    Filled& window = ShowInHost({100, 60}, parent);
     MX11WindowDescriptor& d = Descriptor(window);
     xcb_unmap_window(display->Get(), d.View);
     display->Sync();
@@ -834,11 +821,8 @@ std::vector<std::uint32_t> ReadWithXwd(xcb_window_t window)
 // buffer holds.
 TEST_F(X11WindowSystem, XwdDumpsTheBackBuffer)
 {
-    xcb_window_t const parent = display->CreateHostParent(90, 70);
-    Filled& window = MakeWindow({90, 70}, true);
-    window.SetSystemParent(reinterpret_cast<void*>(std::uintptr_t(parent)), nullptr);
-    window.Show();
-    gui->Settle();
+    xcb_window_t parent = 0;
+    Filled& window = ShowInHost({90, 70}, parent);
     MX11WindowDescriptor& d = Descriptor(window);
     std::vector<std::uint32_t> const dumped = MWindowSystemX11Test::ReadWithXwd(d.View);
     if (dumped.empty())
@@ -1031,11 +1015,8 @@ TEST_F(X11WindowSystem, UnMaximizeBringsBackAnIconicPanel)
 // shown again from the back buffer.
 TEST_F(X11WindowSystem, InvalidationWakesTheLoopAndExposedAreasAreShownAgain)
 {
-    xcb_window_t const parent = display->CreateHostParent(120, 90);
-    Filled& window = MakeWindow({120, 90}, true);
-    window.SetSystemParent(reinterpret_cast<void*>(std::uintptr_t(parent)), nullptr);
-    window.Show();
-    gui->Settle();
+    xcb_window_t parent = 0;
+    Filled& window = ShowInHost({120, 90}, parent);
     MX11WindowDescriptor& d = Descriptor(window);
     int const wake = System().GetFds()[1];
     pollfd idle{wake, POLLIN, 0};

@@ -10,6 +10,7 @@
 #include "core/MWindows.h"
 #include "linux/MX11GLX.h"
 #include "opengl/MOpenGLTexture.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -56,25 +57,16 @@ public:
     int paints = 0;
 };
 
-class Fixture : public ::testing::Test
+class Fixture : public MX11GuiTest
 {
 protected:
-    void SetUp() override
-    {
-        std::string const why = MX11TestDisplay::Unavailable();
-        if (!why.empty())
-            GTEST_SKIP() << why;
-        display = std::make_unique<MX11TestDisplay>();
-        gui = std::make_unique<MX11TestGui>();
-    }
     void TearDown() override
     {
         MX11GLX::ForceFailure = false;
         windows.clear();
         if (gui != nullptr)
             MWindows::EnableGPU = 0;
-        gui.reset();
-        display.reset();
+        CloseDisplayAndGui();
     }
     Scene& MakeWindow(bool gpu)
     {
@@ -93,8 +85,6 @@ protected:
     }
     MX11WindowDescriptor& Descriptor(MControl& window) { return *MWindowSystemX11::GetDescriptor(window); }
 
-    std::unique_ptr<MX11TestDisplay> display;
-    std::unique_ptr<MX11TestGui> gui;
     std::vector<std::unique_ptr<Scene>> windows;
 };
 } // namespace MX11OpenGLLayerTest

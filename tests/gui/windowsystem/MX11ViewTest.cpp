@@ -12,6 +12,7 @@
 #include "core/MWindows.h"
 #include "events/MSystemEventParams.h"
 #include "support/gui/MX11DropSource.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "core/MCursor.h"
 #include "text/MStringList.h"
@@ -106,22 +107,13 @@ public:
     std::vector<MStringT<60>> dropped;
 };
 
-class Fixture : public ::testing::Test
+class Fixture : public MX11GuiTest
 {
 protected:
-    void SetUp() override
-    {
-        std::string const why = MX11TestDisplay::Unavailable();
-        if (!why.empty())
-            GTEST_SKIP() << why;
-        display = std::make_unique<MX11TestDisplay>();
-        gui = std::make_unique<MX11TestGui>();
-    }
     void TearDown() override
     {
         windows.clear();
-        gui.reset();
-        display.reset();
+        CloseDisplayAndGui();
     }
 
     // A window in a fake host's window (embedded) or a panel of its own.
@@ -160,8 +152,6 @@ protected:
         gui->system.DispatchEvent(reinterpret_cast<xcb_generic_event_t const&>(event));
     }
 
-    std::unique_ptr<MX11TestDisplay> display;
-    std::unique_ptr<MX11TestGui> gui;
     std::vector<std::unique_ptr<Recorder>> windows;
 };
 

@@ -14,6 +14,7 @@
 #include <string>
 
 #include "core/MControl.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 
 namespace X11StaleConfigureTest
@@ -29,9 +30,7 @@ int ResizeTwice()
         MControl window(gui.root, MStringT<60>("Stale"));
         window.Set(MControl::ControlFlag::AutoSize, false);
         window.Size = {120, 80};
-        window.MakeWindow(nullptr, MStringT<60>("Stale"), 0, {40, 40}, window.Size, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Stale", window.Size);
         window.SetSize({200, 100});
         window.SetSize({180, 120});
         gui.Settle();
@@ -46,11 +45,12 @@ int ResizeTwice()
 }
 } // namespace X11StaleConfigureTest
 
-TEST(X11StaleConfigure, AStaleNotifyDoesNotResizeTheWindowBack)
+class X11StaleConfigure : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11StaleConfigure, AStaleNotifyDoesNotResizeTheWindowBack)
+{
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(X11StaleConfigureTest::ResizeTwice()), ::testing::ExitedWithCode(0), "");
 }

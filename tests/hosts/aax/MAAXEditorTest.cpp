@@ -26,6 +26,7 @@
 #include "plugin/MEditorWindowHooks.h"
 #include "runtime/MModule.h"
 #include "support/gui/MTestGui.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -321,6 +322,10 @@ TEST_F(AAXEditor, PressesOnParameterControlsReachTheContainerAndTheGesture)
     ASSERT_EQ(host->SetViewContainer(nullptr), AAX_SUCCESS);
 }
 
+class X11AAXEditor : public MX11Test
+{
+};
+
 // The stand-in host on the X server, offering no run loop: its timer
 // wake-ups alone read the X events. Three rounds of a container of the X11
 // type in the host's window: the editor is a mapped child showing the
@@ -328,11 +333,8 @@ TEST_F(AAXEditor, PressesOnParameterControlsReachTheContainerAndTheGesture)
 // takes it, and goes when the host takes the container away; the window
 // object stays until the GUI is destroyed. A container of
 // another type gets no X window. No X error.
-TEST(X11AAXEditor, TheEditorOpensInTheHostsWindowAndGoesWithTheContainer)
+TEST_F(X11AAXEditor, TheEditorOpensInTheHostsWindowAndGoesWithTheContainer)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     MX11TestDisplay display;
     MX11TestGui gui;
     MRunLoop* const loop = MRunLoop::GetCurrent();

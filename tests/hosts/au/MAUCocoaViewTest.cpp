@@ -24,6 +24,7 @@
 #include "plugin/MEditorWindowHooks.h"
 #include "support/gui/MTestGui.h"
 #include "support/gui/MTestStyle.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -160,16 +161,17 @@ TEST(AUCocoaView, AFileURLKeepsItsPathAndKind)
         CFRelease(o);
 }
 
+class X11AUCocoaView : public MX11Test
+{
+};
+
 // Ten rounds of a host that asks the view description and then the view,
 // puts the view into its own window and drops it again: the view is the
 // editor's X11 view showing the software drawer's pixels; dropping it
 // marks the editor not displayed and takes the X window away while the
 // window object stays. A stale or null address is ignored.
-TEST(X11AUCocoaView, TheHostsViewShowsTheEditorAndDroppingItTellsTheEditor)
+TEST_F(X11AUCocoaView, TheHostsViewShowsTheEditorAndDroppingItTellsTheEditor)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     InstallEditorWindowHooks();
     if (MAudioPlugin::AllowStyleChangeToFit == -1)
         MAudioPlugin::AllowStyleChangeToFit = 1;

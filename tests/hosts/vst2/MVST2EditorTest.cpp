@@ -21,6 +21,7 @@
 #include "plugin/MEditorWindowHooks.h"
 #include "plugin/MPluginWindow.h"
 #include "support/gui/MTestGui.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "vst2/MVST2Entry.h"
 #include "windowsystem/MWindowSystemX11.h"
@@ -199,16 +200,17 @@ public:
     }
 };
 
+class X11VST2Editor : public MX11Test
+{
+};
+
 // A host on a real display that calls the editor's idle and nothing else:
 // ten rounds of open, a size change the editor asks for and close. Open
 // puts a mapped child into the host's window whose pixels are the software
 // drawer's; the size request reaches the host once and the child takes
 // it; close takes the child away. No X error.
-TEST(X11VST2Editor, IdleAloneOpensResizesAndClosesTheEditor)
+TEST_F(X11VST2Editor, IdleAloneOpensResizesAndClosesTheEditor)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     InstallEditorWindowHooks();
     if (MAudioPlugin::AllowStyleChangeToFit == -1)
         MAudioPlugin::AllowStyleChangeToFit = 1;

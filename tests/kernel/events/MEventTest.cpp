@@ -8,6 +8,7 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "runtime/MException.h"
@@ -566,7 +567,8 @@ TEST_F(Event, ATargetEmptiedGrowsAgainFromItsOwnRoom)
 
 // An event's handler and pending rooms only say what is held without an
 // allocation: past them the lists grow, and what the event does is the
-// same whatever the rooms (a parameter's events use several sizes).
+// same whatever the rooms (a parameter's events use several sizes), and
+// whether or not the event can itself be a handler's target.
 TEST_F(Event, RoomsChangeNothingOfWhatAnEventDoes)
 {
     auto run = [&](auto& event)
@@ -593,6 +595,8 @@ TEST_F(Event, RoomsChangeNothingOfWhatAnEventDoes)
     MEvent<MOnNotifyParams, MHandlerNoAdditionals, 1, 0> small;
     MEvent<MOnNotifyParams, MHandlerNoAdditionals, 3, 0> three;
     MEvent<MOnNotifyParams, MHandlerNoAdditionals, 8, 4> roomy;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 2, 1, false> standardNoTarget;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 1, 0, false> smallNoTarget;
     std::vector<Call> const expected{{1, 5, nullptr}, {4, 5, nullptr}, {2, 5, nullptr}, {3, 5, nullptr},
                                      {4, 5, nullptr}, {1, 6, global},  {2, 6, global},  {3, 6, global},
                                      {1, 7, global},  {2, 7, global},  {3, 7, global}};
@@ -600,6 +604,36 @@ TEST_F(Event, RoomsChangeNothingOfWhatAnEventDoes)
     EXPECT_EQ(run(small), expected);
     EXPECT_EQ(run(three), expected);
     EXPECT_EQ(run(roomy), expected);
+    EXPECT_EQ(run(standardNoTarget), expected);
+    EXPECT_EQ(run(smallNoTarget), expected);
+}
+
+// An event that is no target is the event without a target's bookkeeping:
+// smaller by exactly a target, and its going still takes it out of the
+// queue and out of its handlers' targets.
+TEST_F(Event, AnEventThatIsNoTargetKeepsNoTargetsBookkeeping)
+{
+    using WithTarget = MEvent<MOnNotifyParams, MHandlerNoAdditionals, 4, 0>;
+    using NoTarget = MEvent<MOnNotifyParams, MHandlerNoAdditionals, 4, 0, false>;
+    static_assert(std::is_base_of_v<MEventTarget, WithTarget>);
+    static_assert(!std::is_base_of_v<MEventTarget, NoTarget>);
+    EXPECT_EQ(sizeof(NoTarget) + sizeof(MEventTarget), sizeof(WithTarget));
+    Recorder r(log, 1);
+    MEvent<MOnNotifyParams> other;
+    other.Add(&r, &Recorder::OnNotify);
+    {
+        MEvent<MOnNotifyParams, MHandlerNoAdditionals, 1, 1, false> event;
+        event.Add(&r, &Recorder::OnNotify);
+        EXPECT_EQ(r.GetEventCount(), 2);
+        event.Execute(global, Notify(1));
+        other.Execute(global, Notify(2));
+        event.Execute(global, Notify(3));
+        EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 3);
+    }
+    EXPECT_EQ(r.GetEventCount(), 1);
+    EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 1);
+    MEventProcessor::Global.ExecuteEvents();
+    EXPECT_EQ(log, (std::vector<Call>{{1, 2, global}}));
 }
 
 // One registration per target and member function: a second one of the

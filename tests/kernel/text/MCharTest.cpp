@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <string_view>
 
 TEST(Char, DiacriticsTableHas988SortedPairsFromC0ToFB4E)
 {
@@ -70,6 +71,25 @@ TEST(Char, ConvertHexaToNumberThrowsForOtherUnits)
             EXPECT_EQ(e.GetCode(), 0);
             EXPECT_TRUE(e.GetOtherText().IsEmpty());
         }
+    }
+}
+
+// The percent escapes of links and the colour texts read their digits from
+// single bytes: only the 22 digit bytes have a value, bytes from 0x80 up
+// (units 0xFF80 and over once widened) none.
+TEST(Char, GetHexaValueOfEveryByte)
+{
+    std::string_view const lower = "0123456789abcdef";
+    std::string_view const upper = "0123456789ABCDEF";
+    for (int b = 0; b < 256; ++b)
+    {
+        char const byte = static_cast<char>(b);
+        std::size_t const inLower = lower.find(byte);
+        std::size_t const inUpper = upper.find(byte);
+        int const expected = inLower != std::string_view::npos   ? int(inLower)
+                             : inUpper != std::string_view::npos ? int(inUpper)
+                                                                 : -1;
+        EXPECT_EQ(MChar(byte).GetHexaValue(), expected) << b;
     }
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -1106,7 +1107,9 @@ TEST_F(BlockHelpersTest, MeterPairFromOnePeakPublishesWhatItsTwoUpdatesGive)
 {
     CorePlugin paired;
     CorePlugin separate;
-    for (CorePlugin* plugin : {&paired, &separate})
+    // The grid's own entry for meters it declares as its kinds.
+    CorePlugin grid;
+    for (CorePlugin* plugin : {&paired, &separate, &grid})
     {
         plugin->meterDecay = std::exp(-1.0 / 48000.0);
         plugin->meterFall = 40.0 / 48000.0;
@@ -1130,11 +1133,12 @@ TEST_F(BlockHelpersTest, MeterPairFromOnePeakPublishesWhatItsTwoUpdatesGive)
     {
         return std::memcmp(&a, &b, sizeof a) == 0;
     };
-    MParameterVolumeSqrT<MValueVolumeSqr> pairedRoot, separateRoot;
-    MParameterGainT<MValueGainCO> pairedDecibels, separateDecibels;
-    ChangeCounter pairedRootChanges(pairedRoot), separateRootChanges(separateRoot);
-    ChangeCounter pairedDecibelChanges(pairedDecibels), separateDecibelChanges(separateDecibels);
-    for (auto* m : {&pairedDecibels, &separateDecibels})
+    MParameterVolumeSqrT<MValueVolumeSqr> pairedRoot, separateRoot, gridRoot;
+    MParameterGainT<MValueGainCO> pairedDecibels, separateDecibels, gridDecibels;
+    ChangeCounter pairedRootChanges(pairedRoot), separateRootChanges(separateRoot), gridRootChanges(gridRoot);
+    ChangeCounter pairedDecibelChanges(pairedDecibels), separateDecibelChanges(separateDecibels),
+        gridDecibelChanges(gridDecibels);
+    for (auto* m : {&pairedDecibels, &separateDecibels, &gridDecibels})
     {
         m->value.SetMinimum(-80.0);
         m->value.SetMaximum(6.0);
@@ -1148,9 +1152,12 @@ TEST_F(BlockHelpersTest, MeterPairFromOnePeakPublishesWhatItsTwoUpdatesGive)
                 for (double const root : roots)
                     for (double const level : decibels)
                     {
-                        *pairedRoot.value.GetVariable() = *separateRoot.value.GetVariable() = root;
-                        *pairedDecibels.value.GetVariable() = *separateDecibels.value.GetVariable() = level;
+                        *pairedRoot.value.GetVariable() = *separateRoot.value.GetVariable() =
+                            *gridRoot.value.GetVariable() = root;
+                        *pairedDecibels.value.GetVariable() = *separateDecibels.value.GetVariable() =
+                            *gridDecibels.value.GetVariable() = level;
                         paired.UpdateMetersFromPeak(pairedRoot, pairedDecibels, peak, samples);
+                        grid.UpdateGridMetersFromPeak(gridRoot, gridDecibels, peak, samples);
                         double const p = peak;
                         separate.UpdateMeterParameter(separateRoot, p < floor ? 0.0 : std::sqrt(p), samples);
                         separate.UpdateDecibelMeterFromPeak(separateDecibels, peak, samples);
@@ -1158,7 +1165,11 @@ TEST_F(BlockHelpersTest, MeterPairFromOnePeakPublishesWhatItsTwoUpdatesGive)
                         if (!same(pairedRoot.GetEditedValue(), separateRoot.GetEditedValue()) ||
                             !same(pairedRoot.GetProcessingValue(), separateRoot.GetProcessingValue()) ||
                             !same(pairedDecibels.GetEditedValue(), separateDecibels.GetEditedValue()) ||
-                            !same(pairedDecibels.GetProcessingValue(), separateDecibels.GetProcessingValue()))
+                            !same(pairedDecibels.GetProcessingValue(), separateDecibels.GetProcessingValue()) ||
+                            !same(gridRoot.GetEditedValue(), separateRoot.GetEditedValue()) ||
+                            !same(gridRoot.GetProcessingValue(), separateRoot.GetProcessingValue()) ||
+                            !same(gridDecibels.GetEditedValue(), separateDecibels.GetEditedValue()) ||
+                            !same(gridDecibels.GetProcessingValue(), separateDecibels.GetProcessingValue()))
                             ++mismatches;
                     }
     }
@@ -1168,6 +1179,8 @@ TEST_F(BlockHelpersTest, MeterPairFromOnePeakPublishesWhatItsTwoUpdatesGive)
     EXPECT_EQ(pairedDecibelChanges.changes, 1);
     EXPECT_EQ(separateRootChanges.changes, 1);
     EXPECT_EQ(separateDecibelChanges.changes, 1);
+    EXPECT_EQ(gridRootChanges.changes, 1);
+    EXPECT_EQ(gridDecibelChanges.changes, 1);
 }
 
 // A meter pair of the grid's kinds, updated from one peak in place, holds
@@ -1464,6 +1477,94 @@ TEST_F(BlockHelpersTest, MeterPairRepeatsAnotherPairsStepOnlyFromTheSameInputs)
     EXPECT_EQ(rootChanges.changes, 1);
     EXPECT_EQ(decibelChanges.changes, 1);
     EXPECT_EQ(repeaterDecibels.GetEditedValue(), recorderDecibels.GetEditedValue());
+}
+
+// A grid module's own meters (complete objects of the grid's kinds) take
+// entries that do not ask the meters' types: they publish, record and
+// repeat as the general entries do for the same pair, over peaks zero,
+// subnormal, normal and infinite, old values at and inside the ranges, and
+// a repeat from the same peak or another one.
+TEST_F(BlockHelpersTest, GridEntriesPublishRecordAndRepeatAsTheGeneralOnes)
+{
+    using Root = MParameterVolumeSqrT<MValueVolumeSqr>;
+    using Decibels = MParameterGainT<MValueGainCO>;
+    auto bits = [](double x)
+    {
+        return std::bit_cast<std::uint64_t>(x);
+    };
+    auto stepBits = [&](MAudioPluginBase::MeterPairStep const& s)
+    {
+        return std::vector<std::uint64_t>{s.valid,
+                                          std::bit_cast<std::uint32_t>(s.peak),
+                                          static_cast<std::uint64_t>(s.samples),
+                                          bits(s.decay),
+                                          bits(s.fall),
+                                          bits(s.oldRoot),
+                                          bits(s.oldDecibels),
+                                          bits(s.rootRange[0]),
+                                          bits(s.rootRange[1]),
+                                          bits(s.decibelRange[0]),
+                                          bits(s.decibelRange[1]),
+                                          bits(s.rootProcessing),
+                                          bits(s.rootEdited),
+                                          bits(s.decibelProcessing),
+                                          bits(s.decibelEdited)};
+    };
+    auto values = [&](Root& r, Decibels& d)
+    {
+        return std::vector<std::uint64_t>{bits(r.GetEditedValue()), bits(r.GetProcessingValue()),
+                                          bits(d.GetEditedValue()), bits(d.GetProcessingValue())};
+    };
+    float const peaks[] = {0.0f, std::numeric_limits<float>::denorm_min(), 1e-10f, 0.01f, 0.5f,
+                           4.0f, std::numeric_limits<float>::infinity()};
+    double const roots[] = {0.0, 1e-6, 0.5, 1.0};
+    double const levels[] = {-200.0, -80.0, -20.0001, 0.0, 6.0};
+    CorePlugin general;
+    CorePlugin grid;
+    for (CorePlugin* plugin : {&general, &grid})
+    {
+        plugin->meterDecay = std::exp(-1.0 / 48000.0);
+        plugin->meterFall = 40.0 / 48000.0;
+    }
+    int mismatches = 0;
+    int cases = 0;
+    MRealTimeScope audio;
+    for (int const samples : {32, 1, 1024})
+        for (float const peak : peaks)
+            for (double const root : roots)
+                for (double const level : levels)
+                    for (bool const samePeak : {true, false})
+                    {
+                        Root generalRoot, gridRoot, generalNext, gridNext;
+                        Decibels generalDecibels, gridDecibels, generalNextDecibels, gridNextDecibels;
+                        for (Root* r : {&generalRoot, &gridRoot, &generalNext, &gridNext})
+                            *r->value.GetVariable() = root;
+                        for (Decibels* d : {&generalDecibels, &gridDecibels, &generalNextDecibels, &gridNextDecibels})
+                        {
+                            d->value.SetMinimum(-80.0);
+                            d->value.SetMaximum(6.0);
+                            *d->value.GetVariable() = level;
+                        }
+                        MAudioPluginBase::MeterPairStep generalStep, gridStep;
+                        general.UpdateMetersFromPeak(generalRoot, generalDecibels, peak, samples, generalStep);
+                        grid.UpdateGridMetersFromPeak(gridRoot, gridDecibels, peak, samples, gridStep);
+                        float const next = samePeak ? peak : 0.25f;
+                        bool const generalRepeated =
+                            general.RepeatMetersStep(generalNext, generalNextDecibels, next, samples, generalStep);
+                        bool const gridRepeated =
+                            grid.RepeatGridMetersStep(gridNext, gridNextDecibels, next, samples, gridStep);
+                        if (!generalRepeated)
+                            general.UpdateMetersFromPeak(generalNext, generalNextDecibels, next, samples);
+                        if (!gridRepeated)
+                            grid.UpdateGridMetersFromPeak(gridNext, gridNextDecibels, next, samples);
+                        ++cases;
+                        if (stepBits(generalStep) != stepBits(gridStep) ||
+                            values(generalRoot, generalDecibels) != values(gridRoot, gridDecibels) ||
+                            generalRepeated != gridRepeated ||
+                            values(generalNext, generalNextDecibels) != values(gridNext, gridNextDecibels))
+                            ++mismatches;
+                    }
+    EXPECT_EQ(mismatches, 0) << "of " << cases;
 }
 
 // A meter pair moves the count of edited changes (which the block-end

@@ -38,6 +38,9 @@ public:
     }
     void SendAutomation(int index, double value) override { sentToAutomation.push_back({index, value}); }
 
+    // The blocks of the registry's own identifier store.
+    int OwnIdentifierBlocks() const { return identifiers->GetBlockCount(); }
+
     std::function<void(RegistryPlugin&)> add;
     std::vector<std::pair<int, double>> sentToAutomation;
 };
@@ -626,6 +629,65 @@ TEST_F(RegistryTest, SubPluginRecordsGetNoStartAutomationHandler)
     EXPECT_EQ(level.GetAutomationIndex(), 0) << "the owner's index stays";
     parent.ClearParameters();
     EXPECT_EQ(level.OnChangeEdited.GetHandlerCount(), 1) << "clearing detaches the parent's handlers";
+}
+
+// One instance of a small plug-in with grouped parameters and a module's
+// records under its section, its registry built.
+struct SharedIdentifiersInstance
+{
+    SharedIdentifiersInstance()
+    {
+        sub.InitializeParameters(0);
+        plugin.add = [this](RegistryPlugin& self)
+        {
+            self.AddSubPluginParameter(sub.GetAutomaton(0), "Module");
+            self.AddSubPluginParameter(sub.GetAutomaton(1), "");
+        };
+        plugin.InitializeParameters(0);
+    }
+    std::vector<char const*> Identifiers()
+    {
+        std::vector<char const*> ids;
+        for (int i = 0; i < plugin.GetAutomationCount(); ++i)
+            ids.push_back(plugin.GetAutomaton(i).hostName);
+        return ids;
+    }
+
+    RegistryPlugin sub;
+    TestParameter level{&sub, "Level"};
+    TestParameter pan{&sub, "Pan"};
+    RegistryPlugin plugin;
+    TestGroup attack{&plugin, "Attack", true};
+    TestParameter a{&plugin, "Time"};
+    TestGroup fine{&plugin, "Fine", false};
+    TestParameter c{&plugin, "Time"};
+    TestParameter plain{&plugin, "Mix"};
+};
+
+// Every instance's registry hands out the process's one copy of each
+// identifier (nothing in its own store), and the copies outlive the
+// instance that made them.
+TEST_F(RegistryTest, InstancesShareTheirIdentifiers)
+{
+    List const expected{"Attack - Time", "Attack - Fine - Time", "Attack - Fine - Mix", "Module - Level", "Pan"};
+    auto first = std::make_unique<SharedIdentifiersInstance>();
+    SharedIdentifiersInstance second;
+    EXPECT_EQ(IDs(first->plugin), expected);
+    EXPECT_EQ(IDs(second.plugin), expected);
+    std::vector<char const*> const shared = first->Identifiers();
+    EXPECT_EQ(second.Identifiers(), shared);
+    EXPECT_EQ(first->plugin.OwnIdentifierBlocks(), 0);
+    EXPECT_EQ(second.plugin.OwnIdentifierBlocks(), 0);
+    EXPECT_EQ(second.sub.OwnIdentifierBlocks(), 0);
+    first.reset();
+    for (std::size_t i = 0; i < shared.size(); ++i)
+        EXPECT_STREQ(shared[i], expected[i].c_str());
+    SharedIdentifiersInstance third;
+    EXPECT_EQ(third.Identifiers(), shared);
+    // A rebuild after clearing hands out the same copies again.
+    second.plugin.ClearParameters();
+    second.plugin.InitializeParameters(0);
+    EXPECT_EQ(second.Identifiers(), shared);
 }
 
 } // namespace MAudioPluginRegistryTestFile

@@ -168,7 +168,9 @@ TEST_F(EditorEditQueue, TheDefaultValueWhileBlocksRunTakesNoLockAndTheNextBlockS
         EXPECT_DOUBLE_EQ(Processing(), 0.5) << "not before the block";
         Block();
         if (!c.dragAfter)
+        {
             EXPECT_DOUBLE_EQ(Processing(), 0.25) << "at once, the drag's glide dropped";
+        }
         for (int b = 0; b < 20; ++b)
             Block();
         EXPECT_DOUBLE_EQ(Processing(), c.expected);

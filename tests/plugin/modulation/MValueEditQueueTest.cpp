@@ -116,6 +116,47 @@ TEST(MultiParameterEditQueue, PreparedRoomBecomesResidentOnlyAsEditsReachIt)
     EXPECT_EQ(log.taken, (Taken{{0, 0.0}, {1, 0.25}, {2, 0.5}}));
 }
 
+// A block asks the owner's flag over its queues before their counts: the
+// flag goes up with the first edit a queue takes (into the ring or, when
+// full, a value's slot), stays up after the drain, and an edit the queue
+// refuses (no such value) leaves it down.
+TEST(MultiParameterEditQueue, TheFirstEditTakenRaisesTheOwnersFlagForGood)
+{
+    struct Case
+    {
+        char const* name;
+        int capacity;
+        Taken pushed;
+        bool raised;
+    };
+    Case const cases[] = {
+        {"nothing pushed", 4, {}, false},
+        {"a value the queue has none of", 4, {{7, 0.5}, {-1, 0.5}}, false},
+        {"into the ring", 4, {{1, 0.5}}, true},
+        {"the ring full, into a slot", 1, {{0, 0.1}, {1, 0.2}}, true},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> posted{false};
+        MValueEditQueue first;
+        MValueEditQueue second;
+        first.SetPostedFlag(&posted);
+        second.SetPostedFlag(&posted);
+        first.Prepare(2, c.capacity);
+        second.Prepare(2, c.capacity);
+        for (auto const& [index, input] : c.pushed)
+            second.Push(index, input);
+        EXPECT_EQ(posted.load(), c.raised);
+        EXPECT_EQ(!second.IsEmpty(), c.raised);
+        Log log;
+        second.Drain(&Log::Take, &log);
+        first.Drain(&Log::Take, &log);
+        EXPECT_TRUE(second.IsEmpty());
+        EXPECT_EQ(posted.load(), c.raised);
+    }
+}
+
 TEST(MultiParameterEditQueue, ARefusedEditStaysFirstAndNothingOvertakesIt)
 {
     for (int capacity : {8, 2})

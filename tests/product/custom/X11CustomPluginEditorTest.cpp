@@ -8,6 +8,7 @@
 #include "plugin/MPluginWindow.h"
 #include "support/gui/MFakeRunLoop.h"
 #include "support/gui/MTestDataHome.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -56,11 +57,12 @@ struct Host
     std::int32_t savedEnableGPU = 0;
 };
 
-TEST(X11CustomPluginEditor, TheWindowObjectShowsInTheHostsParentAcrossReopening)
+class X11CustomPluginEditor : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11CustomPluginEditor, TheWindowObjectShowsInTheHostsParentAcrossReopening)
+{
     MX11TestDisplay display;
     Host host;
     ASSERT_TRUE(host.plugin.CreatePluginWindow());

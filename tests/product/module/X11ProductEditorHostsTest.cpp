@@ -41,6 +41,7 @@
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
 #include "support/gui/MTestDataHome.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 
 namespace X11ProductEditorHostsTestFile
@@ -710,14 +711,11 @@ private:
     std::vector<std::pair<ParamID, double>> automated;
 };
 
-class VST3Fixture : public ::testing::Test
+class VST3Fixture : public MX11Test
 {
 protected:
-    void SetUp() override
+    void SetUpOnDisplay() override
     {
-        std::string const why = MX11TestDisplay::Unavailable();
-        if (!why.empty())
-            GTEST_SKIP() << why;
         layout = Layout();
         ASSERT_FALSE(layout.empty()) << "the layout script failed";
         WriteGpuSettings(home, OpenGL());
@@ -769,6 +767,19 @@ protected:
         view->setFrame(nullptr);
         view->release();
         EXPECT_TRUE(face->RoundsUntil([&] { return display->Children(parent).empty(); })) << "the child goes";
+    }
+    // The editor attached in a host window of width x height, check run on
+    // its mapped child, then the editor detached and the host window gone.
+    void WithEditor(int width, int height, std::function<void(EditorChecks&)> const& check)
+    {
+        parent = display->CreateHostParent(width, height);
+        IPlugView* view = nullptr;
+        xcb_window_t const child = Attach(view);
+        ASSERT_NE(child, 0u);
+        EditorChecks checks(*display, *face, child);
+        check(checks);
+        Detach(view);
+        display->Destroy(parent);
     }
 
     // Whether the module paints through OpenGL, as it does by default.
@@ -861,14 +872,11 @@ public:
     int requests = 0, overlapping = 0, unanswered = 0;
 };
 
-class VST2Fixture : public ::testing::Test
+class VST2Fixture : public MX11Test
 {
 protected:
-    void SetUp() override
+    void SetUpOnDisplay() override
     {
-        std::string const why = MX11TestDisplay::Unavailable();
-        if (!why.empty())
-            GTEST_SKIP() << why;
         layout = Layout();
         ASSERT_FALSE(layout.empty()) << "the layout script failed";
         WriteGpuSettings(home, false);
@@ -925,6 +933,16 @@ protected:
         face.host.Dispatch(Vst2::Eff::EditClose);
         EXPECT_TRUE(face.RoundsUntil([&] { return display->Children(parent).empty(); })) << "close takes the child";
     }
+    // The editor opened in the host's window, check run on its mapped
+    // child, then the editor closed.
+    void WithEditor(std::function<void(EditorChecks&)> const& check)
+    {
+        xcb_window_t const child = Open();
+        ASSERT_NE(child, 0u);
+        EditorChecks checks(*display, face, child);
+        check(checks);
+        Close();
+    }
 
     MIgnoreGlDriverLeaks ignoreGlDriverLeaks;
     MTestDataHome home;
@@ -979,41 +997,20 @@ TEST_F(X11ProductEditorVST3Host, OpensAsReviewedWithEveryControlShown)
 // gestures, and the knob shows the value the host was told.
 TEST_F(X11ProductEditorVST3Host, DragsAndClicksReachTheHostAsGestures)
 {
-    parent = display->CreateHostParent(1200, 900);
-    IPlugView* view = nullptr;
-    xcb_window_t const child = Attach(view);
-    ASSERT_NE(child, 0u);
-    EditorChecks checks(*display, *face, child);
-    checks.DragsAndClicks(layout);
-    Detach(view);
-    display->Destroy(parent);
+    WithEditor(1200, 900, [&](EditorChecks& checks) { checks.DragsAndClicks(layout); });
 }
 
 // Inside the host the knob's and the background's right-click menus leave
 // the host's loop running.
 TEST_F(X11ProductEditorVST3Host, MenusLeaveTheHostLoopRunning)
 {
-    parent = display->CreateHostParent(1200, 900);
-    IPlugView* view = nullptr;
-    xcb_window_t const child = Attach(view);
-    ASSERT_NE(child, 0u);
-    EditorChecks checks(*display, *face, child);
-    checks.MenusLeaveTheHostLoopRunning(layout);
-    Detach(view);
-    display->Destroy(parent);
+    WithEditor(1200, 900, [&](EditorChecks& checks) { checks.MenusLeaveTheHostLoopRunning(layout); });
 }
 
 // Automation playback through setParamNormalized reaches the knob.
 TEST_F(X11ProductEditorVST3Host, TheKnobFollowsTheHostsAutomation)
 {
-    parent = display->CreateHostParent(1200, 900);
-    IPlugView* view = nullptr;
-    xcb_window_t const child = Attach(view);
-    ASSERT_NE(child, 0u);
-    EditorChecks checks(*display, *face, child);
-    checks.FollowsAutomation(layout);
-    Detach(view);
-    display->Destroy(parent);
+    WithEditor(1200, 900, [&](EditorChecks& checks) { checks.FollowsAutomation(layout); });
 }
 
 // Ten opens and closes while the host's audio thread runs blocks: each
@@ -1075,25 +1072,14 @@ TEST_F(X11ProductEditorVST3Host, TheFirstPictureComesWithTheLoopsFirstRounds)
 // picture fills the host's window.
 TEST_F(X11ProductEditorVST3Host, CornerDragsSettleAndThePictureFillsTheWindow)
 {
-    parent = display->CreateHostParent(EditorWidth, EditorHeight);
-    IPlugView* view = nullptr;
-    xcb_window_t const child = Attach(view);
-    ASSERT_NE(child, 0u);
-    EditorChecks checks(*display, *face, child);
-    checks.CornerDrags(parent);
-    Detach(view);
-    display->Destroy(parent);
+    WithEditor(EditorWidth, EditorHeight, [&](EditorChecks& checks) { checks.CornerDrags(parent); });
 }
 
 // The same with a host that answers as Qtractor does.
 TEST_F(X11ProductEditorVST2Host, CornerDragsSettleAndThePictureFillsTheWindow)
 {
     display->Resize(parent, EditorWidth, EditorHeight);
-    xcb_window_t const child = Open();
-    ASSERT_NE(child, 0u);
-    EditorChecks checks(*display, face, child);
-    checks.CornerDrags(parent);
-    Close();
+    WithEditor([&](EditorChecks& checks) { checks.CornerDrags(parent); });
 }
 
 TEST_F(X11ProductEditorVST2Host, OpensAsReviewedWithEveryControlShown)
@@ -1112,20 +1098,12 @@ TEST_F(X11ProductEditorVST2Host, OpensAsReviewedWithEveryControlShown)
 
 TEST_F(X11ProductEditorVST2Host, DragsAndClicksReachTheHostAsGestures)
 {
-    xcb_window_t const child = Open();
-    ASSERT_NE(child, 0u);
-    EditorChecks checks(*display, face, child);
-    checks.DragsAndClicks(layout);
-    Close();
+    WithEditor([&](EditorChecks& checks) { checks.DragsAndClicks(layout); });
 }
 
 TEST_F(X11ProductEditorVST2Host, TheKnobFollowsTheHostsAutomation)
 {
-    xcb_window_t const child = Open();
-    ASSERT_NE(child, 0u);
-    EditorChecks checks(*display, face, child);
-    checks.FollowsAutomation(layout);
-    Close();
+    WithEditor([&](EditorChecks& checks) { checks.FollowsAutomation(layout); });
 }
 
 TEST_F(X11ProductEditorVST2Host, OpensAndClosesTenTimesWhileBlocksRun)

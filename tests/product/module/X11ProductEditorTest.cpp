@@ -26,6 +26,7 @@
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 
 namespace X11ProductEditorTestFile
@@ -41,14 +42,11 @@ struct LoopFrame : MVST3PollFrame
 
 // The shipped bundle loaded by the VST 3 test host, one initialised
 // instance and its controller, on the test's display.
-class X11ProductEditor : public ::testing::Test
+class X11ProductEditor : public MX11Test
 {
 protected:
-    void SetUp() override
+    void SetUpOnDisplay() override
     {
-        std::string const why = MX11TestDisplay::Unavailable();
-        if (!why.empty())
-            GTEST_SKIP() << why;
         screen = std::make_unique<MX11TestDisplay>();
         std::string error;
         ASSERT_TRUE(module.Open(DRIFT_PRODUCT_BUNDLE, error)) << error;
@@ -205,14 +203,15 @@ TEST_F(X11ProductEditor, ADragFromTheCornerAsksTheHostOnceAtTheEditorsProportion
     display.Destroy(parent);
 }
 
+class X11ProductEditorVST2 : public MX11Test
+{
+};
+
 // The same drag through the VST 2 face, whose host offers no run loop: idle
 // calls alone serve the editor. The corner drag reaches the host as exactly
 // one sizeWindow at the editor's proportions, and the child takes that size.
-TEST(X11ProductEditorVST2, ADragFromTheCornerAsksTheHostOnceThroughSizeWindow)
+TEST_F(X11ProductEditorVST2, ADragFromTheCornerAsksTheHostOnceThroughSizeWindow)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     [[maybe_unused]] MIgnoreGlDriverLeaks const ignoreGlDriverLeaks;
     MX11TestDisplay display;
     MVst2TestHost host;

@@ -28,6 +28,7 @@
 #include "pluginterfaces/vst/ivstcomponent.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "public.sdk/source/vst/hosting/hostclasses.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 
 namespace X11ProductFactoryPresetsTestFile
@@ -211,11 +212,12 @@ void StepTheArrows(MX11TestDisplay& display, xcb_window_t editor, int width, Fre
 
 using namespace X11ProductFactoryPresetsTestFile;
 
-TEST(X11ProductFactoryPresets, InAFreshHomeTheVST3ArrowsStepTheSetTheBundleCarries)
+class X11ProductFactoryPresets : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11ProductFactoryPresets, InAFreshHomeTheVST3ArrowsStepTheSetTheBundleCarries)
+{
     std::vector<std::string> const set = ShippedSet();
     FreshHome fresh;
     [[maybe_unused]] MIgnoreGlDriverLeaks const ignoreGlDriverLeaks;
@@ -275,11 +277,8 @@ TEST(X11ProductFactoryPresets, InAFreshHomeTheVST3ArrowsStepTheSetTheBundleCarri
 
 // The VST 2 module file, with the "Driftchamber Presets" folder beside it,
 // driven by idle calls alone.
-TEST(X11ProductFactoryPresets, InAFreshHomeTheVST2ArrowsStepTheSetBesideTheModule)
+TEST_F(X11ProductFactoryPresets, InAFreshHomeTheVST2ArrowsStepTheSetBesideTheModule)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     std::vector<std::string> const set = ShippedSet();
     EXPECT_EQ(Tree(fs::path(DRIFT_PRODUCT_VST2_MODULE).parent_path() / "Driftchamber Presets"), set);
 

@@ -21,6 +21,7 @@
 #include "meters/MMeterClassic.h"
 #include "meters/MMeterViews.h"
 #include "meters/MMeters.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -99,11 +100,12 @@ void Feed(MMeters& panel, LevelView& view, float value, int samples)
     }
 }
 
-TEST(X11ReverbDynamicsMeters, BarAndTimeGraphShowTheBurst)
+class X11ReverbDynamicsMeters : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11ReverbDynamicsMeters, BarAndTimeGraphShowTheBurst)
+{
     MX11TestDisplay display;
     MX11TestGui gui;
     gui.style.ColorAnswer = [](MStdColor::Enum colour, MControl*, MControlState::Set)
@@ -137,9 +139,7 @@ TEST(X11ReverbDynamicsMeters, BarAndTimeGraphShowTheBurst)
         // The module's set-up, now with the view's objects in the panel.
         panel.Initialize(2, 48000.0);
         panel.Reset();
-        window.MakeWindow(nullptr, MStringT<60>("Meters"), 0, {40, 40}, {400, 240}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Meters", {400, 240});
         panel.LoadUpdateGUI();
         gui.Tick();
         MX11WindowDescriptor* const d = MWindowSystemX11::GetDescriptor(window);

@@ -1,5 +1,6 @@
 #include "support/gui/MTestStyle.h"
 
+#include "controls/MKnob.h"
 #include "controls/MScrollBar.h"
 
 #include "core/MControl.h"
@@ -235,6 +236,11 @@ double MTestStyle::GetTrackerRatio(MTracker&, int position)
 MRectT<int> MTestStyle::GetTrackerButtonArea(MTracker&)
 {
     return TrackerButton;
+}
+
+MRectT<int> MTestStyle::GetKnobFaceRect(MKnob& knob)
+{
+    return GetHeightSquare(knob);
 }
 
 MRectT<int> MTestStyle::GetVTrackerButtonArea(MVTracker&)

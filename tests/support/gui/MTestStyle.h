@@ -84,6 +84,8 @@ public:
     MColor GetSelectorColor(MSelector& selector) override;
     double GetTrackerRatio(MTracker& tracker, int position) override;
     MRectT<int> GetTrackerButtonArea(MTracker& tracker) override;
+    // The square of the knob's height (GetHeightSquare).
+    MRectT<int> GetKnobFaceRect(MKnob& knob) override;
     MRectT<int> GetVTrackerButtonArea(MVTracker& tracker) override;
     int ProcessScrollBarMouseEvent(MScrollBar& scrollBar, MSystemEventParams const& event) override;
     bool GetScrollBarCursor(MScrollBar& scrollBar, MVector2DT<int> const& position, MCursor** cursor) override;

@@ -466,6 +466,14 @@ void MX11TestGui::Settle()
     system.Pump();
 }
 
+void MX11TestGui::ShowTopWindow(MControl& window, char const* caption, MVector2DT<int> size, MVector2DT<int> position,
+                                char resizable)
+{
+    window.MakeWindow(nullptr, MStringT<60>(caption), resizable, position, size, 0);
+    window.Show();
+    Settle();
+}
+
 bool MX11TestGui::WaitFor(std::function<bool()> const& done)
 {
     auto const end = std::chrono::steady_clock::now() + std::chrono::seconds(2);

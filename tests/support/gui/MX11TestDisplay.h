@@ -145,6 +145,11 @@ public:
     bool WaitFor(std::function<bool()> const& done);
     // Pumps and makes a round trip on the window system's connection.
     void Settle();
+    // Makes window a top-level window of its own (no owner, not a host's
+    // view) with caption at position on the screen, of size ({0, 0}: its
+    // own Size), resizable or not, then shows it and settles.
+    void ShowTopWindow(MControl& window, char const* caption, MVector2DT<int> size = {0, 0},
+                       MVector2DT<int> position = {40, 40}, char resizable = 0);
 
     MTestDataHome dataHome;
     MFakeRunLoop loop;

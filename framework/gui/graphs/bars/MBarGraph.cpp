@@ -14,7 +14,7 @@
 #include "fonts/MFont.h"
 #include "geometry/MRect.h"
 #include "graphs/MGraphEditor.h"
-#include "lists/MMenuItem.h"
+#include "menus/MMenuItem.h"
 #include "menus/MMenu.h"
 #include "modulators/MOscillator.h"
 #include "core/MStyleEnums.h"

@@ -1,4 +1,5 @@
 #include "graphs/envelope/MEnvelopeEditor.h"
+#include "controls/MControlBuilding.h"
 
 #include "containers/MPtr.h"
 #include "content/MContent.h"
@@ -72,7 +73,7 @@ void MEnvelopeEditor::Init()
     envelope.onNotify.AddAvoidDuplicates(graphEditor, &MControl::OnPerformInvalidate);
 
     MPtr<MButton, false> ok;
-    cancelButton = CreateOkCancelButtons(0, &ok, MContent(), MContent());
+    cancelButton = MControlBuilding::CreateOkCancelButtons(*this, 0, &ok, MContent(), MContent());
     okButton = ok.Get();
     okButton->OnClick.Add(this, &MEnvelopeEditor::OnOk);
     cancelButton->OnClick.Add(this, &MEnvelopeEditor::OnCancel);

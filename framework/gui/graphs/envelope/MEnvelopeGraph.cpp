@@ -401,6 +401,35 @@ MStringT<60> MEnvelopeGraph::PointNameCallbackGainInOut(MEnvelopeGraph*, MEnvelo
         .GetString();
 }
 
+// What one paint works out before it draws, shared by its steps.
+struct MEnvelopeGraph::PaintFrame
+{
+    MGraphEditor& editor;
+    MDrawer& drawer;
+    // The caller's clip, that clip within the editor's frame, and that
+    // within the field.
+    MRectT<int> saved;
+    MRectT<int> clip;
+    MRectT<int> area;
+    // The graph's colour, and the line colour drawn from it.
+    MColor color;
+    MColor drawColor;
+    // The curve's value at every column of area, left to right.
+    std::vector<double> samples;
+
+    double SampleAt(int column) const { return samples[std::size_t(column - area.x1)]; }
+};
+
+// The rectangle a selecting drag spans, in envelope values widened by the
+// tolerance; shown only while a contact drags one.
+struct MEnvelopeGraph::SelectionBox
+{
+    bool shown = false;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+
+    bool Contains(MEnvelopeItem const& p) const { return shown && p.x >= x1 && p.x <= x2 && p.y >= y1 && p.y <= y2; }
+};
+
 void MEnvelopeGraph::Paint(MGraphEditor& theEditor, MDrawer& drawer)
 {
     namespace D = MEnvelopeGraphDetail;
@@ -416,51 +445,76 @@ void MEnvelopeGraph::Paint(MGraphEditor& theEditor, MDrawer& drawer)
     int const w = area.x2 - area.x1;
     if (w < 0)
         return;
+    if (!TakeSnapshot())
+        return;
 
+    MColor const color = GetColorValue(theEditor, drawer);
+    PaintFrame frame{theEditor, drawer, saved, clip, area, color, D::WithAlpha(color, ((color.A + 1) * 200) >> 8), {}};
+    SampleColumns(frame);
+
+    if (fillArea)
+        PaintFill(frame);
+    PaintCurve(frame);
+    if (snapshot.drawingMode || !Has(Editable))
+        return;
+    SelectionBox const box = PaintSelectionRectangle(drawer);
+    PaintPoints(frame, box);
+    PaintCurvatureHandles(frame);
+    ShowCursorText(theEditor);
+}
+
+bool MEnvelopeGraph::TakeSnapshot()
+{
     {
         MLockerT<0> const locker(envelope->synchronizer);
         if (envelope->items.GetCount() == 0)
-            return;
+            return false;
         snapshot = *envelope;
         snapshot.baseLevel = envelope->baseLevel;
     }
     computer.Initialize(snapshot, 1, 0);
-    if (!HasUsableRange(snapshot))
-        return;
-    MEnvelope& env = snapshot;
-    int const n = env.items.GetCount();
+    return HasUsableRange(snapshot);
+}
 
-    MColor const color = GetColorValue(theEditor, drawer);
-    MColor const drawColor = D::WithAlpha(color, ((color.A + 1) * 200) >> 8);
-
-    std::vector<double> samples(std::size_t(w) + 1);
+void MEnvelopeGraph::SampleColumns(PaintFrame& frame)
+{
+    MRectT<int> const& area = frame.area;
+    int const w = area.x2 - area.x1;
+    frame.samples.assign(std::size_t(w) + 1, 0.0);
     double const start = ValueX(area.x1);
     double const step = (ValueX(area.x1 + w) - start) / (w + 1);
-    computer.GetIncreasing(samples.data(), start, step, w + 1);
-    auto sampleAt = [&](int column)
-    {
-        return samples[std::size_t(column - area.x1)];
-    };
+    computer.GetIncreasing(frame.samples.data(), start, step, w + 1);
+}
 
-    if (fillArea)
+void MEnvelopeGraph::PaintFill(PaintFrame const& frame)
+{
+    namespace D = MEnvelopeGraphDetail;
+    MDrawer& drawer = frame.drawer;
+    MRectT<int> const& area = frame.area;
+    MEnvelope& env = snapshot;
+    drawer.SetClipRect(area);
+    fillPolygon.Clear(true);
+    for (int k = 0; k <= area.x2 - area.x1; ++k)
     {
-        drawer.SetClipRect(area);
-        fillPolygon.Clear(true);
-        for (int k = 0; k <= w; ++k)
-        {
-            double const v =
-                std::clamp(samples[std::size_t(k)], std::min(env.minY, env.maxY), std::max(env.minY, env.maxY));
-            fillPolygon.Add(MVector2DT<double>(area.x1 + k, PixelY(v)));
-        }
-        MColor const fill = D::WithAlpha(color, ((color.A + 1) * 100) >> 8);
-        drawer.PaintHorizontalGraph(fillPolygon, D::Round(PixelY(env.baseLevel)), fill, fill, MColorOp::AlphaBlend,
-                                    MVector2DT<int>(0, 0));
-        drawer.SetClipRect(clip);
+        double const v =
+            std::clamp(frame.samples[std::size_t(k)], std::min(env.minY, env.maxY), std::max(env.minY, env.maxY));
+        fillPolygon.Add(MVector2DT<double>(area.x1 + k, PixelY(v)));
     }
+    MColor const fill = D::WithAlpha(frame.color, ((frame.color.A + 1) * 100) >> 8);
+    drawer.PaintHorizontalGraph(fillPolygon, D::Round(PixelY(env.baseLevel)), fill, fill, MColorOp::AlphaBlend,
+                                MVector2DT<int>(0, 0));
+    drawer.SetClipRect(frame.clip);
+}
 
+void MEnvelopeGraph::PaintCurve(PaintFrame const& frame)
+{
+    MDrawer& drawer = frame.drawer;
+    MRectT<int> const& area = frame.area;
+    MEnvelope& env = snapshot;
+    int const n = env.items.GetCount();
     bool const editable = Has(Editable);
     MLineParams line;
-    line.Color = drawColor;
+    line.Color = frame.drawColor;
     line.Width = drawer.ConvertStandardX(2);
     line.Op = MColorOp::AlphaBlend;
     for (int i = 0; i + 1 < n; ++i)
@@ -469,7 +523,7 @@ void MEnvelopeGraph::Paint(MGraphEditor& theEditor, MDrawer& drawer)
         MEnvelopeItem const& q = env.items.Point(i + 1);
         int c0 = int(std::floor(PixelX(p.x) + 0.5));
         int c1 = int(std::floor(PixelX(q.x) + 0.5));
-        if (c0 >= theEditor.field.x2 || c1 < 0)
+        if (c0 >= frame.editor.field.x2 || c1 < 0)
             continue;
         int const original = c0;
         c0 = std::clamp(c0, area.x1, area.x2);
@@ -477,36 +531,44 @@ void MEnvelopeGraph::Paint(MGraphEditor& theEditor, MDrawer& drawer)
         if (c0 == original && editable)
             drawer.LineToF(MVector2DT<double>(c0, PixelY(p.y)), line);
         else
-            drawer.LineToF(MVector2DT<double>(c0, PixelY(sampleAt(c0))), line);
+            drawer.LineToF(MVector2DT<double>(c0, PixelY(frame.SampleAt(c0))), line);
         for (int c = c0 + 1; c <= c1; ++c)
-            drawer.LineToF(MVector2DT<double>(c, PixelY(sampleAt(c))), line);
+            drawer.LineToF(MVector2DT<double>(c, PixelY(frame.SampleAt(c))), line);
         if (editable)
             drawer.LineToF(MVector2DT<double>(PixelX(q.x), PixelY(q.y)), line);
         drawer.LineFinish();
     }
+}
 
-    if (env.drawingMode || !editable)
-        return;
-
-    bool rectangle = false;
-    double rx1 = 0, rx2 = 0, ry1 = 0, ry2 = 0;
+MEnvelopeGraph::SelectionBox MEnvelopeGraph::PaintSelectionRectangle(MDrawer& drawer)
+{
+    namespace D = MEnvelopeGraphDetail;
+    SelectionBox box;
     for (Contact const& contact : contacts)
-        rectangle = rectangle || contact.kind == KindRectangle;
-    if (rectangle)
-    {
-        int const x1 = D::Round(PixelX(selectionRect[0])), y1 = D::Round(PixelY(selectionRect[1]));
-        int const x2 = D::Round(PixelX(selectionRect[2])), y2 = D::Round(PixelY(selectionRect[3]));
-        MRectT<int> const r(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
-        MColor const green = drawer.GetColor(MStdColor::Green);
-        drawer.FillRectangle(r, D::WithAlpha(green, ((green.A + 1) * 50) >> 8), MColorOp::AlphaBlend);
-        drawer.Rectangle(r, MColor(3, 0, 0, 255), MColorOp::AlphaBlend);
-        rx1 = std::min(selectionRect[0], selectionRect[2]) - MEnvelopeTolerance::Epsilon;
-        rx2 = std::max(selectionRect[0], selectionRect[2]) + MEnvelopeTolerance::Epsilon;
-        ry1 = std::min(selectionRect[1], selectionRect[3]) - MEnvelopeTolerance::Epsilon;
-        ry2 = std::max(selectionRect[1], selectionRect[3]) + MEnvelopeTolerance::Epsilon;
-    }
+        box.shown = box.shown || contact.kind == KindRectangle;
+    if (!box.shown)
+        return box;
+    int const x1 = D::Round(PixelX(selectionRect[0])), y1 = D::Round(PixelY(selectionRect[1]));
+    int const x2 = D::Round(PixelX(selectionRect[2])), y2 = D::Round(PixelY(selectionRect[3]));
+    MRectT<int> const r(std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2));
+    MColor const green = drawer.GetColor(MStdColor::Green);
+    drawer.FillRectangle(r, D::WithAlpha(green, ((green.A + 1) * 50) >> 8), MColorOp::AlphaBlend);
+    drawer.Rectangle(r, MColor(3, 0, 0, 255), MColorOp::AlphaBlend);
+    box.x1 = std::min(selectionRect[0], selectionRect[2]) - MEnvelopeTolerance::Epsilon;
+    box.x2 = std::max(selectionRect[0], selectionRect[2]) + MEnvelopeTolerance::Epsilon;
+    box.y1 = std::min(selectionRect[1], selectionRect[3]) - MEnvelopeTolerance::Epsilon;
+    box.y2 = std::max(selectionRect[1], selectionRect[3]) + MEnvelopeTolerance::Epsilon;
+    return box;
+}
 
-    drawer.SetClipRect(D::Intersect(saved, theEditor.overlayArea));
+void MEnvelopeGraph::PaintPoints(PaintFrame const& frame, SelectionBox const& box)
+{
+    namespace D = MEnvelopeGraphDetail;
+    MDrawer& drawer = frame.drawer;
+    MEnvelope& env = snapshot;
+    int const n = env.items.GetCount();
+    MColor const drawColor = frame.drawColor;
+    drawer.SetClipRect(D::Intersect(frame.saved, frame.editor.overlayArea));
     int const dot = drawer.ConvertStandardX(3);
     int const bar = drawer.ConvertStandardX(3);
     int const reach = drawer.ConvertStandardX(8);
@@ -516,6 +578,7 @@ void MEnvelopeGraph::Paint(MGraphEditor& theEditor, MDrawer& drawer)
     {
         MEnvelopeItem const& p = env.items.Point(i);
         int const px = D::Round(PixelX(p.x)), py = D::Round(PixelY(p.y));
+        // The smoothing rod, capped at both ends.
         if (n > 1)
         {
             double left = 0, right = 0;
@@ -533,15 +596,22 @@ void MEnvelopeGraph::Paint(MGraphEditor& theEditor, MDrawer& drawer)
                                      MColorOp::AlphaBlend);
             }
         }
-        bool const inside = rectangle && p.x >= rx1 && p.x <= rx2 && p.y >= ry1 && p.y <= ry2;
-        MColor const dotColor = p.HasFlag(MEnvelopeItem::Selected) || inside ? MColor(0, 255, 0, 255)
-                                : Immovable(p)                               ? MColor(255, 0, 0, 255)
-                                                                             : drawColor;
+        // The dot: green when selected, red when it cannot move.
+        MColor const dotColor = p.HasFlag(MEnvelopeItem::Selected) || box.Contains(p) ? MColor(0, 255, 0, 255)
+                                : Immovable(p)                                        ? MColor(255, 0, 0, 255)
+                                                                                      : drawColor;
         drawer.FillCircle(MVector2DT<int>(px, py), dot, dotColor, MColorOp::AlphaBlend);
     }
+}
 
-    drawer.SetClipRect(clip);
-    MColor const contrast = D::ContrastOf(drawColor);
+void MEnvelopeGraph::PaintCurvatureHandles(PaintFrame const& frame)
+{
+    namespace D = MEnvelopeGraphDetail;
+    MDrawer& drawer = frame.drawer;
+    MEnvelope& env = snapshot;
+    int const n = env.items.GetCount();
+    drawer.SetClipRect(frame.clip);
+    MColor const contrast = D::ContrastOf(frame.drawColor);
     int const handle = drawer.ConvertStandardX(4);
     for (int i = 0; i + 1 < n; ++i)
     {
@@ -551,9 +621,14 @@ void MEnvelopeGraph::Paint(MGraphEditor& theEditor, MDrawer& drawer)
         GetCurvaturePos(env, computer, i, x, y);
         MVector2DT<int> const centre(D::Trunc(PixelX(x)), D::Trunc(PixelY(y)));
         drawer.FillCircle(centre, handle, contrast, MColorOp::AlphaBlend);
-        drawer.Circle(centre, handle, drawColor, MColorOp::AlphaBlend);
+        drawer.Circle(centre, handle, frame.drawColor, MColorOp::AlphaBlend);
     }
+}
 
+void MEnvelopeGraph::ShowCursorText(MGraphEditor& theEditor)
+{
+    MEnvelope& env = snapshot;
+    int const n = env.items.GetCount();
     Contact const& mouse = contacts[0];
     MStringT<60> text;
     if (mouse.Holds())

@@ -176,6 +176,28 @@ public:
 private:
     // The snapshot the last paint drew.
     MEnvelope snapshot;
+
+    // Painting steps, in Paint's drawing order (MEnvelopeGraph.cpp).
+    struct PaintFrame;
+    struct SelectionBox;
+    // Copies the envelope under its lock into the snapshot and readies the
+    // computer on it; false when there is nothing to draw.
+    bool TakeSnapshot();
+    // The frame's samples: the snapshot's curve at every column of its area.
+    void SampleColumns(PaintFrame& frame);
+    // The area between the curve and the base level (fillArea).
+    void PaintFill(PaintFrame const& frame);
+    // The curve, segment by segment.
+    void PaintCurve(PaintFrame const& frame);
+    // The rectangle a selecting drag spans, and the values it holds.
+    SelectionBox PaintSelectionRectangle(MDrawer& drawer);
+    // Every point's smoothing rod and dot, over the overlay area.
+    void PaintPoints(PaintFrame const& frame, SelectionBox const& box);
+    // The curvature handles of the curved segments.
+    void PaintCurvatureHandles(PaintFrame const& frame);
+    // The pointer's caption: what the held object or the point under the
+    // pointer shows, handed to the editor.
+    void ShowCursorText(MGraphEditor& editor);
     MStringT<60> PointText(MGraphEditor& editor, MEnvelopeItem& item);
     bool Immovable(MEnvelopeItem const& item) const;
 

@@ -1,4 +1,5 @@
 #include "graphs/envelope/MEnvelopeGraphMenu.h"
+#include "controls/MControlBuilding.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -122,7 +123,7 @@ void MEnvelopeGraphMenu::Build(char insertAllowed)
     // Painted as a window, not as a menu, with a way to close it that
     // applies nothing.
     ControlType = MControlType::Window;
-    CreateCloseButton(MContent());
+    MControlBuilding::CreateCloseButton(*this, MContent());
 
     BuildSwitches();
     BuildPointCommands(insertAllowed);

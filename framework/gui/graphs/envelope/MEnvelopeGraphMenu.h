@@ -113,7 +113,8 @@ private:
     void ApplyClosing(int result);
     // The construction: Build, then the panels when there are points.
     void Make(char insertAllowed);
-    // Construction steps 3 to 8 (help, presets, counts, caption, groups).
+    // The window's help, its presets, the count of locked points, the
+    // caption, and the groups of switches and commands.
     void Build(char insertAllowed);
     void BuildSwitches();
     void BuildPointCommands(char insertAllowed);

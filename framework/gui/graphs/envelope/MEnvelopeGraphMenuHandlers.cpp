@@ -17,7 +17,7 @@
 #include "graphs/envelope/MEnvelopeGraphMenu.h"
 #include "graphs/envelope/MEnvelopePointOperations.h"
 #include "graphs/oscillator/MStepSequencerEditor.h"
-#include "lists/MMenuItem.h"
+#include "menus/MMenuItem.h"
 #include "menus/MMenu.h"
 #include "runtime/MException.h"
 #include "text/MString.h"

@@ -1,4 +1,5 @@
 #include "graphs/envelope/MExpressionEvaluator.h"
+#include "controls/MControlBuilding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -25,8 +26,9 @@ MExpressionEvaluator::MExpressionEvaluator(MControl& parent, MEnvelopeGraph& the
     countValue.OnRangeChanged();
     countValue.SetInc(1);
     countValue.SetMaxInc(10);
-    countKnob = CustomArea->CreateLabelKnob(MContent("Number of points", MSet<char>(MEnvelopeGraphTools::TextFlags)),
-                                            MStringT<60>("Count"), &countValue, 0);
+    countKnob = MControlBuilding::CreateLabelKnob(
+        *CustomArea, MContent("Number of points", MSet<char>(MEnvelopeGraphTools::TextFlags)), MStringT<60>("Count"),
+        &countValue, 0);
     OnChange.Add(this, &MExpressionEvaluator::OnExpressionChange);
     OnText.Add(this, &MExpressionEvaluator::OnExpressionChange);
     countKnob->OnChange.Add(this, &MExpressionEvaluator::OnExpressionChange);

@@ -1,4 +1,5 @@
 #include "graphs/envelope/MSampleLevelAnalyzer.h"
+#include "controls/MControlBuilding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -68,7 +69,7 @@ MSampleLevelAnalyzer::MSampleLevelAnalyzer(MControl& parent, MEnvelopeGraph& the
     detailValue.SetMaxInc(0.00249975);
     percentAxis.Initialize(0, 100, 20);
 
-    CreateCloseButton(MContent());
+    MControlBuilding::CreateCloseButton(*this, MContent());
 
     auto* const top = new MLayoutTop(*this);
     loadButton =
@@ -78,8 +79,8 @@ MSampleLevelAnalyzer::MSampleLevelAnalyzer(MControl& parent, MEnvelopeGraph& the
     top->Add(*loadButton);
 
     new MLayoutGrid(*this, 2);
-    detailKnob = CreateLabelKnob(MContent("Detail", MSet<char>(MEnvelopeGraphTools::TextFlags)), MStringT<60>(),
-                                 &detailValue, 0);
+    detailKnob = MControlBuilding::CreateLabelKnob(
+        *this, MContent("Detail", MSet<char>(MEnvelopeGraphTools::TextFlags)), MStringT<60>(), &detailValue, 0);
     detailKnob->Help = MStringT<60>(I::DetailHelp);
     detailKnob->OnChange.Add(this, &MSampleLevelAnalyzer::OnChangeSampleSettings);
 

@@ -1,4 +1,5 @@
 #include "graphs/oscillator/MOscillatorEditor.h"
+#include "controls/MControlBuilding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +34,7 @@
 #include "layouts/MLayoutClient.h"
 #include "layouts/MLayoutSide.h"
 #include "layouts/MLayoutSwitch.h"
-#include "lists/MMenuItem.h"
+#include "menus/MMenuItem.h"
 #include "menus/MMenu.h"
 #include "modulation/MParameterExtOscillator.h"
 #include "modulators/MOscillator.h"
@@ -276,7 +277,7 @@ void MOscillatorEditor::CreateShapeKnob(MContainer& trackers, MLayout& row)
     namespace I = MOscillatorEditorImpl;
     auto* const shape = new MContainer(trackers, I::Id("Shape"));
     row.Add(*shape);
-    shapeKnob = shape->CreateKnob(I::Id("Shape"), I::Id("Shape"), &shapeValue, 0);
+    shapeKnob = MControlBuilding::CreateKnob(*shape, I::Id("Shape"), I::Id("Shape"), &shapeValue, 0);
     shapeKnob->LayoutPlacement = 4;
     I::PlainKnob(*shapeKnob);
     shapeKnob->Help = "<name>Shape</name> controls the main shape used by the signal generator. There are 16 "
@@ -315,7 +316,7 @@ void MOscillatorEditor::CreateBlendControls(MControl& group, MLayout& layout, Wi
     MOscillator& o = *oscillator;
     auto* const custom = new MContainer(group, I::Id("Custom"));
     layout.Add(*custom);
-    customKnob = custom->CreateKnob(I::Id("Custom"), I::Id("CustomShapeDepth"), &customValue, 0);
+    customKnob = MControlBuilding::CreateKnob(*custom, I::Id("Custom"), I::Id("CustomShapeDepth"), &customValue, 0);
     customKnob->Help = "<name>Custom</name> controls the amount of the custom shape that is blended into the main "
                        "shape.";
     custom->SetClientLayout(customKnob);
@@ -326,7 +327,7 @@ void MOscillatorEditor::CreateBlendControls(MControl& group, MLayout& layout, Wi
 
     auto* const step = new MContainer(group, I::Id("Step"));
     layout.Add(*step);
-    stepKnob = step->CreateKnob(I::Id("Step"), I::Id("StepDepth"), &stepValue, 0);
+    stepKnob = MControlBuilding::CreateKnob(*step, I::Id("Step"), I::Id("StepDepth"), &stepValue, 0);
     stepKnob->Help = "<name>Step</name> controls the amount of the step sequencer shape that is blended into the "
                      "main shape (which has already been blended with the custom shape).";
     step->SetClientLayout(stepKnob);
@@ -335,7 +336,7 @@ void MOscillatorEditor::CreateBlendControls(MControl& group, MLayout& layout, Wi
     buttons.stepEdit->OnClick.Add(this, &MOscillatorEditor::OnEditStep);
     (new MLayoutBottom(*step))->Add(*buttons.stepEdit);
 
-    smoothKnob = group.CreateKnob(I::Id("Smooth"), I::Id("Smooth"), &smoothValue, 0);
+    smoothKnob = MControlBuilding::CreateKnob(group, I::Id("Smooth"), I::Id("Smooth"), &smoothValue, 0);
     smoothKnob->LayoutPlacement = 4;
     smoothKnob->Help = "<name>Smooth</name> controls the amount of smoothing. Many shapes, above all those of the "
                        "step sequencer, have rough jagged edges that can make a modulated parameter click or cause "
@@ -394,11 +395,11 @@ void MOscillatorEditor::CreateHarmonicsMode(WindowButtons& buttons)
     new MLayoutLeft(*harmonicsPanel);
     auto* const count = new MValueButton(*harmonicsPanel, I::Id("Harmonics"), countValue, 1);
     count->LayoutBorder.x = 8;
-    auto* const label = harmonicsPanel->CreateLabelForControl<MLabel>(I::Text("Harmonics"), *count);
+    auto* const label = MControlBuilding::CreateLabelForControl<MLabel>(*harmonicsPanel, I::Text("Harmonics"), *count);
     label->SetCenteredLabel();
     label->LayoutRatio.x = 0;
     count->OnChange.Add(this, &MOscillatorEditor::OnHarmonicsCountChange);
-    MLayout& harmonicsRow = *harmonicsPanel->Layouts[harmonicsPanel->Layouts.GetCount() - 1];
+    MLayoutBase& harmonicsRow = *harmonicsPanel->Layouts[harmonicsPanel->Layouts.GetCount() - 1];
     auto* const spacer = new MSpacer(*harmonicsPanel, MStringT<60>(), 8, 8);
     harmonicsRow.Add(*spacer);
     buttons.generator = new MButton(*harmonicsPanel, I::Id("Generator"), I::Text("Generator"));

@@ -1,4 +1,5 @@
 #include "graphs/oscillator/MOscillatorEditorAdvanced.h"
+#include "controls/MControlBuilding.h"
 
 #include <atomic>
 #include <cstdint>
@@ -80,7 +81,7 @@ MOscillatorEditorAdvanced::MOscillatorEditorAdvanced(MOscillator& oscillator, MC
     showPosition = MOscillator::ShowHighlightPosition.load(std::memory_order_relaxed) ? 1 : 0;
 
     // "Close" and the presets.
-    CreateCloseButton(MContent());
+    MControlBuilding::CreateCloseButton(*this, MContent());
     presetManager.Initialize(*this, MStringT<60>("MOscillator_AdvancedSettings"), nullptr, MStringT<60>());
     presetManager.CreateCaptionButtonRandom(*this, 1, 1);
     presetManager.CreateCaptionButton(*this, 1, 0, 1, 1);
@@ -194,9 +195,9 @@ void MOscillatorEditorAdvanced::BuildCustomSample(MControl& column)
         "<name>Custom sample</name> is one period of a waveform, not a sampler: the sample is fitted to one period "
         "and kept inside the settings.");
     new MLayoutGrid(*panel, 2, 0);
-    auto* const depth =
-        panel->CreateLabelKnob(I::Label("Depth"), MStringT<60>("Depth"),
-                               I::Value<MValuePercents>(oscillator.editedNormal.customSampleDepth, 0, 1, 0), 1);
+    auto* const depth = MControlBuilding::CreateLabelKnob(
+        *panel, I::Label("Depth"), MStringT<60>("Depth"),
+        I::Value<MValuePercents>(oscillator.editedNormal.customSampleDepth, 0, 1, 0), 1);
     depth->Help = "<name>Depth</name> mixes the custom sample in: at 0% it is not used, at 100% it replaces the "
                   "basic shape, the custom shape and the step sequence (the transformations still apply).";
     Chain(*depth);
@@ -240,7 +241,8 @@ void MOscillatorEditorAdvanced::BuildShape(MControl& column)
     };
     for (Knob const& each : knobs)
     {
-        MKnob* const knob = panel->CreateLabelKnob(I::Label(each.label), MStringT<60>(each.id), each.value, 1);
+        MKnob* const knob =
+            MControlBuilding::CreateLabelKnob(*panel, I::Label(each.label), MStringT<60>(each.id), each.value, 1);
         Chain(*knob);
         ChainEvent(*knob, *each.event);
     }
@@ -255,7 +257,7 @@ void MOscillatorEditorAdvanced::BuildHarmonics(MControl& column)
     auto* const grid = new MLayoutGrid(*panel, 3, 0);
     auto* const fundamental = new MValueButton(
         *panel, MStringT<60>("1"), I::Value<MValuePercentsCO>(oscillator.settingsNormal.fundamental, -1, 1, 1), 1);
-    panel->CreateLabelForControl<MLabel>(I::Label("1"), *fundamental);
+    MControlBuilding::CreateLabelForControl<MLabel>(*panel, I::Label("1"), *fundamental);
     grid->OmitOneField();
     Chain(*fundamental);
     ChainRender(*fundamental);
@@ -266,7 +268,8 @@ void MOscillatorEditorAdvanced::BuildHarmonics(MControl& column)
         auto* const level = new MValueButton(*panel, MStringT<60>(number),
                                              I::Value<MValuePercentsCO>(set.harmonicLevels[i], -1, 1, 0), 1);
         level->GetTagSet().Attach(0, reinterpret_cast<MTagObject*>(static_cast<std::intptr_t>(2 * i)), false);
-        panel->CreateLabelForControl<MLabel>(MContent(MStringT<60>(number), MSet<char>(I::LabelFlags)), *level);
+        MControlBuilding::CreateLabelForControl<MLabel>(
+            *panel, MContent(MStringT<60>(number), MSet<char>(I::LabelFlags)), *level);
         auto* const phase = new MValueButton(*panel, I::Numbered(number, "phase"),
                                              I::Value<MValueDegrees01>(set.harmonicPhases[i], 0, 1, 0), 1);
         phase->GetTagSet().Attach(0, reinterpret_cast<MTagObject*>(static_cast<std::intptr_t>(2 * i + 1)), false);
@@ -288,12 +291,12 @@ void MOscillatorEditorAdvanced::BuildPostProcessing(MControl& column)
                  "without wrapping around.");
     new MLayoutGrid(*panel, 4, 0);
     MOscillator::ParameterSetNormal& set = oscillator.editedNormal;
-    MKnob* const offset = panel->CreateLabelKnob(I::Label("Offset"), MStringT<60>("Offset"),
-                                                 I::Value<MValuePercentsCO>(set.postAdd, -1, 1, 0), 1);
+    MKnob* const offset = MControlBuilding::CreateLabelKnob(*panel, I::Label("Offset"), MStringT<60>("Offset"),
+                                                            I::Value<MValuePercentsCO>(set.postAdd, -1, 1, 0), 1);
     Chain(*offset);
     ChainEvent(*offset, oscillator.parameterEvents.postAdd);
-    MKnob* const scale = panel->CreateLabelKnob(I::Label("Scale"), MStringT<60>("Scale"),
-                                                I::Value<MValuePercents>(set.postScale, 0, 10, 1), 1);
+    MKnob* const scale = MControlBuilding::CreateLabelKnob(*panel, I::Label("Scale"), MStringT<60>("Scale"),
+                                                           I::Value<MValuePercents>(set.postScale, 0, 10, 1), 1);
     Chain(*scale);
     ChainEvent(*scale, oscillator.parameterEvents.postScale);
 

@@ -1,4 +1,5 @@
 #include "graphs/oscillator/MOscillatorEditorHarmonicsGenerator.h"
+#include "controls/MControlBuilding.h"
 
 #include <climits>
 #include <cstdint>
@@ -98,7 +99,7 @@ MOscillatorEditorHarmonicsGenerator::MOscillatorEditorHarmonicsGenerator(MOscill
     Help = "<name>Harmonics generator</name> generates timbres from harmonics and can extract harmonics from a "
            "sample file.";
     Set(WindowFlag::SaveSubControlState, false);
-    CreateCloseButton(MContent());
+    MControlBuilding::CreateCloseButton(*this, MContent());
     presetManager.Initialize(*this, MStringT<60>("MOscillator_HarmonicGenerator"), nullptr, MStringT<60>());
     presetManager.CreateCaptionButtonRandom(*this, 1, 1);
     presetManager.CreateCaptionButton(*this, 1, 0, 1, 1);
@@ -172,7 +173,8 @@ void MOscillatorEditorHarmonicsGenerator::BuildGenerator(MControl& panel)
     };
     for (Knob const& each : knobs)
     {
-        MKnob* const knob = panel.CreateLabelKnob(I::Label(each.label), MStringT<60>(each.id), each.value, 1);
+        MKnob* const knob =
+            MControlBuilding::CreateLabelKnob(panel, I::Label(each.label), MStringT<60>(each.id), each.value, 1);
         knob->Help = each.help;
         knob->OnChange.Add(this, &MOscillatorEditorHarmonicsGenerator::OnChangeSettings);
         knob->OnChange.Add(each.event, &MEvent<MOnNotifyParams>::OnEvent);
@@ -210,8 +212,9 @@ void MOscillatorEditorHarmonicsGenerator::BuildPostProcessor(MControl& panel)
     };
     for (Knob const& each : knobs)
     {
-        MKnob* const knob = panel.CreateLabelKnob(I::Label(each.id), MStringT<60>(each.id),
-                                                  I::Value<MValuePercents>(*each.field, each.minimum, 1, 0), 1);
+        MKnob* const knob =
+            MControlBuilding::CreateLabelKnob(panel, I::Label(each.id), MStringT<60>(each.id),
+                                              I::Value<MValuePercents>(*each.field, each.minimum, 1, 0), 1);
         knob->Help = each.help;
         knob->OnChange.Add(this, &MOscillatorEditorHarmonicsGenerator::OnChangeSettings);
         knob->OnChange.Add(each.event, &MEvent<MOnNotifyParams>::OnEvent);
@@ -223,15 +226,16 @@ void MOscillatorEditorHarmonicsGenerator::BuildSampleAnalyzer(MControl& panel)
     namespace I = MOscillatorEditorHarmonicsGeneratorImpl;
     new MLayoutGrid(panel, 6, 0);
     sampleRatioKnob =
-        panel.CreateLabelKnob(I::Label("Sample ratio"), MStringT<60>("SampleRatio"),
-                              I::Value<MValuePercents>(oscillator.editedHarmonics.sampleRatio, 0, 1, 1), 1);
+        MControlBuilding::CreateLabelKnob(panel, I::Label("Sample ratio"), MStringT<60>("SampleRatio"),
+                                          I::Value<MValuePercents>(oscillator.editedHarmonics.sampleRatio, 0, 1, 1), 1);
     sampleRatioKnob->Help = "<name>Sample ratio</name> mixes the generated (0%) and the analysed (100%) harmonics.";
     sampleRatioKnob->OnChange.Add(this, &MOscillatorEditorHarmonicsGenerator::OnChangeSettings);
     sampleRatioKnob->OnChange.Add(&oscillator.parameterEvents.sampleRatio, &MEvent<MOnNotifyParams>::OnEvent);
 
     auto* const averaging = I::Value<I::AveragingValue>(oscillator.sampleAveraging, 1, 256, 1);
     averaging->SetFormat(MStringT<4>("{0.1}x"));
-    averagingKnob = panel.CreateLabelKnob(I::Label("Averaging"), MStringT<60>("SampleAveraging"), averaging, 1);
+    averagingKnob =
+        MControlBuilding::CreateLabelKnob(panel, I::Label("Averaging"), MStringT<60>("SampleAveraging"), averaging, 1);
     averagingKnob->Help = "<name>Averaging</name> is the number of periods averaged by the analysis.";
     averagingKnob->OnChange.Add(this, &MOscillatorEditorHarmonicsGenerator::OnChangeSampleSettings);
 
@@ -241,7 +245,7 @@ void MOscillatorEditorHarmonicsGenerator::BuildSampleAnalyzer(MControl& panel)
     detectionModeSwitcher = new MSwitcher(panel, MStringT<60>("DetectionMode"), mode, 1, 1);
     detectionModeSwitcher->Help =
         "<name>Detection mode</name> chooses the analysis algorithm; \"Quick\" is the cheapest and least accurate.";
-    panel.CreateLabelForControl<MLabel>(I::Label("Detection mode"), *detectionModeSwitcher);
+    MControlBuilding::CreateLabelForControl<MLabel>(panel, I::Label("Detection mode"), *detectionModeSwitcher);
     detectionModeSwitcher->OnChange.Add(this, &MOscillatorEditorHarmonicsGenerator::OnChangeSampleSettings);
 
     auto* const fileRow = new MLayoutTop(panel);

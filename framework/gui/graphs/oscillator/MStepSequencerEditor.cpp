@@ -1,4 +1,5 @@
 #include "graphs/oscillator/MStepSequencerEditor.h"
+#include "controls/MControlBuilding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,7 +152,7 @@ MStepSequencerEditor::MStepSequencerEditor(MControl& parent, MStringT<60> const&
     SetClientLayout(graphEditor);
 
     // Ok and Cancel.
-    MButton* const cancel = CreateOkCancelButtons(0, nullptr, MContent(), MContent());
+    MButton* const cancel = MControlBuilding::CreateOkCancelButtons(*this, 0, nullptr, MContent(), MContent());
     cancel->OnClick.Add(this, &MStepSequencerEditor::OnCancel);
 
     // The presets.
@@ -166,16 +167,16 @@ MStepSequencerEditor::MStepSequencerEditor(MControl& parent, MStringT<60> const&
 
     // The knobs.
     new MLayoutGrid(*this, oscillator != nullptr ? 4 : 2, 0);
-    countKnob =
-        CreateLabelKnob(MContent("Number of steps", MSet<char>(I::TextFlags)), MStringT<60>("Count"), &countValue, 0);
+    countKnob = MControlBuilding::CreateLabelKnob(*this, MContent("Number of steps", MSet<char>(I::TextFlags)),
+                                                  MStringT<60>("Count"), &countValue, 0);
     countKnob->OnChange.Add(this, &MStepSequencerEditor::OnCountChange);
 
     // Quantization and the randomisers.
     if (oscillator != nullptr)
     {
         quantizationValue.BindVariable(&oscillator->settingsNormal.stepQuantization);
-        quantizationKnob = CreateLabelKnob(MContent("Quantization", MSet<char>(I::TextFlags)),
-                                           MStringT<60>("Quantization"), &quantizationValue, 0);
+        quantizationKnob = MControlBuilding::CreateLabelKnob(*this, MContent("Quantization", MSet<char>(I::TextFlags)),
+                                                             MStringT<60>("Quantization"), &quantizationValue, 0);
         quantizationKnob->OnChange.Add(this, &MStepSequencerEditor::OnQuantizationChange);
         new MLayoutOccupyBorder(*this, 0, 8, 0, 0);
         auto* const row = new MLayoutTop(*this);

@@ -14,6 +14,7 @@
 #include "graphs/envelope/MOscillatorEnvelopeEditor.h"
 #include "modulators/MOscillator.h"
 #include "support/gui/MTestText.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 #include "xml/MXmlItem.h"
@@ -97,11 +98,12 @@ V Centre(MControl& control)
     return V(control.WindowPosition.x + control.Size.x / 2, control.WindowPosition.y + control.Size.y / 2);
 }
 
-TEST(X11EnvelopeEditor, CancelUndoesDragsAndPresetsOkKeepsThemAndShapesReadMusically)
+class X11EnvelopeEditor : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11EnvelopeEditor, CancelUndoesDragsAndPresetsOkKeepsThemAndShapesReadMusically)
+{
     MX11TestDisplay display;
     MX11TestGui gui;
     for (bool cancel : {true, false})

@@ -16,6 +16,7 @@
 #include "support/gui/MDialogScript.h"
 #include "support/gui/MTestText.h"
 #include "support/gui/MX11GraphEditorWindow.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -94,13 +95,14 @@ struct Log : MEventTarget
 };
 } // namespace X11EnvelopeGraphMenuTestFile
 
-TEST(X11EnvelopeGraphMenu, RightClickOpensAtThePointerAndMirrorYKeepsItOpen)
+class X11EnvelopeGraphMenu : public MX11Test
+{
+};
+
+TEST_F(X11EnvelopeGraphMenu, RightClickOpensAtThePointerAndMirrorYKeepsItOpen)
 {
     namespace T = X11EnvelopeGraphMenuTestFile;
     using V = T::V;
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     MX11TestDisplay display;
     MX11TestGui gui;
     // The window's texts need a font to take room.

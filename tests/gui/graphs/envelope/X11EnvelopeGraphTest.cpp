@@ -10,6 +10,7 @@
 #include "graphs/MGraphEditor.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MX11GraphEditorWindow.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -144,11 +145,12 @@ std::vector<std::vector<double>> Injected()
     return results;
 }
 
-TEST(X11EnvelopeGraph, XTestGesturesLeaveThePointsOfTheInjectedRuns)
+class X11EnvelopeGraph : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11EnvelopeGraph, XTestGesturesLeaveThePointsOfTheInjectedRuns)
+{
     std::vector<std::vector<double>> const expected = Injected();
     std::vector<double> initial;
     {

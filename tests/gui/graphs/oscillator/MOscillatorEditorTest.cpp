@@ -23,7 +23,7 @@
 #include "graphs/oscillator/MOscillatorEditorHarmonicsGenerator.h"
 #include "graphs/oscillator/MOscillatorViewer.h"
 #include "help/MDocumentationContext.h"
-#include "lists/MMenuItem.h"
+#include "menus/MMenuItem.h"
 #include "menus/MMenu.h"
 #include "modulators/MOscillator.h"
 #include "runtime/MException.h"

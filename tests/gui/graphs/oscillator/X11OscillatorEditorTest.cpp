@@ -15,6 +15,7 @@
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MDialogScript.h"
 #include "support/gui/MTestText.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -31,11 +32,12 @@ struct Changes : MEventTarget
     int count = 0;
 };
 
-TEST(X11OscillatorEditor, XTestClickSetsTheShapeAndADragShiftsThePhase)
+class X11OscillatorEditor : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11OscillatorEditor, XTestClickSetsTheShapeAndADragShiftsThePhase)
+{
     MX11TestDisplay display;
     MX11TestGui gui;
     {
@@ -49,9 +51,7 @@ TEST(X11OscillatorEditor, XTestClickSetsTheShapeAndADragShiftsThePhase)
         Changes changes, phaseEvents;
         editor.OnChange.Add(&changes, &Changes::On);
         oscillator.parameterEvents.phase.Add(&phaseEvents, &Changes::On);
-        window.MakeWindow(nullptr, MStringT<60>("Generator"), 0, {40, 40}, {600, 420}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Generator", {600, 420});
         MVector2DT<int> const at = display.OnRoot(window);
         ASSERT_NE(at.x, -1);
 
@@ -131,11 +131,8 @@ bool Click(MX11TestDisplay& display, MX11TestGui& gui, MVector2DT<int> at, MCont
                           });
 }
 
-TEST(X11OscillatorEditor, TheAdvancedAndGeneratorButtonsShowHideAndShowTheirWindows)
+TEST_F(X11OscillatorEditor, TheAdvancedAndGeneratorButtonsShowHideAndShowTheirWindows)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     MX11TestDisplay display;
     MX11TestGui gui;
     // Texts that take room: a window without a size is shown by every click.
@@ -148,9 +145,7 @@ TEST(X11OscillatorEditor, TheAdvancedAndGeneratorButtonsShowHideAndShowTheirWind
         auto& editor = *new MOscillatorEditor(window, MStringT<60>("Generator"));
         editor.Set(MControl::ControlFlag::AutoSize, false);
         editor.Size = {600, 420};
-        window.MakeWindow(nullptr, MStringT<60>("Generator"), 0, {40, 40}, {600, 420}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Generator", {600, 420});
         MVector2DT<int> const at = display.OnRoot(window);
         ASSERT_NE(at.x, -1);
 

@@ -9,6 +9,7 @@
 #include "modulators/MOscillator.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MDialogScript.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -53,11 +54,12 @@ void ShowHideShow(MX11TestDisplay& display, MX11TestGui& gui, MControl& window,
     gui.Settle();
 }
 
-TEST(X11OscillatorEditorWindows, TheAdvancedSettingsWindowShowsInARealWindow)
+class X11OscillatorEditorWindows : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11OscillatorEditorWindows, TheAdvancedSettingsWindowShowsInARealWindow)
+{
     MX11TestDisplay display;
     MX11TestGui gui;
     if (!MControlTestRig::LoadFonts(gui.style))
@@ -71,11 +73,8 @@ TEST(X11OscillatorEditorWindows, TheAdvancedSettingsWindowShowsInARealWindow)
     }
 }
 
-TEST(X11OscillatorEditorWindows, TheHarmonicsGeneratorWindowShowsInARealWindow)
+TEST_F(X11OscillatorEditorWindows, TheHarmonicsGeneratorWindowShowsInARealWindow)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     MX11TestDisplay display;
     MX11TestGui gui;
     if (!MControlTestRig::LoadFonts(gui.style))

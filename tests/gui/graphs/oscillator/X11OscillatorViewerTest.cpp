@@ -8,6 +8,7 @@
 #include "events/MEvent.h"
 #include "modulators/MOscillator.h"
 #include "core/MStyleEnums.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "windowsystem/MWindowSystemX11.h"
 
@@ -23,11 +24,12 @@ struct Changes : MEventTarget
     int count = 0;
 };
 
-TEST(X11OscillatorViewer, XTestDragShiftsThePhaseByTheDraggedWidth)
+class X11OscillatorViewer : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11OscillatorViewer, XTestDragShiftsThePhaseByTheDraggedWidth)
+{
     MX11TestDisplay display;
     MX11TestGui gui;
     {
@@ -42,9 +44,7 @@ TEST(X11OscillatorViewer, XTestDragShiftsThePhaseByTheDraggedWidth)
         viewer.Size = {110, 120};
         Changes changes;
         viewer.OnChange.Add(&changes, &Changes::On);
-        window.MakeWindow(nullptr, MStringT<60>("Viewer"), 0, {40, 40}, {200, 200}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Viewer", {200, 200});
         MVector2DT<int> const at = display.OnRoot(window);
         ASSERT_NE(at.x, -1);
         int const x = at.x + viewer.WindowPosition.x + 20, y = at.y + viewer.WindowPosition.y + 60;

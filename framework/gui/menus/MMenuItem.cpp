@@ -1,13 +1,17 @@
-#include "lists/MMenuItem.h"
+#include "menus/MMenuItem.h"
 
 #include "core/MControl.h"
 #include "drawer/MDrawer.h"
+#include "lists/MListBoxTImpl.h"
 #include "menus/MMenu.h"
 #include "stml/MSTML.h"
 #include "core/MDrawerUsingStyle.h"
 #include "core/MStyle.h"
 
 #include <memory>
+
+// The list box of menu items that the pop-up menus are made of.
+template class MListBoxT<MList<MMenuItem, 0>>;
 
 MMenuItem::MMenuItem(MStringT<60> const& text, MStdIcon::Enum icon, long long value, char bold)
     : Text(text), Icon(icon), Value(value), Bold(bold != 0)

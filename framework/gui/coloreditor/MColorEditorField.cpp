@@ -1,4 +1,4 @@
-#include "controls/MColorEditorField.h"
+#include "coloreditor/MColorEditorField.h"
 
 #include <algorithm>
 

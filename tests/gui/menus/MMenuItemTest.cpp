@@ -1,6 +1,6 @@
 // The menu item: the shared list-item defaults, its content, the queued
 // execute event and the owned sub-menu.
-#include "lists/MMenuItem.h"
+#include "menus/MMenuItem.h"
 
 #include "menus/MMenu.h"
 #include "support/gui/MControlTestRig.h"

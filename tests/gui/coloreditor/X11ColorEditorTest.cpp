@@ -4,15 +4,16 @@
 // select button's modal editor edited live by a click on its field and
 // then cancelled, and a vector dragged around its centre. Without a
 // display every test is skipped with the reason.
-#include "controls/MColorEditor.h"
-#include "controls/MColorEditorField.h"
-#include "controls/MColorSelectButton.h"
+#include "coloreditor/MColorEditor.h"
+#include "coloreditor/MColorEditorField.h"
+#include "coloreditor/MColorSelectButton.h"
 #include "controls/MVector2DEditor.h"
 
 #include "controls/MContentReference.h"
 #include "core/MWindows.h"
 #include "support/gui/MDialogScript.h"
 #include "support/gui/MTestText.h"
+#include "support/gui/MX11Test.h"
 #include "support/gui/MX11TestDisplay.h"
 #include "text/MEdit.h"
 #include "windowsystem/MWindowSystemX11.h"
@@ -52,9 +53,7 @@ struct Scene
     }
     void Show()
     {
-        window.MakeWindow(nullptr, MStringT<60>("Colours"), 0, {40, 40}, {0, 0}, 0);
-        window.Show();
-        gui.Settle();
+        gui.ShowTopWindow(window, "Colours");
         placed = gui.system.GetPositionAndSize(window);
     }
     // The pointer to (x, y) of control.
@@ -118,11 +117,12 @@ struct Steps : MEventTarget
 };
 } // namespace X11ColorEditorTest
 
-TEST(X11ColorEditor, ADragCrossesTheFieldIntoTheStrip)
+class X11ColorEditor : public MX11Test
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
+};
+
+TEST_F(X11ColorEditor, ADragCrossesTheFieldIntoTheStrip)
+{
     namespace T = X11ColorEditorTest;
     T::Scene s({320, 260});
     auto& field = T::Place(*new MColorEditorField(s.window, MStringT<60>("field")), MRectT<int>(0, 0, 311, 255));
@@ -146,11 +146,8 @@ TEST(X11ColorEditor, ADragCrossesTheFieldIntoTheStrip)
     EXPECT_GE(changes.count, 3);
 }
 
-TEST(X11ColorEditor, HexDigitsTypedAndReturnSetTheColour)
+TEST_F(X11ColorEditor, HexDigitsTypedAndReturnSetTheColour)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     namespace T = X11ColorEditorTest;
     T::Scene s({760, 720});
     auto& editor = T::Place(*new MColorEditor(s.window, MStringT<60>("E"), MTypeStorage<MColor, MColor const&>()),
@@ -181,11 +178,8 @@ TEST(X11ColorEditor, HexDigitsTypedAndReturnSetTheColour)
 
 // The select button's editor: a click on its field changes the button at
 // once, Cancel brings the old colour back with one more change event.
-TEST(X11ColorEditor, TheSelectDialogCancelledAfterALiveEditRestoresTheColour)
+TEST_F(X11ColorEditor, TheSelectDialogCancelledAfterALiveEditRestoresTheColour)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     namespace T = X11ColorEditorTest;
     T::Scene s({120, 60});
     auto& button = T::Place(*new MColorSelectButton(s.window, MStringT<60>("S"),
@@ -241,11 +235,8 @@ TEST(X11ColorEditor, TheSelectDialogCancelledAfterALiveEditRestoresTheColour)
     EXPECT_EQ(nullptr, T::OpenEditor());
 }
 
-TEST(X11ColorEditor, AVectorFollowsTheDraggedPointer)
+TEST_F(X11ColorEditor, AVectorFollowsTheDraggedPointer)
 {
-    std::string const why = MX11TestDisplay::Unavailable();
-    if (!why.empty())
-        GTEST_SKIP() << why;
     namespace T = X11ColorEditorTest;
     T::Scene s({100, 100});
     auto& vector = T::Place(*new MVector2DEditor(s.window, MStringT<60>("V"),

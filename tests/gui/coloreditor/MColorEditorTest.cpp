@@ -5,9 +5,9 @@
 // editor's construction, its HSV rule for black and greys, the handlers,
 // presets, and the select button's dialog run by the dialog script.
 #include "controls/MColorButton.h"
-#include "controls/MColorEditor.h"
-#include "controls/MColorEditorField.h"
-#include "controls/MColorSelectButton.h"
+#include "coloreditor/MColorEditor.h"
+#include "coloreditor/MColorEditorField.h"
+#include "coloreditor/MColorSelectButton.h"
 
 #include "DriftBuildPaths.h"
 #include "common/MRand.h"

@@ -1,4 +1,5 @@
-#include "controls/MColorEditor.h"
+#include "coloreditor/MColorEditor.h"
+#include "controls/MControlBuilding.h"
 
 #include <memory>
 
@@ -7,7 +8,7 @@
 #include "content/MContent.h"
 #include "controls/MColorBox.h"
 #include "controls/MColorButton.h"
-#include "controls/MColorEditorField.h"
+#include "coloreditor/MColorEditorField.h"
 #include "controls/MSpacer.h"
 #include "controls/MStatic.h"
 #include "controls/MTracker.h"
@@ -100,7 +101,7 @@ MColorButton* MColorEditor::AddColorButton(std::uint8_t r, std::uint8_t g, std::
 void MColorEditor::Build()
 {
     namespace I = MColorEditorImpl;
-    // 1. The random colours.
+    // The caption buttons for a random colour, with and without alpha.
     AddRandomCaptionButton("Random", "Random",
                            "<name><img icon=randomize> Random</name> button generates a random color, it does not "
                            "change the alpha channel.",
@@ -110,18 +111,18 @@ void MColorEditor::Build()
                            "alpha channel as well as all color components.",
                            &MColorEditor::OnRandomizeWithAlpha);
 
-    // 2. Named colours; a loaded one is the editor's change.
+    // Named colours; a loaded one is the editor's change.
     PresetManager.Initialize(*this, MStringT<60>("mcolor"), nullptr, MStringT<60>());
     PresetManager.CreateCaptionButton(*this, 0, 0, 1, 1);
     PresetManager.CreateCaptionButtonsCopyPaste(*this);
     PresetManager.onPresetLoaded.Add(this, &MControl::OnChangeForward);
 
-    // 3. The greys.
+    // A row of nine greys from black to white.
     auto* const greys = new MLayoutTop(*this);
     for (int level : {0, 31, 63, 95, 127, 159, 191, 223, 255})
         greys->Add(*AddColorButton(I::Low(level), I::Low(level), I::Low(level)));
 
-    // 4. The palette: ten hues saturated, a gap, the same hues half
+    // The palette: ten hues saturated, a gap, the same hues half
     // saturated, at four values.
     auto* const palette = new MLayoutGrid(*this, 21, 0);
     static constexpr int Hues[] = {0, 25, 51, 76, 102, 127, 153, 178, 204, 229};
@@ -143,13 +144,13 @@ void MColorEditor::Build()
         }
     }
 
-    // 5, 6. The field.
+    // The colour field (MColorEditorField), set off by a border.
     new MLayoutOccupyBorder(*this, 0, 10, 0, 0);
     Field = new MColorEditorField(*this, MStringT<60>("field"));
     (new MLayoutLeft(*this))->Add(*Field);
     Field->OnChange.Add(this, &MColorEditor::OnEditorChange);
 
-    // 7. The sliders and the hex field.
+    // The sliders and the hex field.
     auto* const grid = new MLayoutGrid(*this, 2, 0);
     for (int i = 0; i < ComponentCount; ++i)
     {
@@ -187,10 +188,11 @@ void MColorEditor::Build()
         grid->Add(*tracker);
     }
     HexField = new MEdit(*this, MStringT<60>("hex"), MStringT<60>(), 1);
-    CreateLabelForControl<MLabel>(MContent("Hex", MSet<char>(I::TextFlags)), *HexField);
+    MControlBuilding::CreateLabelForControl<MLabel>(*this, MContent("Hex", MSet<char>(I::TextFlags)), *HexField);
     HexField->OnEnter.Add(this, &MColorEditor::OnHexChange);
 
-    // 8, 9. The current and the previous colour.
+    // The current and the previous colour side by side; a click on the
+    // previous one takes it back.
     new MLayoutOccupyBorder(*this, 10, 10, 10, 10);
     auto* const swatches = new MLayoutHorizontal(*this);
     swatches->layoutSpace = -32767;

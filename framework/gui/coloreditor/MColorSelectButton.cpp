@@ -1,6 +1,7 @@
-#include "controls/MColorSelectButton.h"
+#include "coloreditor/MColorSelectButton.h"
+#include "controls/MControlBuilding.h"
 
-#include "controls/MColorEditor.h"
+#include "coloreditor/MColorEditor.h"
 #include "core/MControlType.h"
 #include "core/MModalRun.h"
 #include "core/MModalValue.h"
@@ -36,7 +37,7 @@ void MColorSelectButton::Click(MVector2DT<int> const& position)
     MColor const remembered = GetColor();
     auto editor = std::make_unique<MColorEditor>(MColorSelectButtonImpl::RootOf(*this), MStringT<60>("ColorEditor"),
                                                  MTypeStorage<MColor, MColor const&>());
-    editor->CreateOkCancelButtons(0, nullptr, MContent(), MContent());
+    MControlBuilding::CreateOkCancelButtons(*editor, 0, nullptr, MContent(), MContent());
     editor->MakeWindow(this, MStringT<60>("Select a color"), 0, {0, 0}, {1, 1}, 0);
     editor->ControlType = MControlType::Window;
     editor->SetCaptionType(MCaptionType::Normal);

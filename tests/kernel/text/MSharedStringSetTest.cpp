@@ -1,0 +1,212 @@
+#include "text/MSharedStringSet.h"
+
+#include "text/MStringSet.h"
+#include "text/MStringTestSupport.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <latch>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace MSharedStringSetTestFile
+{
+
+using S = MStringT<60>;
+
+// One way of making a text, and the text it makes written out.
+struct Making
+{
+    char const* expected;
+    char const* (*make)(MSharedStringSet& set);
+};
+
+MStringSet::Prefix const& ReverbPrefix()
+{
+    static MStringSet::Prefix const prefix(S("Reverb"), " - ");
+    return prefix;
+}
+
+// Every adding call, each making one of two texts: the same bytes however
+// they are made.
+Making const Makings[] = {
+    {"Reverb - Early 1 - Tap 12 Level",
+     [](MSharedStringSet& set)
+     {
+         return set.Add(Wide(u"Reverb - Early 1 - Tap 12 Level"));
+     }},
+    {"Reverb - Early 1 - Tap 12 Level",
+     [](MSharedStringSet& set)
+     {
+         return set.AddJoined(S("Reverb"), " - ", "Early 1 - Tap 12 Level");
+     }},
+    {"Reverb - Early 1 - Tap 12 Level",
+     [](MSharedStringSet& set)
+     {
+         return set.AddJoined(S("Reverb"), " - ", Wide(u"Early 1 - Tap 12 Level"));
+     }},
+    {"Reverb - Early 1 - Tap 12 Level",
+     [](MSharedStringSet& set)
+     {
+         return set.AddJoined(ReverbPrefix(), "Early 1 - Tap 12 Level");
+     }},
+    {"Reverb - Early 1 - Tap 12 Level",
+     [](MSharedStringSet& set)
+     {
+         return set.AddJoined(ReverbPrefix(), Wide(u"Early 1 - Tap 12 Level"));
+     }},
+    {"Cafe - Size",
+     [](MSharedStringSet& set)
+     {
+         return set.Add(Wide(u"Caf\u00E9 - Size"));
+     }},
+    {"Cafe - Size",
+     [](MSharedStringSet& set)
+     {
+         return set.AddJoined(Wide(u"Caf\u00E9"), " - ", "Size");
+     }},
+};
+
+// head followed by k, as an owned text.
+S Numbered(std::string const& head, int k)
+{
+    std::string const text = head + std::to_string(k);
+    return Wide(std::u16string(text.begin(), text.end()));
+}
+
+// The same bytes, made by any of the adding calls, are one copy; a copy made
+// again gives its room back, so repeating every text adds no block.
+TEST(SharedStringSet, EqualTextsShareOneCopy)
+{
+    MSharedStringSet set;
+    char const* first[2] = {nullptr, nullptr};
+    for (Making const& m : Makings)
+    {
+        char const* made = m.make(set);
+        ASSERT_NE(made, nullptr);
+        EXPECT_STREQ(made, m.expected);
+        int const which = std::strcmp(m.expected, Makings[0].expected) == 0 ? 0 : 1;
+        if (first[which] == nullptr)
+            first[which] = made;
+        EXPECT_EQ(made, first[which]) << m.expected;
+    }
+    EXPECT_NE(first[0], first[1]);
+    EXPECT_EQ(set.GetTextCount(), 2);
+    int const blocks = set.GetBlockCount();
+    for (int round = 0; round < 2000; ++round)
+        for (Making const& m : Makings)
+            m.make(set);
+    EXPECT_EQ(set.GetBlockCount(), blocks);
+    EXPECT_EQ(set.GetTextCount(), 2);
+    // A literal comes back as it is and takes nothing.
+    char const* literal = "Literal";
+    EXPECT_EQ(set.Add(S(literal)), literal);
+    EXPECT_EQ(set.GetTextCount(), 2);
+}
+
+// Many distinct texts (the index grows past its first size) each keep their
+// own copy, equal to a private set's, and are found again.
+TEST(SharedStringSet, DistinctTextsKeepTheirCopies)
+{
+    MSharedStringSet set;
+    MStringSet plain;
+    std::vector<char const*> made;
+    std::vector<std::string> expected;
+    for (int i = 0; i < 5000; ++i)
+    {
+        S const name = Numbered("Tap ", i);
+        made.push_back(set.AddJoined(S("Early 1"), " - ", name));
+        expected.push_back(plain.AddJoined(S("Early 1"), " - ", name));
+    }
+    EXPECT_EQ(set.GetTextCount(), 5000);
+    for (int i = 0; i < 5000; ++i)
+    {
+        EXPECT_EQ(std::string(made[static_cast<std::size_t>(i)]), expected[static_cast<std::size_t>(i)]);
+        EXPECT_EQ(set.AddJoined(S("Early 1"), " - ", Numbered("Tap ", i)), made[static_cast<std::size_t>(i)]);
+    }
+}
+
+// Two sets asked in turn from one thread, each in its own order (a text
+// looked for first after the one found last): each hands out its own copies.
+TEST(SharedStringSet, SetsAskedInTurnHandOutTheirOwnCopies)
+{
+    constexpr int Texts = 300;
+    MSharedStringSet one, other;
+    std::vector<char const*> ones, others;
+    for (int i = 0; i < Texts; ++i)
+    {
+        ones.push_back(one.AddJoined(S("Grid"), " - ", Numbered("Text ", i)));
+        others.push_back(other.AddJoined(S("Grid"), " - ", Numbered("Text ", Texts - 1 - i)));
+    }
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < Texts; ++i)
+        {
+            auto const at = static_cast<std::size_t>(i);
+            EXPECT_EQ(one.AddJoined(S("Grid"), " - ", Numbered("Text ", i)), ones[at]);
+            EXPECT_EQ(other.AddJoined(S("Grid"), " - ", Numbered("Text ", Texts - 1 - i)), others[at]);
+            // Out of the order of making: every few texts one from elsewhere.
+            if (i % 7 == 3)
+            {
+                EXPECT_EQ(one.AddJoined(S("Grid"), " - ", Numbered("Text ", Texts - 1 - i)), ones[Texts - 1 - at]);
+            }
+        }
+    EXPECT_EQ(one.GetTextCount(), Texts);
+    EXPECT_EQ(other.GetTextCount(), Texts);
+}
+
+// Past its limit the set takes no text, new or known, and what it handed
+// out stays as it was.
+TEST(SharedStringSet, PastItsLimitItTakesNoText)
+{
+    MSharedStringSet set(2 * MStringSet::BlockSize);
+    std::string const big(5000, 'b');
+    char const* first = set.AddJoined(S("A"), "", big.c_str());
+    char const* second = set.AddJoined(S("B"), "", big.c_str());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(set.GetBlockCount(), 2);
+    EXPECT_EQ(set.AddJoined(S("C"), "", big.c_str()), nullptr);
+    EXPECT_EQ(set.AddJoined(S("A"), "", big.c_str()), nullptr);
+    EXPECT_EQ(set.GetTextCount(), 2);
+    EXPECT_EQ(std::string(first), "A" + big);
+    EXPECT_EQ(std::string(second), "B" + big);
+}
+
+// Threads adding the same texts at once all get the one copy of each.
+TEST(SharedStringSet, ThreadsAddingAtOnceGetOneCopy)
+{
+    constexpr int Threads = 6;
+    constexpr int Texts = 800;
+    MSharedStringSet set;
+    // Each thread's copy of text k at [k].
+    std::vector<std::vector<char const*>> got(Threads, std::vector<char const*>(Texts, nullptr));
+    std::latch start(Threads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t)
+        threads.emplace_back(
+            [&, t]
+            {
+                start.arrive_and_wait();
+                // Each thread in its own order.
+                for (int i = 0; i < Texts; ++i)
+                {
+                    int const k = (i * 7 + t * 131) % Texts;
+                    got[static_cast<std::size_t>(t)][static_cast<std::size_t>(k)] =
+                        set.AddJoined(S("Grid"), " - ", Numbered("Text ", k));
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(set.GetTextCount(), Texts);
+    for (int k = 0; k < Texts; ++k)
+    {
+        auto const at = static_cast<std::size_t>(k);
+        EXPECT_EQ(std::string(got[0][at]), "Grid - Text " + std::to_string(k));
+        for (int t = 1; t < Threads; ++t)
+            EXPECT_EQ(got[static_cast<std::size_t>(t)][at], got[0][at]) << k;
+    }
+}
+
+} // namespace MSharedStringSetTestFile
