@@ -1,6 +1,6 @@
 #include "MPluginCreation.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 
 #include "runtime/MException.h"
 #include "text/MStringFormatter.h"

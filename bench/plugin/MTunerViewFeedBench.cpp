@@ -7,9 +7,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <vector>
 
+#include "PointerRatioSupport.h"
 #include "core/MTunerViewSlot.h"
 
 // This file's helpers, apart from its neighbours' in a unity build.
@@ -82,16 +82,6 @@ struct Block
     }
 }
 
-template <class F>
-double Seconds(F&& f)
-{
-    int const rounds = 200000;
-    auto const start = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i)
-        f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
-
 void TunerFeedPerBlock(benchmark::State& state)
 {
     FakeTunerServices services;
@@ -110,12 +100,7 @@ void TunerFeedPerBlock(benchmark::State& state)
     };
     for (auto _ : state)
         ours();
-    // Taken in turns, so that neither side runs only first.
-    double a = Seconds(ours);
-    double b = Seconds(theirs);
-    a += Seconds(ours);
-    b += Seconds(theirs);
-    state.counters["vs_pointer"] = a / b;
+    state.counters["vs_pointer"] = PointerRatioSupport::OursOverTheirs(ours, theirs, 200000);
     PointerFeed = nullptr;
 }
 BENCHMARK(TunerFeedPerBlock);

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "equalizer/MDynamicEqPluginProcessor.h"
 #include "runtime/MException.h"
 #include "runtime/MGlobals.h"

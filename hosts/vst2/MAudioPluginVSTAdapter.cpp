@@ -18,7 +18,7 @@
 #include "files/MFile.h"
 #include "parameters/MParameter.h"
 #include "runtime/MException.h"
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "vst2/MVST2Text.h"
 #include "vst2/MVST2Transport.h"
 

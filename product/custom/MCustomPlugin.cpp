@@ -1,6 +1,6 @@
 #include "custom/MCustomPlugin.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MAudioPluginInterface.h"
 #include "core/MCustomPluginData.h"
 #include "core/MPluginShared.h"

@@ -1,6 +1,6 @@
 #include "modular/MModularLoadReport.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "threads/MLock.h"
 
 MModularLoadReport::MModularLoadReport()

@@ -9,7 +9,7 @@
 
 #include "core/MAudioPlugin.h"
 #include "runtime/MException.h"
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "HostTestSupport.h"
 #include "testplugin/MHostTestPlugin.h"
 
@@ -31,16 +31,23 @@ protected:
     {
         HostTest::SetUp();
         Shown.clear();
-        saved = MPluginHooks::ShowFatalError;
-        MPluginHooks::ShowFatalError = &CaptureMessage;
+        saved = MPluginMessages::Installed.Install(&messages);
     }
     void TearDown() override
     {
-        MPluginHooks::ShowFatalError = saved;
+        MPluginMessages::Installed.Install(saved);
         MHostTestPlugin::Next = MHostTestPlugin::Settings();
         HostTest::TearDown();
     }
-    void (*saved)(MStringT<60> const&) = nullptr;
+    struct : MPluginMessages
+    {
+        bool ShowFatalError(MStringT<60> const& text) override
+        {
+            CaptureMessage(text);
+            return true;
+        }
+    } messages;
+    MPluginMessages* saved = nullptr;
 };
 
 struct ThrowsOther : MHostTestPlugin
@@ -96,7 +103,7 @@ TEST_F(CreationRoad, OtherExceptionsPassSilently)
 // Without a GUI layer nothing is shown, and the failure still arrives.
 TEST_F(CreationRoad, WithoutMessageBoxTheFailureStillArrives)
 {
-    MPluginHooks::ShowFatalError = nullptr;
+    MPluginMessages::Installed.Install(nullptr);
     MHostTestPlugin::Next.refuseCreation = true;
     MPluginCreateParams params(nullptr, MStringT<60>("Driftchamber"), MStringT<60>("Reverb"));
     EXPECT_THROW(MAudioPlugin::CreatePlugin(params), MException);

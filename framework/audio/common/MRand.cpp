@@ -7,10 +7,11 @@
 namespace
 {
 
-unsigned int DrawGlobal()
+// The documents' random merge draws from the shared generator.
+struct GlobalSource final : MXmlRandomSource
 {
-    return MRandT<MRandBase, unsigned int>::Global.Get();
-}
+    unsigned int Draw() override { return MRandT<MRandBase, unsigned int>::Global.Get(); }
+};
 
 } // namespace
 
@@ -36,6 +37,6 @@ std::uint32_t MRandSeedFromAbsoluteTime(double seconds)
 bool MPrivate::MRandSeedGlobal()
 {
     MRandT<MRandBase, unsigned int>::Global.SetSeed(MRandClockSeed());
-    MXmlItem::RandomDraw = &DrawGlobal;
+    MXmlRandomSource::Installed.Install(&MProcessService<GlobalSource>());
     return true;
 }

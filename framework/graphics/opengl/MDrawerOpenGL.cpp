@@ -14,7 +14,6 @@
 
 bool MDrawerOpenGL::NPOTTexturesSupported = true;
 int MDrawerOpenGL::MaxTextureSize = INT_MAX;
-void (*MDrawerOpenGL::ReleaseSharedContext)() = nullptr;
 
 namespace MDrawerOpenGLDetail
 {
@@ -879,6 +878,6 @@ void MDrawerOpenGL::ReleaseGlobals()
                           delete record;
                   }
               });
-    if (ReleaseSharedContext != nullptr)
-        ReleaseSharedContext();
+    if (MSharedContextRelease* const shared = MSharedContextRelease::Installed.Get())
+        shared->Release();
 }

@@ -4,6 +4,7 @@
 #include "containers/MList.h"
 #include "drawer/MDrawer.h"
 #include "mask/MAlphaMask.h"
+#include "runtime/MServiceSlot.h"
 
 #include <climits>
 #include <cstdint>
@@ -26,6 +27,22 @@ public:
     // The colour the window's style covers an inactive window with; alpha
     // 0 draws nothing.
     virtual MColor GetInactiveColor() = 0;
+};
+
+// The window system's process-wide shared GL context, released with the
+// drawer's globals (MDrawerOpenGL::ReleaseGlobals): the window system
+// installs it while its display is open; empty, there is none. Main thread.
+class MSharedContextRelease
+{
+public:
+    // Makes the shared context current, calls ReleaseTextures and releases
+    // the context.
+    virtual void Release() = 0;
+
+    static constinit inline MServiceSlot<MSharedContextRelease> Installed;
+
+protected:
+    ~MSharedContextRelease() = default;
 };
 
 // The MDrawer that paints a window through the fixed-function OpenGL
@@ -175,9 +192,6 @@ public:
     // GL_MAX_TEXTURE_SIZE when a window initialises GL. Bitmaps larger than
     // this are drawn in tiles.
     static int MaxTextureSize;
-    // Set by the window system: makes its process-wide shared context
-    // current, calls ReleaseTextures and releases the context; null = none.
-    static void (*ReleaseSharedContext)();
 
     std::int32_t PixelWidth = 0;
     std::int32_t PixelHeight = 0;

@@ -514,7 +514,11 @@ std::int64_t MControlValue::RealTimeMilliseconds()
     return std::int64_t(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
-std::int64_t (*MControlValue::TempoTapClock)() = &MControlValue::RealTimeMilliseconds;
+std::int64_t MControlValue::TempoTapNow()
+{
+    MTempoTapClock* const clock = MTempoTapClock::Installed.Get();
+    return clock != nullptr ? clock->Milliseconds() : RealTimeMilliseconds();
+}
 
 void MControlValue::ProcessTempoTap(char release, char second)
 {
@@ -525,12 +529,12 @@ void MControlValue::ProcessTempoTap(char release, char second)
     if (!release)
     {
         if (target != nullptr)
-            TempoTapLast = TempoTapClock();
+            TempoTapLast = TempoTapNow();
         return;
     }
     if (TempoTapLast <= 0)
         return;
-    double const seconds = double(TempoTapClock() - TempoTapLast) * 0.001;
+    double const seconds = double(TempoTapNow() - TempoTapLast) * 0.001;
     TempoTapLast = 0;
     if (target != nullptr)
         AfterValueOperation(target->SetTime(seconds));

@@ -10,6 +10,7 @@
 #include "controls/MControlContent.h"
 #include "drawer/MStyleEnums.h"
 #include "menus/MMenu.h"
+#include "runtime/MServiceSlot.h"
 
 class MEditTextDialog;
 class MFont;
@@ -30,6 +31,19 @@ struct MOnStringParams;
 // not. Values are owned or borrowed by their flags; the value menu and the
 // text-entry window are owned. Main thread; Content lives under
 // ContentLock for the threads that read it.
+// The clock of the tempo tap: empty, the absolute system clock
+// (MControlValue::RealTimeMilliseconds); a test installs a fake one.
+class MTempoTapClock
+{
+public:
+    virtual std::int64_t Milliseconds() = 0;
+
+    static constinit inline MServiceSlot<MTempoTapClock> Installed;
+
+protected:
+    ~MTempoTapClock() = default;
+};
+
 class MControlValue : public MControlContent
 {
 public:
@@ -159,15 +173,15 @@ public:
     // event at once either way.
     void AfterValueOperation(bool changed);
     // The tempo tap on the value (second: on the maximum value): a press
-    // stores the time of TempoTapClock when the target exists; a release
+    // stores the time of TempoTapNow when the target exists; a release
     // with a press pending hands the seconds since it to the target's
     // SetTime, clears it and runs AfterValueOperation. One pending press for
     // the whole process (GUI thread only).
     void ProcessTempoTap(char release, char second);
     // Milliseconds of the absolute system clock (CLOCK_REALTIME), truncated;
-    // a test may put a fake clock here.
+    // the tap's time is the installed MTempoTapClock's, else this.
     static std::int64_t RealTimeMilliseconds();
-    static std::int64_t (*TempoTapClock)();
+    static std::int64_t TempoTapNow();
     // Wheel notches of a wheel field: w / 120 truncated, a field below one
     // notch counting as one in its direction, 0 for 0.
     static int WheelNotches(int wheel);

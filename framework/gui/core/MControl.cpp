@@ -1,6 +1,6 @@
 #include "core/MControl.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MControlPrivate.h"
 #include "core/MRenderer.h"
 #include "core/MWindows.h"
@@ -266,7 +266,7 @@ void InitializeWindow(MControl& window)
 
 // The zoom of the window's main style, its client size through that style
 // and the main screen's visible area; false without a window system.
-bool GetWindowGeometry(MControl& window, MPluginHooks::WindowGeometry& geometry)
+bool GetWindowGeometry(MControl& window, MPluginControlServices::WindowGeometry& geometry)
 {
     MWindowSystem* const system = MWindows::GetWindowSystem();
     if (system == nullptr)
@@ -295,16 +295,25 @@ void SetRequestedClientSize(MControl& window, int width, int height)
     window.UpdateSystemWindowPositionAndSize();
 }
 
-struct ControlHooksRegistration
+struct ControlServices final : MPluginControlServices
 {
-    ControlHooksRegistration()
+    void DeleteControl(MControl* control) override { MControlDefaults::DeleteControl(control); }
+    void InitializeControl(MControl& control) override { MControlDefaults::InitializeControl(control); }
+    void InitializeWindow(MControl& window) override { MControlDefaults::InitializeWindow(window); }
+    bool GetControlTag(MControl& control, int key, long long& value) override
     {
-        MPluginHooks::DeleteControl = &DeleteControl;
-        MPluginHooks::InitializeControl = &InitializeControl;
-        MPluginHooks::GetControlTag = &GetControlTag;
-        MPluginHooks::InitializeWindow = &InitializeWindow;
-        MPluginHooks::GetWindowGeometry = &GetWindowGeometry;
-        MPluginHooks::SetRequestedClientSize = &SetRequestedClientSize;
+        return MControlDefaults::GetControlTag(control, key, value);
     }
-} Registration;
+    bool GetWindowGeometry(MControl& window, WindowGeometry& geometry) override
+    {
+        return MControlDefaults::GetWindowGeometry(window, geometry);
+    }
+    void SetRequestedClientSize(MControl& window, int width, int height) override
+    {
+        MControlDefaults::SetRequestedClientSize(window, width, height);
+    }
+};
+
+[[maybe_unused]] MPluginControlServices* const Installed =
+    MPluginControlServices::Installed.Install(&MProcessService<ControlServices>());
 } // namespace MControlDefaults

@@ -1,6 +1,6 @@
 #include "core/MDialogPresenter.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "content/MContent.h"
 
 constinit MServiceSlot<MDialogPresenter> MDialogPresenter::Installed;

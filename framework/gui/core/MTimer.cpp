@@ -5,7 +5,7 @@
 #include <new>
 #include <vector>
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 
 // A period of 0 fires once: the run loops repeat every interval (theirs
 // made at least 1 ms), so the timer stops itself before its tick.
@@ -45,7 +45,7 @@ void MTimer::OnTimer()
 // the current run loop as the GUI's own do. Set from this file's static
 // initialisation: the window registry is an MTimer, so every program with
 // a GUI module links it.
-namespace MTimerHooks
+namespace MTimerServices
 {
 struct CoreTimer
 {
@@ -115,13 +115,15 @@ bool RunTimerIfDue(void* handle)
     return timer->timer.RunIfDue();
 }
 
-struct Registration
+struct Timers final : MPluginTimers
 {
-    Registration()
+    void* StartTimer(int milliseconds, void (*tick)(void* owner), void* owner) override
     {
-        MPluginHooks::StartTimer = &StartTimer;
-        MPluginHooks::StopTimer = &StopTimer;
-        MPluginHooks::RunTimerIfDue = &RunTimerIfDue;
+        return MTimerServices::StartTimer(milliseconds, tick, owner);
     }
-} TheRegistration;
-} // namespace MTimerHooks
+    void StopTimer(void* handle) override { MTimerServices::StopTimer(handle); }
+    bool RunTimerIfDue(void* handle) override { return MTimerServices::RunTimerIfDue(handle); }
+};
+
+[[maybe_unused]] MPluginTimers* const Installed = MPluginTimers::Installed.Install(&MProcessService<Timers>());
+} // namespace MTimerServices

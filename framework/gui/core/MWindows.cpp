@@ -64,7 +64,7 @@ void MWindows::Initialize(MWindowSystem* windowSystem)
     if (WindowSystem != nullptr)
         return;
     MWindowSystem* system = windowSystem;
-    if (system == nullptr && CreateDefaultWindowSystem != nullptr)
+    if (system == nullptr)
         system = CreateDefaultWindowSystem();
     if (system == nullptr)
         return;

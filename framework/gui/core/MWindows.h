@@ -7,6 +7,7 @@
 #include "core/MTimer.h"
 #include "events/MEvent.h"
 #include "text/MString.h"
+#include "runtime/MServiceSlot.h"
 #include "threads/MLock.h"
 
 class MControl;
@@ -174,7 +175,7 @@ public:
     // 0 and null.
     static std::int32_t EnableDocumentation;
     static MControl* TheOnlyRelevantControl;
-    // Read by the plug-in core (MPluginHooks): the swapped right click,
+    // Read by the plug-in core (MPluginWindowSystemOptions): the swapped right click,
     // silence while the processing lock is busy, diagnostic displays; off.
     static bool RightClickDefault;
     static bool SilenceWhenBusy;
@@ -188,9 +189,9 @@ public:
     // module; one that throws while it is configured is released before
     // the exception passes. Under the globals' GUI lock.
     MStyle* GetStyleBySettings(MWindowsModule& module, MXmlItem& settings);
-    // Makes the style class of the GUI modules' default styles: the
-    // textured style.
-    static MStyle* (*CreateDefaultStyle)();
+    // Makes the GUI modules' default styles: the installed
+    // MDefaultStyleMaker (the textured style's); null when none is installed.
+    static MStyle* CreateDefaultStyle();
 
     // --- Members ----------------------------------------------------------
     // The GUI modules using the registry.
@@ -211,7 +212,23 @@ public:
 
     // Creates the window system Initialize takes when it is given none: the
     // X11 window system (MWindowSystemX11::Create); null for none.
-    static MWindowSystem* (*CreateDefaultWindowSystem)();
+    static MWindowSystem* CreateDefaultWindowSystem();
+};
+
+// Makes the style class of the GUI modules' default styles. The GUI core
+// installs the textured style's at static initialisation; a test installs
+// its own for a scope, or empties the slot (no style can be made). Main
+// thread.
+class MDefaultStyleMaker
+{
+public:
+    // A new style, owned by the caller; null when none can be made.
+    virtual MStyle* Create() = 0;
+
+    static constinit inline MServiceSlot<MDefaultStyleMaker> Installed;
+
+protected:
+    ~MDefaultStyleMaker() = default;
 };
 
 // Shows the wait cursor over every window (SetWait) and takes it away

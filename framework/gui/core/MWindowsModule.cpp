@@ -3,7 +3,7 @@
 #include <cmath>
 #include <memory>
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MControl.h"
 #include "core/MWindows.h"
 #include "dialogs/MDialogs.h"
@@ -38,16 +38,32 @@ MWindowsModule::~MWindowsModule()
     }
 }
 
+namespace MWindowsModuleMessages
+{
+// The message box and the fatal error's box; they always show something.
+struct Messages final : MPluginMessages
+{
+    bool ShowMessageBox(MStringT<60> const& text) override
+    {
+        MShowMessageBox(text);
+        return true;
+    }
+    bool ShowFatalError(MStringT<60> const& text) override
+    {
+        MShowFatalError(text);
+        return true;
+    }
+};
+} // namespace MWindowsModuleMessages
+
 void MWindowsModule::InitMWindows(MXmlItem* styleDefaults, MStyle* style, MWindowSystem* windowSystem)
 {
     // From here on the plug-in core's messages are shown in the message box
     // (which needs no style, so also the failure below); a plug-in without
-    // a GUI keeps writing them to the error log. An entry set already (by
-    // a host adapter or a test) is left as it is.
-    if (MPluginHooks::ShowMessageBox == nullptr)
-        MPluginHooks::ShowMessageBox = &MShowMessageBox;
-    if (MPluginHooks::ShowFatalError == nullptr)
-        MPluginHooks::ShowFatalError = &MShowFatalError;
+    // a GUI keeps writing them to the error log. Messages installed already
+    // (by a host adapter or a test) are left as they are.
+    if (MPluginMessages::Installed.Get() == nullptr)
+        MPluginMessages::Installed.Install(&MProcessService<MWindowsModuleMessages::Messages>());
     MWindows& registry = *MWindows::Instance;
     try
     {
@@ -216,7 +232,7 @@ void MWindowsModule::LoadAndInitializeStyleConfiguration(MXmlItem* styleDefaults
         {
             std::unique_ptr<MResourceLibrary> library(new MResourceLibrary());
             library->Load(MGlobalsInstance.GetResourceLibrary().Get(MStringT<60>("mstyle")).GetStream());
-            MStyle* const style = MWindows::CreateDefaultStyle != nullptr ? MWindows::CreateDefaultStyle() : nullptr;
+            MStyle* const style = MWindows::CreateDefaultStyle();
             if (style == nullptr)
                 throw MException(MStringT<60>("Service \"create the default style\" is not implemented."),
                                  MException::NotImplemented);

@@ -4,7 +4,7 @@
 // settings, and the piano's key table.
 #include "core/MWindows.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MPianoKeys.h"
 #include "core/MWindowsModule.h"
 #include "files/MFile.h"
@@ -22,16 +22,28 @@
 #include "xml/MXmlStore.h"
 
 MWindows* MWindows::Instance = nullptr;
-MWindowSystem* (*MWindows::CreateDefaultWindowSystem)() = &MWindowSystemX11::Create;
+MWindowSystem* MWindows::CreateDefaultWindowSystem()
+{
+    return MWindowSystemX11::Create();
+}
+
 namespace MWindowsSettings
 {
-MStyle* CreateTexturedStyle()
+// The default styles are textured styles.
+struct TexturedStyleMaker final : MDefaultStyleMaker
 {
-    return new MTexturedStyle();
-}
+    MStyle* Create() override { return new MTexturedStyle(); }
+};
+
+[[maybe_unused]] MDefaultStyleMaker* const InstalledStyleMaker =
+    MDefaultStyleMaker::Installed.Install(&MProcessService<TexturedStyleMaker>());
 } // namespace MWindowsSettings
 
-MStyle* (*MWindows::CreateDefaultStyle)() = &MWindowsSettings::CreateTexturedStyle;
+MStyle* MWindows::CreateDefaultStyle()
+{
+    MDefaultStyleMaker* const maker = MDefaultStyleMaker::Installed.Get();
+    return maker != nullptr ? maker->Create() : nullptr;
+}
 
 std::int32_t MWindows::EnableGPU = 2;
 bool MWindows::EnableHDPI = true;
@@ -146,17 +158,18 @@ bool SecretFeaturesEnabled()
     return MWindows::EnableSecretFeatures;
 }
 
-// The plug-in core reads the switches through its hooks.
-struct HooksRegistration
+// The plug-in core reads the switches through its options (the silence
+// switches on the audio thread: a plain read).
+struct WindowSystemOptions final : MPluginWindowSystemOptions
 {
-    HooksRegistration()
-    {
-        MPluginHooks::RightClickDefault = &RightClickDefault;
-        MPluginHooks::PluginDisableOnSilence = &PluginDisableOnSilence;
-        MPluginHooks::SilenceWhenBusy = &SilenceWhenBusy;
-        MPluginHooks::SecretFeaturesEnabled = &SecretFeaturesEnabled;
-    }
-} Registration;
+    bool RightClickDefault() override { return MWindowsSettings::RightClickDefault(); }
+    bool PluginDisableOnSilence() override { return MWindowsSettings::PluginDisableOnSilence(); }
+    bool SilenceWhenBusy() override { return MWindowsSettings::SilenceWhenBusy(); }
+    bool SecretFeaturesEnabled() override { return MWindowsSettings::SecretFeaturesEnabled(); }
+};
+
+[[maybe_unused]] MPluginWindowSystemOptions* const Installed =
+    MPluginWindowSystemOptions::Installed.Install(&MProcessService<WindowSystemOptions>());
 } // namespace MWindowsSettings
 
 void MWindows::StoreGPUSettings(MXmlStore& store)
@@ -225,7 +238,7 @@ MStyle* MWindows::GetStyleBySettings(MWindowsModule& module, MXmlItem& settings)
             RegisterStyle(*shared);
             return shared;
         }
-    MStyle* const style = CreateDefaultStyle != nullptr ? CreateDefaultStyle() : nullptr;
+    MStyle* const style = CreateDefaultStyle();
     if (style == nullptr)
         throw MException(MStringT<60>("Service \"create the default style\" is not implemented."),
                          MException::NotImplemented);

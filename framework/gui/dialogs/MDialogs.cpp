@@ -1,6 +1,6 @@
 #include "dialogs/MDialogs.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "MX11MessageBox.h"
 #include "content/MContent.h"
 #include "text/MEncoding.h"
@@ -22,8 +22,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-
-void (*MFileDialog::Run)(MControl&, char, MStringT<60> const&, MFileFilter*, Chosen) = &MFileDialog::RunBuiltIn;
 
 namespace MDialogsDetail
 {
@@ -334,26 +332,27 @@ void MShowFatalError(MStringT<60> const& text)
     MDialogsDetail::ShowBox("error", text, MStringT<60>("Error"));
 }
 
-namespace MDialogsHooks
+namespace MDialogsServices
 {
-void ShowError(MControl* parent, MStringT<60> const& text, MStringT<60> const& name)
-{
-    MShowError(parent, text, name);
-}
-
-void ShowTextWindow(MControl& parent, MStringT<60> const& title, MStringT<60> const& text)
-{
-    MShowEditTextMultiLineReadOnly(parent, title, text);
-}
-
-// The plug-in core reaches the message and text windows through its hooks
+// The plug-in core reaches the message and text windows through its dialogs
 // from the moment the GUI is linked in.
-bool Install()
+struct Dialogs final : MPluginDialogs
 {
-    MPluginHooks::ShowError = &ShowError;
-    MPluginHooks::ShowTextWindow = &ShowTextWindow;
-    MPluginHooks::AskTextAndInfo = &MAskTextAndInfo;
-    return true;
-}
-[[maybe_unused]] bool const Installed = Install();
-} // namespace MDialogsHooks
+    void ShowError(MControl* parent, MStringT<60> const& text, MStringT<60> const& name) override
+    {
+        MShowError(parent, text, name);
+    }
+    void ShowTextWindow(MControl& parent, MStringT<60> const& title, MStringT<60> const& text) override
+    {
+        MShowEditTextMultiLineReadOnly(parent, title, text);
+    }
+    void AskTextAndInfo(MControl& control, MStringT<60> const& caption, MStringT<60> const& text,
+                        MStringT<60> const& infoCaption, MStringT<60> const& info,
+                        std::function<void(MStringT<60> const& text, MStringT<60> const& info)> entered) override
+    {
+        MAskTextAndInfo(control, caption, text, infoCaption, info, std::move(entered));
+    }
+};
+
+[[maybe_unused]] MPluginDialogs* const Installed = MPluginDialogs::Installed.Install(&MProcessService<Dialogs>());
+} // namespace MDialogsServices

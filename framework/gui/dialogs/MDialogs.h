@@ -6,7 +6,6 @@
 #include "content/MContent.h"
 #include "core/MDialogPresenter.h"
 #include "core/MWindow.h"
-#include "files/MFileDialog.h"
 
 class MButton;
 class MControl;
@@ -78,8 +77,8 @@ void MAskWith3Buttons(MControl& control, MContent const& message, MContent const
 // The native message box (MX11MessageBox): the text with an "OK" button,
 // modal in a nested loop. Without a display, or when the box cannot be
 // made, the text goes to standard error, the error log of a plug-in. The
-// fatal error is the same box titled "Error". These serve the plug-in's
-// ShowMessageBox and ShowFatalError hooks.
+// fatal error is the same box titled "Error". These serve the plug-in
+// core's messages (MPluginMessages).
 void MShowMessageBox(MStringT<60> const& text);
 void MShowFatalError(MStringT<60> const& text);
 

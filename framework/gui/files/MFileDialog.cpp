@@ -115,6 +115,17 @@ std::unique_ptr<MFileDialog> AudioWindow(MControl& control, MStringT<60> const& 
                                          caption.IsEmpty() ? MStringT<60>("Load audio file") : caption,
                                          MFileFilter::Audio, rootPath, MFileSelector::DefaultOptions);
 }
+// The built-in window, for ShowSystemFileDialog.
+struct BuiltInPanel final : MFilePanel
+{
+    void Run(MControl& control, char save, MStringT<60> const& title, MFileFilter* filter,
+             MFileDialog::Chosen chosen) override
+    {
+        MFileDialog::RunBuiltIn(control, save, title, filter, std::move(chosen));
+    }
+};
+
+[[maybe_unused]] MFilePanel* const InstalledPanel = MFilePanel::Installed.Install(&MFileDialog::BuiltInPanel());
 } // namespace MFileDialogDetail
 
 MFileDialog::MFileDialog(MControl& owner, MStringT<60> const& name, char save, MStringT<60> const& caption,
@@ -543,14 +554,20 @@ void MFileDialog::AskAudioFile(MControl& control, MStringT<60> const& caption, M
 void MFileDialog::ShowSystemFileDialog(MControl& control, char save, MStringT<60> const& title, MFileFilter* filter,
                                        Chosen chosen)
 {
-    if (Run == nullptr)
+    MFilePanel* const panel = MFilePanel::Installed.Get();
+    if (panel == nullptr)
         return;
-    Run(control, save, title, filter,
-        [chosen = std::move(chosen)](MStringT<60> const& path)
-        {
-            if (!path.IsEmpty() && chosen)
-                chosen(path);
-        });
+    panel->Run(control, save, title, filter,
+               [chosen = std::move(chosen)](MStringT<60> const& path)
+               {
+                   if (!path.IsEmpty() && chosen)
+                       chosen(path);
+               });
+}
+
+MFilePanel& MFileDialog::BuiltInPanel()
+{
+    return MProcessService<MFileDialogDetail::BuiltInPanel>();
 }
 
 void MFileDialog::RunBuiltIn(MControl& control, char save, MStringT<60> const& title, MFileFilter* filter,

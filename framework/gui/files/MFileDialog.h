@@ -7,6 +7,7 @@
 #include "core/MModalValue.h"
 #include "core/MWindow.h"
 #include "events/MEvent.h"
+#include "runtime/MServiceSlot.h"
 #include "text/MString.h"
 
 class MAudioBuffer;
@@ -14,6 +15,7 @@ class MButton;
 class MControl;
 class MEdit;
 class MFileFilter;
+class MFilePanel;
 class MFileSelector;
 class MMenu;
 class MXmlItem;
@@ -93,15 +95,16 @@ public:
     // What a panel hands over when it closes with a file: its path.
     using Chosen = std::function<void(MStringT<60> const& path)>;
     // The panel (save false: one file, never a folder) or the save panel,
-    // titled title, through Run; chosen gets the chosen path when it closes
-    // with one, never for a cancel, an empty answer, while Run is unset or
-    // once control is gone. The filter is copied.
+    // titled title, through the installed MFilePanel; chosen gets the chosen
+    // path when it closes with one, never for a cancel, an empty answer,
+    // while no panel is installed or once control is gone. The filter is
+    // copied.
     static void ShowSystemFileDialog(MControl& control, char save, MStringT<60> const& title, MFileFilter* filter,
                                      Chosen chosen);
-    // Runs the panel; the built-in window by default (RunBuiltIn), which
-    // hands the path over at its close (with an empty name the empty text).
-    static void (*Run)(MControl& control, char save, MStringT<60> const& title, MFileFilter* filter, Chosen chosen);
+    // The built-in window as a panel, which hands the path over at its close
+    // (with an empty name the empty text); the panel installed by default.
     static void RunBuiltIn(MControl& control, char save, MStringT<60> const& title, MFileFilter* filter, Chosen chosen);
+    static MFilePanel& BuiltInPanel();
 
     MEdit* PathEdit = nullptr;
     MFileSelector* Selector = nullptr;
@@ -134,4 +137,20 @@ private:
     void OnOkClick(MOnClickParams& params);
     void OnFilterClick(MOnClickParams& params);
     void OnFilterMenu(MOnNotifyParams& params);
+};
+
+// Runs the file panel of ShowSystemFileDialog. This file's static
+// initialisation installs the built-in window (MFileDialog::BuiltInPanel); a
+// test installs its own answers, or empties the slot (no panel opens). Main
+// thread.
+class MFilePanel
+{
+public:
+    virtual void Run(MControl& control, char save, MStringT<60> const& title, MFileFilter* filter,
+                     MFileDialog::Chosen chosen) = 0;
+
+    static constinit inline MServiceSlot<MFilePanel> Installed;
+
+protected:
+    ~MFilePanel() = default;
 };

@@ -4,7 +4,7 @@
 #include "controls/MCheckBox.h"
 #include "core/MControl.h"
 #include "core/MWindowsModule.h"
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "parameters/MParameter.h"
 
 namespace MEditorWindowHooksDetail
@@ -139,22 +139,46 @@ struct EditorControls final : MParameterEditorControls
         return MEditorWindowHooksDetail::GetControlTags(control);
     }
 };
+
+// The editor window's steps, for the plug-in core.
+struct WindowServices final : MEditorWindowServices
+{
+    MControl* GetModuleRootControl(MModule& module) override
+    {
+        return MEditorWindowHooksDetail::GetModuleRootControl(module);
+    }
+    void PrepareEditorWindow(MControl& window) override { MEditorWindowHooksDetail::PrepareEditorWindow(window); }
+    void SetControlFocus(MControl& control) override { MEditorWindowHooksDetail::SetControlFocus(control); }
+    void AdaptEditorWindowStyle(MControl& window, bool fitToScreen) override
+    {
+        MEditorWindowHooksDetail::AdaptEditorWindowStyle(window, fitToScreen);
+    }
+    void ActualiseControlChain(MControl& window) override { MEditorWindowHooksDetail::ActualiseControlChain(window); }
+    bool RestoreSystemWindow(MControl& window, bool resizable, bool viewOnly) override
+    {
+        return MEditorWindowHooksDetail::RestoreSystemWindow(window, resizable, viewOnly);
+    }
+    bool HasSystemWindow(MControl& window) override { return MEditorWindowHooksDetail::HasSystemWindow(window); }
+    void HideWindow(MControl& window) override { MEditorWindowHooksDetail::HideWindow(window); }
+    void SetSystemParent(MControl& window, void* view, void* hostWindow) override
+    {
+        MEditorWindowHooksDetail::SetSystemParent(window, view, hostWindow);
+    }
+    void DestroySystemWindow(MControl& window) override { MEditorWindowHooksDetail::DestroySystemWindow(window); }
+    bool IsWindowInitialized(MControl& control) override
+    {
+        return MEditorWindowHooksDetail::IsWindowInitialized(control);
+    }
+    void SetWindowInitialized(MControl& control, bool initialized) override
+    {
+        MEditorWindowHooksDetail::SetWindowInitialized(control, initialized);
+    }
+};
 } // namespace MEditorWindowHooksDetail
 
 void InstallEditorWindowHooks()
 {
     using namespace MEditorWindowHooksDetail;
     MParameterEditorControls::Installed.Install(&MProcessService<EditorControls>());
-    MPluginHooks::GetModuleRootControl = &GetModuleRootControl;
-    MPluginHooks::PrepareEditorWindow = &PrepareEditorWindow;
-    MPluginHooks::SetControlFocus = &SetControlFocus;
-    MPluginHooks::AdaptEditorWindowStyle = &AdaptEditorWindowStyle;
-    MPluginHooks::ActualiseControlChain = &ActualiseControlChain;
-    MPluginHooks::RestoreSystemWindow = &RestoreSystemWindow;
-    MPluginHooks::HasSystemWindow = &HasSystemWindow;
-    MPluginHooks::HideWindow = &HideWindow;
-    MPluginHooks::SetSystemParent = &SetSystemParent;
-    MPluginHooks::DestroySystemWindow = &DestroySystemWindow;
-    MPluginHooks::IsWindowInitialized = &IsWindowInitialized;
-    MPluginHooks::SetWindowInitialized = &SetWindowInitialized;
+    MEditorWindowServices::Installed.Install(&MProcessService<WindowServices>());
 }

@@ -2,7 +2,7 @@
 
 #include <memory>
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "analyzer/MSpectralAnalyzerDisplay.h"
 #include "content/MContent.h"
 #include "controls/MControlValue.h"
@@ -28,7 +28,7 @@ void SetControlEnabled(MControl& control, bool enabled)
     control.SetEnabled(enabled);
 }
 
-bool GetControlPointer(MControl& control, MPluginHooks::ControlPointer& pointer)
+bool GetControlPointer(MControl& control, MEditorServices::ControlPointer& pointer)
 {
     auto* const valued = dynamic_cast<MControlValue*>(&control);
     if (valued == nullptr || valued->Value == nullptr)
@@ -86,6 +86,40 @@ void SetControlShown(MControl& control, bool shown)
     else
         control.Hide();
 }
+
+// The plug-in GUI's side of the editor, for the plug-in core.
+struct EditorServices final : MEditorServices
+{
+    MControl* CreatePluginWindowObject(MControl& parent, MStringT<60> const& caption, MAudioPlugin& plugin) override
+    {
+        return MPluginGuiHooksEntries::CreatePluginWindowObject(parent, caption, plugin);
+    }
+    void SetControlEnabled(MControl& control, bool enabled) override
+    {
+        MPluginGuiHooksEntries::SetControlEnabled(control, enabled);
+    }
+    bool GetControlPointer(MControl& control, ControlPointer& pointer) override
+    {
+        return MPluginGuiHooksEntries::GetControlPointer(control, pointer);
+    }
+    bool RunParameterMenu(MAudioPlugin& plugin, int index, MControl& control) override
+    {
+        return MPluginGuiHooksEntries::RunParameterMenu(plugin, index, control);
+    }
+    void ShowParameterHelp(MControl* window, MStringT<60> const& message) override
+    {
+        MPluginGuiHooksEntries::ShowParameterHelp(window, message);
+    }
+    MControl* CreateCustomPresetWindow(MControl& parent, MAudioPlugin& plugin, MStringT<60> const& id) override
+    {
+        return MPluginGuiHooksEntries::CreateCustomPresetWindow(parent, plugin, id);
+    }
+    bool IsControlShown(MControl& control) override { return MPluginGuiHooksEntries::IsControlShown(control); }
+    void SetControlShown(MControl& control, bool shown) override
+    {
+        MPluginGuiHooksEntries::SetControlShown(control, shown);
+    }
+};
 } // namespace MPluginGuiHooksEntries
 
 MStringT<60> MPluginGuiHooks::GetParameterHelpPage(MStringT<60> const& message)
@@ -97,14 +131,7 @@ MStringT<60> MPluginGuiHooks::GetParameterHelpPage(MStringT<60> const& message)
 
 void MPluginGuiHooks::Install()
 {
-    MPluginHooks::CreatePluginWindowObject = &MPluginGuiHooksEntries::CreatePluginWindowObject;
-    MPluginHooks::SetControlEnabled = &MPluginGuiHooksEntries::SetControlEnabled;
-    MPluginHooks::GetControlPointer = &MPluginGuiHooksEntries::GetControlPointer;
-    MPluginHooks::RunParameterMenu = &MPluginGuiHooksEntries::RunParameterMenu;
-    MPluginHooks::ShowParameterHelp = &MPluginGuiHooksEntries::ShowParameterHelp;
-    MPluginHooks::CreateCustomPresetWindow = &MPluginGuiHooksEntries::CreateCustomPresetWindow;
-    MPluginHooks::IsControlShown = &MPluginGuiHooksEntries::IsControlShown;
-    MPluginHooks::SetControlShown = &MPluginGuiHooksEntries::SetControlShown;
+    MEditorServices::Installed.Install(&MProcessService<MPluginGuiHooksEntries::EditorServices>());
     InstallEditorWindowHooks();
     InstallMultiParameterEditorControls();
     InstallParameterTextEditors();

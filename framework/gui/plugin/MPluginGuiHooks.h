@@ -2,15 +2,17 @@
 
 #include "text/MString.h"
 
-// The plug-in core's calls (MPluginHooks) that the plug-in GUI serves: the
-// editor's default window object (MAudioPlugin::MPluginWindow), the undo
-// and redo buttons' enabled state, a parameter's context menu and its
-// help window, what a note button tells its handler and the custom preset
-// browser (MCustomPresetEditor) with its showing and hiding. Install sets every
-// one of them. The GUI library is a plain static library, so an entry set
-// by a static initialiser of a unit that nothing else uses would never be
-// set in a loadable module: the plug-ins' InitializeMWindows call Install
-// before they start the GUI. Main thread.
+// The plug-in core's services that the plug-in GUI serves (MEditorServices):
+// the editor's default window object (MAudioPlugin::MPluginWindow), the undo
+// and redo buttons' enabled state, a parameter's context menu and its help
+// window, what a note button tells its handler and the custom preset browser
+// (MCustomPresetEditor) with its showing and hiding; with them the editor
+// window's steps (MEditorWindowServices) and the plug-in GUI's other
+// services. Install installs every one of them. The GUI library is a plain
+// static library, so a service installed by a static initialiser of a unit
+// that nothing else uses would never be installed in a loadable module: the
+// plug-ins' InitializeMWindows call Install before they start the GUI. Main
+// thread.
 struct MPluginGuiHooks
 {
     // Sets the entries; calling it again changes nothing.

@@ -10,7 +10,7 @@
 // host that takes the keyboard from plug-ins' editors (Reason) switches the
 // plug-ins' keyboard input off. Made by the plug-in's
 // CreatePluginWindowObject and owned by the plug-in (deleted through
-// MPluginHooks::DeleteControl). Main thread.
+// MPluginControlServices::DeleteControl). Main thread.
 class MAudioPlugin::MPluginWindow : public MControl
 {
 public:

@@ -21,6 +21,15 @@
 
 // --- Life -----------------------------------------------------------------------
 
+namespace MWindowSystemX11Shared
+{
+// The display's shared GL context, for the drawer's globals.
+struct Context final : MSharedContextRelease
+{
+    void Release() override { X11Detail::ReleaseSharedContext(); }
+};
+} // namespace MWindowSystemX11Shared
+
 MWindowSystemX11::MWindowSystemX11() = default;
 
 MWindowSystemX11::~MWindowSystemX11()
@@ -40,8 +49,8 @@ MWindowSystemX11::~MWindowSystemX11()
     // The shared context lives on this connection's display, which closes
     // with it.
     X11Detail::ReleaseSharedContext();
-    if (MDrawerOpenGL::ReleaseSharedContext == &X11Detail::ReleaseSharedContext)
-        MDrawerOpenGL::ReleaseSharedContext = nullptr;
+    if (MSharedContextRelease::Installed.Get() == &MProcessService<MWindowSystemX11Shared::Context>())
+        MSharedContextRelease::Installed.Install(nullptr);
     if (connection != nullptr)
     {
         for (xcb_cursor_t& cursor : standardCursors)
@@ -81,7 +90,7 @@ void MWindowSystemX11::Initialize(MWindows& windows)
     // system then, and its next start tries again.
     connection = std::make_shared<MX11Connection>();
     keyboard = std::make_unique<MX11Keyboard>(connection->GetConnection());
-    MDrawerOpenGL::ReleaseSharedContext = &X11Detail::ReleaseSharedContext;
+    MSharedContextRelease::Installed.Install(&MProcessService<MWindowSystemX11Shared::Context>());
     dpiFactor = 1.0;
     MCatchAll("MWindowSystemX11::Initialize",
               [this]

@@ -9,6 +9,7 @@
 #include "data/MVariant.h"
 #include "text/MStringAndHash.h"
 #include "containers/MVector2D.h"
+#include "runtime/MServiceSlot.h"
 
 class MStream;
 class MStreamWriter;
@@ -97,6 +98,22 @@ private:
     void DestroyAll(MLibraryInternals::MXmlReleasedSlots& released) noexcept;
 
     MChainListT<MAttribute, 0> items;
+};
+
+// Where the random merge's draws come from: the audio library installs its
+// process-wide generator when it is linked (MRandSeedGlobal, at static
+// initialisation); empty, the documents draw from a generator of their
+// own. Main thread.
+class MXmlRandomSource
+{
+public:
+    // The next 32-bit draw.
+    virtual unsigned int Draw() = 0;
+
+    static constinit inline MServiceSlot<MXmlRandomSource> Installed;
+
+protected:
+    ~MXmlRandomSource() = default;
 };
 
 // The document tree of every stored or exchanged structure: an element with
@@ -248,8 +265,10 @@ public:
     // the children of other that matched. Draws come from RandomDraw, one
     // 32-bit number each, in a fixed order.
     void RandomMerge(MXmlItem& other, char recurse);
-    // The draw of the process-wide pseudo-random generator used by RandomMerge.
-    static unsigned int (*RandomDraw)();
+    // The draw of the process-wide pseudo-random generator used by
+    // RandomMerge: the installed MXmlRandomSource's, else the document's own
+    // generator's.
+    static unsigned int RandomDraw();
 
     // --- text XML
     void LoadXML(MStream& stream);

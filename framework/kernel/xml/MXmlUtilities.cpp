@@ -45,7 +45,11 @@ Item* NextInSubtree(Item* item, const MXmlItem* top)
 
 } // namespace
 
-unsigned int (*MXmlItem::RandomDraw)() = DefaultDraw;
+unsigned int MXmlItem::RandomDraw()
+{
+    MXmlRandomSource* const source = MXmlRandomSource::Installed.Get();
+    return source != nullptr ? source->Draw() : DefaultDraw();
+}
 
 int MXmlItem::GetSubItemCountRecursive(const MStringT<60>& theName) const
 {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MCustomPluginData.h"
 #include "modulation/MController.h"
 #include "modulation/MMultiParameter.h"
@@ -165,11 +165,12 @@ MAudioPlugin::~MAudioPlugin()
 {
     delete customPluginData;
     customPluginData = nullptr;
-    if (pluginWindow != nullptr && MPluginHooks::DeleteControl != nullptr)
-        MPluginHooks::DeleteControl(pluginWindow);
+    MPluginControlServices* const controls = MPluginControlServices::Installed.Get();
+    if (pluginWindow != nullptr && controls != nullptr)
+        controls->DeleteControl(pluginWindow);
     pluginWindow = nullptr;
-    if (customPresetWindow != nullptr && MPluginHooks::DeleteControl != nullptr)
-        MPluginHooks::DeleteControl(customPresetWindow);
+    if (customPresetWindow != nullptr && controls != nullptr)
+        controls->DeleteControl(customPresetWindow);
     customPresetWindow = nullptr;
     delete arpeggiator;
     arpeggiator = nullptr;
@@ -280,8 +281,9 @@ void MAudioPlugin::InitializePlugin()
 
 void MAudioPlugin::InitializePluginFeatures()
 {
-    if (!IsInsideAnotherPlugin() && module != nullptr && MPluginHooks::SetModuleName != nullptr)
-        MPluginHooks::SetModuleName(*module, MPlugin::name);
+    if (MModuleNaming* const naming = MModuleNaming::Installed.Get();
+        !IsInsideAnotherPlugin() && module != nullptr && naming != nullptr)
+        naming->SetModuleName(*module, MPlugin::name);
     bypass.SetFlag(MParameter::FlagShownToHost, false);
     if (defaultChannelCount >= 3 && AmbisonicsActivated > 0)
         defaultChannelCount = 64;
@@ -408,8 +410,8 @@ void MAudioPlugin::DestroyPluginWindow()
                   {
                       MControl* const window = pluginWindow;
                       pluginWindow = nullptr;
-                      if (MPluginHooks::DeleteControl != nullptr)
-                          MPluginHooks::DeleteControl(window);
+                      if (MPluginControlServices* const controls = MPluginControlServices::Installed.Get())
+                          controls->DeleteControl(window);
                   }
               });
 }
@@ -593,16 +595,18 @@ bool MAudioPlugin::InitializeMWindows()
 
 MControl* MAudioPlugin::CreatePluginWindowObject(MControl& parent_, MStringT<60> const& caption)
 {
-    if (MPluginHooks::CreatePluginWindowObject == nullptr)
+    MEditorServices* const editorServices = MEditorServices::Installed.Get();
+    if (editorServices == nullptr)
         return nullptr;
-    return MPluginHooks::CreatePluginWindowObject(parent_, caption, *this);
+    return editorServices->CreatePluginWindowObject(parent_, caption, *this);
 }
 
 void MAudioPlugin::InitializeEditorAndDetectMinimalSize()
 {
     MControl* const window = pluginWindow != nullptr ? pluginWindow : systemWindow;
-    if (window != nullptr && GetShared().windowDisplayed && MPluginHooks::InitializeWindow != nullptr)
-        MPluginHooks::InitializeWindow(*window);
+    if (MPluginControlServices* const controls = MPluginControlServices::Installed.Get();
+        window != nullptr && GetShared().windowDisplayed && controls != nullptr)
+        controls->InitializeWindow(*window);
 }
 
 void MAudioPlugin::CloseEditorPopups() {}

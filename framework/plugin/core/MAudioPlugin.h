@@ -39,7 +39,7 @@ inline constexpr bool MAudioPlugin_Meters = false;
 // switches, the plug-in-wide modulation objects (multiparameters, LFOs,
 // MIDI controllers and note controllers, arpeggiator, parameter lock, all
 // owned), the parent link of a sub-plugin, the editor window (owned, made
-// and deleted through MPluginHooks), the parameter-set update protocol and
+// and deleted through the plug-in services), the parameter-set update protocol and
 // the global configuration files.
 //
 // A derived class configures itself in its constructor and in its
@@ -509,7 +509,7 @@ public:
     void CustomLoadPresetPrevNext(int step, MOnNotifyParams& params);
     // The preset name control's click: closes the custom preset window when
     // it is open and shown; otherwise replaces any hidden one with a new
-    // window for the identifier (MPluginHooks::CreateCustomPresetWindow) and
+    // window for the identifier (MEditorServices::CreateCustomPresetWindow) and
     // shows it. A failure is shown over parent and opens nothing.
     void ShowCustomPresets(MControl& parent, MStringT<60> const& id);
 
@@ -630,7 +630,7 @@ public:
     // "Default value" always, "Help" unless the parameter exists and has no
     // help message.
     void GetParameterRClickMenu(int index, MList<MPluginMenuItem, 0>& list);
-    // Shows the context menu at control (MPluginHooks::RunParameterMenu) and
+    // Shows the context menu at control (MEditorServices::RunParameterMenu) and
     // runs the chosen command; true when it handled the click. A plug-in
     // inside another one, or one without a menu hook, leaves the click to
     // whoever handles it next (false).
@@ -844,7 +844,7 @@ public:
     std::int8_t lastNote = 0;
     MParamLock* paramLock = nullptr;  // owned
     MArp* arpeggiator = nullptr;      // owned
-    MControl* pluginWindow = nullptr; // owned, deleted through MPluginHooks
+    MControl* pluginWindow = nullptr; // owned, deleted through MPluginControlServices
     std::int32_t pendingWindowWidth = 0;
     std::int32_t pendingWindowHeight = 0;
     std::uint8_t pendingWindowResize = 0;
@@ -852,7 +852,7 @@ public:
     // for this plug-in; borrowed, never deleted here.
     MControl* systemWindow = nullptr;
     // The custom preset window opened from the preset name control; owned,
-    // deleted through MPluginHooks with the editor's contents.
+    // deleted through MPluginControlServices with the editor's contents.
     MControl* customPresetWindow = nullptr;
     MStaticListC<MStringT<60>, 0> mappingChangeMessages;
     std::int32_t mappingChangeNesting = 0;

@@ -8,7 +8,7 @@
 #include <new>
 #include <type_traits>
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MAudioPlugin.h"
 #include "core/MAudioPluginInterface.h"
 #include "events/MRealTimeScope.h"
@@ -738,7 +738,8 @@ void MAudioPluginBase::TouchAutomation(int index, MSystemEventParams& event)
             ProcessParameterUnTouch(index, v);
         else if (event.type == MSystemEventParams::RightRelease)
         {
-            bool const option = MPluginHooks::RightClickDefault != nullptr && MPluginHooks::RightClickDefault();
+            MPluginWindowSystemOptions* const options = MPluginWindowSystemOptions::Installed.Get();
+            bool const option = options != nullptr && options->RightClickDefault();
             bool const modified = (event.flags & (MSystemEventParams::FlagShift | MSystemEventParams::FlagOption |
                                                   MSystemEventParams::FlagCommand)) != 0;
             if (option == modified && event.control != nullptr && ProcessParameterRClick(index, *event.control))

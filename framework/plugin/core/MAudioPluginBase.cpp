@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "MPlatformClock.h"
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MAudioPluginInterface.h"
 #include "core/MPluginFeedbackState.h"
 #include "core/MSetupPass.h"

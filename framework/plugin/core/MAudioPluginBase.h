@@ -629,7 +629,7 @@ public:
     // Deletes every undo step and resets the position.
     void ResetUndo();
     // The editor's undo button is enabled while a step can be undone, its
-    // redo button while one can be redone (MPluginHooks::SetControlEnabled).
+    // redo button while one can be redone (MEditorServices::SetControlEnabled).
     void UpdateUndoButtons();
 
     // ---- block helpers (audio thread; no lock, no allocation) -------------

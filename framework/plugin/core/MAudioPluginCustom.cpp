@@ -10,7 +10,7 @@
 // the identifier's presets folder.
 
 #include "MPlatformFolders.h"
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MAudioPlugin.h"
 #include "core/MAudioPluginInterface.h"
 #include "core/MCustomPluginData.h"
@@ -365,8 +365,8 @@ void SeedPresets(MStringT<60> const& factory, MStringT<60> const& user)
 
 void ShowError(MAudioPlugin& plugin, MStringT<60> const& text)
 {
-    if (MPluginHooks::ShowError != nullptr)
-        MPluginHooks::ShowError(plugin.pluginWindow, text, MStringT<60>());
+    if (MPluginDialogs* const dialogs = MPluginDialogs::Installed.Get())
+        dialogs->ShowError(plugin.pluginWindow, text, MStringT<60>());
 }
 
 } // namespace
@@ -643,8 +643,8 @@ void MAudioPlugin::CustomLoadPresetPrevNext(int step, MOnNotifyParams& params)
 {
     MControl* const control = params.GetControl();
     long long index = 0;
-    if (control == nullptr || MPluginHooks::GetControlTag == nullptr ||
-        !MPluginHooks::GetControlTag(*control, 0, index))
+    MPluginControlServices* const controls = MPluginControlServices::Installed.Get();
+    if (control == nullptr || controls == nullptr || !controls->GetControlTag(*control, 0, index))
         return;
     MCustomPluginData& data = *customPluginData;
     if (index < 0 || index >= data.presetIDs.GetCount())
@@ -656,29 +656,30 @@ void MAudioPlugin::ShowCustomPresets(MControl& parent, MStringT<60> const& id)
 {
     try
     {
+        MEditorServices* const editorServices = MEditorServices::Installed.Get();
         if (customPresetWindow != nullptr)
         {
             MControl* const window = customPresetWindow;
-            bool const shown = MPluginHooks::IsControlShown != nullptr && MPluginHooks::IsControlShown(*window);
+            bool const shown = editorServices != nullptr && editorServices->IsControlShown(*window);
             customPresetWindow = nullptr;
-            if (MPluginHooks::SetControlShown != nullptr)
-                MPluginHooks::SetControlShown(*window, false);
-            if (MPluginHooks::DeleteControl != nullptr)
-                MPluginHooks::DeleteControl(window);
+            if (editorServices != nullptr)
+                editorServices->SetControlShown(*window, false);
+            if (MPluginControlServices* const controls = MPluginControlServices::Installed.Get())
+                controls->DeleteControl(window);
             // A click on an open browser closes it.
             if (shown)
                 return;
         }
-        if (MPluginHooks::CreateCustomPresetWindow == nullptr)
+        if (editorServices == nullptr)
             return;
-        customPresetWindow = MPluginHooks::CreateCustomPresetWindow(parent, *this, id);
-        if (customPresetWindow != nullptr && MPluginHooks::SetControlShown != nullptr)
-            MPluginHooks::SetControlShown(*customPresetWindow, true);
+        customPresetWindow = editorServices->CreateCustomPresetWindow(parent, *this, id);
+        if (customPresetWindow != nullptr)
+            editorServices->SetControlShown(*customPresetWindow, true);
     }
     catch (MException const& e)
     {
-        if (MPluginHooks::ShowError != nullptr)
-            MPluginHooks::ShowError(&parent, e.GetMessage(), MStringT<60>());
+        if (MPluginDialogs* const dialogs = MPluginDialogs::Installed.Get())
+            dialogs->ShowError(&parent, e.GetMessage(), MStringT<60>());
     }
 }
 

@@ -1,12 +1,13 @@
 // The plug-in side of the editor: making the editor window object, its
 // system window inside the host's view, hiding it, re-initialising it after
 // a set-up change and tearing down what the editor built outside its own
-// control tree. The control steps go through MPluginHooks, which the GUI
-// library sets; unset, no window is made. Main thread, except the meter
+// control tree. The control steps go through the plug-in services
+// (MPluginServices.h), which the GUI library installs; without them no
+// window is made. Main thread, except the meter
 // report hooks, which run on the audio thread.
 #include "core/MAudioPlugin.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MCustomPluginData.h"
 #include "modulation/MMultiParameter.h"
 #include "runtime/MException.h"
@@ -20,8 +21,9 @@ void DeleteOwnedControl(MControl*& member)
 {
     MControl* const control = member;
     member = nullptr;
-    if (control != nullptr && MPluginHooks::DeleteControl != nullptr)
-        MPluginHooks::DeleteControl(control);
+    if (MPluginControlServices* const controls = MPluginControlServices::Installed.Get();
+        control != nullptr && controls != nullptr)
+        controls->DeleteControl(control);
 }
 
 // Puts a window's initialised mark back on every exit of a scope.
@@ -30,25 +32,26 @@ class InitializedMarkRestorer
 public:
     explicit InitializedMarkRestorer(MControl* editor) : editor(editor)
     {
-        if (editor == nullptr || MPluginHooks::IsWindowInitialized == nullptr ||
-            MPluginHooks::SetWindowInitialized == nullptr)
+        if (editor == nullptr || windows == nullptr)
         {
             this->editor = nullptr;
             return;
         }
-        mark = MPluginHooks::IsWindowInitialized(*editor);
-        MPluginHooks::SetWindowInitialized(*editor, false);
+        mark = windows->IsWindowInitialized(*editor);
+        windows->SetWindowInitialized(*editor, false);
     }
     ~InitializedMarkRestorer()
     {
         if (editor != nullptr)
-            MPluginHooks::SetWindowInitialized(*editor, mark);
+            windows->SetWindowInitialized(*editor, mark);
     }
     InitializedMarkRestorer(InitializedMarkRestorer const&) = delete;
     InitializedMarkRestorer& operator=(InitializedMarkRestorer const&) = delete;
 
 private:
     MControl* editor;
+    // The services that read the mark put it back.
+    MEditorWindowServices* const windows = MEditorWindowServices::Installed.Get();
     bool mark = false;
 };
 
@@ -63,9 +66,9 @@ bool MAudioPlugin::CreatePluginWindow()
     {
         if (!InitializeMWindows())
             return false;
-        MControl* const root = MPluginHooks::GetModuleRootControl != nullptr && GetModule() != nullptr
-                                   ? MPluginHooks::GetModuleRootControl(*GetModule())
-                                   : nullptr;
+        MEditorWindowServices* const windows = MEditorWindowServices::Installed.Get();
+        MControl* const root =
+            windows != nullptr && GetModule() != nullptr ? windows->GetModuleRootControl(*GetModule()) : nullptr;
         if (root == nullptr)
             return false;
         MStringT<60> const caption(name2);
@@ -92,39 +95,37 @@ void MAudioPlugin::InitializePluginWindow()
         return;
     MLockerT<1> lock(guiSynchronizer);
     MControl& window = *pluginWindow;
-    if (MPluginHooks::PrepareEditorWindow != nullptr)
-        MPluginHooks::PrepareEditorWindow(window);
-    if (MPluginHooks::SetControlFocus != nullptr)
-        MPluginHooks::SetControlFocus(window);
-    if (!IsInsideAnotherPlugin() && MPluginHooks::AdaptEditorWindowStyle != nullptr)
-        MPluginHooks::AdaptEditorWindowStyle(window, AllowStyleChangeToFit != 0);
-    if (MPluginHooks::ActualiseControlChain != nullptr)
-        MPluginHooks::ActualiseControlChain(window);
-    if (MPluginHooks::InitializeControl != nullptr)
-        MPluginHooks::InitializeControl(window);
+    if (MEditorWindowServices* const windows = MEditorWindowServices::Installed.Get())
+    {
+        windows->PrepareEditorWindow(window);
+        windows->SetControlFocus(window);
+        if (!IsInsideAnotherPlugin())
+            windows->AdaptEditorWindowStyle(window, AllowStyleChangeToFit != 0);
+        windows->ActualiseControlChain(window);
+    }
+    if (MPluginControlServices* const controls = MPluginControlServices::Installed.Get())
+        controls->InitializeControl(window);
 }
 
 bool MAudioPlugin::CreatePluginSystemWindow(char standalone)
 {
-    if (pluginWindow == nullptr || MPluginHooks::RestoreSystemWindow == nullptr)
+    MEditorWindowServices* const windows = MEditorWindowServices::Installed.Get();
+    if (pluginWindow == nullptr || windows == nullptr)
         return false;
-    return MPluginHooks::RestoreSystemWindow(*pluginWindow, standalone != 0, standalone == 0);
+    return windows->RestoreSystemWindow(*pluginWindow, standalone != 0, standalone == 0);
 }
 
 void MAudioPlugin::SetPluginWindowDisplayed(char displayed)
 {
     GetShared().windowDisplayed = displayed != 0;
-    if (displayed != 0 || pluginWindow == nullptr || MPluginHooks::HasSystemWindow == nullptr ||
-        !MPluginHooks::HasSystemWindow(*pluginWindow))
+    MEditorWindowServices* const windows = MEditorWindowServices::Installed.Get();
+    if (displayed != 0 || pluginWindow == nullptr || windows == nullptr || !windows->HasSystemWindow(*pluginWindow))
         return;
     CloseEditorPopups();
     MControl& window = *pluginWindow;
-    if (MPluginHooks::HideWindow != nullptr)
-        MPluginHooks::HideWindow(window);
-    if (MPluginHooks::SetSystemParent != nullptr)
-        MPluginHooks::SetSystemParent(window, nullptr, nullptr);
-    if (MPluginHooks::DestroySystemWindow != nullptr)
-        MPluginHooks::DestroySystemWindow(window);
+    windows->HideWindow(window);
+    windows->SetSystemParent(window, nullptr, nullptr);
+    windows->DestroySystemWindow(window);
 }
 
 void MAudioPlugin::SetupGUI()
@@ -134,8 +135,9 @@ void MAudioPlugin::SetupGUI()
         MAudioPluginEditorDetail::InitializedMarkRestorer const mark(editor);
         MAudioPluginBase::SetupGUI();
     }
-    if (editor != nullptr && MPluginHooks::InitializeControl != nullptr)
-        MPluginHooks::InitializeControl(*editor);
+    if (MPluginControlServices* const controls = MPluginControlServices::Installed.Get();
+        editor != nullptr && controls != nullptr)
+        controls->InitializeControl(*editor);
 }
 
 void MAudioPlugin::DestroyEditorContents()

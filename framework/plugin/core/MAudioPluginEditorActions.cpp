@@ -1,12 +1,12 @@
 // What the plug-in's editor asks of the plug-in: a parameter's context menu
 // and its commands, and the notes of the note buttons. The GUI itself is
-// reached through MPluginHooks.
+// reached through its services (MEditorServices, MPluginControlServices).
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MAudioPlugin.h"
 #include "midi/MMIDINoteParams.h"
 #include "parameters/MParameter.h"
@@ -25,9 +25,10 @@ void MAudioPlugin::GetParameterRClickMenu(int index, MList<MPluginMenuItem, 0>& 
 
 bool MAudioPlugin::ProcessParameterRClick(int index, MControl& control)
 {
-    if (parent != nullptr || MPluginHooks::RunParameterMenu == nullptr)
+    MEditorServices* const editorServices = MEditorServices::Installed.Get();
+    if (parent != nullptr || editorServices == nullptr)
         return false;
-    return MPluginHooks::RunParameterMenu(*this, index, control);
+    return editorServices->RunParameterMenu(*this, index, control);
 }
 
 void MAudioPlugin::ProcessParameterRClickMenu(int index, int id, MMenu*)
@@ -37,19 +38,22 @@ void MAudioPlugin::ProcessParameterRClickMenu(int index, int id, MMenu*)
     {
         SetEditedAtOnce(index, automation[index].parameter->GetParameterDefaultValue());
     }
-    else if (id == MenuHelp && MPluginHooks::ShowParameterHelp != nullptr)
-        MPluginHooks::ShowParameterHelp(pluginWindow != nullptr ? pluginWindow : systemWindow,
-                                        exists ? automation[index].parameter->GetHelpMessage() : MStringT<60>());
+    else if (MEditorServices* const editorServices = MEditorServices::Installed.Get();
+             id == MenuHelp && editorServices != nullptr)
+        editorServices->ShowParameterHelp(pluginWindow != nullptr ? pluginWindow : systemWindow,
+                                          exists ? automation[index].parameter->GetHelpMessage() : MStringT<60>());
 }
 
 void MAudioPlugin::OnClickGenerateNote(MOnNotifyParams& params)
 {
     MControl* const button = params.GetControl();
-    if (button == nullptr || MPluginHooks::GetControlTag == nullptr || MPluginHooks::GetControlPointer == nullptr)
+    MPluginControlServices* const controls = MPluginControlServices::Installed.Get();
+    MEditorServices* const editorServices = MEditorServices::Installed.Get();
+    if (button == nullptr || controls == nullptr || editorServices == nullptr)
         return;
     long long note = 0;
-    MPluginHooks::ControlPointer pointer;
-    if (!MPluginHooks::GetControlTag(*button, 0, note) || !MPluginHooks::GetControlPointer(*button, pointer))
+    MEditorServices::ControlPointer pointer;
+    if (!controls->GetControlTag(*button, 0, note) || !editorServices->GetControlPointer(*button, pointer))
         return;
     double const height = pointer.clientHeight;
     double const velocity = std::max(0.0, std::min(1.0, (height - pointer.cursorY) / std::max(height, 1.0)));

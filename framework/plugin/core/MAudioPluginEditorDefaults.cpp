@@ -1,6 +1,6 @@
 #include "core/MAudioPlugin.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 
 namespace
 {
@@ -16,12 +16,14 @@ MControl* ReadyEditor(MAudioPlugin& plugin)
 
 void MAudioPlugin::InvalidateEditor()
 {
-    if (MControl* editor = ReadyEditor(*this); editor != nullptr && MPluginHooks::InvalidateControl != nullptr)
-        MPluginHooks::InvalidateControl(*editor);
+    MControlRepaint* const repaint = MControlRepaint::Installed.Get();
+    if (MControl* editor = ReadyEditor(*this); editor != nullptr && repaint != nullptr)
+        repaint->InvalidateControl(*editor);
 }
 
 void MAudioPlugin::InitializeEditor()
 {
-    if (MControl* editor = ReadyEditor(*this); editor != nullptr && MPluginHooks::InitializeControl != nullptr)
-        MPluginHooks::InitializeControl(*editor);
+    MPluginControlServices* const controls = MPluginControlServices::Installed.Get();
+    if (MControl* editor = ReadyEditor(*this); editor != nullptr && controls != nullptr)
+        controls->InitializeControl(*editor);
 }

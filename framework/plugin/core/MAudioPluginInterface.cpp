@@ -10,7 +10,7 @@
 #include <cstring>
 #include <limits>
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "MAccelerate.h"
 #include "MIpp.h"
 #include "core/MAudioPlugin.h"
@@ -63,14 +63,14 @@ bool IsUnusableInput(float const* channel, int samples)
 
 MAudioPluginInterface::MAudioPluginInterface()
 {
-    if (MPluginHooks::StartTimer != nullptr)
-        timerHandle = MPluginHooks::StartTimer(100, &MAudioPluginInterface::TimerTick, this);
+    if (MPluginTimers* const timers = MPluginTimers::Installed.Get())
+        timerHandle = timers->StartTimer(100, &MAudioPluginInterface::TimerTick, this);
 }
 
 MAudioPluginInterface::~MAudioPluginInterface()
 {
-    if (timerHandle != nullptr && MPluginHooks::StopTimer != nullptr)
-        MPluginHooks::StopTimer(timerHandle);
+    if (MPluginTimers* const timers = MPluginTimers::Installed.Get(); timerHandle != nullptr && timers != nullptr)
+        timers->StopTimer(timerHandle);
     timerHandle = nullptr;
     MModule* const module = pluginModule;
     if (plugin != nullptr)
@@ -102,7 +102,8 @@ MAudioPluginInterface::~MAudioPluginInterface()
 
 bool MAudioPluginInterface::RunTimerIfDue()
 {
-    return timerHandle != nullptr && MPluginHooks::RunTimerIfDue != nullptr && MPluginHooks::RunTimerIfDue(timerHandle);
+    MPluginTimers* const timers = MPluginTimers::Installed.Get();
+    return timerHandle != nullptr && timers != nullptr && timers->RunTimerIfDue(timerHandle);
 }
 
 void MAudioPluginInterface::TimerTick(void* self)
@@ -372,7 +373,8 @@ void MAudioPluginInterface::ProcessAudio(float** inputs, float** outputs, int sa
         {
             // Set-up or a load is running: a dry copy of what the host gave,
             // or silence, without touching the plug-in's state.
-            bool const silence = MPluginHooks::SilenceWhenBusy != nullptr && MPluginHooks::SilenceWhenBusy();
+            MPluginWindowSystemOptions* const options = MPluginWindowSystemOptions::Installed.Get();
+            bool const silence = options != nullptr && options->SilenceWhenBusy();
             for (int b = 0; b < p.outputBusCount; ++b)
                 for (int c = 0; c < outputChannels && c < slots; ++c)
                 {

@@ -37,7 +37,7 @@ class MSystemEventParams;
 // allocate nothing once set-up has sized the spare buffers for the announced
 // maximum block. Everything else runs on the main (or state) thread; OnTimer
 // runs there every 100 ms, from the timer the window system provides
-// (MPluginHooks::StartTimer) or, where an adapter has no run loop, from the
+// (MPluginTimers::StartTimer) or, where an adapter has no run loop, from the
 // adapter itself.
 class MAudioPluginInterface : public MEventTarget
 {

@@ -2,7 +2,7 @@
 // takes a sub-plugin's parameters, which records the host sees, and the
 // update protocol that rebuilds a registry under the root plug-in's locks.
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MAudioPlugin.h"
 #include "core/MParameterReadAhead.h"
 #include "events/MRealTimeScope.h"
@@ -212,11 +212,13 @@ void MAudioPlugin::ShowMappingLog(char show, MStringT<60> const& text)
     MPluginShared& record = GetShared();
     if (text.IsEmpty())
         return;
-    bool const secret = MPluginHooks::SecretFeaturesEnabled != nullptr && MPluginHooks::SecretFeaturesEnabled();
+    MPluginWindowSystemOptions* const options = MPluginWindowSystemOptions::Installed.Get();
+    bool const secret = options != nullptr && options->SecretFeaturesEnabled();
     MControl* const window = pluginWindow != nullptr ? pluginWindow : systemWindow;
+    MPluginDialogs* const dialogs = MPluginDialogs::Installed.Get();
     if ((show || secret) && window != nullptr && record.windowDisplayed && replacementLogAvailable &&
-        MPluginHooks::ShowTextWindow != nullptr)
+        dialogs != nullptr)
     {
-        MPluginHooks::ShowTextWindow(*window, MStringT<60>("Parameter replacement log"), text);
+        dialogs->ShowTextWindow(*window, MStringT<60>("Parameter replacement log"), text);
     }
 }

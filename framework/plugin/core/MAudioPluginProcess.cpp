@@ -10,7 +10,7 @@
 #include <cstring>
 #include <utility>
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MAudioPlugin.h"
 #include "core/MAudioPluginInterface.h"
 #include "core/MChannelMode.h"
@@ -217,11 +217,12 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
     measuredOutput.first = nullptr;
     try
     {
+        // The window system's options: one load a block.
+        MPluginWindowSystemOptions* const options = MPluginWindowSystemOptions::Installed.Get();
         // The process-wide switch is asked last: a grid's modules never
         // sleep on their own and need not ask it.
-        bool const sleepEnabled =
-            parent == nullptr && disableOnSilence && sleepOnSilenceAvailableActive &&
-            (MPluginHooks::PluginDisableOnSilence == nullptr || MPluginHooks::PluginDisableOnSilence());
+        bool const sleepEnabled = parent == nullptr && disableOnSilence && sleepOnSilenceAvailableActive &&
+                                  (options == nullptr || options->PluginDisableOnSilence());
         bool slept = false;
         if (sleepEnabled && asleep && midiEventQueue.GetCount() == 0 && editorNotes.IsEmpty())
         {
@@ -286,7 +287,7 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
             {
                 if (out == nullptr || out[0] == nullptr)
                     return;
-                bool const silence = MPluginHooks::SilenceWhenBusy != nullptr && MPluginHooks::SilenceWhenBusy();
+                bool const silence = options != nullptr && options->SilenceWhenBusy();
                 if (inputBusCount < 1 || in == nullptr || silence)
                 {
                     for (int b = 0; b < outputBusCount; ++b)
@@ -1389,7 +1390,8 @@ void MAudioPlugin::FeedCustomAnalyzers()
 
 void MAudioPlugin::UpdateCustomAnalyzers()
 {
-    if (customPluginData == nullptr || MPluginHooks::InvalidateControl == nullptr)
+    MControlRepaint* const repaint = MControlRepaint::Installed.Get();
+    if (customPluginData == nullptr || repaint == nullptr)
         return;
     MCustomPluginData& data = *customPluginData;
     if (data.analyzersActive.load(std::memory_order_acquire) == 0)
@@ -1403,7 +1405,7 @@ void MAudioPlugin::UpdateCustomAnalyzers()
             continue;
         for (int d = 0; d < analyzer->GetDisplayCount(); ++d)
             if (MControl* display = analyzer->GetDisplay(d))
-                MPluginHooks::InvalidateControl(*display);
+                repaint->InvalidateControl(*display);
     }
     if (MTunerViewServices* const tuners = MTunerViewServices::Installed.Get())
         for (int i = 0; i < MCustomPluginData::AnalyzerCount; ++i)

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MAudioPlugin.h"
 #include "core/MAudioPluginInterface.h"
 #include "modulation/MController.h"
@@ -437,8 +437,9 @@ void MAudioPlugin::ActualisePluginWindowSize(char keepLarger)
 {
     if (pluginWindow == nullptr || pendingWindowWidth <= 0 || pendingWindowHeight <= 0)
         return;
-    MPluginHooks::WindowGeometry geometry;
-    if (MPluginHooks::GetWindowGeometry == nullptr || !MPluginHooks::GetWindowGeometry(*pluginWindow, geometry))
+    MPluginControlServices::WindowGeometry geometry;
+    MPluginControlServices* const controls = MPluginControlServices::Installed.Get();
+    if (controls == nullptr || !controls->GetWindowGeometry(*pluginWindow, geometry))
         return;
     // The stored size is the window's size divided by the zoom, to the
     // nearest pixel: multiplied back it may land a pixel off the size it came
@@ -461,8 +462,7 @@ void MAudioPlugin::ActualisePluginWindowSize(char keepLarger)
     int const screenHeight = geometry.screenBottom - geometry.screenTop + 1;
     width = width < screenWidth ? width : screenWidth;
     height = height < screenHeight ? height : screenHeight;
-    if (MPluginHooks::SetRequestedClientSize != nullptr)
-        MPluginHooks::SetRequestedClientSize(*pluginWindow, width, height);
+    controls->SetRequestedClientSize(*pluginWindow, width, height);
     pendingWindowResize = 0;
 }
 

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <memory>
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MAudioPluginBase.h"
 #include "core/MAudioPluginInterface.h"
 #include "parameters/MParameter.h"
@@ -206,12 +206,13 @@ void MAudioPluginBase::ResetUndo()
 
 void MAudioPluginBase::UpdateUndoButtons()
 {
-    if (MPluginHooks::SetControlEnabled == nullptr)
+    MEditorServices* const editorServices = MEditorServices::Installed.Get();
+    if (editorServices == nullptr)
         return;
     int const count = undoHistory.GetCount();
     int const position = undoHistory.GetPosition();
     if (undoButton != nullptr)
-        MPluginHooks::SetControlEnabled(*undoButton, position > 1 || (position == 1 && count == 1));
+        editorServices->SetControlEnabled(*undoButton, position > 1 || (position == 1 && count == 1));
     if (redoButton != nullptr)
-        MPluginHooks::SetControlEnabled(*redoButton, position < count);
+        editorServices->SetControlEnabled(*redoButton, position < count);
 }

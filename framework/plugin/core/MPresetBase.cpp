@@ -1,6 +1,6 @@
 #include "core/MPresetBase.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "content/MContent.h"
 #include "text/MCharFilter.h"
 #include "xml/MXmlItem.h"
@@ -45,10 +45,11 @@ using Named = std::function<void(MStringT<60> const& name, MStringT<60> const& i
 // answers only while control lives, so asking again over it is safe.
 void AskName(MControl& control, MStringT<60> const& text, MStringT<60> const& info, Named named)
 {
-    if (MPluginHooks::AskTextAndInfo == nullptr)
+    MPluginDialogs* const dialogs = MPluginDialogs::Installed.Get();
+    if (dialogs == nullptr)
         return;
     MControl* const over = &control;
-    MPluginHooks::AskTextAndInfo(
+    dialogs->AskTextAndInfo(
         control, MStringT<60>("Enter the name of the new preset"), text, MStringT<60>("Information"), info,
         [over, named = std::move(named)](MStringT<60> const& given, MStringT<60> const& givenInfo) mutable
         {

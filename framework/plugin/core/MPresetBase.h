@@ -40,7 +40,7 @@ public:
     // this run it first and then write their settings.
     virtual bool SavePreset(MXmlItem& preset, int number, MControl& control, char silent, MStringT<60> const& name);
     // Asks a new preset's name and information with the naming window
-    // (MPluginHooks::AskTextAndInfo; unset, nothing is asked), proposing
+    // (MPluginDialogs::AskTextAndInfo; none installed, nothing is asked), proposing
     // name or, when empty, "Preset " and number + 1 (number: the presets
     // the caller shows), and info. named gets both when the window closes
     // with ok and a name (an empty one asks again); never on cancel nor

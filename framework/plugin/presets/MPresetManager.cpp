@@ -1,7 +1,7 @@
 #include "presets/MPresetManager.h"
 #include "presets/MPresetElements.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MPresetBase.h"
 #include "files/MFileLock.h"
 #include "files/MPathFormat.h"
@@ -732,8 +732,9 @@ void MPresetManager::NotifyPresetLoaded()
 {
     MOnNotifyParams notice(nullptr, ownerControl, 0);
     onPresetLoaded.ExecuteImmediately(notice);
-    if (ownerControl != nullptr && MPluginHooks::InitializeWindow != nullptr)
-        MPluginHooks::InitializeWindow(*ownerControl);
+    if (MPluginControlServices* const controls = MPluginControlServices::Installed.Get();
+        ownerControl != nullptr && controls != nullptr)
+        controls->InitializeWindow(*ownerControl);
 }
 
 int MPresetManager::SetExchangeIndex(MXmlItem& folder, char overwrite, MStringT<60> const& value)

@@ -204,7 +204,7 @@ public:
     // False when unbound, without an owner, or when the owner refused or
     // threw MException (not shown; no event). On true raises onPresetLoaded
     // at once with the owner control as the notifying control, then has the
-    // owner control measured and initialised again (MPluginHooks::
+    // owner control measured and initialised again (MPluginControlServices::
     // InitializeWindow), so that a changed layout takes effect. A packed
     // value that cannot be read raises the reader's MException; the owner
     // is not called.
@@ -442,7 +442,7 @@ public:
     void OnSelectRandomPreset(MOnNotifyParams& params);
     void OnReplaceCurrentPreset(MOnNotifyParams& params);
     // Unbound: nothing. A preset added under a random name; an MException
-    // of the naming or the adding is shown (MPluginHooks::ShowError) over
+    // of the naming or the adding is shown (MPluginDialogs::ShowError) over
     // the control with an empty window name.
     void OnCreatePreset(MOnNotifyParams& params);
     void OnClipboardCopy(MOnNotifyParams& params);

@@ -3,7 +3,7 @@
 // adding presets, and the clipboard.
 #include "presets/MPresetManager.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "common/MRand.h"
 #include "core/MPresetBase.h"
 #include "runtime/MException.h"
@@ -345,8 +345,8 @@ void MPresetManager::OnCreatePreset(MOnNotifyParams& params)
     }
     catch (MException const& e)
     {
-        if (MPluginHooks::ShowError != nullptr)
-            MPluginHooks::ShowError(sender, e.GetMessage(), MStringT<60>());
+        if (MPluginDialogs* const dialogs = MPluginDialogs::Installed.Get())
+            dialogs->ShowError(sender, e.GetMessage(), MStringT<60>());
     }
 }
 

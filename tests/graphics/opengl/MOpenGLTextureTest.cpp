@@ -392,11 +392,15 @@ TEST(MOpenGLTexture, ReleaseGlobalsDetachesEveryRecordAndReleasesTheSharedContex
     MOpenGLTexture::Get(onDemand->bitmap, drawer, 0);
     EXPECT_EQ(MOpenGLTexture::GetLiveCount(), before + 4);
 
-    auto const previous = MDrawerOpenGL::ReleaseSharedContext;
-    MDrawerOpenGL::ReleaseSharedContext = &CountRelease;
+    struct : MSharedContextRelease
+    {
+        void Release() override { CountRelease(); }
+    } counting;
     sharedContextReleases = 0;
-    MDrawerOpenGL::ReleaseGlobals();
-    MDrawerOpenGL::ReleaseSharedContext = previous;
+    {
+        MScopedService<MSharedContextRelease> const installed(MSharedContextRelease::Installed, counting);
+        MDrawerOpenGL::ReleaseGlobals();
+    }
     EXPECT_EQ(sharedContextReleases, 1);
     EXPECT_EQ(MOpenGLTexture::GetLiveCount(), 0);
     EXPECT_EQ(bitmap.Texture, nullptr);

@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -359,7 +360,11 @@ TEST(DraggedValueControls, RightClickOpensTheMenuOrResets)
 // without a pending press does nothing.
 TEST(DraggedValueControls, TapHandsTheTimeBetweenPressAndRelease)
 {
-    MControlValue::TempoTapClock = &FakeClock;
+    struct : MTempoTapClock
+    {
+        std::int64_t Milliseconds() override { return FakeClock(); }
+    } fake;
+    std::optional<MScopedService<MTempoTapClock>> installed(std::in_place, MTempoTapClock::Installed, fake);
     Fixture f(new MStandInValue());
     fakeNow = 1'700'000'000'000;
     f.Send(Ev::LeftPress, {20, 20}, Ev::FlagLeftButton | Ev::FlagOption);
@@ -370,7 +375,7 @@ TEST(DraggedValueControls, TapHandsTheTimeBetweenPressAndRelease)
     f.Send(Ev::LeftPress, {60, 20}, Ev::FlagLeftButton);
     f.Send(Ev::LeftRelease, {60, 20}, Ev::FlagOption);
     EXPECT_EQ(f.value->times.size(), 1u);
-    MControlValue::TempoTapClock = &MControlValue::RealTimeMilliseconds;
+    installed.reset();
     EXPECT_GT(MControlValue::RealTimeMilliseconds(), 1'600'000'000'000); // absolute time
 }
 

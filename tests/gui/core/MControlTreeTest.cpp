@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MWindows.h"
 #include "events/MSystemEventParams.h"
 #include "runtime/MException.h"
@@ -464,19 +464,17 @@ TEST_F(ControlTree, DeletedControlsLeaveNoBackReferences)
 // initialising a window, and reading an integer entry of the tag set.
 TEST_F(ControlTree, PluginHooksDeleteInitializeAndReadTags)
 {
-    ASSERT_NE(MPluginHooks::DeleteControl, nullptr);
-    ASSERT_NE(MPluginHooks::InitializeControl, nullptr);
-    ASSERT_NE(MPluginHooks::GetControlTag, nullptr);
+    ASSERT_NE(MPluginControlServices::Installed.Get(), nullptr);
     auto* window = new Logged(root, "Editor", &destroyLog);
     new Logged(*window, "Knob", &destroyLog);
-    MPluginHooks::InitializeControl(*window);
+    MPluginControlServices::Installed.Get()->InitializeControl(*window);
     EXPECT_FALSE(window->Has(CF::Initialized)) << "a window is first initialised by its own pass";
     window->FirstInitialize();
     EXPECT_TRUE(window->Has(CF::Initialized));
     EXPECT_TRUE(window->SubControls[0]->Has(CF::StyleInitialized));
 
     long long value = -5;
-    EXPECT_FALSE(MPluginHooks::GetControlTag(*window, 0, value));
+    EXPECT_FALSE(MPluginControlServices::Installed.Get()->GetControlTag(*window, 0, value));
     EXPECT_EQ(value, -5);
     struct Tagged
     {
@@ -487,10 +485,10 @@ TEST_F(ControlTree, PluginHooksDeleteInitializeAndReadTags)
         window->GetTagSet().Attach(t.tag, reinterpret_cast<MTagObject*>(static_cast<std::intptr_t>(t.value)), false);
     for (Tagged t : {Tagged{0, 3}, Tagged{0x49424343, 7}})
     {
-        EXPECT_TRUE(MPluginHooks::GetControlTag(*window, t.tag, value)) << t.tag;
+        EXPECT_TRUE(MPluginControlServices::Installed.Get()->GetControlTag(*window, t.tag, value)) << t.tag;
         EXPECT_EQ(value, t.value);
     }
-    MPluginHooks::DeleteControl(window);
+    MPluginControlServices::Installed.Get()->DeleteControl(window);
     EXPECT_EQ(log, (std::vector<std::string>{"OnDestroy Editor", "OnDestroy Knob"}));
 }
 

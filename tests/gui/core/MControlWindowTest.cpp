@@ -7,7 +7,7 @@
 #include "core/MControl.h"
 #include "support/gui/MTestText.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MShowControlAsWindow.h"
 #include "core/MWindow.h"
 #include "core/MWindows.h"
@@ -588,17 +588,15 @@ TEST_F(ControlWindow, TheMenuWindowRunsModallyAtThePointer)
 // size it requests, and the measuring pass.
 TEST_F(ControlWindow, ThePluginHooksMeasureAndSizeTheEditorWindow)
 {
-    ASSERT_NE(MPluginHooks::GetWindowGeometry, nullptr);
-    ASSERT_NE(MPluginHooks::SetRequestedClientSize, nullptr);
-    ASSERT_NE(MPluginHooks::InitializeWindow, nullptr);
+    ASSERT_NE(MPluginControlServices::Installed.Get(), nullptr);
     gui.style.Border = {2, 3};
     gui.style.CaptionHeight = 10;
     gui.style.ResizeFactor = 1.5;
     system.screen = {0, 20, 1599, 899};
     auto window = Fixed("E", {204, 116});
     window->MakeWindow(nullptr, MStringT<60>(), 1, {0, 0}, {0, 0}, 0);
-    MPluginHooks::WindowGeometry geometry;
-    ASSERT_TRUE(MPluginHooks::GetWindowGeometry(*window, geometry));
+    MPluginControlServices::WindowGeometry geometry;
+    ASSERT_TRUE(MPluginControlServices::Installed.Get()->GetWindowGeometry(*window, geometry));
     EXPECT_EQ(geometry.zoom, 1.5);
     EXPECT_EQ(geometry.clientWidth, 200);
     EXPECT_EQ(geometry.clientHeight, 100);
@@ -607,10 +605,10 @@ TEST_F(ControlWindow, ThePluginHooksMeasureAndSizeTheEditorWindow)
     EXPECT_EQ(geometry.screenRight, 1599);
     EXPECT_EQ(geometry.screenBottom, 899);
     system.calls.clear();
-    MPluginHooks::SetRequestedClientSize(*window, 300, 150);
+    MPluginControlServices::Installed.Get()->SetRequestedClientSize(*window, 300, 150);
     EXPECT_EQ(window->Size, (V{304, 166}));
     EXPECT_EQ(system.Calls("SetPositionAndSize").size(), 1u);
     window->MinimalClientSize = {400, 50};
-    MPluginHooks::InitializeWindow(*window);
+    MPluginControlServices::Installed.Get()->InitializeWindow(*window);
     EXPECT_EQ(window->MinimalSize, (V{404, 66}));
 }

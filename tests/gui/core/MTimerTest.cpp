@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "runtime/MException.h"
 #include "support/gui/MFakeRunLoop.h"
 #include "support/gui/MTestGui.h"
@@ -85,23 +85,23 @@ TEST(Timer, TheBaseTickRunsTheListenersInOrder)
     EXPECT_EQ(fatal.Texts(), (std::vector<std::string>{"SYSTEM EXCEPTION! MEvent::ExecuteImmediately"}));
 }
 
-// The plug-in core's timers (MPluginHooks::StartTimer) run on the current
+// The plug-in core's timers (MPluginTimers::StartTimer) run on the current
 // loop; a handle the GUI did not make is not its to stop.
 TEST(Timer, ThePluginCoresTimersRunOnTheCurrentLoop)
 {
-    ASSERT_NE(MPluginHooks::StartTimer, nullptr);
+    ASSERT_NE(MPluginTimers::Installed.Get(), nullptr);
     MFakeRunLoop loop;
     loop.MakeCurrent();
     int ticks = 0;
-    void* const handle = MPluginHooks::StartTimer(100, &MTimerTest::Core::Tick, &ticks);
+    void* const handle = MPluginTimers::Installed.Get()->StartTimer(100, &MTimerTest::Core::Tick, &ticks);
     ASSERT_NE(handle, nullptr);
     loop.Advance(250);
     EXPECT_EQ(ticks, 2);
     int foreign = 0;
-    MPluginHooks::StopTimer(&foreign);
+    MPluginTimers::Installed.Get()->StopTimer(&foreign);
     loop.Advance(100);
     EXPECT_EQ(ticks, 3);
-    MPluginHooks::StopTimer(handle);
+    MPluginTimers::Installed.Get()->StopTimer(handle);
     loop.Advance(1000);
     EXPECT_EQ(ticks, 3);
     EXPECT_EQ(loop.GetTimerCount(), 0);

@@ -3,7 +3,7 @@
 // by shrinking the module's style.
 #include "core/MWindowsModule.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MControl.h"
 #include "core/MWindows.h"
 #include "dialogs/MDialogs.h"
@@ -61,6 +61,15 @@ void RecordFatal(MStringT<60> const& text)
         out += char(text[i]);
     FatalTexts->push_back(out);
 }
+// Messages that record the fatal errors and show nothing else.
+struct FatalRecorder final : MPluginMessages
+{
+    bool ShowFatalError(MStringT<60> const& text) override
+    {
+        RecordFatal(text);
+        return true;
+    }
+};
 } // namespace MWindowsModuleTest
 
 // The first module creates the registry, a second one counts itself in, and
@@ -125,8 +134,8 @@ TEST(WindowsModule, AFailedStartShowsTheFatalErrorAndKeepsNothing)
 {
     std::vector<std::string> texts;
     MWindowsModuleTest::FatalTexts = &texts;
-    auto const previous = MPluginHooks::ShowFatalError;
-    MPluginHooks::ShowFatalError = &MWindowsModuleTest::RecordFatal;
+    MWindowsModuleTest::FatalRecorder fatal;
+    MScopedService<MPluginMessages> const installed(MPluginMessages::Installed, fatal);
     MTestStyle* style = new MTestStyle;
     {
         MWindowsModule module;
@@ -140,28 +149,29 @@ TEST(WindowsModule, AFailedStartShowsTheFatalErrorAndKeepsNothing)
         EXPECT_NE(MWindows::Instance->WindowSystem, nullptr);
         EXPECT_EQ(module.DefaultStyle, style);
     }
-    MPluginHooks::ShowFatalError = previous;
 }
 
-// Starting a GUI gives the plug-in's unset message hooks the message box;
-// entries a host adapter set already stay.
+// Starting a GUI gives the plug-in's messages the message box when none are
+// installed; messages a host adapter installed already stay.
 TEST(WindowsModule, StartingTheGuiGivesUnsetMessageHooksTheMessageBox)
 {
     MTestDataHome const home;
     MTestMessageHooks const keep;
-    MPluginHooks::ShowMessageBox = nullptr;
-    MPluginHooks::ShowFatalError = &MWindowsModuleTest::RecordFatal;
+    MWindowsModuleTest::FatalRecorder fatal;
+    MPluginMessages::Installed.Install(&fatal);
     {
         MWindowsModule module;
         module.InitMWindows(nullptr, new MTestStyle, new MRecordingWindowSystem);
-        EXPECT_EQ(MPluginHooks::ShowMessageBox, &MShowMessageBox);
-        EXPECT_EQ(MPluginHooks::ShowFatalError, &MWindowsModuleTest::RecordFatal);
+        EXPECT_EQ(MPluginMessages::Installed.Get(), &fatal);
     }
-    MPluginHooks::ShowFatalError = nullptr;
+    MPluginMessages::Installed.Install(nullptr);
     {
         MWindowsModule module;
         module.InitMWindows(nullptr, new MTestStyle, new MRecordingWindowSystem);
-        EXPECT_EQ(MPluginHooks::ShowFatalError, &MShowFatalError);
+        MPluginMessages* const box = MPluginMessages::Installed.Get();
+        ASSERT_NE(box, nullptr);
+        EXPECT_NE(box, &fatal);
+        EXPECT_NE(box, static_cast<MPluginMessages const*>(&keep));
     }
 }
 

@@ -4,7 +4,7 @@
 // plug-in core reads; the other statics and the piano's key table.
 #include "core/MWindows.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MPianoKeys.h"
 #include "files/MPathFormat.h"
 #include "saturation/MSaturation.h"
@@ -271,20 +271,17 @@ TEST_F(WindowsSettings, StoringRestartsTheTimerAtThePeriodOfFPS)
 
 TEST_F(WindowsSettings, ThePluginCoreReadsTheSwitchesThroughItsHooks)
 {
-    ASSERT_NE(MPluginHooks::RightClickDefault, nullptr);
-    ASSERT_NE(MPluginHooks::PluginDisableOnSilence, nullptr);
-    ASSERT_NE(MPluginHooks::SilenceWhenBusy, nullptr);
-    ASSERT_NE(MPluginHooks::SecretFeaturesEnabled, nullptr);
-    EXPECT_FALSE(MPluginHooks::RightClickDefault());
-    EXPECT_TRUE(MPluginHooks::PluginDisableOnSilence());
-    EXPECT_FALSE(MPluginHooks::SilenceWhenBusy());
-    EXPECT_FALSE(MPluginHooks::SecretFeaturesEnabled());
+    ASSERT_NE(MPluginWindowSystemOptions::Installed.Get(), nullptr);
+    EXPECT_FALSE(MPluginWindowSystemOptions::Installed.Get()->RightClickDefault());
+    EXPECT_TRUE(MPluginWindowSystemOptions::Installed.Get()->PluginDisableOnSilence());
+    EXPECT_FALSE(MPluginWindowSystemOptions::Installed.Get()->SilenceWhenBusy());
+    EXPECT_FALSE(MPluginWindowSystemOptions::Installed.Get()->SecretFeaturesEnabled());
     MWindows::RightClickDefault = MWindows::SilenceWhenBusy = MWindows::EnableSecretFeatures = true;
     MWindows::PluginDisableOnSilence = false;
-    EXPECT_TRUE(MPluginHooks::RightClickDefault());
-    EXPECT_FALSE(MPluginHooks::PluginDisableOnSilence());
-    EXPECT_TRUE(MPluginHooks::SilenceWhenBusy());
-    EXPECT_TRUE(MPluginHooks::SecretFeaturesEnabled());
+    EXPECT_TRUE(MPluginWindowSystemOptions::Installed.Get()->RightClickDefault());
+    EXPECT_FALSE(MPluginWindowSystemOptions::Installed.Get()->PluginDisableOnSilence());
+    EXPECT_TRUE(MPluginWindowSystemOptions::Installed.Get()->SilenceWhenBusy());
+    EXPECT_TRUE(MPluginWindowSystemOptions::Installed.Get()->SecretFeaturesEnabled());
     MWindows::RightClickDefault = MWindows::SilenceWhenBusy = MWindows::EnableSecretFeatures = false;
 }
 

@@ -80,6 +80,17 @@ MStyle* Failing()
     return new FailingStyle;
 }
 
+// Makes the styles of one of the functions above.
+struct StyleMaker final : MDefaultStyleMaker
+{
+    explicit StyleMaker(MStyle* (*make)()) : make(make) {}
+    MStyle* Create() override { return make(); }
+    MStyle* (*make)();
+};
+StyleMaker BareStyleMaker(&BareStyle);
+StyleMaker LoadedStyleMaker(&LoadedStyle);
+StyleMaker FailingMaker(&Failing);
+
 double ResizeOf(MStyle* style)
 {
     auto* base = dynamic_cast<MBaseStyle*>(style);
@@ -113,7 +124,7 @@ protected:
             GTEST_SKIP() << "the test style was not built (fonts-dejavu-core missing)";
         home = std::make_unique<MStyleTestHome>(MStyleTestHome::Options{});
     }
-    void TearDown() override { MWindows::CreateDefaultStyle = nullptr; }
+    void TearDown() override { MDefaultStyleMaker::Installed.Install(nullptr); }
 
     static void WriteSettings(MStringT<60> const& path, char const* resize)
     {
@@ -206,7 +217,7 @@ TEST(WindowsStyleSettingsFiles, SaveStyleSettingsWritesTheChosenFile)
 TEST_F(WindowsStyleSettings, TheStartUpStyleTakesTheSavedSettingsAfterARestart)
 {
     MWindowsStyleSettingsTest::EmbeddedStyle embedded(MBaseStyleTestSupport::TestStylePath());
-    MWindows::CreateDefaultStyle = &MWindowsStyleSettingsTest::BareStyle;
+    MDefaultStyleMaker::Installed.Install(&MWindowsStyleSettingsTest::BareStyleMaker);
     MXmlItem defaults(MStringT<60>("Defaults"));
     defaults.SetAttribute(MStringAndHashT<24>(MStringT<60>("ProductMark")), MVariant("7"));
     {
@@ -237,7 +248,7 @@ TEST_F(WindowsStyleSettings, TheStartUpStyleTakesTheSavedSettingsAfterARestart)
 TEST_F(WindowsStyleSettings, ASettingsFileSizeThatIsNoFiniteTenthToTenStartsAtTheDefault)
 {
     MWindowsStyleSettingsTest::EmbeddedStyle embedded(MBaseStyleTestSupport::TestStylePath());
-    MWindows::CreateDefaultStyle = &MWindowsStyleSettingsTest::BareStyle;
+    MDefaultStyleMaker::Installed.Install(&MWindowsStyleSettingsTest::BareStyleMaker);
     std::string const nines(400, '9');
     struct Row
     {
@@ -268,7 +279,7 @@ TEST_F(WindowsStyleSettings, ASettingsFileSizeThatIsNoFiniteTenthToTenStartsAtTh
 TEST_F(WindowsStyleSettings, ModulesWithEqualSettingsShareOneStyle)
 {
     MWindowsStyleSettingsTest::EmbeddedStyle none("");
-    MWindows::CreateDefaultStyle = &MWindowsStyleSettingsTest::LoadedStyle;
+    MDefaultStyleMaker::Installed.Install(&MWindowsStyleSettingsTest::LoadedStyleMaker);
     auto first = std::make_unique<NamedModule>("Alpha");
     first->SetPerModuleStyleSettings(false);
     WriteSettings(first->GetStyleSettingsPath(false), "1.5");
@@ -297,7 +308,7 @@ TEST_F(WindowsStyleSettings, ModulesWithEqualSettingsShareOneStyle)
 TEST_F(WindowsStyleSettings, AStyleThatFailsIsReleasedAndTheStartFailsWithTheMessage)
 {
     MWindowsStyleSettingsTest::EmbeddedStyle none("");
-    MWindows::CreateDefaultStyle = &MWindowsStyleSettingsTest::Failing;
+    MDefaultStyleMaker::Installed.Install(&MWindowsStyleSettingsTest::FailingMaker);
     MWindowsStyleSettingsTest::FailingDeleted = 0;
     NamedModule module("Alpha");
     WriteSettings(module.GetStyleSettingsPath(true), "1.5");
@@ -317,7 +328,7 @@ TEST_F(WindowsStyleSettings, AStyleThatFailsIsReleasedAndTheStartFailsWithTheMes
     EXPECT_EQ(module.RootControl, nullptr);
     EXPECT_EQ(MWindowsStyleSettingsTest::FailingDeleted, 3)
         << "the start tried the settings, then its fall-back record";
-    MWindows::CreateDefaultStyle = nullptr;
+    MDefaultStyleMaker::Installed.Install(nullptr);
     EXPECT_EQ(MBaseStyleTestSupport::ErrorOf([&] { module.LoadAndInitializeStyleConfiguration(nullptr); }), message)
         << "no style class at all";
 }

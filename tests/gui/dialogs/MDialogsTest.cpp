@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "content/MContent.h"
 #include "core/MControl.h"
+#include "files/MFileDialog.h"
 
 namespace MDialogsTest
 {
@@ -44,19 +45,27 @@ TEST(Dialogs, TheFilePanelGoesThroughItsRunner)
     MDialogsTest::Log = &log;
     MControl root;
     MControl window(root, MStringT<60>("W"));
-    auto const builtIn = MFileDialog::Run;
-    EXPECT_EQ(builtIn, &MFileDialog::RunBuiltIn);
+    MFilePanel* const builtIn = MFilePanel::Installed.Get();
+    EXPECT_EQ(builtIn, &MFileDialog::BuiltInPanel());
     std::vector<std::string> paths;
-    MFileDialog::Run = nullptr;
+    MFilePanel::Installed.Install(nullptr);
     MFileDialog::ShowSystemFileDialog(window, 1, MStringT<60>("Save screenshot"), nullptr, MDialogsTest::Into(paths));
     EXPECT_TRUE(paths.empty());
-    MFileDialog::Run = &MDialogsTest::RunPanel;
+    struct : MFilePanel
+    {
+        void Run(MControl& control, char save, MStringT<60> const& title, MFileFilter* filter,
+                 MFileDialog::Chosen chosen) override
+        {
+            MDialogsTest::RunPanel(control, save, title, filter, std::move(chosen));
+        }
+    } recorded;
+    MFilePanel::Installed.Install(&recorded);
     MFileDialog::ShowSystemFileDialog(window, 1, MStringT<60>("Save"), nullptr, MDialogsTest::Into(paths));
     EXPECT_EQ(paths, std::vector<std::string>{"/tmp/picture.png"});
     // An empty answer (a cancel) hands nothing over.
     MFileDialog::ShowSystemFileDialog(window, 0, MStringT<60>("Open"), nullptr, MDialogsTest::Into(paths));
     EXPECT_EQ(paths, std::vector<std::string>{"/tmp/picture.png"});
-    MFileDialog::Run = builtIn;
+    MFilePanel::Installed.Install(builtIn);
     EXPECT_EQ(log, (std::vector<std::string>{"W 1 Save no filter", "W 0 Open no filter"}));
     MDialogsTest::Log = nullptr;
 }
@@ -65,10 +74,18 @@ TEST(Dialogs, AnErrorWithoutAnErrorWindowGoesToTheMessagePath)
 {
     std::vector<std::string> log;
     MDialogsTest::Log = &log;
-    auto const saved = MPluginHooks::ShowMessageBox;
-    MPluginHooks::ShowMessageBox = &MDialogsTest::CaptureMessage;
-    MShowError(nullptr, MStringT<60>("Disk full."), MStringT<60>());
-    MPluginHooks::ShowMessageBox = saved;
+    struct : MPluginMessages
+    {
+        bool ShowMessageBox(MStringT<60> const& text) override
+        {
+            MDialogsTest::CaptureMessage(text);
+            return true;
+        }
+    } messages;
+    {
+        MScopedService<MPluginMessages> const installed(MPluginMessages::Installed, messages);
+        MShowError(nullptr, MStringT<60>("Disk full."), MStringT<60>());
+    }
     EXPECT_EQ(log, (std::vector<std::string>{"message Disk full."}));
     MDialogsTest::Log = nullptr;
 }

@@ -5,7 +5,7 @@
 // delivery and the plug-in core's hooks.
 #include "dialogs/MEditTextDialog.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "controls/MButton.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MDialogScript.h"
@@ -245,24 +245,23 @@ TEST(EditTextDialog, ThePluginHooksOpenTheWindows)
 {
     namespace T = MEditTextDialogTest;
     T::Scene s;
-    ASSERT_NE(MPluginHooks::AskTextAndInfo, nullptr);
-    ASSERT_NE(MPluginHooks::ShowTextWindow, nullptr);
-    ASSERT_NE(MPluginHooks::ShowError, nullptr);
+    ASSERT_NE(MPluginDialogs::Installed.Get(), nullptr);
     MDialogScript script(s.system);
     script.Type("Name").Return().Return().Return();
     MStringT<60> text, info;
     bool entered = false;
-    MPluginHooks::AskTextAndInfo(s.owner, MStringT<60>("Enter"), MStringT<60>(), MStringT<60>("Info"), MStringT<60>(),
-                                 [&](MStringT<60> const& given, MStringT<60> const& givenInfo)
-                                 {
-                                     entered = true;
-                                     text = given;
-                                     info = givenInfo;
-                                 });
+    MPluginDialogs::Installed.Get()->AskTextAndInfo(s.owner, MStringT<60>("Enter"), MStringT<60>(),
+                                                    MStringT<60>("Info"), MStringT<60>(),
+                                                    [&](MStringT<60> const& given, MStringT<60> const& givenInfo)
+                                                    {
+                                                        entered = true;
+                                                        text = given;
+                                                        info = givenInfo;
+                                                    });
     EXPECT_TRUE(entered) << "stand-alone the answer comes before the call returns";
     EXPECT_EQ(T::Str(text), "Name");
-    MPluginHooks::ShowTextWindow(s.owner, MStringT<60>("Log"), MStringT<60>("text"));
-    MPluginHooks::ShowError(&s.owner, MStringT<60>("Broken"), MStringT<60>("Oops"));
+    MPluginDialogs::Installed.Get()->ShowTextWindow(s.owner, MStringT<60>("Log"), MStringT<60>("text"));
+    MPluginDialogs::Installed.Get()->ShowError(&s.owner, MStringT<60>("Broken"), MStringT<60>("Oops"));
     ASSERT_EQ(script.seen.size(), 3u);
     EXPECT_EQ(script.seen[1].name, "EditDialogMultiLine");
     EXPECT_EQ(script.seen[1].caption, "Log");

@@ -3,7 +3,7 @@
 // across closing and reopening, hiding, set-up re-initialisation, tear-down
 // of the editor's contents and failing set-ups.
 #include "MPluginCreateParams.h"
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MAudioPlugin.h"
 #include "core/MCustomPluginData.h"
 #include "modulation/MMultiParameter.h"

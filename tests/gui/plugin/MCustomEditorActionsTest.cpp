@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "bitmap/MBitmapRepository.h"
 #include "core/MAudioPluginInterface.h"
 #include "core/MCustomPluginData.h"
@@ -204,7 +204,7 @@ protected:
 std::string Tag(MControl& control)
 {
     long long value = 0;
-    if (!MPluginHooks::GetControlTag(control, 0, value))
+    if (!MPluginControlServices::Installed.Get()->GetControlTag(control, 0, value))
         return "-";
     return std::to_string(value);
 }

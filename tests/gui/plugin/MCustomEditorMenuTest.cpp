@@ -90,6 +90,14 @@ void AnswerPanel(MControl&, char, MStringT<60> const&, MFileFilter*, MFileDialog
 {
     chosen(MTestText::Owned(PanelAnswer));
 }
+struct AnsweringPanel final : MFilePanel
+{
+    void Run(MControl& control, char save, MStringT<60> const& title, MFileFilter* filter,
+             MFileDialog::Chosen chosen) override
+    {
+        AnswerPanel(control, save, title, filter, std::move(chosen));
+    }
+} Answering;
 
 // Counts the GUI timer's ticks.
 struct TickCounter : MEventTarget
@@ -126,7 +134,7 @@ protected:
         editor = nullptr;
         MWindows::EnableGPU = gpu;
         MWindows::PluginDisableOnSilence = sleep;
-        MFileDialog::Run = &MFileDialog::RunBuiltIn;
+        MFilePanel::Installed.Install(&MFileDialog::BuiltInPanel());
         CoreTest::TearDown();
     }
     MAudioPlugin::MCustomPluginData& Data() { return *plugin.customPluginData; }
@@ -397,7 +405,7 @@ TEST_F(EditorMenu, AScreenshotIsAPngUnderAPngName)
 {
     Make("");
     gui.system.screenshotSize = {64, 48};
-    MFileDialog::Run = &AnswerPanel;
+    MFilePanel::Installed.Install(&Answering);
     struct Case
     {
         std::string typed, written;

@@ -7,7 +7,7 @@
 // cursor and the followed knob's repaint of its follower.
 #include "plugin/MCustomPresetName.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "bitmap/MBitmap.h"
 #include "containers/MSet.h"
 #include "core/MAudioPlugin.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "content/MContent.h"
 #include "plugin/core/CoreTestSupport.h"
 #include "dialogs/MDialogs.h"
@@ -95,11 +95,7 @@ struct TickCounter : MEventTarget
 class Fixture : public CoreTest
 {
 protected:
-    Fixture()
-        : savedMenu(MPluginHooks::RunParameterMenu), savedHelp(MPluginHooks::ShowParameterHelp),
-          savedEnable(MPluginHooks::SetControlEnabled), savedPointer(MPluginHooks::GetControlPointer)
-    {
-    }
+    Fixture() : savedEditor(MEditorServices::Installed.Get()) {}
     void SetUp() override
     {
         CoreTest::SetUp();
@@ -122,10 +118,7 @@ protected:
         plugin.systemWindow = nullptr;
         plugin.parent = nullptr;
         rig.gui.system.modalStep = nullptr;
-        MPluginHooks::RunParameterMenu = savedMenu;
-        MPluginHooks::ShowParameterHelp = savedHelp;
-        MPluginHooks::SetControlEnabled = savedEnable;
-        MPluginHooks::GetControlPointer = savedPointer;
+        MEditorServices::Installed.Install(savedEditor);
         recorder.reset();
     }
 
@@ -141,10 +134,7 @@ protected:
         return event.type;
     }
 
-    bool (*savedMenu)(MAudioPlugin&, int, MControl&);
-    void (*savedHelp)(MControl*, MStringT<60> const&);
-    void (*savedEnable)(MControl&, bool);
-    bool (*savedPointer)(MControl&, MPluginHooks::ControlPointer&);
+    MEditorServices* savedEditor;
     std::optional<MDialogRecorder> recorder;
     MControlTestRig rig;
     CorePlugin plugin;

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MControlType.h"
 #include "core/MWindows.h"
 #include "plugin/MPluginGuiHooks.h"
@@ -45,14 +45,14 @@ public:
 class Fixture : public CoreTest
 {
 protected:
-    Fixture() : savedCreate(MPluginHooks::CreatePluginWindowObject), savedKeyboard(MWindows::EnablePluginKeyboardInput)
+    Fixture() : savedEditor(MEditorServices::Installed.Get()), savedKeyboard(MWindows::EnablePluginKeyboardInput)
     {
         MPluginGuiHooks::Install();
     }
     ~Fixture() override
     {
         plugin.hostInterface = nullptr;
-        MPluginHooks::CreatePluginWindowObject = savedCreate;
+        MEditorServices::Installed.Install(savedEditor);
         MWindows::EnablePluginKeyboardInput = savedKeyboard;
     }
     MAudioPlugin::MPluginWindow* Make()
@@ -63,7 +63,7 @@ protected:
         return window;
     }
 
-    MControl* (*savedCreate)(MControl&, MStringT<60> const&, MAudioPlugin&);
+    MEditorServices* savedEditor;
     bool savedKeyboard;
     MTestGui gui;
     TimedPlugin plugin;

@@ -105,6 +105,14 @@ void AnswerPanel(MControl&, char, MStringT<60> const&, MFileFilter*, MFileDialog
 {
     chosen(MTestText::Owned(PanelAnswer));
 }
+struct AnsweringPanel final : MFilePanel
+{
+    void Run(MControl& control, char save, MStringT<60> const& title, MFileFilter* filter,
+             MFileDialog::Chosen chosen) override
+    {
+        AnswerPanel(control, save, title, filter, std::move(chosen));
+    }
+} Answering;
 
 // Calls step on every tick of the GUI timer.
 struct Ticker : MEventTarget
@@ -164,7 +172,7 @@ protected:
         CloseDisplayAndGui();
         MWindows::EnableGPU = gpu;
         MWindows::PluginDisableOnSilence = sleep;
-        MFileDialog::Run = &MFileDialog::RunBuiltIn;
+        MFilePanel::Installed.Install(&MFileDialog::BuiltInPanel());
         CoreTest::TearDown();
     }
 
@@ -376,7 +384,7 @@ TEST_F(X11EditorMenu, AScreenshotIsAValidPngOfTheWindowsPixels)
 {
     if (!X11CustomEditorMenuTest::Installed("pngcheck"))
         GTEST_SKIP() << "pngcheck is not installed";
-    MFileDialog::Run = &X11CustomEditorMenuTest::AnswerPanel;
+    MFilePanel::Installed.Install(&X11CustomEditorMenuTest::Answering);
     X11CustomEditorMenuTest::PanelAnswer = folder + "/shot";
     ASSERT_TRUE(Choose("Save screenshot"));
     EXPECT_EQ(messages, std::vector<std::string>{});

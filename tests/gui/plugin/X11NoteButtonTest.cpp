@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "bitmap/MBitmapRepository.h"
 #include "controls/MContentReference.h"
 #include "controls/MControlValue.h"
@@ -62,10 +62,10 @@ public:
 class Fixture : public MX11Fixture<CoreTest>
 {
 protected:
-    Fixture() : savedPointer(MPluginHooks::GetControlPointer) { MPluginGuiHooks::Install(); }
-    ~Fixture() override { MPluginHooks::GetControlPointer = savedPointer; }
+    Fixture() : savedEditor(MEditorServices::Installed.Get()) { MPluginGuiHooks::Install(); }
+    ~Fixture() override { MEditorServices::Installed.Install(savedEditor); }
 
-    bool (*savedPointer)(MControl&, MPluginHooks::ControlPointer&);
+    MEditorServices* savedEditor;
 };
 
 // An editor window of 120 x 80 with the plug-in's note button at

@@ -5,7 +5,7 @@
 // plug-in's toggle that opens and closes it.
 #include "presets/MCustomPresetEditor.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "controls/MButton.h"
 #include "controls/MStatic.h"
 #include "core/MModalRun.h"
@@ -637,7 +637,7 @@ TEST_F(CustomPresetEditor, ShowCustomPresetsOpensAndCloses)
     ASSERT_NE(plugin.customPresetWindow, nullptr);
     MControl& first = *plugin.customPresetWindow;
     EXPECT_NE(dynamic_cast<MCustomPresetEditor*>(&first), nullptr);
-    EXPECT_TRUE(MPluginHooks::IsControlShown(first));
+    EXPECT_TRUE(MEditorServices::Installed.Get()->IsControlShown(first));
     plugin.ShowCustomPresets(asker, none);
     EXPECT_EQ(plugin.customPresetWindow, nullptr) << "the second click closes it";
     EXPECT_EQ(MDialogScript::Find(rig.gui.root, "Presets"), nullptr);
@@ -649,7 +649,7 @@ TEST_F(CustomPresetEditor, ShowCustomPresetsOpensAndCloses)
     plugin.ShowCustomPresets(asker, none);
     ASSERT_NE(plugin.customPresetWindow, nullptr);
     EXPECT_EQ(T::Str(plugin.customPresetWindow->Caption), "Presets") << "rebuilt for the clicked ID";
-    EXPECT_TRUE(MPluginHooks::IsControlShown(*plugin.customPresetWindow));
+    EXPECT_TRUE(MEditorServices::Installed.Get()->IsControlShown(*plugin.customPresetWindow));
 
     plugin.ShowCustomPresets(asker, none);
     MDialogScript script(rig.gui.system);

@@ -6,7 +6,8 @@
 // clipboard, and the root menu played by the recording window system.
 #include "presets/MPresetManagerCaptionButton.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
+#include "support/gui/MForwardingServices.h"
 #include "content/MContent.h"
 #include "controls/MButton.h"
 #include "core/MCaptionButton.h"
@@ -134,9 +135,8 @@ protected:
     using Log = WindowLog;
     static std::string Str(MStringT<60> const& text) { return MTestText::Str(text); }
 
-    Fixture() : savedInitialize(MPluginHooks::InitializeWindow)
+    Fixture()
     {
-        MPluginHooks::InitializeWindow = nullptr;
         WindowLog::shown = 0;
         WindowLog::control = nullptr;
         rig.Initialize();
@@ -146,7 +146,6 @@ protected:
         rig.gui.system.modalStep = nullptr;
         rig.gui.system.buttons = 0;
         MWindows::EnableSecretFeatures = false;
-        MPluginHooks::InitializeWindow = savedInitialize;
     }
 
     // The database "capt" in the rig's data home, as text XML (the first
@@ -162,7 +161,7 @@ protected:
 
     MControl& Window() { return *rig.Window; }
 
-    void (*savedInitialize)(MControl&);
+    MUnmeasuredWindows unmeasured;
     MControlTestRig rig;
     LevelOwner owner;
     MPresetManager manager;
@@ -572,10 +571,19 @@ TEST_F(PresetRootMenu, EachChoiceAnswersAndActs)
         // "Add" asks the name first (here answered ok at once); the owner
         // writes its settings silently once the naming window closed.
         MPresetCaptionButtonsTest::NamedOk::asked = 0;
-        auto* const naming = MPluginHooks::AskTextAndInfo;
-        MPluginHooks::AskTextAndInfo = &MPresetCaptionButtonsTest::NamedOk::Answer;
-        EXPECT_EQ(c.answer, Menu(1));
-        MPluginHooks::AskTextAndInfo = naming;
+        {
+            struct NamingOk final : MForwardingDialogs
+            {
+                void AskTextAndInfo(MControl& control, MStringT<60> const& caption, MStringT<60> const& text,
+                                    MStringT<60> const& infoCaption, MStringT<60> const& info,
+                                    std::function<void(MStringT<60> const&, MStringT<60> const&)> entered) override
+                {
+                    MPresetCaptionButtonsTest::NamedOk::Answer(control, caption, text, infoCaption, info,
+                                                               std::move(entered));
+                }
+            } const naming;
+            EXPECT_EQ(c.answer, Menu(1));
+        }
         EXPECT_EQ(MPresetCaptionButtonsTest::NamedOk::asked, c.choice == 100000 ? 1 : 0);
         EXPECT_EQ(c.loaded, owner.loaded);
         EXPECT_EQ(c.saves, owner.saves);

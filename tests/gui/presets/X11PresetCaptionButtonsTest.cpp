@@ -10,7 +10,8 @@
 #include "controls/MBuiltinStyleScene.h"
 #include "presets/MPresetManagerCaptionButton.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
+#include "support/gui/MForwardingServices.h"
 #include "clipboard/MClipboard.h"
 #include "content/MContent.h"
 #include "controls/MButton.h"
@@ -45,6 +46,7 @@
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -125,8 +127,7 @@ protected:
         for (char const* tool : {"xclip", "xmllint"})
             if (std::system((std::string("command -v ") + tool + " >/dev/null 2>&1").c_str()) != 0)
                 GTEST_SKIP() << tool << " is not installed";
-        savedInitialize = MPluginHooks::InitializeWindow;
-        MPluginHooks::InitializeWindow = nullptr;
+        unmeasured.emplace();
         MPresetGui::Install();
         OpenDisplayAndGui();
         style = std::make_unique<CaptionStyle>();
@@ -158,7 +159,7 @@ protected:
         CloseDisplayAndGui();
         for (std::string const& f : files)
             std::remove(f.c_str());
-        MPluginHooks::InitializeWindow = savedInitialize;
+        unmeasured.reset();
     }
 
     MCaptionButton& Button(char const* name)
@@ -241,7 +242,7 @@ protected:
     std::unique_ptr<MPresetManager> manager;
     MCaptionButton* presets = nullptr;
     std::vector<std::string> files;
-    void (*savedInitialize)(MControl&) = nullptr;
+    std::optional<MUnmeasuredWindows> unmeasured;
 };
 } // namespace X11PresetCaptionButtonsTest
 

@@ -13,7 +13,7 @@
 
 #include "support/realtime/MAllocationTrap.h"
 #include "MHostTestPlugin.h"
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "MVst2TestHost.h"
 #include "core/MAudioPlugin.h"
 #include "runtime/MException.h"
@@ -752,11 +752,15 @@ TEST(Vst2AdapterConstruction, FailureInTheGuardedStepsIsReported)
         MStringT<60> GetInputBusName(int) override { throw MException(MStringT<60>("No bus names.")); }
     };
     static std::string shown;
-    auto savedHook = MPluginHooks::ShowMessageBox;
-    MPluginHooks::ShowMessageBox = [](MStringT<60> const& text)
+    struct : MPluginMessages
     {
-        shown = reinterpret_cast<char const*>(text.GetASCII(1).GetData());
-    };
+        bool ShowMessageBox(MStringT<60> const& text) override
+        {
+            shown = reinterpret_cast<char const*>(text.GetASCII(1).GetData());
+            return true;
+        }
+    } messages;
+    MPluginMessages* const savedMessages = MPluginMessages::Installed.Install(&messages);
     MDLLEXPORTENTER(MStringT<60>("Driftchamber"));
     MPluginCreateParams params(MStringT<60>("Driftchamber"), MStringT<60>("Reverb"));
     auto* plugin = new MFailingPlugin(params);
@@ -769,7 +773,7 @@ TEST(Vst2AdapterConstruction, FailureInTheGuardedStepsIsReported)
     EXPECT_TRUE(adapter->IsConstructionFailed());
     EXPECT_EQ("No bus names.", shown);
     delete adapter; // takes the plug-in with it
-    MPluginHooks::ShowMessageBox = savedHook;
+    MPluginMessages::Installed.Install(savedMessages);
 }
 
 } // namespace MAudioPluginVSTAdapterTestFile

@@ -29,13 +29,16 @@ class RandomMergeTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        m_Saved = MXmlItem::RandomDraw;
-        MXmlItem::RandomDraw = Scripted;
+        m_Saved = MXmlRandomSource::Installed.Install(&m_Scripted);
         g_Draws.clear();
         g_DrawCount = 0;
     }
-    void TearDown() override { MXmlItem::RandomDraw = m_Saved; }
-    unsigned int (*m_Saved)() = nullptr;
+    void TearDown() override { MXmlRandomSource::Installed.Install(m_Saved); }
+    struct : MXmlRandomSource
+    {
+        unsigned int Draw() override { return Scripted(); }
+    } m_Scripted;
+    MXmlRandomSource* m_Saved = nullptr;
 };
 
 // A chain of children whose "n" attributes hold the texts.

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "MPluginCreateParams.h"
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MAudioPlugin.h"
 #include "core/MAudioPluginInterface.h"
 #include "events/MDeferredNotification.h"

@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "MPluginServices.h"
 #include "core/CoreTestSupport.h"
 #include "core/MPluginFeedbackState.h"
 #include "core/MSetupPass.h"
@@ -415,8 +416,11 @@ TEST_F(ChainTest, SetupGuiEnablesUndoAndRedoFromTheHistory)
     } const cases[] = {
         {0, 0, false, false}, {1, 1, true, false}, {2, 1, false, true}, {2, 2, true, false}, {3, 2, true, true},
     };
-    auto* const previous = MPluginHooks::SetControlEnabled;
-    MPluginHooks::SetControlEnabled = &ButtonStates::Set;
+    struct : MEditorServices
+    {
+        void SetControlEnabled(MControl& control, bool enabled) override { ButtonStates::Set(control, enabled); }
+    } buttons;
+    MScopedService<MEditorServices> const installed(MEditorServices::Installed, buttons);
     alignas(8) char undoButton[8];
     alignas(8) char redoButton[8];
     for (auto const& c : cases)
@@ -435,5 +439,4 @@ TEST_F(ChainTest, SetupGuiEnablesUndoAndRedoFromTheHistory)
         EXPECT_EQ(ButtonStates::calls[1].second, c.redo) << c.items << " items at " << c.position;
         EXPECT_EQ(p.setupGUI, 1);
     }
-    MPluginHooks::SetControlEnabled = previous;
 }

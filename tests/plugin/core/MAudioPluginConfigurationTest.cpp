@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "MPluginServices.h"
 #include "core/CoreTestSupport.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "runtime/MModule.h"
@@ -218,8 +219,11 @@ struct ModuleNames
 
 TEST_F(ConfigurationTest, TopLevelPluginsNameTheirModuleObject)
 {
-    auto* const previous = MPluginHooks::SetModuleName;
-    MPluginHooks::SetModuleName = &ModuleNames::Set;
+    struct : MModuleNaming
+    {
+        void SetModuleName(MModule& module, MStringT<60> const& name) override { ModuleNames::Set(module, name); }
+    } naming;
+    MModuleNaming* const previous = MModuleNaming::Installed.Install(&naming);
     ModuleNames::calls.clear();
     TestModule module("Driftchamber");
     MPluginCreateParams params(&module, "Driftchamber", "Reverb");
@@ -228,7 +232,7 @@ TEST_F(ConfigurationTest, TopLevelPluginsNameTheirModuleObject)
     CorePlugin sub(params);
     sub.SetPluginFlag(MPlugin::FlagSubPlugin, true);
     sub.InitializePluginFeatures();
-    MPluginHooks::SetModuleName = previous;
+    MModuleNaming::Installed.Install(previous);
     ASSERT_EQ(ModuleNames::calls.size(), 1u);
     EXPECT_EQ(ModuleNames::calls[0].first, &module);
     EXPECT_EQ(ModuleNames::calls[0].second, "Driftchamber");

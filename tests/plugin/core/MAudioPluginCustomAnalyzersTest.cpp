@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MCustomPluginData.h"
 #include "core/StateTestSupport.h"
 #include "spectrum/MSpectralAnalyzerAdvanced.h"
@@ -129,10 +129,11 @@ TEST(CustomAnalyzers, TheUpdateRepaintsTheDisplaysOfActiveAnalyzers)
 {
     static int invalidated = 0;
     invalidated = 0;
-    MPluginHooks::InvalidateControl = [](MControl&)
+    struct : MControlRepaint
     {
-        ++invalidated;
-    };
+        void InvalidateControl(MControl&) override { ++invalidated; }
+    } repaint;
+    MScopedService<MControlRepaint> const installed(MControlRepaint::Installed, repaint);
     int dummy[2] = {};
     AnalyzerPlugin p;
     p.D().analyzersActive = 1;
@@ -147,7 +148,6 @@ TEST(CustomAnalyzers, TheUpdateRepaintsTheDisplaysOfActiveAnalyzers)
     p.analyzer->DetachDisplay(*reinterpret_cast<MControl*>(&dummy[0]));
     p.UpdateCustomAnalyzers();
     EXPECT_EQ(invalidated, 3);
-    MPluginHooks::InvalidateControl = nullptr;
 }
 
 TEST(CustomAnalyzers, TheFeedAllocatesNothingWhileAnotherThreadSavesAndSetsUp)

@@ -7,7 +7,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MCustomPluginData.h"
 #include "core/StateTestSupport.h"
 #include "kernel/text/MStringTestSupport.h"
@@ -220,15 +220,11 @@ protected:
         setenv("XDG_DOCUMENTS_DIR", (base / "home" / "Documents").c_str(), 1);
         setenv("XDG_DATA_DIRS", (base / "share").c_str(), 1);
         Errors.clear();
-        previousShowError = MPluginHooks::ShowError;
-        MPluginHooks::ShowError = [](MControl*, MStringT<60> const& text, MStringT<60> const&)
-        {
-            Errors.push_back(Text(text));
-        };
+        previousDialogs = MPluginDialogs::Installed.Install(&errors);
     }
     void TearDown() override
     {
-        MPluginHooks::ShowError = previousShowError;
+        MPluginDialogs::Installed.Install(previousDialogs);
         for (auto const& s : saved)
             if (s.present)
                 setenv(s.name.c_str(), s.value.c_str(), 1);
@@ -271,7 +267,14 @@ protected:
     };
     fs::path base;
     std::vector<Saved> saved;
-    void (*previousShowError)(MControl*, MStringT<60> const&, MStringT<60> const&) = nullptr;
+    struct : MPluginDialogs
+    {
+        void ShowError(MControl*, MStringT<60> const& text, MStringT<60> const&) override
+        {
+            Errors.push_back(Text(text));
+        }
+    } errors;
+    MPluginDialogs* previousDialogs = nullptr;
 };
 
 TEST_F(CustomPresetTest, TheUserFolderIsSeededFromTheFactoryFolderOnce)
@@ -529,17 +532,20 @@ TEST_F(CustomPresetTest, PreviousAndNext)
     EXPECT_EQ(current("Room"), "r2");
 
     // The buttons name their identifier by its index in their tag table.
-    auto const previousTag = MPluginHooks::GetControlTag;
-    MPluginHooks::GetControlTag = [](MControl&, int key, long long& value)
+    struct : MPluginControlServices
     {
-        value = 1;
-        return key == 0;
-    };
+        bool GetControlTag(MControl&, int key, long long& value) override
+        {
+            value = 1;
+            return key == 0;
+        }
+    } tags;
+    MPluginControlServices* const previousControls = MPluginControlServices::Installed.Install(&tags);
     int button = 0;
     MOnNotifyParams click(nullptr, reinterpret_cast<MControl*>(&button));
     plugin.CustomLoadPresetPrevNext(1, click);
     EXPECT_EQ(current("Room"), "r1");
-    MPluginHooks::GetControlTag = previousTag;
+    MPluginControlServices::Installed.Install(previousControls);
 
     // A file that does not load leaves the current preset as it was.
     Write(User() / "c.preset", "not a preset at all <<<");

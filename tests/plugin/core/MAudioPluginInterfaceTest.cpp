@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "MPluginServices.h"
 #include "CoreTestSupport.h"
 #include "core/MChannelMode.h"
 #include "data/MBuffer.h"
@@ -690,9 +691,13 @@ TEST_F(InterfaceTest, RightReleaseOpensTheParameterMenuByTheModifierFlags)
         {false, MSystemEventParams::LeftRelease, 0, false},
         {false, 7, 0, false},
     };
+    struct : MPluginWindowSystemOptions
+    {
+        bool RightClickDefault() override { return SwappedRightClick(); }
+    } swapped;
     for (Case const& c : cases)
     {
-        MPluginHooks::RightClickDefault = c.swapped ? &SwappedRightClick : nullptr;
+        MPluginWindowSystemOptions::Installed.Install(c.swapped ? &swapped : nullptr);
         RClickPlugin plugin;
         char dummy = 0;
         MSystemEventParams event;
@@ -703,5 +708,5 @@ TEST_F(InterfaceTest, RightReleaseOpensTheParameterMenuByTheModifierFlags)
         EXPECT_EQ(plugin.rclicks, c.opens ? 1 : 0) << c.type << " " << int(c.flags) << " " << c.swapped;
         EXPECT_EQ(event.type, c.opens ? int(MSystemEventParams::TypeNone) : c.type);
     }
-    MPluginHooks::RightClickDefault = nullptr;
+    MPluginWindowSystemOptions::Installed.Install(nullptr);
 }

@@ -5,9 +5,10 @@
 // the GUI's hooks, stood in for here.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/CoreTestSupport.h"
 #include "midi/MMIDINoteParams.h"
 
@@ -18,7 +19,7 @@ struct Button
 {
     static inline bool tagged = true;
     static inline long long tag = 0;
-    static inline MPluginHooks::ControlPointer pointer;
+    static inline MEditorServices::ControlPointer pointer;
     static bool Tag(MControl&, int key, long long& value)
     {
         if (!tagged || key != 0)
@@ -26,10 +27,25 @@ struct Button
         value = tag;
         return true;
     }
-    static bool Pointer(MControl&, MPluginHooks::ControlPointer& state)
+    static bool Pointer(MControl&, MEditorServices::ControlPointer& state)
     {
         state = pointer;
         return true;
+    }
+};
+
+struct ButtonControls final : MPluginControlServices
+{
+    bool GetControlTag(MControl& control, int key, long long& value) override
+    {
+        return Button::Tag(control, key, value);
+    }
+};
+struct ButtonEditor final : MEditorServices
+{
+    bool GetControlPointer(MControl& control, ControlPointer& pointer) override
+    {
+        return Button::Pointer(control, pointer);
     }
 };
 
@@ -55,15 +71,13 @@ protected:
     void SetUp() override
     {
         CoreTest::SetUp();
-        savedTag = MPluginHooks::GetControlTag;
-        savedPointer = MPluginHooks::GetControlPointer;
-        MPluginHooks::GetControlTag = &Button::Tag;
-        MPluginHooks::GetControlPointer = &Button::Pointer;
+        installedControls.emplace(MPluginControlServices::Installed, controls);
+        installedEditor.emplace(MEditorServices::Installed, editor);
     }
     void TearDown() override
     {
-        MPluginHooks::GetControlTag = savedTag;
-        MPluginHooks::GetControlPointer = savedPointer;
+        installedEditor.reset();
+        installedControls.reset();
         CoreTest::TearDown();
     }
     void Click(NotePlugin& plugin)
@@ -72,8 +86,10 @@ protected:
         plugin.OnClickGenerateNote(params);
     }
 
-    bool (*savedTag)(MControl&, int, long long&) = nullptr;
-    bool (*savedPointer)(MControl&, MPluginHooks::ControlPointer&) = nullptr;
+    ButtonControls controls;
+    ButtonEditor editor;
+    std::optional<MScopedService<MPluginControlServices>> installedControls;
+    std::optional<MScopedService<MEditorServices>> installedEditor;
     alignas(8) char buttonBytes[8] = {};
 };
 

@@ -95,25 +95,33 @@ struct ShownLog
     static bool Secret() { return secret; }
 };
 
+struct ShownDialogs final : MPluginDialogs
+{
+    void ShowTextWindow(MControl& parent, MStringT<60> const& title, MStringT<60> const& text) override
+    {
+        ShownLog::Show(parent, title, text);
+    }
+};
+
+struct ShownOptions final : MPluginWindowSystemOptions
+{
+    bool SecretFeaturesEnabled() override { return ShownLog::Secret(); }
+};
+
 class HookScope
 {
 public:
-    HookScope() : show(MPluginHooks::ShowTextWindow), secret(MPluginHooks::SecretFeaturesEnabled)
+    HookScope()
     {
-        MPluginHooks::ShowTextWindow = &ShownLog::Show;
-        MPluginHooks::SecretFeaturesEnabled = &ShownLog::Secret;
         ShownLog::windows.clear();
         ShownLog::secret = false;
     }
-    ~HookScope()
-    {
-        MPluginHooks::ShowTextWindow = show;
-        MPluginHooks::SecretFeaturesEnabled = secret;
-    }
 
 private:
-    decltype(MPluginHooks::ShowTextWindow) show;
-    decltype(MPluginHooks::SecretFeaturesEnabled) secret;
+    ShownDialogs dialogs;
+    ShownOptions options;
+    MScopedService<MPluginDialogs> dialogsInstalled{MPluginDialogs::Installed, dialogs};
+    MScopedService<MPluginWindowSystemOptions> optionsInstalled{MPluginWindowSystemOptions::Installed, options};
 };
 
 } // namespace
@@ -439,8 +447,7 @@ TEST_F(ParameterSetTest, ReplacementLogShowsOnlyWhereItCanBeSeen)
 
 TEST_F(ParameterSetTest, ReplacementLogWithoutAWindowHookIsDiscarded)
 {
-    auto* const previous = MPluginHooks::ShowTextWindow;
-    MPluginHooks::ShowTextWindow = nullptr;
+    MPluginDialogs* const previous = MPluginDialogs::Installed.Install(nullptr);
     alignas(8) char window[8];
     SetPlugin plugin;
     plugin.pluginWindow = reinterpret_cast<MControl*>(window);
@@ -449,7 +456,7 @@ TEST_F(ParameterSetTest, ReplacementLogWithoutAWindowHookIsDiscarded)
     plugin.DisplayMappingChanges(1, nullptr);
     EXPECT_EQ(Text(plugin.GetShared().mappingLog), "");
     plugin.pluginWindow = nullptr;
-    MPluginHooks::ShowTextWindow = previous;
+    MPluginDialogs::Installed.Install(previous);
 }
 
 namespace

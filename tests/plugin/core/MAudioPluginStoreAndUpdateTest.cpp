@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <thread>
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/StateTestSupport.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "runtime/MException.h"
@@ -259,11 +261,17 @@ TEST_F(StoreAndUpdateTest, MissingParametersAreShownAfterTheLocksAreReleased)
     };
     Watched = &plugin;
     Shown.clear();
-    auto const previous = MPluginHooks::ShowTextWindow;
-    MPluginHooks::ShowTextWindow = RecordShown;
+    struct : MPluginDialogs
+    {
+        void ShowTextWindow(MControl& parent, MStringT<60> const& title, MStringT<60> const& text) override
+        {
+            RecordShown(parent, title, text);
+        }
+    } windows;
+    std::optional<MScopedService<MPluginDialogs>> installed(std::in_place, MPluginDialogs::Installed, windows);
     auto root = Parse("<S/>");
     Load(plugin, *root);
-    MPluginHooks::ShowTextWindow = previous;
+    installed.reset();
     ASSERT_EQ(Shown.size(), 1u);
     EXPECT_EQ(Shown[0], "Parameter replacement log: Parameter doesn't exist: TestPlugin Gone\nmix   >>>>   Mix\n");
     EXPECT_TRUE(ShownWithLocksFree);

@@ -5,7 +5,7 @@
 #include <limits>
 #include <stdexcept>
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/StateTestSupport.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "runtime/MException.h"

@@ -7,6 +7,7 @@
 
 #include <unistd.h>
 
+#include "MPluginServices.h"
 #include "core/CoreTestSupport.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "modulation/MController.h"
@@ -538,8 +539,11 @@ public:
 
 TEST_F(PluginTest, DestroyPluginWindowDropsTheEditorUnderTheGuiLock)
 {
-    auto* const previous = MPluginHooks::DeleteControl;
-    MPluginHooks::DeleteControl = &WindowHooks::Delete;
+    struct : MPluginControlServices
+    {
+        void DeleteControl(MControl* control) override { WindowHooks::Delete(control); }
+    } controls;
+    MScopedService<MPluginControlServices> const installed(MPluginControlServices::Installed, controls);
     alignas(8) char window[8];
     EditorPlugin plugin;
     plugin.pluginWindow = reinterpret_cast<MControl*>(window);
@@ -563,7 +567,6 @@ TEST_F(PluginTest, DestroyPluginWindowDropsTheEditorUnderTheGuiLock)
     EXPECT_NE(FatalTexts[0].find("SYSTEM EXCEPTION!"), std::string::npos);
     EXPECT_NE(FatalTexts[0].find("MAudioPlugin::DestroyPluginWindow"), std::string::npos);
     EXPECT_FALSE(plugin.GetGUISynchronizer().IsOwnedByCurrentThread()) << "the lock is released";
-    MPluginHooks::DeleteControl = previous;
 }
 
 TEST_F(PluginTest, TimerUpdatesOnlyAShownEditor)

@@ -9,7 +9,7 @@
 #include <thread>
 #include <vector>
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/StateTestSupport.h"
 #include "support/plugin/HostHarness.h"
 #include "threads/MSynchronizer.h"
@@ -79,18 +79,21 @@ protected:
     void SetUp() override
     {
         CoreTest::SetUp();
-        previous = MPluginHooks::SetControlEnabled;
-        MPluginHooks::SetControlEnabled = &Buttons::Set;
+        previous = MEditorServices::Installed.Install(&buttons);
         Buttons::undoState = Buttons::redoState = -1;
     }
     void TearDown() override
     {
-        MPluginHooks::SetControlEnabled = previous;
+        MEditorServices::Installed.Install(previous);
         CoreTest::TearDown();
     }
 
     ManualClock clock;
-    void (*previous)(MControl&, bool) = nullptr;
+    struct : MEditorServices
+    {
+        void SetControlEnabled(MControl& control, bool enabled) override { Buttons::Set(control, enabled); }
+    } buttons;
+    MEditorServices* previous = nullptr;
 };
 
 // One action of a script: an edit of parameter p to value after waiting

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include <initializer_list>
 
+#include "MPluginServices.h"
 #include "core/CoreTestSupport.h"
 #include "core/MVoiceInfo.h"
 #include "kernel/text/MStringTestSupport.h"
@@ -96,15 +99,21 @@ TEST_F(DefaultsTest, SetUpOfTheBasicPluginDestroysItsVoicesAndChangesAreNotified
 
 TEST_F(DefaultsTest, EditorDefaultsActOnlyOnAReadyEditor)
 {
-    MPluginHooks::InvalidateControl = [](MControl& c)
+    struct : MControlRepaint
     {
-        EXPECT_EQ(&c, FakeEditor);
-        ++invalidated;
-    };
-    MPluginHooks::InitializeControl = [](MControl&)
+        void InvalidateControl(MControl& c) override
+        {
+            EXPECT_EQ(&c, FakeEditor);
+            ++invalidated;
+        }
+    } repaint;
+    struct : MPluginControlServices
     {
-        ++initialised;
-    };
+        void InitializeControl(MControl&) override { ++initialised; }
+    } controls;
+    std::optional<MScopedService<MControlRepaint>> installedRepaint(std::in_place, MControlRepaint::Installed, repaint);
+    std::optional<MScopedService<MPluginControlServices>> installedControls(
+        std::in_place, MPluginControlServices::Installed, controls);
     struct Case
     {
         bool hasEditor;
@@ -123,8 +132,8 @@ TEST_F(DefaultsTest, EditorDefaultsActOnlyOnAReadyEditor)
         EXPECT_EQ(initialised, c.expected);
         plugin.systemWindow = nullptr;
     }
-    MPluginHooks::InvalidateControl = nullptr;
-    MPluginHooks::InitializeControl = nullptr;
+    installedControls.reset();
+    installedRepaint.reset();
     CorePlugin plugin;
     plugin.systemWindow = FakeEditor;
     plugin.GetShared().windowDisplayed = true;

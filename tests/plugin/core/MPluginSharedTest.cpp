@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "MPluginServices.h"
 #include "core/CoreTestSupport.h"
 #include "core/MPluginFeedbackState.h"
 #include "core/MPluginShared.h"
@@ -265,19 +266,27 @@ TEST_F(SharedTest, PresetWritingAsksTheNameThroughTheNamingWindow)
     MXmlItem preset("preset");
     alignas(8) char parent[8];
     MControl& control = *reinterpret_cast<MControl*>(parent);
-    auto* const previous = MPluginHooks::AskTextAndInfo;
-    MPluginHooks::AskTextAndInfo = nullptr;
+    MPluginDialogs* const previous = MPluginDialogs::Installed.Install(nullptr);
     EXPECT_FALSE(plugin.SavePreset(preset, 0, control, 0, "")) << "no naming window: cancelled";
     Settings saved, loaded;
     saved.level = 0.75;
     EXPECT_FALSE(saved.SavePreset(preset, 0, control, 0, "")) << "a cancelled naming stores nothing";
     EXPECT_EQ(preset.GetAttributeCount(), 0);
-    MPluginHooks::AskTextAndInfo = &NamingHook::Confirm;
+    struct : MPluginDialogs
+    {
+        void AskTextAndInfo(MControl& control, MStringT<60> const& caption, MStringT<60> const& text,
+                            MStringT<60> const& infoCaption, MStringT<60> const& info,
+                            std::function<void(MStringT<60> const&, MStringT<60> const&)> entered) override
+        {
+            NamingHook::Confirm(control, caption, text, infoCaption, info, std::move(entered));
+        }
+    } naming;
+    MPluginDialogs::Installed.Install(&naming);
     NamingHook::asked = 0;
     EXPECT_TRUE(plugin.SavePreset(preset, 0, control, 0, ""));
     EXPECT_EQ(NamingHook::asked, 1);
     EXPECT_EQ(Text(preset.GetAttribute(MStringT<60>("name"), MStringT<60>())), "Mine");
-    MPluginHooks::AskTextAndInfo = previous;
+    MPluginDialogs::Installed.Install(previous);
 
     EXPECT_TRUE(saved.SavePreset(preset, 0, control, 1, "")) << "silent: nothing asked";
     EXPECT_TRUE(loaded.LoadPreset(preset, nullptr));

@@ -1,6 +1,6 @@
 #include "modulation/MParameterAccess.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "common/MRand.h"
 #include "envelopes/MEnvelope.h"
 #include "envelopes/MEnvelopeComputer.h"
@@ -302,11 +302,14 @@ std::vector<std::string> Fatal;
 
 TEST_F(LinkTestBase, AFailedPresetLoadReportsFalseAndStillShowsTheReport)
 {
-    auto const previousWindow = MPluginHooks::ShowTextWindow;
-    MPluginHooks::ShowTextWindow = [](MControl&, MStringT<60> const& title, MStringT<60> const& text)
+    struct : MPluginDialogs
     {
-        Windows.push_back(Text(title) + ": " + Text(text));
-    };
+        void ShowTextWindow(MControl&, MStringT<60> const& title, MStringT<60> const& text) override
+        {
+            Windows.push_back(Text(title) + ": " + Text(text));
+        }
+    } windows;
+    MScopedService<MPluginDialogs> const installed(MPluginDialogs::Installed, windows);
     MFatalExceptionObserver const previous =
         MSetFatalExceptionObserver([](MStringT<60> const& text) { Fatal.push_back(Text(text)); });
     int window = 0;
@@ -336,7 +339,6 @@ TEST_F(LinkTestBase, AFailedPresetLoadReportsFalseAndStillShowsTheReport)
         plugin.pluginWindow = nullptr;
     }
     MSetFatalExceptionObserver(previous);
-    MPluginHooks::ShowTextWindow = previousWindow;
 }
 
 TEST_F(LinkTestBase, PresetsSaveQuietlyWithoutAPresetManagerAndClearEmpties)

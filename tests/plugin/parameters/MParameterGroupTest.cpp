@@ -1,6 +1,6 @@
 #include "parameters/MParameterGroup.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "ParameterTestSupport.h"
 #include "kernel/xml/XmlTestSupport.h"
 #include "parameters/MParameterBool.h"
@@ -299,8 +299,7 @@ TEST_F(GroupTest, AGroupsPresetManagerSavesSilentlyAndLoadsItsGroupBack)
     plugin.earlySize.SetParameterEdited(0.3);
     alignas(8) char parent[8];
     MControl& control = *reinterpret_cast<MControl*>(parent);
-    auto* const naming = MPluginHooks::AskTextAndInfo;
-    MPluginHooks::AskTextAndInfo = nullptr;
+    MPluginDialogs* const naming = MPluginDialogs::Installed.Install(nullptr);
 
     MXmlItem database("Earlypresets");
     MXmlItem& preset = *database.AddSubItem("preset");
@@ -309,7 +308,7 @@ TEST_F(GroupTest, AGroupsPresetManagerSavesSilentlyAndLoadsItsGroupBack)
     EXPECT_EQ(Dump(preset), "preset[name=Small]");
     EXPECT_TRUE(early.GetPresetOwner().SavePreset(preset, 0, control, 1, "")) << "a silent save needs no window";
     EXPECT_EQ(Dump(preset), "preset[name=Small,#=1,#Band=1,#Size=3,#Nested switch=0]");
-    MPluginHooks::AskTextAndInfo = naming;
+    MPluginDialogs::Installed.Install(naming);
 
     ASSERT_GT(MPresetManager::Compress(database), 0);
     plugin.earlySize.SetParameterEdited(1.0);

@@ -4,11 +4,12 @@
 
 #include "PresetTestSupport.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "kernel/xml/XmlTestSupport.h"
 #include "streams/MMemoryStream.h"
 
 #include <memory>
+#include <optional>
 #include <stdexcept>
 
 // This file's helpers, apart from its neighbours' in a unity build.
@@ -98,18 +99,35 @@ struct Window
     static void ShowMessage(MStringT<60> const&) { ++shown; }
 };
 
+struct WindowControls final : MPluginControlServices
+{
+    void InitializeWindow(MControl& window) override { Window::Initialize(window); }
+};
+struct WindowDialogs final : MPluginDialogs
+{
+    void ShowError(MControl* parent, MStringT<60> const& text, MStringT<60> const& name) override
+    {
+        Window::ShowError(parent, text, name);
+    }
+};
+struct WindowMessages final : MPluginMessages
+{
+    bool ShowMessageBox(MStringT<60> const& text) override
+    {
+        Window::ShowMessage(text);
+        return true;
+    }
+};
+
 class PresetLoadTest : public DataHomeTest
 {
 protected:
     void SetUp() override
     {
         DataHomeTest::SetUp();
-        previousInitialize = MPluginHooks::InitializeWindow;
-        previousError = MPluginHooks::ShowError;
-        previousMessage = MPluginHooks::ShowMessageBox;
-        MPluginHooks::InitializeWindow = &Window::Initialize;
-        MPluginHooks::ShowError = &Window::ShowError;
-        MPluginHooks::ShowMessageBox = &Window::ShowMessage;
+        installedControls.emplace(MPluginControlServices::Installed, controls);
+        installedDialogs.emplace(MPluginDialogs::Installed, dialogs);
+        installedMessages.emplace(MPluginMessages::Installed, messages);
         Window::initialized = 0;
         Window::last = nullptr;
         Window::shown = 0;
@@ -118,9 +136,9 @@ protected:
     }
     void TearDown() override
     {
-        MPluginHooks::InitializeWindow = previousInitialize;
-        MPluginHooks::ShowError = previousError;
-        MPluginHooks::ShowMessageBox = previousMessage;
+        installedMessages.reset();
+        installedDialogs.reset();
+        installedControls.reset();
         DataHomeTest::TearDown();
     }
 
@@ -130,9 +148,12 @@ protected:
     CountingOwner owner;
     Listener listener;
     MPresetManager manager;
-    void (*previousInitialize)(MControl&) = nullptr;
-    void (*previousError)(MControl*, MStringT<60> const&, MStringT<60> const&) = nullptr;
-    void (*previousMessage)(MStringT<60> const&) = nullptr;
+    WindowControls controls;
+    WindowDialogs dialogs;
+    WindowMessages messages;
+    std::optional<MScopedService<MPluginControlServices>> installedControls;
+    std::optional<MScopedService<MPluginDialogs>> installedDialogs;
+    std::optional<MScopedService<MPluginMessages>> installedMessages;
 };
 
 char const* const Database = "<loadspresets>"

@@ -3,7 +3,7 @@
 
 #include "PresetTestSupport.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "content/MContent.h"
 #include "kernel/xml/XmlTestSupport.h"
 #include "streams/MMemoryStream.h"
@@ -66,26 +66,36 @@ struct Naming
     }
 };
 
+struct NamingDialogs final : MPluginDialogs
+{
+    void AskTextAndInfo(MControl& control, MStringT<60> const& caption, MStringT<60> const& text,
+                        MStringT<60> const& infoCaption, MStringT<60> const& info,
+                        std::function<void(MStringT<60> const&, MStringT<60> const&)> entered) override
+    {
+        Naming::Show(control, caption, text, infoCaption, info, std::move(entered));
+    }
+};
+
 class PresetOwnerTest : public DataHomeTest
 {
 protected:
     void SetUp() override
     {
         DataHomeTest::SetUp();
-        previous = MPluginHooks::AskTextAndInfo;
-        MPluginHooks::AskTextAndInfo = &Naming::Show;
+        previous = MPluginDialogs::Installed.Install(&naming);
         Naming::script.clear();
         Naming::calls.clear();
     }
     void TearDown() override
     {
-        MPluginHooks::AskTextAndInfo = previous;
+        MPluginDialogs::Installed.Install(previous);
         DataHomeTest::TearDown();
     }
 
     alignas(8) char controlBytes[8] = {};
     MControl& control = *reinterpret_cast<MControl*>(controlBytes);
-    decltype(MPluginHooks::AskTextAndInfo) previous = nullptr;
+    NamingDialogs naming;
+    MPluginDialogs* previous = nullptr;
 };
 
 // A preset owner whose settings are one level.
@@ -180,7 +190,7 @@ TEST_F(PresetOwnerTest, ACancelledOrSilentSaveLeavesTheElementAsItWas)
     EXPECT_TRUE(Naming::calls.empty()) << "silent asks nothing";
     EXPECT_EQ(MBX(preset), before);
 
-    MPluginHooks::AskTextAndInfo = nullptr;
+    MPluginDialogs::Installed.Install(nullptr);
     EXPECT_FALSE(owner.SavePreset(preset, 2, control, 0, MStringT<60>())) << "no naming window: cancelled";
     EXPECT_EQ(MBX(preset), before);
 }

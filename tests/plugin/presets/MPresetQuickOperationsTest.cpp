@@ -5,7 +5,7 @@
 
 #include "PresetTestSupport.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "common/MRand.h"
 #include "kernel/xml/XmlTestSupport.h"
 #include "streams/MMemoryStream.h"
@@ -194,10 +194,9 @@ protected:
     {
         DataHomeTest::SetUp();
         Gui::Reset();
-        saved = {MPluginHooks::InitializeWindow, MPluginHooks::ShowError};
         installedGui.emplace(MPresetManagerGui::Installed, presetGui);
-        MPluginHooks::InitializeWindow = &Gui::Measure;
-        MPluginHooks::ShowError = &Gui::ShowError;
+        installedControls.emplace(MPluginControlServices::Installed, controls);
+        installedDialogs.emplace(MPluginDialogs::Installed, dialogs);
         previousObserver = MSetFatalExceptionObserver(&Gui::Fatal);
         seed = MRandT<MRandBase, unsigned int>::Global.GetSeed();
         manager.Initialize(owner, MStringT<60>("quick"), ownerControl, MStringT<60>());
@@ -206,9 +205,9 @@ protected:
     }
     void TearDown() override
     {
+        installedDialogs.reset();
+        installedControls.reset();
         installedGui.reset();
-        MPluginHooks::InitializeWindow = saved.measure;
-        MPluginHooks::ShowError = saved.error;
         MSetFatalExceptionObserver(previousObserver);
         MRandT<MRandBase, unsigned int>::Global.SetSeed(seed);
         DataHomeTest::TearDown();
@@ -276,11 +275,19 @@ protected:
         bool GetClipboardText(MStringT<60>& text) override { return Gui::GetClipboard(text); }
     } presetGui;
     std::optional<MScopedService<MPresetManagerGui>> installedGui;
-    struct Saved
+    struct : MPluginControlServices
     {
-        void (*measure)(MControl&);
-        void (*error)(MControl*, MStringT<60> const&, MStringT<60> const&);
-    } saved{};
+        void InitializeWindow(MControl& window) override { Gui::Measure(window); }
+    } controls;
+    std::optional<MScopedService<MPluginControlServices>> installedControls;
+    struct Dialogs : MPluginDialogs
+    {
+        void ShowError(MControl* control, MStringT<60> const& text, MStringT<60> const& name) override
+        {
+            Gui::ShowError(control, text, name);
+        }
+    } dialogs;
+    std::optional<MScopedService<MPluginDialogs>> installedDialogs;
     MFatalExceptionObserver previousObserver = nullptr;
     std::uint64_t seed = 0;
 
@@ -568,8 +575,17 @@ struct QuickNaming
 
 TEST_F(QuickPresetOperations, AddingStoresOnlyWhatTheOwnerWrote)
 {
-    auto* const naming = MPluginHooks::AskTextAndInfo;
-    MPluginHooks::AskTextAndInfo = &QuickNaming::Ask;
+    // The fixture's errors, with the naming window.
+    struct : Dialogs
+    {
+        void AskTextAndInfo(MControl& control, MStringT<60> const& caption, MStringT<60> const& text,
+                            MStringT<60> const& infoCaption, MStringT<60> const& info,
+                            std::function<void(MStringT<60> const&, MStringT<60> const&)> entered) override
+        {
+            QuickNaming::Ask(control, caption, text, infoCaption, info, std::move(entered));
+        }
+    } naming;
+    std::optional<MScopedService<MPluginDialogs>> installedNaming(std::in_place, MPluginDialogs::Installed, naming);
     QuickNaming::answer = true;
     QuickNaming::asked = 0;
     Database("<preset name=\"A\"/><Directory Name=\"F\"><preset name=\"B\"/></Directory>");
@@ -597,7 +613,7 @@ TEST_F(QuickPresetOperations, AddingStoresOnlyWhatTheOwnerWrote)
     EXPECT_TRUE(owner.savedFreeStanding);
     EXPECT_TRUE(owner.savedMark);
     EXPECT_EQ(owner.savedGiven, "preset[name=Asked,info=asked info]");
-    MPluginHooks::AskTextAndInfo = naming;
+    installedNaming.reset();
     manager.AddNamedPreset(*clicked, M("Given"));
     EXPECT_EQ(owner.savedSilent, 1);
     EXPECT_EQ(owner.savedName, "Given");

@@ -5,7 +5,7 @@
 
 #include "PresetTestSupport.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "common/MRand.h"
 
 #include <cstdio>
@@ -233,8 +233,14 @@ struct ErrorWindow
 
 TEST_F(RandomPresetNames, CreateAddsAPresetUnderARandomNameOrShowsWhyNot)
 {
-    auto const previous = MPluginHooks::ShowError;
-    MPluginHooks::ShowError = &ErrorWindow::Show;
+    struct : MPluginDialogs
+    {
+        void ShowError(MControl* control, MStringT<60> const& text, MStringT<60> const& name) override
+        {
+            ErrorWindow::Show(control, text, name);
+        }
+    } errors;
+    MScopedService<MPluginDialogs> const installed(MPluginDialogs::Installed, errors);
     ErrorWindow::texts.clear();
     ErrorWindow::names.clear();
     ErrorWindow::controls.clear();
@@ -259,7 +265,6 @@ TEST_F(RandomPresetNames, CreateAddsAPresetUnderARandomNameOrShowsWhyNot)
     reader.Initialize(owner, MStringT<60>("named"), nullptr, MStringT<60>());
     reader.LoadXML();
     EXPECT_EQ(PresetNames(reader.GetDocument()), std::vector<std::string>{"Silver lake"});
-    MPluginHooks::ShowError = previous;
 }
 
 } // namespace RandomNamesTest

@@ -6,7 +6,7 @@
 #include "PresetTestSupport.h"
 
 #include "support/plugin/MInertPresetManagerGui.h"
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "common/MRand.h"
 #include "kernel/xml/XmlTestSupport.h"
 #include "streams/MMemoryStream.h"
@@ -143,16 +143,15 @@ protected:
         DataHomeTest::SetUp();
         journal.clear();
         savedSeed = Generator::Global.GetSeed();
-        savedMeasure = MPluginHooks::InitializeWindow;
         installedGui.emplace(MPresetManagerGui::Installed, gui);
-        MPluginHooks::InitializeWindow = &Measured;
+        installedMeasure.emplace(MPluginControlServices::Installed, measure);
         Attach(manager);
         manager.Initialize(owner, MStringT<60>("rand"), ownerControl, MStringT<60>());
     }
     void TearDown() override
     {
+        installedMeasure.reset();
         installedGui.reset();
-        MPluginHooks::InitializeWindow = savedMeasure;
         Generator::Global.SetSeed(savedSeed);
         DataHomeTest::TearDown();
     }
@@ -184,7 +183,11 @@ protected:
         void UpdatePresetName(MPresetManager& manager) override { NameShown(manager); }
     } gui;
     std::optional<MScopedService<MPresetManagerGui>> installedGui;
-    void (*savedMeasure)(MControl&) = nullptr;
+    struct : MPluginControlServices
+    {
+        void InitializeWindow(MControl& window) override { Measured(window); }
+    } measure;
+    std::optional<MScopedService<MPluginControlServices>> installedMeasure;
     alignas(8) char ownerBytes[8] = {};
     MControl* const ownerControl = reinterpret_cast<MControl*>(ownerBytes);
     RecordingOwner owner;

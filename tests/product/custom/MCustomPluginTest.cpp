@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MCustomPluginData.h"
 #include "core/MPluginShared.h"
 #include "dynamics/limiter/DOveveroPlugin.h"
@@ -848,11 +848,11 @@ TEST_F(CustomPluginTest, EveryLinkOfThePatchTargetsTheParameterItsModulePublishe
             EXPECT_NE(p.multiParameters[m]->GetItem(k).GetTarget(), nullptr) << m << " " << k;
 }
 
-// The product sets the calls its editor's GUI serves itself before its GUI
-// starts, as CreatePluginWindow asks it to (InitializeMWindows): the GUI
-// library is linked as a plain static library, so nothing may rest on a
-// static initialiser of a unit the module never uses. Every entry still
-// unset then is written to the log.
+// The product installs the services its editor's GUI serves itself before
+// its GUI starts, as CreatePluginWindow asks it to (InitializeMWindows): the
+// GUI library is linked as a plain static library, so nothing may rest on a
+// static initialiser of a unit the module never uses. Every slot still
+// empty then is written to the log.
 TEST_F(CustomPluginTest, TheEditorsHookEntriesAreSetBeforeItsGuiStarts)
 {
     struct Entry
@@ -866,48 +866,21 @@ TEST_F(CustomPluginTest, TheEditorsHookEntriesAreSetBeforeItsGuiStarts)
     Entry                                                                                                              \
     {                                                                                                                  \
 #name, served, [] {                                                                                            \
-            return MPluginHooks::name != nullptr;                                                                      \
+            return name::Installed.Get() != nullptr;                                                                   \
         }, [] {                                                                                                        \
-            MPluginHooks::name = nullptr;                                                                              \
+            name::Installed.Install(nullptr);                                                                          \
         }                                                                                                              \
     }
     Entry const entries[] = {
-        ENTRY(CreatePluginWindowObject, true),
-        ENTRY(SetControlEnabled, true),
-        ENTRY(GetControlPointer, true),
-        ENTRY(RunParameterMenu, true),
-        ENTRY(ShowParameterHelp, true),
-        ENTRY(GetModuleRootControl, true),
-        ENTRY(PrepareEditorWindow, true),
-        ENTRY(SetControlFocus, true),
-        ENTRY(AdaptEditorWindowStyle, true),
-        ENTRY(ActualiseControlChain, true),
-        ENTRY(RestoreSystemWindow, true),
-        ENTRY(HasSystemWindow, true),
-        ENTRY(HideWindow, true),
-        ENTRY(SetSystemParent, true),
-        ENTRY(DestroySystemWindow, true),
-        ENTRY(IsWindowInitialized, true),
-        ENTRY(SetWindowInitialized, true),
-        ENTRY(ShowTextWindow, false),
-        ENTRY(DeleteControl, false),
-        ENTRY(InitializeWindow, false),
-        ENTRY(InvalidateControl, false),
-        ENTRY(InitializeControl, false),
-        ENTRY(SecretFeaturesEnabled, false),
-        ENTRY(SetModuleName, false),
-        ENTRY(AskTextAndInfo, false),
-        ENTRY(GetWindowGeometry, false),
-        ENTRY(SetRequestedClientSize, false),
-        ENTRY(ShowError, false),
-        ENTRY(GetControlTag, false),
-        ENTRY(StartTimer, false),
-        ENTRY(StopTimer, false),
-        ENTRY(RightClickDefault, false),
-        ENTRY(PluginDisableOnSilence, false),
-        ENTRY(SilenceWhenBusy, false),
-        ENTRY(ShowMessageBox, false),
-        ENTRY(ShowFatalError, false),
+        ENTRY(MEditorServices, true),
+        ENTRY(MEditorWindowServices, true),
+        ENTRY(MPluginDialogs, false),
+        ENTRY(MPluginControlServices, false),
+        ENTRY(MPluginWindowSystemOptions, false),
+        ENTRY(MPluginTimers, false),
+        ENTRY(MPluginMessages, false),
+        ENTRY(MControlRepaint, false),
+        ENTRY(MModuleNaming, false),
     };
 #undef ENTRY
     for (Entry const& e : entries)
@@ -922,7 +895,7 @@ TEST_F(CustomPluginTest, TheEditorsHookEntriesAreSetBeforeItsGuiStarts)
         if (e.servedByTheEditor)
             EXPECT_TRUE(e.isSet()) << e.name;
         else if (!e.isSet())
-            std::cout << "MPluginHooks::" << e.name << " is not set when the editor starts\n";
+            std::cout << e.name << " is not installed when the editor starts\n";
     }
 }
 

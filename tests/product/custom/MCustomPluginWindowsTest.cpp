@@ -2,7 +2,7 @@
 // style defaults, and the message when the GUI cannot start.
 #include "custom/MCustomPlugin.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MCustomPluginData.h"
 #include "core/MWindowsModule.h"
 #include "kernel/text/MStringTestSupport.h"
@@ -61,10 +61,7 @@ TEST_F(CustomPluginWindowsStart, WithoutADisplayTheEditorIsRefusedWithTheResourc
     if (char const* value = std::getenv("DISPLAY"))
         display = value;
     unsetenv("DISPLAY");
-    auto* const previousMessage = MPluginHooks::ShowMessageBox;
-    auto* const previousFatal = MPluginHooks::ShowFatalError;
-    MPluginHooks::ShowMessageBox = nullptr;
-    MPluginHooks::ShowFatalError = nullptr;
+    MPluginMessages* const previousMessages = MPluginMessages::Installed.Install(nullptr);
     {
         MWindowsModule module;
         MPluginCreateParams params(&module, "Driftchamber", "");
@@ -81,8 +78,7 @@ TEST_F(CustomPluginWindowsStart, WithoutADisplayTheEditorIsRefusedWithTheResourc
             << errors;
         plugin.DestroyPlugin();
     }
-    MPluginHooks::ShowMessageBox = previousMessage;
-    MPluginHooks::ShowFatalError = previousFatal;
+    MPluginMessages::Installed.Install(previousMessages);
     if (display)
         setenv("DISPLAY", display->c_str(), 1);
 }

@@ -1,6 +1,6 @@
 #include "MProductEditorRender.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MWindows.h"
 #include "fonts/MFont.h"
 #include "kernel/events/MEventTestSupport.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "kernel/text/MStringTestSupport.h"
 #include "modular/GridTestModules.h"
 #include "modular/MModularSubPlugin.h"
@@ -57,18 +57,25 @@ protected:
     {
         CoreTest::SetUp();
         shown.clear();
-        previousHook = MPluginHooks::ShowMessageBox;
-        MPluginHooks::ShowMessageBox = &CaptureMessage;
+        previousMessages = MPluginMessages::Installed.Install(&messages);
     }
     void TearDown() override
     {
         ServiceEvents();
-        MPluginHooks::ShowMessageBox = previousHook;
+        MPluginMessages::Installed.Install(previousMessages);
         CoreTest::TearDown();
     }
 
 private:
-    void (*previousHook)(MStringT<60> const&) = nullptr;
+    struct : MPluginMessages
+    {
+        bool ShowMessageBox(MStringT<60> const& text) override
+        {
+            CaptureMessage(text);
+            return true;
+        }
+    } messages;
+    MPluginMessages* previousMessages = nullptr;
 };
 
 MXmlItem Save(MAudioPluginModular& grid)

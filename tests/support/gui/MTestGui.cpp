@@ -1,6 +1,6 @@
 #include "support/gui/MTestGui.h"
 
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "core/MWindows.h"
 #include "runtime/MException.h"
 
@@ -93,14 +93,21 @@ void Fatal(MStringT<60> const& text)
 }
 } // namespace MTestMessageHooksLog
 
-MTestMessageHooks::MTestMessageHooks() : message(MPluginHooks::ShowMessageBox), fatal(MPluginHooks::ShowFatalError)
-{
-    MPluginHooks::ShowMessageBox = &MTestMessageHooksLog::Message;
-    MPluginHooks::ShowFatalError = &MTestMessageHooksLog::Fatal;
-}
+MTestMessageHooks::MTestMessageHooks() : previous(MPluginMessages::Installed.Install(this)) {}
 
 MTestMessageHooks::~MTestMessageHooks()
 {
-    MPluginHooks::ShowMessageBox = message;
-    MPluginHooks::ShowFatalError = fatal;
+    MPluginMessages::Installed.Install(previous);
+}
+
+bool MTestMessageHooks::ShowMessageBox(MStringT<60> const& text)
+{
+    MTestMessageHooksLog::Message(text);
+    return true;
+}
+
+bool MTestMessageHooks::ShowFatalError(MStringT<60> const& text)
+{
+    MTestMessageHooksLog::Fatal(text);
+    return true;
 }

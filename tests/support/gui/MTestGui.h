@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "MPluginServices.h"
 #include "core/MControl.h"
 #include "core/MWindowsModule.h"
 #include "support/gui/MFakeRunLoop.h"
@@ -42,10 +43,10 @@ private:
     static MControl& Start(MWindowsModule& module, MRecordingWindowSystem& system, MTestStyle& style);
 };
 
-// While it lives, the plug-in's message and fatal error hooks write their
-// text to standard error (a message box would wait for a user who never
-// comes); then they are put back as they were when it was made.
-class MTestMessageHooks
+// While it lives, the plug-in's messages and fatal errors write their text
+// to standard error (a message box would wait for a user who never comes);
+// then the messages installed when it was made are put back.
+class MTestMessageHooks final : public MPluginMessages
 {
 public:
     MTestMessageHooks();
@@ -53,9 +54,11 @@ public:
     MTestMessageHooks(MTestMessageHooks const&) = delete;
     MTestMessageHooks& operator=(MTestMessageHooks const&) = delete;
 
+    bool ShowMessageBox(MStringT<60> const& text) override;
+    bool ShowFatalError(MStringT<60> const& text) override;
+
 private:
-    void (*message)(MStringT<60> const&);
-    void (*fatal)(MStringT<60> const&);
+    MPluginMessages* previous;
 };
 
 // Collects the texts handed to MFATALEXCEPTION while it lives (the

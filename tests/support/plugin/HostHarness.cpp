@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "MPlatformClock.h"
-#include "MPluginHooks.h"
+#include "MPluginServices.h"
 #include "midi/MMIDINoteParams.h"
 #include "runtime/MException.h"
 
@@ -64,6 +64,29 @@ void CaptureError(MStringT<60> const& text)
     if (currentCapture != nullptr)
         currentCapture->errors.push_back(Text(text));
 }
+// The manual timers, and the captured messages, for the plug-in core.
+struct ManualTimers final : MPluginTimers
+{
+    void* StartTimer(int milliseconds, void (*tick)(void* owner), void* owner) override
+    {
+        return StartManualTimer(milliseconds, tick, owner);
+    }
+    void StopTimer(void* handle) override { StopManualTimer(handle); }
+};
+
+struct CapturedMessages final : MPluginMessages
+{
+    bool ShowMessageBox(MStringT<60> const& text) override
+    {
+        CaptureMessage(text);
+        return true;
+    }
+    bool ShowFatalError(MStringT<60> const& text) override
+    {
+        CaptureError(text);
+        return true;
+    }
+};
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -96,14 +119,12 @@ std::int64_t ManualClock::Now() const
 
 ManualTimer::ManualTimer(std::int64_t start) : clock(start)
 {
-    MPluginHooks::StartTimer = &StartManualTimer;
-    MPluginHooks::StopTimer = &StopManualTimer;
+    MPluginTimers::Installed.Install(&MProcessService<ManualTimers>());
 }
 
 ManualTimer::~ManualTimer()
 {
-    MPluginHooks::StartTimer = nullptr;
-    MPluginHooks::StopTimer = nullptr;
+    MPluginTimers::Installed.Install(nullptr);
     for (Timer* timer : Timers())
         delete timer;
     Timers().clear();
@@ -136,14 +157,12 @@ int ManualTimer::GetRunningCount() const
 MessageCapture::MessageCapture()
 {
     currentCapture = this;
-    MPluginHooks::ShowMessageBox = &CaptureMessage;
-    MPluginHooks::ShowFatalError = &CaptureError;
+    MPluginMessages::Installed.Install(&MProcessService<CapturedMessages>());
 }
 
 MessageCapture::~MessageCapture()
 {
-    MPluginHooks::ShowMessageBox = nullptr;
-    MPluginHooks::ShowFatalError = nullptr;
+    MPluginMessages::Installed.Install(nullptr);
     currentCapture = nullptr;
 }
 

@@ -7,7 +7,7 @@
 //  - ManualClock switches the plug-in clock (MPlatformMilliseconds) to a
 //    value the test sets, for the life of the object.
 //  - ManualTimer stands in for the window system's main-thread timer: it
-//    installs MPluginHooks::StartTimer/StopTimer, and Advance(ms) moves the
+//    installs its MPluginTimers (and empties their slot after), and Advance(ms) moves the
 //    manual clock on in steps, firing every timer that falls due, in order.
 //    Create it before the adapter (the adapter starts its timer when it is
 //    constructed).
