@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Generates the upper halves of the 8-bit code pages served by the table codecs.
 
-Writes framework/kernel/MCodePages.cpp (the records: names and the characters
+Writes framework/kernel/text/MCodePages.cpp (the records: names and the characters
 of bytes 0x80 to 0xFF) and tests/kernel/fixtures/codepages_python.txt (what
 Python's own codecs say for every upper-half byte, without our deviations),
 which the unit tests compare the compiled tables with.
@@ -84,7 +84,7 @@ def write_sources(path):
     out.append("// The records of the table codecs: the accepted names of each code page\n")
     out.append("// (the first is the one a codec reports) and the characters of the bytes\n")
     out.append("// 0x80 to 0xFF, U+FFFD where the code page leaves a byte undefined.\n\n")
-    out.append('#include "MEncoding.h"\n\n')
+    out.append('#include "text/MEncoding.h"\n\n')
     out.append(f"MEncoding::EncodingTable MEncoding::EncodingTables[{len(RECORDS)}] = {{\n")
     for index, (names, codec, overrides) in enumerate(RECORDS):
         if len(names) >= MAX_NAMES:
@@ -135,7 +135,7 @@ def main():
     for _names, codec, _overrides in RECORDS:
         codecs.lookup(codec)
     check_names()
-    write_sources(os.path.join(root, "framework", "kernel", "MCodePages.cpp"))
+    write_sources(os.path.join(root, "framework", "kernel", "text", "MCodePages.cpp"))
     write_fixture(os.path.join(root, "tests", "kernel", "fixtures", "codepages_python.txt"))
     return 0
 

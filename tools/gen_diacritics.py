@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Generates framework/kernel/MCharDiacritics.cpp, the table behind
+"""Generates framework/kernel/text/MCharDiacritics.cpp, the table behind
 MChar::GetWithoutDiacritics, from the Unicode Character Database that ships
 with Python (module unicodedata, standard library only).
 
@@ -61,7 +61,7 @@ def build_table():
 
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
-    default = os.path.join(here, "..", "framework", "kernel", "MCharDiacritics.cpp")
+    default = os.path.join(here, "..", "framework", "kernel", "text", "MCharDiacritics.cpp")
     path = sys.argv[1] if len(sys.argv) > 1 else default
     table = build_table()
     lines = [
@@ -71,7 +71,7 @@ def main():
         "// Pairs of (character, base character), sorted by character, for",
         "// MChar::GetWithoutDiacritics.",
         "",
-        '#include "MString.h"',
+        '#include "text/MString.h"',
         "",
         "std::uint16_t const MChar::RemoveDiacriticsTab[%d][2] = {" % len(table),
     ]
