@@ -1047,13 +1047,13 @@ MPresetManager::MPresetTree* MPresetManager::MPresetWindow::TargetFolder()
     return folder != nullptr && folder->Element != nullptr ? folder : nullptr;
 }
 
-bool MPresetManager::MPresetWindow::StillShown(std::shared_ptr<bool> const& living)
+bool MPresetManager::MPresetWindow::StillShown(MPresetWindow* window, std::shared_ptr<bool> const& living)
 {
     if (!*living)
         return false;
-    if (RebuildIfReplaced())
+    if (window->RebuildIfReplaced())
     {
-        Actualise();
+        window->Actualise();
         return false;
     }
     return true;
@@ -1177,7 +1177,7 @@ void MPresetManager::MPresetWindow::AddFromOwner(bool randomName, MStringT<60> c
             MXmlItem fresh(MStringT<60>("preset"));
             if (!randomName)
                 MPresetBase::SetPresetName(fresh, name, info);
-            if (!OwnerSave(fresh, 1, name) || !StillShown(living))
+            if (!OwnerSave(fresh, 1, name) || !StillShown(this, living))
                 return;
             if (randomName)
                 fresh.SetAttribute(MStringT<60>("name"), MVariant(MPresetManager::GenerateRandomName()));
@@ -1218,7 +1218,7 @@ void MPresetManager::MPresetWindow::OnRename(MOnNotifyParams&)
                             MStringT<60>("Information"), PresetWindowParts::Attribute(*preset, "info"),
                             [this, living, preset](MStringT<60> const& name, MStringT<60> const& info)
                             {
-                                if (!StillShown(living) || GetSelectedPresetElement() != preset)
+                                if (!StillShown(this, living) || GetSelectedPresetElement() != preset)
                                     return;
                                 Guarded(
                                     [&]
@@ -1266,7 +1266,7 @@ void MPresetManager::MPresetWindow::OnReplace(MOnNotifyParams&)
             MAskYesNo(*this, PresetWindowParts::Markup(PresetQuestion("replace", *preset, named)), 1, MStringT<60>(),
                       [this, living, preset, named](bool yes)
                       {
-                          if (!yes || !StillShown(living) || GetSelectedPresetElement() != preset)
+                          if (!yes || !StillShown(this, living) || GetSelectedPresetElement() != preset)
                               return;
                           Guarded([&] { ReplacePreset(*preset, named, living); });
                       });
@@ -1281,7 +1281,7 @@ void MPresetManager::MPresetWindow::ReplacePreset(MXmlItem& preset, bool named, 
     // The stored preset stays untouched until the owner has written the
     // new one.
     MXmlItem fresh(MStringT<60>("preset"));
-    if (!OwnerSave(fresh, 1, MStringT<60>()) || !StillShown(living))
+    if (!OwnerSave(fresh, 1, MStringT<60>()) || !StillShown(this, living))
         return;
     if (named)
     {
@@ -1311,7 +1311,7 @@ void MPresetManager::MPresetWindow::OnDelete(MOnNotifyParams&)
                       MStringT<60>(),
                       [this, living, preset](bool yes)
                       {
-                          if (!yes || !StillShown(living) || GetSelectedPresetElement() != preset ||
+                          if (!yes || !StillShown(this, living) || GetSelectedPresetElement() != preset ||
                               preset->GetParent() == nullptr)
                               return;
                           Guarded(
@@ -1353,7 +1353,7 @@ void MPresetManager::MPresetWindow::OnEditInfo(MOnNotifyParams&)
                      MEditTextDialog::MultiLine,
                      [this, living, preset](MStringT<60> const& info)
                      {
-                         if (!StillShown(living) || GetSelectedPresetElement() != preset)
+                         if (!StillShown(this, living) || GetSelectedPresetElement() != preset)
                              return;
                          Guarded(
                              [&]
@@ -1437,8 +1437,12 @@ void MPresetManager::MPresetWindow::OnAddDirectory(MOnNotifyParams&)
                      MEditTextDialog::SingleLine,
                      [this, living, parent](MStringT<60> const& name)
                      {
+                         // Nothing of the window before it is known to live:
+                         // the host may have closed it while the name was asked.
+                         if (!StillShown(this, living))
+                             return;
                          MPresetTree* const selected = Tree->GetSelectedItem();
-                         if (!StillShown(living) || (selected != nullptr ? selected : Tree->GetRoot()) != parent)
+                         if ((selected != nullptr ? selected : Tree->GetRoot()) != parent)
                              return;
                          Guarded(
                              [&]
@@ -1486,7 +1490,7 @@ void MPresetManager::MPresetWindow::OnRenameDirectory(MOnNotifyParams&)
                 *this, MStringT<60>("Enter the new name of the folder"), node->Name, MEditTextDialog::SingleLine,
                 [this, living, node](MStringT<60> const& name)
                 {
-                    if (!StillShown(living) || Tree->GetSelectedItem() != node)
+                    if (!StillShown(this, living) || Tree->GetSelectedItem() != node)
                         return;
                     Guarded(
                         [&]
@@ -1515,7 +1519,7 @@ void MPresetManager::MPresetWindow::OnDeleteDirectory(MOnNotifyParams&)
             MAskYesNo(*this, PresetWindowParts::Markup(text), 1, MStringT<60>(),
                       [this, living, node](bool yes)
                       {
-                          if (!yes || !StillShown(living) || Tree->GetSelectedItem() != node)
+                          if (!yes || !StillShown(this, living) || Tree->GetSelectedItem() != node)
                               return;
                           Guarded(
                               [&]

@@ -335,8 +335,10 @@ private:
     // without event; null without a root.
     MPresetTree* TargetFolder();
     // After a modal call: false when the window went, or when the document
-    // was replaced meanwhile (the tree then rebuilt).
-    bool StillShown(std::shared_ptr<bool> const& living);
+    // was replaced meanwhile (the tree then rebuilt). Static, so that the
+    // call reaches nothing of a window that went (living says whether
+    // window may be used at all).
+    static bool StillShown(MPresetWindow* window, std::shared_ptr<bool> const& living);
     // Writes the owner's settings over preset (its name, information and
     // favourite mark kept when named); then the window closes.
     void ReplacePreset(MXmlItem& preset, bool named, std::shared_ptr<bool> const& living);

@@ -706,6 +706,56 @@ TEST_F(PresetWindowCommands, ADropOnAFolderRowMovesThePresetToItsEnd)
     EXPECT_EQ(Stored({0}), (Strings{"preset:p", "preset:x"}));
 }
 
+// Stand-alone a command's window runs in the window system's nested loop,
+// where the host may close the editor, and with it the preset window: the
+// answer given afterwards finds the window gone, touches nothing of it
+// and changes nothing in the file.
+TEST_F(PresetWindowCommands, AnAnswerAfterTheWindowWentChangesNothing)
+{
+    struct Row
+    {
+        char const* command;
+        void (Window::*run)(MOnNotifyParams&);
+        char const* answer;
+    } const rows[] = {
+        {"add folder", &Window::OnAddDirectory, "Ok"},
+        {"rename folder", &Window::OnRenameDirectory, "Ok"},
+        {"delete folder", &Window::OnDeleteDirectory, "Yes"},
+        {"add", &Window::OnAdd, "Ok"},
+        {"rename", &Window::OnRename, "Ok"},
+        {"edit info", &Window::OnEditInfo, "Ok"},
+        {"replace", &Window::OnReplace, "Yes"},
+        {"delete", &Window::OnDelete, "Yes"},
+    };
+    for (Row const& r : rows)
+    {
+        SCOPED_TRACE(r.command);
+        Database("<Directory Name=\"F\"><preset name=\"x\"/></Directory>");
+        Window& w = Open();
+        SelectFolder(0);
+        SelectRow(0);
+        ASSERT_EQ(Rows(), (Strings{"x"}));
+        std::string const before = Bytes();
+        owner.saves = 0;
+        {
+            MDialogScript script(rig.gui.system);
+            script.Call(
+                [this, &r](MControl& asked)
+                {
+                    static_cast<MButton*>(MDialogScript::FindButton(asked, r.answer))->Click({0, 0});
+                    manager.DestroyPresetWindow();
+                    window = nullptr;
+                });
+            (w.*r.run)(params);
+            EXPECT_EQ(script.seen.size(), 1u);
+        }
+        EXPECT_EQ(manager.GetPresetWindow(), nullptr);
+        EXPECT_EQ(MModalRun::GetOpenCount(), 0);
+        EXPECT_EQ(owner.saves, 0);
+        EXPECT_EQ(Bytes(), before);
+    }
+}
+
 // The drop onto a folder of a stale window is refused, and its stale
 // message waits for the end of the pointer event (a modal window inside
 // the event's dispatch would let the host destroy the window under it).
