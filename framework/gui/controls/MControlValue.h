@@ -11,7 +11,6 @@
 #include "drawer/MStyleEnums.h"
 #include "menus/MMenu.h"
 
-class MEditTextDialog;
 class MFont;
 class MStyle;
 class MValue;
@@ -222,7 +221,7 @@ public:
     std::int32_t OpacityMetric = -1;
     std::int32_t ColorMetric = -1;
     // The window ShowEditText opened; owned, replaced by the next one.
-    MEditTextDialog* EditTextDialog = nullptr;
+    MControl* EditTextDialog = nullptr;
     // Whether the value button beside a tracker is shown (when the style's
     // tracker has one); on after construction.
     bool ValueButton = true;
@@ -233,7 +232,7 @@ public:
     bool ValueMenuPreference = true;
 
 private:
-    void ReplaceEditTextDialog(MEditTextDialog* dialog);
+    void ReplaceEditTextDialog(MControl* dialog);
     void ShowValueSetWindow(int form, std::vector<MContent> const& contents, int columnCount);
     void ShowPlainValueMenu(std::vector<MContent> const& contents);
     void SelectAvailableValue(int index);

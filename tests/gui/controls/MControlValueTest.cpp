@@ -657,19 +657,19 @@ TEST(ControlValue, AValueEntryRequestOpensATextWindowThatSetsTheValue)
                                                             s.control);
         s.control.ShowEditText(c.second);
         ASSERT_NE(s.control.EditTextDialog, nullptr);
-        MEditTextDialog& window = *s.control.EditTextDialog;
+        auto& window = static_cast<MEditTextDialog&>(*s.control.EditTextDialog);
         EXPECT_EQ(Str(window.ID), c.name);
         EXPECT_EQ(Str(window.GetCaptionText()), c.caption);
         EXPECT_EQ(Str(window.GetText()), c.text);
         EXPECT_NE(window.Cancel, nullptr);
     }
     RecordingValue& maximum = *s.maximum;
-    s.control.EditTextDialog->Confirm(MStringT<60>("0.9"));
+    static_cast<MEditTextDialog*>(s.control.EditTextDialog)->Confirm(MStringT<60>("0.9"));
     EXPECT_EQ(maximum.texts, (std::vector<std::string>{"0.9"}));
     int const afterMaximum = s.counter.changes;
     EXPECT_GE(afterMaximum, 1);
     s.control.ShowEditText(0);
-    s.control.EditTextDialog->Confirm(MStringT<60>("1.5"));
+    static_cast<MEditTextDialog*>(s.control.EditTextDialog)->Confirm(MStringT<60>("1.5"));
     EXPECT_EQ(s.value->texts, (std::vector<std::string>{"1.5"}));
     EXPECT_EQ(s.value->ensures, 1);
     EXPECT_GT(s.counter.changes, afterMaximum);
