@@ -9,7 +9,6 @@
 #include "content/MContent.h"
 #include "controls/MControlContent.h"
 #include "drawer/MStyleEnums.h"
-#include "menus/MMenu.h"
 
 class MFont;
 class MStyle;
@@ -210,8 +209,9 @@ public:
     MValue* MaxValue = nullptr;
     char OwnsValue = 0;
     char OwnsMaxValue = 0;
-    // The value menu now open (plain form of ShowValueSetMenu); owned.
-    MMenu* ValueSetMenu = nullptr;
+    // The value menu now open (plain form of ShowValueSetMenu; a menu of
+    // the menus); owned.
+    MControl* ValueSetMenu = nullptr;
     std::uint16_t Options =
         (1u << Option::HorizontalBar) | (1u << Option::GroupedWindow) | (1u << Option::StyledContent);
     // The opacity of the shown content while OpacityMetric is none.

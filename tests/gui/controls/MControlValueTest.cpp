@@ -536,7 +536,7 @@ TEST(ControlValue, SmallOrUngroupedSetsGetThePlainMenu)
         WindowScript script(s, "0");
         s.control.ShowValueSetMenu();
         EXPECT_EQ(script.windowId, "") << "no button window";
-        MMenu* const menu = s.control.ValueSetMenu;
+        auto* const menu = static_cast<MMenu*>(s.control.ValueSetMenu);
         ASSERT_NE(menu, nullptr);
         ASSERT_EQ(menu->GetItemCount(), count);
         EXPECT_EQ(menu->GetMenuItem(count - 1)->Value, count - 1);
@@ -558,7 +558,7 @@ TEST(ControlValue, SmallOrUngroupedSetsGetThePlainMenu)
         s.control.ShowValueSetMenu();
         ASSERT_NE(s.control.ValueSetMenu, nullptr);
         EXPECT_NE(s.control.ValueSetMenu, menu);
-        s.control.ValueSetMenu->CloseMenuWindows(MModalValue::Cancel);
+        static_cast<MMenu*>(s.control.ValueSetMenu)->CloseMenuWindows(MModalValue::Cancel);
         s.rig.Pump();
         EXPECT_EQ(s.value->chosen.size(), 1u);
         EXPECT_EQ(s.counter.changes, 1);
