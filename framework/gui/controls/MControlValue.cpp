@@ -11,10 +11,11 @@
 #include "controls/MNormalCursor.h"
 #include "controls/MValueDefinitions.h"
 #include "controls/MValueSetPlan.h"
+#include "controls/MValueTextEntry.h"
 #include "core/MPopupMenuPresenter.h"
 #include "core/MModalRun.h"
+#include "core/MOnStringParams.h"
 #include "core/MWindows.h"
-#include "dialogs/MEditTextDialog.h"
 #include "drawer/MDrawer.h"
 #include "events/MSystemEventParams.h"
 #include "fonts/MFont.h"
@@ -435,9 +436,9 @@ void MControlValue::CycleValue(int step)
     SelectAvailableValue(MValueSetPlan::CycleIndex(count, current, step));
 }
 
-void MControlValue::ReplaceEditTextDialog(MEditTextDialog* dialog)
+void MControlValue::ReplaceEditTextDialog(MControl* dialog)
 {
-    MEditTextDialog* const old = EditTextDialog;
+    MControl* const old = EditTextDialog;
     EditTextDialog = dialog;
     delete old;
 }
@@ -449,27 +450,17 @@ void MControlValue::ShowEditText(char second)
     MStringT<60> suffix;
     if (!name.IsEmpty())
         suffix << " : " << name;
-    MValue* const value = second ? MaxValue : Value;
-    if (value == nullptr)
+    if ((second ? MaxValue : Value) == nullptr)
         return;
     MStringT<60> prompt(second ? "Enter new maximum value" : "Enter new value");
     prompt << suffix;
-    if (second)
-    {
-        // As MShowEditText opens it, with the maximum's own handler.
-        auto* const window = new MEditTextDialog(*this, MStringT<60>("EditDialog"), prompt, value->GetText(), 1,
-                                                 value->GetCharFilter(), 0, MEditTextDialog::SingleLine, 0);
-        ReplaceEditTextDialog(window);
-        window->OnText.Add(this, &MControlValue::OnEditTextMax);
-        window->ShowModal();
+    MValueTextEntry* const entry = MValueTextEntry::Dialogs.Get();
+    if (entry == nullptr)
         return;
-    }
-    auto* const window = new MEditTextDialog(*this, MStringT<60>("ValueByText"), prompt, value->GetText(), 1,
-                                             value->GetCharFilter(), 0, MEditTextDialog::SingleLine, 0);
+    MControl* const window = entry->Make(*this, prompt, second);
+    if (window == nullptr)
+        return;
     ReplaceEditTextDialog(window);
-    value->CustomizeTextEditor(*window);
-    window->PlaceWindowOverControl(*this, 1);
-    window->OnText.Add(this, &MControlValue::OnEditText);
     window->ShowModal();
 }
 

@@ -9,10 +9,8 @@
 #include "content/MContent.h"
 #include "controls/MControlContent.h"
 #include "drawer/MStyleEnums.h"
-#include "menus/MMenu.h"
 #include "runtime/MServiceSlot.h"
 
-class MEditTextDialog;
 class MFont;
 class MStyle;
 class MValue;
@@ -225,8 +223,9 @@ public:
     MValue* MaxValue = nullptr;
     char OwnsValue = 0;
     char OwnsMaxValue = 0;
-    // The value menu now open (plain form of ShowValueSetMenu); owned.
-    MMenu* ValueSetMenu = nullptr;
+    // The value menu now open (plain form of ShowValueSetMenu; a menu of
+    // the menus); owned.
+    MControl* ValueSetMenu = nullptr;
     std::uint16_t Options =
         (1u << Option::HorizontalBar) | (1u << Option::GroupedWindow) | (1u << Option::StyledContent);
     // The opacity of the shown content while OpacityMetric is none.
@@ -236,7 +235,7 @@ public:
     std::int32_t OpacityMetric = -1;
     std::int32_t ColorMetric = -1;
     // The window ShowEditText opened; owned, replaced by the next one.
-    MEditTextDialog* EditTextDialog = nullptr;
+    MControl* EditTextDialog = nullptr;
     // Whether the value button beside a tracker is shown (when the style's
     // tracker has one); on after construction.
     bool ValueButton = true;
@@ -247,7 +246,7 @@ public:
     bool ValueMenuPreference = true;
 
 private:
-    void ReplaceEditTextDialog(MEditTextDialog* dialog);
+    void ReplaceEditTextDialog(MControl* dialog);
     void ShowValueSetWindow(int form, std::vector<MContent> const& contents, int columnCount);
     void ShowPlainValueMenu(std::vector<MContent> const& contents);
     void SelectAvailableValue(int index);

@@ -5,6 +5,7 @@
 #include "controls/MSpacer.h"
 #include "controls/MStatic.h"
 #include "controls/MValueSetPlan.h"
+#include "core/MContentMenuPresenter.h"
 #include "core/MControlType.h"
 #include "core/MModalRun.h"
 #include "core/MWindow.h"
@@ -170,19 +171,17 @@ void MControlValue::ShowValueSetWindow(int form, std::vector<MContent> const& co
 
 void MControlValue::ShowPlainValueMenu(std::vector<MContent> const& contents)
 {
-    auto* const menu = new MMenu(*this, MStringT<60>());
-    MMenu* const old = ValueSetMenu;
+    std::vector<MContentMenuPresenter::Item> items;
+    for (std::size_t index = 0; index < contents.size(); ++index)
+        items.push_back({&contents[index], static_cast<long long>(index)});
+    int const count = int(items.size());
+    MControl* const menu =
+        MMakeContentMenu(*this, MStringT<60>(), items.data(), count, false, MValueSetPlan::PlainMenuColumns(count));
+    if (menu == nullptr)
+        return;
+    MControl* const old = ValueSetMenu;
     ValueSetMenu = menu;
     delete old;
-    int const count = int(contents.size());
-    for (int index = 0; index < count; ++index)
-    {
-        MContent const& content = contents[std::size_t(index)];
-        MMenuItem& item = menu->AddItem(new MMenuItem(content.GetText(), static_cast<MStdIcon::Enum>(-1), index, 0));
-        item.Content = content;
-    }
-    if (int const columns = MValueSetPlan::PlainMenuColumns(count); columns > 0)
-        menu->ColumnCount = columns;
     // The menu's close notification: after a choice, after a press outside
     // it and when it is replaced alike.
     menu->OnClose.Add(this, &MControlValue::ShowValueSetMenuHandler);
@@ -191,15 +190,12 @@ void MControlValue::ShowPlainValueMenu(std::vector<MContent> const& contents)
 
 void MControlValue::ShowValueSetMenuHandler(MOnNotifyParams& params)
 {
-    MMenu* const menu = ValueSetMenu;
-    if (menu == nullptr || Value == nullptr || params.Control != menu || menu->ChosenItem == nullptr)
+    MControl* const menu = ValueSetMenu;
+    MContentMenuPresenter* const menus = MContentMenuPresenter::Menus.Get();
+    if (menu == nullptr || Value == nullptr || params.Control != menu || menus == nullptr)
         return;
-    int index = -1;
-    for (int i = 0; i < menu->GetItemCount(); ++i)
-        if (menu->GetMenuItem(i) == menu->ChosenItem)
-            index = i;
     // Reported once: a later close of the same menu chooses nothing.
-    menu->ChosenItem = nullptr;
+    int const index = menus->TakeChosenIndex(*menu);
     if (index >= 0 && index < Value->GetAvailableValueCount())
         SelectAvailableValue(index);
 }

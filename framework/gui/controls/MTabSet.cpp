@@ -7,6 +7,7 @@
 #include "controls/MContainer.h"
 #include "controls/MSpacer.h"
 #include "core/MControlType.h"
+#include "core/MContentMenuPresenter.h"
 #include "core/MRenderer.h"
 #include "drawer/MDrawer.h"
 #include "events/MSystemEventParams.h"
@@ -618,14 +619,14 @@ void MTabSet::OnRightButtonClick(MOnNotifyParams&)
 
 void MTabSet::ContextMenu()
 {
-    auto menu = std::make_unique<MMenu>(*this, MStringT<60>("MTabSetContextMenu"));
+    // An entry per tab showing the tab's own content (no icon of its own).
+    std::vector<MContentMenuPresenter::Item> items;
     for (int p = 0; p < Tabs.GetCount(); ++p)
-    {
-        // An entry showing the tab's own content (no icon of its own).
-        auto* item = new MMenuItem(GetTab(p).Content.GetText(), MStringT<60>(), static_cast<MStdIcon::Enum>(-1), p);
-        item->Content = GetTab(p).Content;
-        menu->AddItem(item);
-    }
+        items.push_back({&GetTab(p).Content, p});
+    std::unique_ptr<MControl> menu(
+        MMakeContentMenu(*this, MStringT<60>("MTabSetContextMenu"), items.data(), int(items.size()), true, 0));
+    if (menu == nullptr)
+        return;
     menu->OnClose.Add(this, &MTabSet::OnContextMenuHandler);
     ContextMenuObject = std::move(menu);
     ContextMenuObject->ShowModal();
@@ -633,9 +634,10 @@ void MTabSet::ContextMenu()
 
 void MTabSet::OnContextMenuHandler(MOnNotifyParams& params)
 {
-    if (ContextMenuObject == nullptr || params.Control != ContextMenuObject.get())
+    MContentMenuPresenter* const menus = MContentMenuPresenter::Menus.Get();
+    if (ContextMenuObject == nullptr || params.Control != ContextMenuObject.get() || menus == nullptr)
         return;
-    long long const value = ContextMenuObject->Result;
+    long long const value = menus->ChosenValue(*ContextMenuObject);
     if (value < 0 || Tabs.GetCount() == 0)
         return;
     SetSelected(int(std::min<long long>(value, Tabs.GetCount() - 1)), 0);

@@ -9,7 +9,6 @@
 #include "core/MControl.h"
 #include "core/MShowControlAsWindow.h"
 #include "events/MEvent.h"
-#include "menus/MMenu.h"
 #include "values/MTypeStorage.h"
 
 class MButton;
@@ -167,7 +166,8 @@ public:
     int PressedTab = -1;
     MRepeaterButton* LeftButton = nullptr;
     MRepeaterButton* RightButton = nullptr;
-    std::unique_ptr<MMenu> ContextMenuObject;
+    // The tab menu now open (a menu of the menus); owned.
+    std::unique_ptr<MControl> ContextMenuObject;
     // Queued with the display position when a tab's enable flag toggles.
     MEvent<MOnItemParams<int>, MHandlerNoAdditionals> OnEnable;
     // Run at once with (from, to) when dragging moves a tab.

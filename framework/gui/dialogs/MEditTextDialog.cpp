@@ -1,6 +1,8 @@
 #include "dialogs/MEditTextDialog.h"
 
 #include "controls/MButton.h"
+#include "controls/MControlValue.h"
+#include "controls/MValueTextEntry.h"
 #include "controls/MNormalCursor.h"
 #include "controls/MPanel.h"
 #include "core/MModalRun.h"
@@ -12,6 +14,7 @@
 #include "core/MStyleEnums.h"
 #include "text/MEdit.h"
 #include "text/MKeyboardControl.h"
+#include "values/MValue.h"
 
 #include <functional>
 #include <memory>
@@ -50,6 +53,38 @@ struct PickerInstaller
 {
     PickerInstaller() { InstallValueTextEditorPickers(); }
 } const Pickers;
+
+// The value controls' text entry: the value's window (id "ValueByText")
+// customised by the value and placed over the control, the maximum's
+// ("EditDialog") as MShowEditText opens it, with the maximum's own handler.
+class ValueTextEntry final : public MValueTextEntry
+{
+public:
+    MControl* Make(MControlValue& control, MStringT<60> const& prompt, char second) override
+    {
+        MValue* const value = second ? control.MaxValue : control.Value;
+        if (value == nullptr)
+            return nullptr;
+        auto* const window =
+            new MEditTextDialog(control, MStringT<60>(second ? "EditDialog" : "ValueByText"), prompt, value->GetText(),
+                                1, value->GetCharFilter(), 0, MEditTextDialog::SingleLine, 0);
+        if (second)
+        {
+            window->OnText.Add(&control, &MControlValue::OnEditTextMax);
+            return window;
+        }
+        value->CustomizeTextEditor(*window);
+        window->PlaceWindowOverControl(control, 1);
+        window->OnText.Add(&control, &MControlValue::OnEditText);
+        return window;
+    }
+};
+
+// In place as soon as this layer is loaded, before a value control asks.
+struct ValueTextEntryInstaller
+{
+    ValueTextEntryInstaller() { MValueTextEntry::Dialogs.Install(&MProcessService<ValueTextEntry>()); }
+} const TextEntry;
 } // namespace MEditTextDialogParts
 
 MEditTextDialog::MEditTextDialog(MControl& control, MStringT<60> const& name, MStringT<60> const& caption,

@@ -2,6 +2,7 @@
 
 #include <functional>
 
+#include "core/MOnStringParams.h"
 #include "core/MWindow.h"
 #include "events/MEvent.h"
 #include "text/MCharFilter.h"
@@ -11,18 +12,6 @@ class MButton;
 class MEdit;
 class MEditMultiLine;
 class MPanel;
-
-// The record of a confirmed text (the text-entry window's text event).
-struct MOnStringParams : MOnNotifyParams
-{
-    MStringT<60> Text;
-
-    MOnStringParams() = default;
-    MOnStringParams(MEventProcessor* processor, MControl* control, MStringT<60> const& text)
-        : MOnNotifyParams(processor, control), Text(text)
-    {
-    }
-};
 
 // A text-entry window: one or two fields named "Editor", an on-screen
 // keyboard, an area for controls of the caller's own (CustomArea), "Ok"

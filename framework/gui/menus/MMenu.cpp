@@ -1,5 +1,6 @@
 #include "menus/MMenu.h"
 
+#include "core/MContentMenuPresenter.h"
 #include "core/MModalRun.h"
 #include "core/MPopupMenuPresenter.h"
 #include "menus/MMenuImpl.h"
@@ -37,10 +38,52 @@ public:
     }
 };
 
+// The menus of contents that the controls keep and show themselves.
+class ContentMenus final : public MContentMenuPresenter
+{
+public:
+    MControl* Make(MControl& owner, MStringT<60> const& id, Item const* items, int count, bool described,
+                   int columns) override
+    {
+        auto* const menu = new MMenu(owner, id);
+        auto const noIcon = static_cast<MStdIcon::Enum>(-1);
+        for (int i = 0; i < count; ++i)
+        {
+            MStringT<60> const text = items[i].Content->GetText();
+            MMenuItem* const item = described ? new MMenuItem(text, MStringT<60>(), noIcon, items[i].Value)
+                                              : new MMenuItem(text, noIcon, items[i].Value, 0);
+            item->Content = *items[i].Content;
+            menu->AddItem(item);
+        }
+        if (columns > 0)
+            menu->ColumnCount = columns;
+        return menu;
+    }
+
+    long long ChosenValue(MControl& menu) override { return static_cast<MMenu&>(menu).Result; }
+
+    int TakeChosenIndex(MControl& menu) override
+    {
+        auto& chosen = static_cast<MMenu&>(menu);
+        if (chosen.ChosenItem == nullptr)
+            return -1;
+        int index = -1;
+        for (int i = 0; i < chosen.GetItemCount(); ++i)
+            if (chosen.GetMenuItem(i) == chosen.ChosenItem)
+                index = i;
+        chosen.ChosenItem = nullptr;
+        return index;
+    }
+};
+
 // In place as soon as this layer is loaded, before any control opens a menu.
 struct PopupMenusInstaller
 {
-    PopupMenusInstaller() { MPopupMenuPresenter::Menus.Install(&MProcessService<PopupMenus>()); }
+    PopupMenusInstaller()
+    {
+        MPopupMenuPresenter::Menus.Install(&MProcessService<PopupMenus>());
+        MContentMenuPresenter::Menus.Install(&MProcessService<ContentMenus>());
+    }
 } const Installer;
 } // namespace MMenuDetail
 

@@ -536,7 +536,7 @@ TEST(ControlValue, SmallOrUngroupedSetsGetThePlainMenu)
         WindowScript script(s, "0");
         s.control.ShowValueSetMenu();
         EXPECT_EQ(script.windowId, "") << "no button window";
-        MMenu* const menu = s.control.ValueSetMenu;
+        auto* const menu = static_cast<MMenu*>(s.control.ValueSetMenu);
         ASSERT_NE(menu, nullptr);
         ASSERT_EQ(menu->GetItemCount(), count);
         EXPECT_EQ(menu->GetMenuItem(count - 1)->Value, count - 1);
@@ -558,7 +558,7 @@ TEST(ControlValue, SmallOrUngroupedSetsGetThePlainMenu)
         s.control.ShowValueSetMenu();
         ASSERT_NE(s.control.ValueSetMenu, nullptr);
         EXPECT_NE(s.control.ValueSetMenu, menu);
-        s.control.ValueSetMenu->CloseMenuWindows(MModalValue::Cancel);
+        static_cast<MMenu*>(s.control.ValueSetMenu)->CloseMenuWindows(MModalValue::Cancel);
         s.rig.Pump();
         EXPECT_EQ(s.value->chosen.size(), 1u);
         EXPECT_EQ(s.counter.changes, 1);
@@ -657,19 +657,19 @@ TEST(ControlValue, AValueEntryRequestOpensATextWindowThatSetsTheValue)
                                                             s.control);
         s.control.ShowEditText(c.second);
         ASSERT_NE(s.control.EditTextDialog, nullptr);
-        MEditTextDialog& window = *s.control.EditTextDialog;
+        auto& window = static_cast<MEditTextDialog&>(*s.control.EditTextDialog);
         EXPECT_EQ(Str(window.ID), c.name);
         EXPECT_EQ(Str(window.GetCaptionText()), c.caption);
         EXPECT_EQ(Str(window.GetText()), c.text);
         EXPECT_NE(window.Cancel, nullptr);
     }
     RecordingValue& maximum = *s.maximum;
-    s.control.EditTextDialog->Confirm(MStringT<60>("0.9"));
+    static_cast<MEditTextDialog*>(s.control.EditTextDialog)->Confirm(MStringT<60>("0.9"));
     EXPECT_EQ(maximum.texts, (std::vector<std::string>{"0.9"}));
     int const afterMaximum = s.counter.changes;
     EXPECT_GE(afterMaximum, 1);
     s.control.ShowEditText(0);
-    s.control.EditTextDialog->Confirm(MStringT<60>("1.5"));
+    static_cast<MEditTextDialog*>(s.control.EditTextDialog)->Confirm(MStringT<60>("1.5"));
     EXPECT_EQ(s.value->texts, (std::vector<std::string>{"1.5"}));
     EXPECT_EQ(s.value->ensures, 1);
     EXPECT_GT(s.counter.changes, afterMaximum);

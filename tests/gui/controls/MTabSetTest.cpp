@@ -11,6 +11,7 @@
 #include "controls/MContentReference.h"
 #include "core/MControlType.h"
 #include "layouts/MLayout.h"
+#include "menus/MMenu.h"
 #include "runtime/MException.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MTestText.h"
@@ -353,7 +354,7 @@ TEST(TabSet, ContextMenuChoiceSelectsAndCancelChangesNothing)
     V const at{s.tabs->WindowPosition.x + 20, s.tabs->WindowPosition.y + 5};
     s.rig.Inject(E::RightPress, at, E::FlagRightButton);
     s.rig.Inject(E::RightRelease, at);
-    MMenu* menu = s.tabs->ContextMenuObject.get();
+    auto* menu = static_cast<MMenu*>(s.tabs->ContextMenuObject.get());
     ASSERT_NE(menu, nullptr);
     EXPECT_EQ("MTabSetContextMenu", Str(menu->ID));
     ASSERT_EQ(3, menu->GetItemCount());
@@ -373,7 +374,7 @@ TEST(TabSet, ContextMenuChoiceSelectsAndCancelChangesNothing)
     s.rig.Inject(E::RightPress, at, E::FlagRightButton);
     s.rig.Inject(E::RightRelease, at);
     ASSERT_NE(s.tabs->ContextMenuObject.get(), menu) << "a new menu replaces the old one";
-    menu = s.tabs->ContextMenuObject.get();
+    menu = static_cast<MMenu*>(s.tabs->ContextMenuObject.get());
     menu->Result = -1;
     menu->CloseMenuWindows(MModalValue::Cancel);
     s.rig.Pump();

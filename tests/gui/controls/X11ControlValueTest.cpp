@@ -228,7 +228,7 @@ TEST_F(X11ControlValue, AValueButtonsMenuIsAPopupWhoseItemChoosesTheValue)
         display.FakeButton(1, false);
         display.FakeKey(XKB_KEY_Shift_L, false);
         ASSERT_TRUE(gui.WaitFor([&] { return button.ValueSetMenu != nullptr; }));
-        MMenu& menu = *button.ValueSetMenu;
+        auto& menu = static_cast<MMenu&>(*button.ValueSetMenu);
         ASSERT_TRUE(gui.WaitFor([&] { return MWindowSystemX11::GetDescriptor(menu) != nullptr; }));
         gui.Settle();
         for (int i = 0; i < 5; ++i)

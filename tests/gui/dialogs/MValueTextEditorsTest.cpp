@@ -146,7 +146,7 @@ TEST(ValueTextEditors, AValueControlsWindowGetsThePianoForAudibleRangesOnly)
         auto* const button = new MValueButton(s.owner, MStringT<60>("V"), value, 1);
         button->ShowEditText(0);
         ASSERT_NE(button->EditTextDialog, nullptr);
-        MEditTextDialog& window = *button->EditTextDialog;
+        auto& window = static_cast<MEditTextDialog&>(*button->EditTextDialog);
         EXPECT_EQ(T::Str(window.ID), "ValueByText");
         EXPECT_EQ(T::PianoEditor(window) != nullptr, c.piano);
         EXPECT_EQ(MDialogScript::Find(window, "Piano") != nullptr, c.piano);

@@ -84,7 +84,7 @@ TEST_F(X11ValueTextEditors, AClickedKeyWritesItsFrequencyAndOkSetsTheValue)
 
         button.ShowEditText(0);
         ASSERT_NE(button.EditTextDialog, nullptr);
-        MEditTextDialog& dialog = *button.EditTextDialog;
+        auto& dialog = static_cast<MEditTextDialog&>(*button.EditTextDialog);
         ASSERT_TRUE(T::WaitFor(gui,
                                [&]
                                {

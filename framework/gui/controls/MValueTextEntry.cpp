@@ -1,0 +1,3 @@
+#include "controls/MValueTextEntry.h"
+
+constinit MServiceSlot<MValueTextEntry> MValueTextEntry::Dialogs;
