@@ -3,6 +3,8 @@
 // runs of tools/MPresetDatabaseTool.cpp).
 #include "PresetTestSupport.h"
 
+#include <gtest/gtest-spi.h>
+
 #include <algorithm>
 #include <random>
 #include <set>
@@ -179,6 +181,20 @@ TEST_F(PresetFileTest, ALockHeldByAnotherProcessGivesTheMessageAndChangesNothing
     EXPECT_EQ(holder.Wait(), 0);
     EXPECT_EQ(manager.Change(AddPreset{"after"}), Result::Saved);
     EXPECT_EQ(Stored(), (std::vector<std::string>{"before", "after"}));
+}
+
+TEST_F(PresetFileTest, AToolThatStaysSilentFailsTheWaitInsteadOfHangingIt)
+{
+    // The holder prints one line, then waits for its input, which stays
+    // open: neither a second line nor its end ever comes by itself.
+    Child holder({"hold", "shared"});
+    ASSERT_EQ(holder.ReadLine(), "locked");
+    std::string line = "unset";
+    EXPECT_NONFATAL_FAILURE(line = holder.ReadLine(100), "no line from the tool within 100 ms");
+    EXPECT_EQ(line, "");
+    int status = 0;
+    EXPECT_NONFATAL_FAILURE(status = holder.Wait(100), "the tool did not end within 100 ms");
+    EXPECT_EQ(status, -1) << "killed at the bound";
 }
 
 TEST_F(PresetFileTest, AFileThatMayNotBeReadBlocksSaving)

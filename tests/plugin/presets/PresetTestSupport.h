@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -16,10 +17,12 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <poll.h>
 #include <spawn.h>
 #include <string>
 #include <grp.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vector>
@@ -183,9 +186,16 @@ inline std::string ScriptOutput(char const* script, std::string const& arguments
 
 // A run of the database tool (tools/MPresetDatabaseTool.cpp) with its
 // standard input and output on pipes; the environment is the test's.
+// Waiting for a line or for the end is bounded: a tool that stays silent or
+// alive past the bound fails the test with where it waits, instead of
+// hanging the test until CTest's timeout and leaving nothing to read.
 class Child
 {
 public:
+    // Far past what a loaded machine takes for any of the tool's lines or
+    // runs (seconds), and a few such waits still end inside CTest's timeout.
+    static constexpr int BoundMilliseconds = 60000;
+
     // With otherUser set the tool runs as the user "nobody" (for a test
     // run with every permission, which would read any file).
     explicit Child(std::vector<std::string> const& arguments, bool otherUser = false)
@@ -229,6 +239,12 @@ public:
         close(out[1]);
         input = in[1];
         output = out[0];
+        for (std::string const& a : arguments)
+            command += " " + a;
+        // Readable when the tool has ended; without it the end is waited
+        // for without a bound.
+        if (pid > 0)
+            ended = int(syscall(SYS_pidfd_open, pid, 0));
     }
     ~Child()
     {
@@ -240,6 +256,8 @@ public:
         CloseInput();
         if (output >= 0)
             close(output);
+        if (ended >= 0)
+            close(ended);
         if (!copyFolder.empty())
         {
             std::error_code error;
@@ -251,18 +269,25 @@ public:
 
     bool Started() const { return pid > 0; }
 
-    // The next line the tool printed, without its end; empty at the end.
-    std::string ReadLine()
+    // The next line the tool printed, without its end; empty at the end,
+    // and a failure when no line ends within milliseconds.
+    std::string ReadLine(int milliseconds = BoundMilliseconds)
     {
+        Clock::time_point const deadline = Clock::now() + std::chrono::milliseconds(milliseconds);
         std::string line;
         char c;
-        while (read(output, &c, 1) == 1)
+        while (Await(output, deadline))
         {
-            if (c == '\n')
+            ssize_t const n = read(output, &c, 1);
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n != 1 || c == '\n')
                 return line;
             line += c;
         }
-        return line;
+        ADD_FAILURE() << "no line from the tool within " << milliseconds << " ms" << Where() << " (read so far: \""
+                      << line << "\")";
+        return std::string();
     }
     void Send(std::string const& line)
     {
@@ -277,9 +302,15 @@ public:
         input = -1;
     }
     void Kill() { kill(pid, SIGKILL); }
-    // The exit status (-1 when the tool did not exit normally).
-    int Wait()
+    // The exit status (-1 when the tool did not exit normally). A tool that
+    // has not ended within milliseconds fails the test and is killed.
+    int Wait(int milliseconds = BoundMilliseconds)
     {
+        if (ended >= 0 && !Await(ended, Clock::now() + std::chrono::milliseconds(milliseconds)))
+        {
+            ADD_FAILURE() << "the tool did not end within " << milliseconds << " ms" << Where();
+            Kill();
+        }
         int status = 0;
         while (waitpid(pid, &status, 0) < 0 && errno == EINTR)
         {
@@ -289,6 +320,38 @@ public:
     }
 
 private:
+    using Clock = std::chrono::steady_clock;
+
+    // Whether descriptor became readable (or ended) by the deadline.
+    static bool Await(int descriptor, Clock::time_point deadline)
+    {
+        for (;;)
+        {
+            auto const left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            if (left <= 0)
+                return false;
+            pollfd watched{descriptor, POLLIN, 0};
+            int const ready = poll(&watched, 1, int(left));
+            if (ready > 0)
+                return true;
+            if (ready < 0 && errno != EINTR)
+                return true; // the read or the wait that follows reports it
+        }
+    }
+    // The tool's command and where the system has it wait, for a failure.
+    std::string Where() const
+    {
+        std::string state;
+        std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+        for (std::string line; std::getline(status, line);)
+            if (line.rfind("State:", 0) == 0)
+                state = line;
+        std::ifstream wchan("/proc/" + std::to_string(pid) + "/wchan");
+        std::string const waits{std::istreambuf_iterator<char>(wchan), std::istreambuf_iterator<char>()};
+        return " (preset_database_tool" + command + ", pid " + std::to_string(pid) + ", " +
+               (state.empty() ? std::string("ended") : state) + ", waiting in " + (waits.empty() ? "?" : waits) + ")";
+    }
+
     // The tool copied into a folder of its own under /tmp that every user
     // may enter: the build tree may lie below a folder only its owner
     // enters (a clone in a mktemp folder), where another user cannot
@@ -310,7 +373,9 @@ private:
     pid_t pid = -1;
     int input = -1;
     int output = -1;
+    int ended = -1; // the tool's process descriptor
     bool waited = false;
+    std::string command;
     std::string copyFolder;
 };
 
