@@ -6,7 +6,6 @@
 #include "MPluginServices.h"
 #include "core/MControl.h"
 #include "core/MWindows.h"
-#include "dialogs/MDialogs.h"
 #include "files/MFile.h"
 #include "files/MPathFormat.h"
 #include "resources/MResourceLibrary.h"
@@ -38,23 +37,7 @@ MWindowsModule::~MWindowsModule()
     }
 }
 
-namespace MWindowsModuleMessages
-{
-// The message box and the fatal error's box; they always show something.
-struct Messages final : MPluginMessages
-{
-    bool ShowMessageBox(MStringT<60> const& text) override
-    {
-        MShowMessageBox(text);
-        return true;
-    }
-    bool ShowFatalError(MStringT<60> const& text) override
-    {
-        MShowFatalError(text);
-        return true;
-    }
-};
-} // namespace MWindowsModuleMessages
+constinit MServiceSlot<MPluginMessages> MWindowsModule::MessageWindows;
 
 void MWindowsModule::InitMWindows(MXmlItem* styleDefaults, MStyle* style, MWindowSystem* windowSystem)
 {
@@ -63,7 +46,7 @@ void MWindowsModule::InitMWindows(MXmlItem* styleDefaults, MStyle* style, MWindo
     // a GUI keeps writing them to the error log. Messages installed already
     // (by a host adapter or a test) are left as they are.
     if (MPluginMessages::Installed.Get() == nullptr)
-        MPluginMessages::Installed.Install(&MProcessService<MWindowsModuleMessages::Messages>());
+        MPluginMessages::Installed.Install(MessageWindows.Get());
     MWindows& registry = *MWindows::Instance;
     try
     {

@@ -2,8 +2,10 @@
 
 #include "containers/MVector2D.h"
 #include "runtime/MModule.h"
+#include "runtime/MServiceSlot.h"
 
 class MControl;
+class MPluginMessages;
 class MStyle;
 class MWindowSystem;
 class MXmlItem;
@@ -23,6 +25,10 @@ class MWindowsModule : public MModule
 public:
     // The name of the user's style settings file.
     static char const* const StyleSettingsFileName; // "StyleSettingsV13.cfg"
+    // The message box and the fatal error's box, which the plug-in core's
+    // messages go to once a GUI starts (InitMWindows): the dialogs install
+    // them as the GUI library loads; empty without them.
+    static MServiceSlot<MPluginMessages> MessageWindows;
 
     MWindowsModule();
     ~MWindowsModule() override;

@@ -355,4 +355,22 @@ struct Dialogs final : MPluginDialogs
 };
 
 [[maybe_unused]] MPluginDialogs* const Installed = MPluginDialogs::Installed.Install(&MProcessService<Dialogs>());
+
+// The message box and the fatal error's box; they always show something.
+struct Messages final : MPluginMessages
+{
+    bool ShowMessageBox(MStringT<60> const& text) override
+    {
+        MShowMessageBox(text);
+        return true;
+    }
+    bool ShowFatalError(MStringT<60> const& text) override
+    {
+        MShowFatalError(text);
+        return true;
+    }
+};
+
+[[maybe_unused]] MPluginMessages* const InstalledMessages =
+    MWindowsModule::MessageWindows.Install(&MProcessService<Messages>());
 } // namespace MDialogsServices
