@@ -16,7 +16,7 @@ class MModule;
 // small interface here, held in its slot. The GUI installs its
 // implementations where the layers meet (the GUI core's from the static
 // initialisation of units every editor uses, the plug-in GUI's from
-// MPluginGuiHooks::Install before the first editor), and the slots are read
+// MPluginGuiInstaller::Install before the first editor), and the slots are read
 // afterwards without a lock. Every entry's own body does what an empty slot
 // does, nothing visible that fails safe: no window opens, a message goes to
 // the error log, a question answers "cancelled". A test installs an

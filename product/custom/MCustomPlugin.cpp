@@ -9,7 +9,7 @@
 #include "modulation/MMultiParameter.h"
 #include "modulation/MParamLock.h"
 #include "plugin/MCustomEditor.h"
-#include "plugin/MPluginGuiHooks.h"
+#include "plugin/MPluginGuiInstaller.h"
 #include "threads/MLock.h"
 #include "resources/MCustomPluginBitmaps.h"
 #include "resources/MCustomPluginDefinition.h"
@@ -169,7 +169,7 @@ void MCustomPlugin::MakeStyleDefaults(MXmlItem const& definition, MXmlItem& defa
 
 bool MCustomPlugin::InitializeMWindows()
 {
-    MPluginGuiHooks::Install();
+    MPluginGuiInstaller::Install();
     auto* const module = dynamic_cast<MWindowsModule*>(GetModule());
     if (module == nullptr || customPluginData == nullptr)
         return false;

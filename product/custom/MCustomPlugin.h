@@ -46,7 +46,7 @@ public:
     bool LoadStateBesideBlocks(MXmlStore& store) override;
     // The arrangement with the plug-in-wide settings (the grid's store).
     void StoreCustomPluginBaseSettings(MXmlStore& store) override;
-    // Sets the plug-in GUI's hooks (MPluginGuiHooks::Install), then starts
+    // Sets the plug-in GUI's hooks (MPluginGuiInstaller::Install), then starts
     // the GUI of the plug-in's module with the definition's editor colours
     // as its style defaults. When the GUI's resources cannot be loaded the
     // user is told to reinstall and the answer is false; false too without

@@ -17,7 +17,7 @@
 #include "parameters/MParameterDouble.h"
 #include "controls/MKnob.h"
 #include "text/MEdit.h"
-#include "plugin/MEditorWindowHooks.h"
+#include "plugin/MEditorWindowInstall.h"
 #include "plugin/MPluginWindow.h"
 #include "pluginterfaces/vst/ivsteditcontroller.h"
 #include "support/gui/MTestGui.h"
@@ -254,7 +254,7 @@ class VST3Editor : public ::testing::Test
 protected:
     VST3Editor()
     {
-        InstallEditorWindowHooks();
+        InstallEditorWindowServices();
         if (MAudioPlugin::AllowStyleChangeToFit == -1)
             MAudioPlugin::AllowStyleChangeToFit = 1;
         plugin = new EditorPlugin(params);
@@ -537,7 +537,7 @@ class X11VST3Editor : public MX11GuiTest
 protected:
     void SetUpOnDisplay() override
     {
-        InstallEditorWindowHooks();
+        InstallEditorWindowServices();
         if (MAudioPlugin::AllowStyleChangeToFit == -1)
             MAudioPlugin::AllowStyleChangeToFit = 1;
         OpenDisplayAndGui();

@@ -325,12 +325,12 @@ bool MPresetGui::GetClipboardText(MStringT<60>& text)
 
 void MPresetGui::ShowPresetWindow(MPresetManager& manager, MControl& control, char modal)
 {
-    MPresetWindowHooks::ShowPresetWindow(manager, control, modal);
+    MPresetWindowInstaller::ShowPresetWindow(manager, control, modal);
 }
 
 void MPresetGui::DestroyPresetWindow(MPresetManager::MPresetWindow* window)
 {
-    MPresetWindowHooks::DestroyPresetWindow(window);
+    MPresetWindowInstaller::DestroyPresetWindow(window);
 }
 
 void MPresetGui::Install()
@@ -347,6 +347,6 @@ namespace PresetCaption
 struct HookInstaller
 {
     HookInstaller() { MPresetGui::Install(); }
-} const PresetHooksInstaller;
+} const PresetGuiInstaller;
 } // namespace PresetCaption
 } // namespace

@@ -33,7 +33,7 @@ private:
 // What the GUI library does for a preset manager, installed from the
 // library's static initialisation wherever the preset caption buttons or
 // the preset window are linked in; the window's steps are the preset
-// window's own (MPresetWindowHooks).
+// window's own (MPresetWindowInstaller).
 class MPresetGui : public MPresetManagerGui
 {
 public:
@@ -65,7 +65,7 @@ public:
     // a clipboard without text reads as the empty text.
     bool SetClipboardText(MStringT<60> const& text) override;
     bool GetClipboardText(MStringT<60>& text) override;
-    // The preset window's: MPresetWindowHooks.
+    // The preset window's: MPresetWindowInstaller.
     void ShowPresetWindow(MPresetManager& manager, MControl& control, char modal) override;
     void DestroyPresetWindow(MPresetManager::MPresetWindow* window) override;
 

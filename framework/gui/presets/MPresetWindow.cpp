@@ -1657,7 +1657,7 @@ void MPresetManager::MPresetWindow::OnListBoxMove(MOnItemParams<MVector2DT<int>>
 // ---------------------------------------------------------------------------
 // The hooks
 
-void MPresetWindowHooks::ShowPresetWindow(MPresetManager& manager, MControl& control, char modal)
+void MPresetWindowInstaller::ShowPresetWindow(MPresetManager& manager, MControl& control, char modal)
 {
     MPresetManager::MPresetWindow* const held = manager.GetPresetWindow();
     if (held != nullptr && held->IsShowing())
@@ -1676,7 +1676,7 @@ void MPresetWindowHooks::ShowPresetWindow(MPresetManager& manager, MControl& con
         window->Show();
 }
 
-void MPresetWindowHooks::DestroyPresetWindow(MPresetManager::MPresetWindow* window)
+void MPresetWindowInstaller::DestroyPresetWindow(MPresetManager::MPresetWindow* window)
 {
     if (window == nullptr)
         return;
@@ -1686,7 +1686,7 @@ void MPresetWindowHooks::DestroyPresetWindow(MPresetManager::MPresetWindow* wind
     delete window;
 }
 
-void MPresetWindowHooks::Install()
+void MPresetWindowInstaller::Install()
 {
     MPresetGui::Install();
 }
@@ -1697,7 +1697,7 @@ namespace PresetWindowParts
 {
 struct HookInstaller
 {
-    HookInstaller() { MPresetWindowHooks::Install(); }
-} const WindowHooksInstaller;
+    HookInstaller() { MPresetWindowInstaller::Install(); }
+} const WindowGuiInstaller;
 } // namespace PresetWindowParts
 } // namespace

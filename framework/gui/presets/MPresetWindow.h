@@ -377,7 +377,7 @@ private:
 
 // The preset window's steps of the preset managers' GUI (MPresetGui);
 // Install installs that GUI.
-struct MPresetWindowHooks
+struct MPresetWindowInstaller
 {
     // Destroys a shown window; otherwise makes a new one over control
     // (destroying any held one), holds it and shows it, modally when modal

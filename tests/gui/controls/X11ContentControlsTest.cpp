@@ -55,7 +55,7 @@ struct RealLoopGui
     MRunLoop* previous;
     // A failed start or a message while the loop runs is written to
     // standard error, never shown in a box that waits for a user.
-    MTestMessageHooks hooks;
+    MTestMessages hooks;
     MTestDataHome dataHome;
     MPollRunLoop loop;
     std::unique_ptr<MWindowsModule> module;

@@ -156,7 +156,7 @@ TEST(WindowsModule, AFailedStartShowsTheFatalErrorAndKeepsNothing)
 TEST(WindowsModule, StartingTheGuiGivesUnsetMessageHooksTheMessageBox)
 {
     MTestDataHome const home;
-    MTestMessageHooks const keep;
+    MTestMessages const keep;
     MWindowsModuleTest::FatalRecorder fatal;
     MPluginMessages::Installed.Install(&fatal);
     {

@@ -8,7 +8,7 @@
 #include "core/MCustomPluginData.h"
 #include "modulation/MMultiParameter.h"
 #include "kernel/text/MStringTestSupport.h"
-#include "plugin/MEditorWindowHooks.h"
+#include "plugin/MEditorWindowInstall.h"
 #include "runtime/MException.h"
 #include "support/gui/MTestGui.h"
 #include "tuner/MPolyTunerViewWithProcessors.h"
@@ -183,7 +183,7 @@ protected:
     PluginEditor()
     {
         Journal = &journal;
-        InstallEditorWindowHooks();
+        InstallEditorWindowServices();
         // The configuration as a fresh process without its file leaves it.
         if (MAudioPlugin::AllowStyleChangeToFit == -1)
             MAudioPlugin::AllowStyleChangeToFit = 1;

@@ -33,7 +33,7 @@
 #include "midi/MMIDINoteParams.h"
 #include "modulation/MMultiParameter.h"
 #include "plugin/MCustomPresetName.h"
-#include "plugin/MPluginGuiHooks.h"
+#include "plugin/MPluginGuiInstaller.h"
 #include "plugin/core/CoreTestSupport.h"
 #include "runtime/MException.h"
 #include "support/gui/MTestGui.h"
@@ -129,7 +129,7 @@ protected:
     void SetUp() override
     {
         CoreTest::SetUp();
-        MPluginGuiHooks::Install();
+        MPluginGuiInstaller::Install();
         Register("ActTestBackground", 2048, 1536, 1);
         Register("ActTestStrip", 40, 20, 2);
         Register("ActTestOne", 40, 40, 1);

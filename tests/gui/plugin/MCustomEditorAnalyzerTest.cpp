@@ -13,7 +13,7 @@
 #include "analyzer/MSpectralAnalyzerDisplay.h"
 #include "bitmap/MBitmapRepository.h"
 #include "core/MCustomPluginData.h"
-#include "plugin/MPluginGuiHooks.h"
+#include "plugin/MPluginGuiInstaller.h"
 #include "plugin/core/CoreTestSupport.h"
 #include "runtime/MException.h"
 #include "spectrum/MSpectralAnalyzerAdvanced.h"
@@ -91,7 +91,7 @@ protected:
     void SetUp() override
     {
         CoreTest::SetUp();
-        MPluginGuiHooks::Install();
+        MPluginGuiInstaller::Install();
         Register("AnalyzerTestBackground", 1024, 768);
     }
     void TearDown() override

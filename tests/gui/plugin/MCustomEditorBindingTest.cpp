@@ -41,7 +41,7 @@
 #include "meters/MBarMeter.h"
 #include "modulation/MMultiParameter.h"
 #include "parameters/MParameter.h"
-#include "plugin/MPluginGuiHooks.h"
+#include "plugin/MPluginGuiInstaller.h"
 #include "plugin/core/CoreTestSupport.h"
 #include "runtime/MException.h"
 #include "support/gui/MTestGui.h"
@@ -101,7 +101,7 @@ protected:
     void SetUp() override
     {
         CoreTest::SetUp();
-        MPluginGuiHooks::Install();
+        MPluginGuiInstaller::Install();
         Register("BindTestBackground", 2048, 1536, 1);
         Register("BindTestStrip", 40, 20, 2);
         Register("BindTestThumb", 40, 80, 1);

@@ -35,7 +35,7 @@
 #include "menus/MMenuItem.h"
 #include "menus/MMenu.h"
 #include "modulation/MMultiParameter.h"
-#include "plugin/MPluginGuiHooks.h"
+#include "plugin/MPluginGuiInstaller.h"
 #include "plugin/core/CoreTestSupport.h"
 #include "support/gui/MDialogScript.h"
 #include "support/gui/MFakeClipboard.h"
@@ -112,7 +112,7 @@ protected:
     void SetUp() override
     {
         CoreTest::SetUp();
-        MPluginGuiHooks::Install();
+        MPluginGuiInstaller::Install();
         RegisterBackground();
         gpu = MWindows::EnableGPU;
         sleep = MWindows::PluginDisableOnSilence;

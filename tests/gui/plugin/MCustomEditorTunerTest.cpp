@@ -16,7 +16,7 @@
 #include "core/MTunerViewSlot.h"
 #include "events/MTryLocker.h"
 #include "plugin/MCustomEditor.h"
-#include "plugin/MPluginGuiHooks.h"
+#include "plugin/MPluginGuiInstaller.h"
 #include "plugin/core/CoreTestSupport.h"
 #include "runtime/MException.h"
 #include "support/gui/MTestGui.h"
@@ -43,7 +43,7 @@ protected:
     void SetUp() override
     {
         CoreTest::SetUp();
-        MPluginGuiHooks::Install();
+        MPluginGuiInstaller::Install();
         MBitmapRepository& repository = MGlobalBitmapRepository();
         if (repository.Get(MStringT<60>("TunerTestBackground")) == nullptr)
         {

@@ -21,7 +21,7 @@
 #include "gui/custom/MSkinFixtures.h"
 #include "kernel/xml/XmlTestSupport.h"
 #include "modulation/MMultiParameter.h"
-#include "plugin/MPluginGuiHooks.h"
+#include "plugin/MPluginGuiInstaller.h"
 #include "plugin/core/CoreTestSupport.h"
 #include "runtime/MException.h"
 #include "streams/MMemoryStream.h"
@@ -131,7 +131,7 @@ protected:
     Fixture() : rig({400, 200})
     {
         rig.LoadFonts();
-        MPluginGuiHooks::Install();
+        MPluginGuiInstaller::Install();
         skins.Add("face", MSkinFixtures::Frames(160, 30, 2));
     }
     ~Fixture() override

@@ -6,7 +6,7 @@
 #include "events/MSystemEventParams.h"
 #include "kernel/events/MEventTestSupport.h"
 #include "parameters/MParameter.h"
-#include "plugin/MEditorWindowHooks.h"
+#include "plugin/MEditorWindowInstall.h"
 
 #include <gtest/gtest.h>
 
@@ -49,7 +49,7 @@ protected:
     void SetUp() override
     {
         EventLockTest::SetUp();
-        InstallEditorWindowHooks();
+        InstallEditorWindowServices();
         MEventProcessor::Global.ExecuteEvents();
     }
     void TearDown() override { MEventProcessor::Global.ExecuteEvents(); }

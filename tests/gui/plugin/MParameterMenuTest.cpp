@@ -17,7 +17,7 @@
 #include "events/MSystemEventParams.h"
 #include "core/MWindows.h"
 #include "menus/MMenu.h"
-#include "plugin/MPluginGuiHooks.h"
+#include "plugin/MPluginGuiInstaller.h"
 #include "support/gui/MControlTestRig.h"
 #include "support/gui/MMenuTestChoice.h"
 #include "support/gui/MTestText.h"
@@ -99,7 +99,7 @@ protected:
     void SetUp() override
     {
         CoreTest::SetUp();
-        MPluginGuiHooks::Install();
+        MPluginGuiInstaller::Install();
         recorder.emplace(&Log::Show, nullptr);
         described.Initialize(&plugin, "Level", "", "Sets the <b>level</b>.");
         plain.Initialize(&plugin, "Mix", "", "");
@@ -258,9 +258,10 @@ TEST_F(ParameterMenu, HelpShowsTheMessageOverTheEditor)
         EXPECT_EQ(described.processingSets, 0) << at << ", " << id;
         EXPECT_TRUE(Log::shown.empty()) << at << ", " << id;
     }
-    EXPECT_EQ(MTestText::Str(MPluginGuiHooks::GetParameterHelpPage(described.GetHelpMessage())),
+    EXPECT_EQ(MTestText::Str(MPluginGuiInstaller::GetParameterHelpPage(described.GetHelpMessage())),
               MParameterMenuTest::HelpMarkUp + "Sets the <b>level</b>.");
-    EXPECT_EQ(MTestText::Str(MPluginGuiHooks::GetParameterHelpPage(MStringT<60>())), MParameterMenuTest::HelpMarkUp);
+    EXPECT_EQ(MTestText::Str(MPluginGuiInstaller::GetParameterHelpPage(MStringT<60>())),
+              MParameterMenuTest::HelpMarkUp);
 }
 
 // Inside a host the menu runs modeless: the right release is taken and

@@ -10,7 +10,7 @@
 #include "MPluginServices.h"
 #include "core/MControlType.h"
 #include "core/MWindows.h"
-#include "plugin/MPluginGuiHooks.h"
+#include "plugin/MPluginGuiInstaller.h"
 #include "plugin/MPluginWindow.h"
 #include "plugin/core/CoreTestSupport.h"
 #include "support/gui/MTestGui.h"
@@ -47,7 +47,7 @@ class Fixture : public CoreTest
 protected:
     Fixture() : savedEditor(MEditorServices::Installed.Get()), savedKeyboard(MWindows::EnablePluginKeyboardInput)
     {
-        MPluginGuiHooks::Install();
+        MPluginGuiInstaller::Install();
     }
     ~Fixture() override
     {

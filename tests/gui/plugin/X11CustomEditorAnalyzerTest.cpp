@@ -16,7 +16,7 @@
 #include "core/MCustomPluginData.h"
 #include "core/MPluginShared.h"
 #include "plugin/MCustomEditor.h"
-#include "plugin/MPluginGuiHooks.h"
+#include "plugin/MPluginGuiInstaller.h"
 #include "plugin/core/CoreTestSupport.h"
 #include "support/gui/MTestTexturedStyle.h"
 #include "support/gui/MX11Test.h"
@@ -41,7 +41,7 @@ void Register(char const* name, int width, int height)
 class Fixture : public MX11Fixture<CoreTest>
 {
 protected:
-    Fixture() { MPluginGuiHooks::Install(); }
+    Fixture() { MPluginGuiInstaller::Install(); }
 };
 
 // The editor with its analyzer over the whole 400 x 240 background.

@@ -40,7 +40,7 @@
 #include "menus/MMenuItem.h"
 #include "menus/MMenu.h"
 #include "modulation/MMultiParameter.h"
-#include "plugin/MPluginGuiHooks.h"
+#include "plugin/MPluginGuiInstaller.h"
 #include "plugin/core/CoreTestSupport.h"
 #include "support/gui/MDialogScript.h"
 #include "support/gui/MTestChildProcess.h"
@@ -130,7 +130,7 @@ class Fixture : public MX11GuiFixture<CoreTest>
 protected:
     void SetUpOnDisplay() override
     {
-        MPluginGuiHooks::Install();
+        MPluginGuiInstaller::Install();
         RegisterBackground();
         gpu = MWindows::EnableGPU;
         sleep = MWindows::PluginDisableOnSilence;

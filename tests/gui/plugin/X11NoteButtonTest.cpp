@@ -16,7 +16,7 @@
 #include "events/MSystemEventParams.h"
 #include "midi/MMIDINoteParams.h"
 #include "plugin/MCustomEditor.h"
-#include "plugin/MPluginGuiHooks.h"
+#include "plugin/MPluginGuiInstaller.h"
 #include "plugin/core/CoreTestSupport.h"
 #include "support/gui/MStandInValue.h"
 #include "support/gui/MTestTexturedStyle.h"
@@ -62,7 +62,7 @@ public:
 class Fixture : public MX11Fixture<CoreTest>
 {
 protected:
-    Fixture() : savedEditor(MEditorServices::Installed.Get()) { MPluginGuiHooks::Install(); }
+    Fixture() : savedEditor(MEditorServices::Installed.Get()) { MPluginGuiInstaller::Install(); }
     ~Fixture() override { MEditorServices::Installed.Install(savedEditor); }
 
     MEditorServices* savedEditor;

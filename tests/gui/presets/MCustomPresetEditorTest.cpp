@@ -19,7 +19,7 @@
 #include "kernel/xml/XmlTestSupport.h"
 #include "lists/MListBox.h"
 #include "modulation/MMultiParameter.h"
-#include "plugin/MPluginGuiHooks.h"
+#include "plugin/MPluginGuiInstaller.h"
 #include "plugin/core/CoreTestSupport.h"
 #include "runtime/MException.h"
 #include "streams/MMemoryStream.h"
@@ -149,7 +149,7 @@ protected:
     {
         rig.LoadFonts();
         rig.Initialize();
-        MPluginGuiHooks::Install();
+        MPluginGuiInstaller::Install();
         root = fs::path(documents.path) / "Tarvolin" / "Driftchamber";
         for (auto const& [folder, name, value] :
              {std::tuple{"", "Beta", 0.3}, {"", "Alpha", 0.4}, {"Halls", "Large", 0.1}, {"Halls", "Small", 0.2}})

@@ -23,7 +23,7 @@
 #include "core/MControl.h"
 #include "events/MSystemEventParams.h"
 #include "linux/MRunLoop.h"
-#include "plugin/MEditorWindowHooks.h"
+#include "plugin/MEditorWindowInstall.h"
 #include "runtime/MModule.h"
 #include "support/gui/MTestGui.h"
 #include "support/gui/MX11Test.h"
@@ -45,7 +45,7 @@ struct Instance
 {
     explicit Instance(MWindowsModule& module)
     {
-        InstallEditorWindowHooks();
+        InstallEditorWindowServices();
         if (MAudioPlugin::AllowStyleChangeToFit == -1)
             MAudioPlugin::AllowStyleChangeToFit = 1;
         MHostTestPlugin::Settings const saved = MHostTestPlugin::Next;

@@ -21,7 +21,7 @@
 #include "MHostTestPlugin.h"
 #include "core/MControl.h"
 #include "core/MWindowsModule.h"
-#include "plugin/MEditorWindowHooks.h"
+#include "plugin/MEditorWindowInstall.h"
 #include "support/gui/MTestGui.h"
 #include "support/gui/MTestStyle.h"
 #include "support/gui/MX11Test.h"
@@ -172,7 +172,7 @@ class X11AUCocoaView : public MX11Test
 // window object stays. A stale or null address is ignored.
 TEST_F(X11AUCocoaView, TheHostsViewShowsTheEditorAndDroppingItTellsTheEditor)
 {
-    InstallEditorWindowHooks();
+    InstallEditorWindowServices();
     if (MAudioPlugin::AllowStyleChangeToFit == -1)
         MAudioPlugin::AllowStyleChangeToFit = 1;
     MX11TestDisplay display;
@@ -190,7 +190,7 @@ TEST_F(X11AUCocoaView, TheHostsViewShowsTheEditorAndDroppingItTellsTheEditor)
     auto* const module = dynamic_cast<MWindowsModule*>(plugin->GetModule());
     ASSERT_NE(module, nullptr);
     {
-        MTestMessageHooks const keep;
+        MTestMessages const keep;
         module->InitMWindows(nullptr, new MTestStyle, nullptr);
     }
     ASSERT_NE(module->RootControl, nullptr);

@@ -6,7 +6,7 @@
 
 #include "core/MControl.h"
 #include "drawer/MDrawer.h"
-#include "plugin/MPluginGuiHooks.h"
+#include "plugin/MPluginGuiInstaller.h"
 #include "plugin/MPluginWindow.h"
 #include "runtime/MException.h"
 
@@ -64,7 +64,7 @@ void MHostTestPlugin::LoadUpdate()
 
 bool MHostTestPlugin::InitializeMWindows()
 {
-    MPluginGuiHooks::Install();
+    MPluginGuiInstaller::Install();
     return settings.editor || MAudioPlugin::InitializeMWindows();
 }
 

@@ -18,7 +18,7 @@
 #include "MPluginCreateParams.h"
 #include "core/MAudioPlugin.h"
 #include "core/MControl.h"
-#include "plugin/MEditorWindowHooks.h"
+#include "plugin/MEditorWindowInstall.h"
 #include "plugin/MPluginWindow.h"
 #include "support/gui/MTestGui.h"
 #include "support/gui/MX11Test.h"
@@ -75,7 +75,7 @@ class VST2Editor : public ::testing::Test
 protected:
     VST2Editor()
     {
-        InstallEditorWindowHooks();
+        InstallEditorWindowServices();
         if (MAudioPlugin::AllowStyleChangeToFit == -1)
             MAudioPlugin::AllowStyleChangeToFit = 1;
         Requests.clear();
@@ -211,7 +211,7 @@ class X11VST2Editor : public MX11Test
 // it; close takes the child away. No X error.
 TEST_F(X11VST2Editor, IdleAloneOpensResizesAndClosesTheEditor)
 {
-    InstallEditorWindowHooks();
+    InstallEditorWindowServices();
     if (MAudioPlugin::AllowStyleChangeToFit == -1)
         MAudioPlugin::AllowStyleChangeToFit = 1;
     Requests.clear();

@@ -39,7 +39,7 @@ MProductEditorRender::MProductEditorRender(std::vector<std::pair<int, double>> c
 
 void MProductEditorRender::Open()
 {
-    MTestMessageHooks const keep;
+    MTestMessages const keep;
     if (!plugin->CreatePluginWindow() || module.DefaultStyle == nullptr)
         return;
     editor = plugin->pluginWindow;

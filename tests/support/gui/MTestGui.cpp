@@ -26,7 +26,7 @@ MControl& MTestGui::Start(MWindowsModule& module, MRecordingWindowSystem& system
     // box, which waits for a user; tests set hooks that write to standard
     // error while it starts (a failure is shown from inside) and put them
     // back afterwards, so that no message blocks the run.
-    MTestMessageHooks const keep;
+    MTestMessages const keep;
     module.InitMWindows(nullptr, &style, &system);
     return *module.RootControl;
 }
@@ -74,7 +74,7 @@ std::vector<std::string> const& MFatalExceptionLog::Texts() const
     return MFatalExceptionLogState::Texts;
 }
 
-namespace MTestMessageHooksLog
+namespace MTestMessagesLog
 {
 void Write(char const* kind, MStringT<60> const& text)
 {
@@ -91,23 +91,23 @@ void Fatal(MStringT<60> const& text)
 {
     Write("error", text);
 }
-} // namespace MTestMessageHooksLog
+} // namespace MTestMessagesLog
 
-MTestMessageHooks::MTestMessageHooks() : previous(MPluginMessages::Installed.Install(this)) {}
+MTestMessages::MTestMessages() : previous(MPluginMessages::Installed.Install(this)) {}
 
-MTestMessageHooks::~MTestMessageHooks()
+MTestMessages::~MTestMessages()
 {
     MPluginMessages::Installed.Install(previous);
 }
 
-bool MTestMessageHooks::ShowMessageBox(MStringT<60> const& text)
+bool MTestMessages::ShowMessageBox(MStringT<60> const& text)
 {
-    MTestMessageHooksLog::Message(text);
+    MTestMessagesLog::Message(text);
     return true;
 }
 
-bool MTestMessageHooks::ShowFatalError(MStringT<60> const& text)
+bool MTestMessages::ShowFatalError(MStringT<60> const& text)
 {
-    MTestMessageHooksLog::Fatal(text);
+    MTestMessagesLog::Fatal(text);
     return true;
 }

@@ -46,13 +46,13 @@ private:
 // While it lives, the plug-in's messages and fatal errors write their text
 // to standard error (a message box would wait for a user who never comes);
 // then the messages installed when it was made are put back.
-class MTestMessageHooks final : public MPluginMessages
+class MTestMessages final : public MPluginMessages
 {
 public:
-    MTestMessageHooks();
-    ~MTestMessageHooks();
-    MTestMessageHooks(MTestMessageHooks const&) = delete;
-    MTestMessageHooks& operator=(MTestMessageHooks const&) = delete;
+    MTestMessages();
+    ~MTestMessages();
+    MTestMessages(MTestMessages const&) = delete;
+    MTestMessages& operator=(MTestMessages const&) = delete;
 
     bool ShowMessageBox(MStringT<60> const& text) override;
     bool ShowFatalError(MStringT<60> const& text) override;

@@ -428,7 +428,7 @@ MControl& Start(MFakeRunLoop&, MWindowsModule& module, MWindowSystemX11& system,
     // box, which waits for a user; tests set hooks that write to standard
     // error while it starts (a failure is shown from inside) and put them
     // back afterwards, so that no message blocks the run.
-    MTestMessageHooks const keep;
+    MTestMessages const keep;
     module.InitMWindows(nullptr, &style, &system);
     return *module.RootControl;
 }

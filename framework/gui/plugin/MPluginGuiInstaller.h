@@ -13,7 +13,7 @@
 // that nothing else uses would never be installed in a loadable module: the
 // plug-ins' InitializeMWindows call Install before they start the GUI. Main
 // thread.
-struct MPluginGuiHooks
+struct MPluginGuiInstaller
 {
     // Sets the entries; calling it again changes nothing.
     static void Install();

@@ -6,4 +6,4 @@
 // how a parameter's state shows on its control. Called once, on the main
 // thread, before the first plug-in window is made; calling it again sets
 // the same entries.
-void InstallEditorWindowHooks();
+void InstallEditorWindowServices();

@@ -1,4 +1,4 @@
-#include "plugin/MPluginGuiHooks.h"
+#include "plugin/MPluginGuiInstaller.h"
 
 #include <memory>
 
@@ -13,7 +13,7 @@
 #include "plugin/MParameterTextEditors.h"
 #include "menus/MMenuItem.h"
 #include "menus/MMenu.h"
-#include "plugin/MEditorWindowHooks.h"
+#include "plugin/MEditorWindowInstall.h"
 #include "plugin/MMultiParameterEditorControlsInstall.h"
 #include "plugin/MPluginWindow.h"
 #include "presets/MCustomPresetEditor.h"
@@ -21,7 +21,7 @@
 #include "stml/MSTML.h"
 #include "values/MValue.h"
 
-namespace MPluginGuiHooksEntries
+namespace MPluginGuiInstallerEntries
 {
 void SetControlEnabled(MControl& control, bool enabled)
 {
@@ -65,7 +65,7 @@ bool RunParameterMenu(MAudioPlugin& plugin, int index, MControl& control)
 void ShowParameterHelp(MControl* window, MStringT<60> const& message)
 {
     auto document = std::make_unique<MSTML>();
-    document->Load(MPluginGuiHooks::GetParameterHelpPage(message));
+    document->Load(MPluginGuiInstaller::GetParameterHelpPage(message));
     MContent content(document.release());
     MShowInfo(window, content, MStringT<60>("Help"));
 }
@@ -92,47 +92,47 @@ struct EditorServices final : MEditorServices
 {
     MControl* CreatePluginWindowObject(MControl& parent, MStringT<60> const& caption, MAudioPlugin& plugin) override
     {
-        return MPluginGuiHooksEntries::CreatePluginWindowObject(parent, caption, plugin);
+        return MPluginGuiInstallerEntries::CreatePluginWindowObject(parent, caption, plugin);
     }
     void SetControlEnabled(MControl& control, bool enabled) override
     {
-        MPluginGuiHooksEntries::SetControlEnabled(control, enabled);
+        MPluginGuiInstallerEntries::SetControlEnabled(control, enabled);
     }
     bool GetControlPointer(MControl& control, ControlPointer& pointer) override
     {
-        return MPluginGuiHooksEntries::GetControlPointer(control, pointer);
+        return MPluginGuiInstallerEntries::GetControlPointer(control, pointer);
     }
     bool RunParameterMenu(MAudioPlugin& plugin, int index, MControl& control) override
     {
-        return MPluginGuiHooksEntries::RunParameterMenu(plugin, index, control);
+        return MPluginGuiInstallerEntries::RunParameterMenu(plugin, index, control);
     }
     void ShowParameterHelp(MControl* window, MStringT<60> const& message) override
     {
-        MPluginGuiHooksEntries::ShowParameterHelp(window, message);
+        MPluginGuiInstallerEntries::ShowParameterHelp(window, message);
     }
     MControl* CreateCustomPresetWindow(MControl& parent, MAudioPlugin& plugin, MStringT<60> const& id) override
     {
-        return MPluginGuiHooksEntries::CreateCustomPresetWindow(parent, plugin, id);
+        return MPluginGuiInstallerEntries::CreateCustomPresetWindow(parent, plugin, id);
     }
-    bool IsControlShown(MControl& control) override { return MPluginGuiHooksEntries::IsControlShown(control); }
+    bool IsControlShown(MControl& control) override { return MPluginGuiInstallerEntries::IsControlShown(control); }
     void SetControlShown(MControl& control, bool shown) override
     {
-        MPluginGuiHooksEntries::SetControlShown(control, shown);
+        MPluginGuiInstallerEntries::SetControlShown(control, shown);
     }
 };
-} // namespace MPluginGuiHooksEntries
+} // namespace MPluginGuiInstallerEntries
 
-MStringT<60> MPluginGuiHooks::GetParameterHelpPage(MStringT<60> const& message)
+MStringT<60> MPluginGuiInstaller::GetParameterHelpPage(MStringT<60> const& message)
 {
     MStringT<60> page(MControl::HelpInfoTemplate);
     page << message;
     return page;
 }
 
-void MPluginGuiHooks::Install()
+void MPluginGuiInstaller::Install()
 {
-    MEditorServices::Installed.Install(&MProcessService<MPluginGuiHooksEntries::EditorServices>());
-    InstallEditorWindowHooks();
+    MEditorServices::Installed.Install(&MProcessService<MPluginGuiInstallerEntries::EditorServices>());
+    InstallEditorWindowServices();
     InstallMultiParameterEditorControls();
     InstallParameterTextEditors();
     MSpectralAnalyzerDisplayInstall::Install();

@@ -1,4 +1,4 @@
-#include "plugin/MEditorWindowHooks.h"
+#include "plugin/MEditorWindowInstall.h"
 
 #include "controls/MButton.h"
 #include "controls/MCheckBox.h"
@@ -7,7 +7,7 @@
 #include "MPluginServices.h"
 #include "parameters/MParameter.h"
 
-namespace MEditorWindowHooksDetail
+namespace MEditorWindowInstallDetail
 {
 
 // The caption buttons of a plug-in editor window: help (bit 3) alone.
@@ -124,19 +124,19 @@ struct EditorControls final : MParameterEditorControls
 {
     void ApplyEditorState(MControl& editor, bool enabled, bool visible) override
     {
-        MEditorWindowHooksDetail::ApplyEditorState(editor, enabled, visible);
+        MEditorWindowInstallDetail::ApplyEditorState(editor, enabled, visible);
     }
     void ApplySwitchState(MControl& editor, bool on) override
     {
-        MEditorWindowHooksDetail::ApplySwitchState(editor, on);
+        MEditorWindowInstallDetail::ApplySwitchState(editor, on);
     }
     void ConnectEditor(MParameter& parameter, MControl& control, bool followChanges, bool reportTouches) override
     {
-        MEditorWindowHooksDetail::ConnectEditor(parameter, control, followChanges, reportTouches);
+        MEditorWindowInstallDetail::ConnectEditor(parameter, control, followChanges, reportTouches);
     }
     MTagSet<16> const* GetControlTags(MControl& control) override
     {
-        return MEditorWindowHooksDetail::GetControlTags(control);
+        return MEditorWindowInstallDetail::GetControlTags(control);
     }
 };
 
@@ -145,40 +145,40 @@ struct WindowServices final : MEditorWindowServices
 {
     MControl* GetModuleRootControl(MModule& module) override
     {
-        return MEditorWindowHooksDetail::GetModuleRootControl(module);
+        return MEditorWindowInstallDetail::GetModuleRootControl(module);
     }
-    void PrepareEditorWindow(MControl& window) override { MEditorWindowHooksDetail::PrepareEditorWindow(window); }
-    void SetControlFocus(MControl& control) override { MEditorWindowHooksDetail::SetControlFocus(control); }
+    void PrepareEditorWindow(MControl& window) override { MEditorWindowInstallDetail::PrepareEditorWindow(window); }
+    void SetControlFocus(MControl& control) override { MEditorWindowInstallDetail::SetControlFocus(control); }
     void AdaptEditorWindowStyle(MControl& window, bool fitToScreen) override
     {
-        MEditorWindowHooksDetail::AdaptEditorWindowStyle(window, fitToScreen);
+        MEditorWindowInstallDetail::AdaptEditorWindowStyle(window, fitToScreen);
     }
-    void ActualiseControlChain(MControl& window) override { MEditorWindowHooksDetail::ActualiseControlChain(window); }
+    void ActualiseControlChain(MControl& window) override { MEditorWindowInstallDetail::ActualiseControlChain(window); }
     bool RestoreSystemWindow(MControl& window, bool resizable, bool viewOnly) override
     {
-        return MEditorWindowHooksDetail::RestoreSystemWindow(window, resizable, viewOnly);
+        return MEditorWindowInstallDetail::RestoreSystemWindow(window, resizable, viewOnly);
     }
-    bool HasSystemWindow(MControl& window) override { return MEditorWindowHooksDetail::HasSystemWindow(window); }
-    void HideWindow(MControl& window) override { MEditorWindowHooksDetail::HideWindow(window); }
+    bool HasSystemWindow(MControl& window) override { return MEditorWindowInstallDetail::HasSystemWindow(window); }
+    void HideWindow(MControl& window) override { MEditorWindowInstallDetail::HideWindow(window); }
     void SetSystemParent(MControl& window, void* view, void* hostWindow) override
     {
-        MEditorWindowHooksDetail::SetSystemParent(window, view, hostWindow);
+        MEditorWindowInstallDetail::SetSystemParent(window, view, hostWindow);
     }
-    void DestroySystemWindow(MControl& window) override { MEditorWindowHooksDetail::DestroySystemWindow(window); }
+    void DestroySystemWindow(MControl& window) override { MEditorWindowInstallDetail::DestroySystemWindow(window); }
     bool IsWindowInitialized(MControl& control) override
     {
-        return MEditorWindowHooksDetail::IsWindowInitialized(control);
+        return MEditorWindowInstallDetail::IsWindowInitialized(control);
     }
     void SetWindowInitialized(MControl& control, bool initialized) override
     {
-        MEditorWindowHooksDetail::SetWindowInitialized(control, initialized);
+        MEditorWindowInstallDetail::SetWindowInitialized(control, initialized);
     }
 };
-} // namespace MEditorWindowHooksDetail
+} // namespace MEditorWindowInstallDetail
 
-void InstallEditorWindowHooks()
+void InstallEditorWindowServices()
 {
-    using namespace MEditorWindowHooksDetail;
+    using namespace MEditorWindowInstallDetail;
     MParameterEditorControls::Installed.Install(&MProcessService<EditorControls>());
     MEditorWindowServices::Installed.Install(&MProcessService<WindowServices>());
 }
