@@ -12,6 +12,7 @@
 #include <cstring>
 #include <vector>
 
+#include "PointerRatioSupport.h"
 #include "core/MAudioPluginInterface.h"
 #include "midi/MMIDIState.h"
 #include "multiband/MAudioPluginMB.h"
@@ -60,14 +61,7 @@ public:
     void GenerateMIDIEvent(int, char*) override {}
 };
 
-template <class F>
-double Seconds(F&& f, int rounds)
-{
-    auto const start = std::chrono::steady_clock::now();
-    for (int i = 0; i < rounds; ++i)
-        f();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-}
+using PointerRatioSupport::Seconds;
 
 void MultibandAnalogSixBands(benchmark::State& state)
 {

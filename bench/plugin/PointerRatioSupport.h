@@ -2,9 +2,10 @@
 
 #include <chrono>
 
-// The time of a path over the time of the function pointer it replaced, in
-// the same run: each side runs rounds times, twice, in turns, so that
-// neither runs only first.
+// The time of a path over the time of the one it replaced (a function
+// pointer, separate band plug-ins), in the same run: Seconds times rounds
+// runs of one side; OursOverTheirs runs each side rounds times, twice, in
+// turns, so that neither runs only first.
 namespace PointerRatioSupport
 {
 
