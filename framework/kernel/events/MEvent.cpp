@@ -168,20 +168,23 @@ void MEventTarget::UnRegisterEvent(MEventBase* event)
 
 void MEventTarget::Clear()
 {
-    if (events.GetCount() == 0)
+    int const count = events.GetCount();
+    if (count == 0)
         return;
     MEventSynchronizer lock;
-    // From the end: each event leaves without moving the others.
-    while (events.GetCount() > 0)
+    // Forgetting runs no handler and touches no target: the set stays as it
+    // is until it goes as a whole. Each event's first bytes are asked for a
+    // few events ahead of their turn, so that their misses overlap.
+    constexpr int Ahead = 4;
+    for (int i = 0; i < count && i < Ahead; ++i)
+        __builtin_prefetch(events[i]);
+    for (int i = 0; i < count; ++i)
     {
-        int const last = events.GetCount() - 1;
-        MEventBase* const event = events[last];
-        event->Delete(this);
-        // An event registered without a handler of this target would not
-        // unregister itself; forget it here so the loop ends.
-        if (events.GetCount() > last && events[last] == event)
-            RemoveAt(last);
+        if (i + Ahead < count)
+            __builtin_prefetch(events[i + Ahead]);
+        events[i]->Forget(this);
     }
+    events.Release();
 }
 
 // ---------------------------------------------------------------------------
@@ -246,10 +249,123 @@ void MEventBase::Queue(MEventProcessor* theProcessor)
     theProcessor->ExecuteEvent(this);
 }
 
-void MEventBase::Detach()
+void MEventBase::Detach(MEventProcessor* theProcessor)
 {
-    if (processor != nullptr)
-        processor->UnRegisterEvent(this);
+    if (theProcessor != nullptr)
+        theProcessor->UnRegisterEvent(this);
+}
+
+// ---------------------------------------------------------------------------
+// MHandlerCall
+
+namespace
+{
+// The calls of the process: the first ones in static storage (untouched
+// pages cost nothing), past them one by one on the heap; an open-addressing
+// table over them by their bytes, at most half full, in static storage
+// until it grows. Nothing is ever freed: a handler of any event may point
+// to a call as long as the module is loaded. Changed and read under the
+// event lock; a call's bytes never change once it is made, so a handler
+// run reads them without the lock.
+struct HandlerCalls
+{
+    static constexpr unsigned Room = 1024;
+
+    MHandlerCall room[Room];
+    unsigned used;
+    unsigned count;
+    MHandlerCall const* firstSlots[2 * Room];
+    // Null while the table is firstSlots.
+    MHandlerCall const** grownSlots;
+    unsigned grownMask;
+
+    MHandlerCall const** Slots() noexcept { return grownSlots != nullptr ? grownSlots : firstSlots; }
+    unsigned Mask() const noexcept { return grownSlots != nullptr ? grownMask : 2 * Room - 1; }
+
+    static unsigned Hash(MHandlerCall::Stub caller, void const* member) noexcept
+    {
+        std::uint64_t words[3];
+        std::memcpy(&words[0], &caller, sizeof caller);
+        std::memcpy(&words[1], member, sizeof words - sizeof words[0]);
+        std::uint64_t const mixed = (words[0] >> 4) * 0x9E3779B97F4A7C15ull ^ words[1] * 0xC2B2AE3D27D4EB4Full ^
+                                    words[2] * 0x165667B19E3779F9ull;
+        return static_cast<unsigned>(mixed >> 32) ^ static_cast<unsigned>(mixed);
+    }
+
+    static bool Same(MHandlerCall const& call, MHandlerCall::Stub caller, void const* member) noexcept
+    {
+        return call.Caller == caller && std::memcmp(call.member, member, sizeof call.member) == 0;
+    }
+
+    // The slot holding the pair, or the empty slot where it would go.
+    unsigned Slot(MHandlerCall::Stub caller, void const* member) noexcept
+    {
+        MHandlerCall const** const slots = Slots();
+        unsigned const mask = Mask();
+        unsigned i = Hash(caller, member) & mask;
+        while (slots[i] != nullptr && !Same(*slots[i], caller, member))
+            i = (i + 1) & mask;
+        return i;
+    }
+
+    // Room for one more call in the table at most half full.
+    void Reserve()
+    {
+        unsigned const capacity = Mask() + 1;
+        if (2 * (count + 1) <= capacity)
+            return;
+        unsigned const grown = 2 * capacity;
+        auto* const slots = new MHandlerCall const* [grown] {
+        };
+        MHandlerCall const** const old = Slots();
+        for (unsigned i = 0; i < capacity; ++i)
+            if (MHandlerCall const* const call = old[i])
+            {
+                unsigned j = Hash(call->Caller, call->member) & (grown - 1);
+                while (slots[j] != nullptr)
+                    j = (j + 1) & (grown - 1);
+                slots[j] = call;
+            }
+        if (grownSlots != nullptr)
+            delete[] grownSlots;
+        grownSlots = slots;
+        grownMask = grown - 1;
+    }
+};
+
+constinit HandlerCalls Calls{};
+} // namespace
+
+MHandlerCall const* MHandlerCall::Find(Stub caller, void const* member)
+{
+    MEventSynchronizer lock;
+    unsigned slot = Calls.Slot(caller, member);
+    if (MHandlerCall const* const found = Calls.Slots()[slot])
+        return found;
+    Calls.Reserve();
+    MHandlerCall* const made = Calls.used < HandlerCalls::Room ? &Calls.room[Calls.used++] : new MHandlerCall;
+    made->Caller = caller;
+    std::memcpy(made->member, member, sizeof made->member);
+    slot = Calls.Slot(caller, member);
+    Calls.Slots()[slot] = made;
+    ++Calls.count;
+    return made;
+}
+
+// ---------------------------------------------------------------------------
+// MEventHandlerStorage
+
+void* MEventHandlerStorage::Grow(void const* from, unsigned count, unsigned capacity, std::size_t size)
+{
+    void* const block = ::operator new(static_cast<std::size_t>(capacity) * size);
+    if (count > 0)
+        std::memcpy(block, from, static_cast<std::size_t>(count) * size);
+    return block;
+}
+
+void MEventHandlerStorage::Free(void* block) noexcept
+{
+    ::operator delete(block);
 }
 
 // ---------------------------------------------------------------------------

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <bit>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
+#include <new>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -123,8 +127,21 @@ public:
     }
     // Under the event lock: forgets the event.
     void UnRegisterEvent(MEventBase* event);
-    // Removes this target's handlers from every event that holds one.
+    // Removes this target's handlers from every event that holds one. The
+    // events are told to forget the target's handlers without telling the
+    // target back, and the set goes at once; the next events are fetched
+    // ahead, as each is most likely far from the cache (a registry's records
+    // close one after another, each holding events of another parameter).
     void Clear();
+    // Asks for the first bytes of every event that holds a handler of this
+    // target, ahead of its Clear: a registry clears its records one after
+    // another, and fetching the events of the next records while this one's
+    // handlers go lets their cache misses overlap. Changes nothing.
+    void PrefetchEvents() const noexcept
+    {
+        for (int i = 0; i < events.GetCount(); ++i)
+            __builtin_prefetch(events[i]);
+    }
 
     // The events the target knows (tests).
     int GetEventCount() const noexcept { return events.GetCount(); }
@@ -218,11 +235,11 @@ private:
     Events events;
 };
 
-// The type-free part of every event: the processor it was last queued on and
-// the bookkeeping that keeps a running handler loop safe while handlers or
-// the event itself go away. Not itself a handler target: an event that can
-// be one (another event's handler forwarding to it, MEvent::OnEvent) is an
-// MEventTarget besides.
+// The type-free part of every event: the bookkeeping that keeps a running
+// handler loop safe while handlers or the event itself go away. Not itself a
+// handler target: an event that can be one (another event's handler
+// forwarding to it, MEvent::OnEvent) is an MEventTarget besides. The
+// processor an event was last queued on is kept with its pending records.
 class MEventBase
 {
 public:
@@ -237,8 +254,10 @@ public:
     virtual void RemovePendingEvents() = 0;
     // Removes every handler of the target.
     virtual void Delete(MEventTarget* target) = 0;
-
-    MEventProcessor* GetProcessor() const { return processor; }
+    // Under the event lock: removes every handler of the target without
+    // telling the target, which is forgetting all its events itself
+    // (MEventTarget::Clear).
+    virtual void Forget(MEventTarget* target) = 0;
 
     // One run of the handlers on the calling thread: the next handler to call
     // and the end of the handlers counted when the run began. Removals made on
@@ -264,11 +283,9 @@ protected:
 
     // Under the event lock: queues this event on processor once more.
     void Queue(MEventProcessor* processor);
-    // Under the event lock: takes every occurrence of this event out of its
-    // processor's queue.
-    void Detach();
-
-    MEventProcessor* processor = nullptr;
+    // Under the event lock: takes every occurrence of this event out of the
+    // queue of processor (null: none).
+    void Detach(MEventProcessor* processor);
 };
 
 // Handler additionals of events whose handlers are plain (object, member
@@ -292,36 +309,51 @@ struct MHandlerNoAdditionals
     }
 };
 
-// One handler of an event: the additionals, the target, the member function
-// in a type-free form (the platform's two-word pointer to member, kept as its
-// bytes), and the stub that turns both back into their real types and calls.
+// What a handler calls besides its target: the stub that turns the target and
+// the member function back into their real types and calls, and the member
+// function in a type-free form (the platform's two-word pointer to member,
+// kept as its bytes). The process keeps one record for each distinct pair
+// and never frees it (a handler anywhere may point to it until the process
+// ends or the module goes): an instance holds tens of thousands of handlers
+// and a few hundred pairs, and a handler holding a pointer to the record is
+// half the size of one holding both.
+struct MHandlerCall
+{
+    using Stub = void (*)();
+
+    Stub Caller;
+    alignas(void*) unsigned char member[2 * sizeof(void*)];
+
+    // The record of the pair, made on its first use. Any thread (takes the
+    // event lock); allocates only for a pair not seen before, and past the
+    // first thousand pairs.
+    static MHandlerCall const* Find(Stub caller, void const* member);
+};
+
+// One handler of an event: the additionals, the target, and the record of
+// its call (the member function and the stub that calls it). A plain value.
 template <class P, class T, class A>
 struct MHandler
 {
-    struct Function
-    {
-        alignas(void*) unsigned char bytes[2 * sizeof(void*)];
-    };
-    using CallerType = void (*)(T* target, Function const& function, P& record);
+    using CallerType = void (*)(T* target, MHandlerCall const& call, P& record);
 
     // Takes no room when empty (nearly every event's handlers): a parameter
     // carries six events with room for two or three handlers each.
     [[no_unique_address]] A Additionals{};
     T* target = nullptr;
-    Function member{};
-    CallerType Caller = nullptr;
+    MHandlerCall const* call = nullptr;
 
     // Calls a member function of Owner taking P2& (P or a base of P).
     template <class Owner, class P2, class R = void>
     struct StubOwner
     {
         using Pointer = R (Owner::*)(P2&);
-        static_assert(sizeof(Pointer) == sizeof(Function), "a pointer to member function is two words");
+        static_assert(sizeof(Pointer) == sizeof(MHandlerCall::member), "a pointer to member function is two words");
 
-        static void Caller(T* target, Function const& function, P& record)
+        static void Caller(T* target, MHandlerCall const& call, P& record)
         {
             Pointer member;
-            std::memcpy(&member, function.bytes, sizeof member);
+            std::memcpy(&member, call.member, sizeof member);
             (static_cast<Owner*>(target)->*member)(record);
         }
     };
@@ -329,12 +361,191 @@ struct MHandler
     MHandler() = default;
     template <class Owner, class P2, class R>
     MHandler(Owner* owner, R (Owner::*theMember)(P2&), A additionals = A())
-        : Additionals(std::move(additionals)), target(owner), Caller(&StubOwner<Owner, P2, R>::Caller)
+        : Additionals(std::move(additionals)), target(owner),
+          call(MHandlerCall::Find(reinterpret_cast<MHandlerCall::Stub>(&StubOwner<Owner, P2, R>::Caller), &theMember))
     {
         static_assert(std::is_base_of_v<P2, P>, "the handler's record type must be the event's or a base of it");
-        static_assert(sizeof theMember == sizeof member.bytes, "a pointer to member function is two words");
-        std::memcpy(member.bytes, &theMember, sizeof theMember);
+        static_assert(sizeof theMember == sizeof MHandlerCall::member, "a pointer to member function is two words");
     }
+
+    // Calls the member function of call on target with the record.
+    static void Invoke(T* target, MHandlerCall const* call, P& record)
+    {
+        reinterpret_cast<CallerType>(call->Caller)(target, *call, record);
+    }
+};
+
+// The handlers of one event in the order they were added: room for N in
+// place, past it one heap block of a power of two, back in place as soon as
+// they fit again. The count and the capacity share one word ahead of the
+// room (a framework list keeps a pointer besides). Handlers are plain
+// values, moved bytewise; one thread at a time, under the event lock.
+struct MEventHandlerStorage
+{
+    // A block of capacity slots of size bytes holding a copy of the count
+    // slots at from; throws std::bad_alloc.
+    static void* Grow(void const* from, unsigned count, unsigned capacity, std::size_t size);
+    static void Free(void* block) noexcept;
+};
+
+template <class H, int N>
+class MEventHandlerList
+{
+    static_assert(std::is_trivially_copyable_v<H>, "handlers are plain values");
+
+public:
+    MEventHandlerList() noexcept {}
+    MEventHandlerList(MEventHandlerList const&) = delete;
+    MEventHandlerList& operator=(MEventHandlerList const&) = delete;
+    ~MEventHandlerList()
+    {
+        if (capacity > 0)
+            MEventHandlerStorage::Free(room.far);
+    }
+
+    int GetCount() const noexcept { return static_cast<int>(count); }
+    H& operator[](int i) noexcept { return Data()[i]; }
+    H const& operator[](int i) const noexcept { return Data()[i]; }
+
+    // Appends; throws std::bad_alloc with nothing changed when the storage
+    // cannot grow.
+    void Add(H const& handler)
+    {
+        if constexpr (N > 0)
+            if (capacity == 0 && count < static_cast<unsigned>(N))
+            {
+                ::new (static_cast<void*>(Local() + count)) H(handler);
+                ++count;
+                return;
+            }
+        if (capacity == 0 || count == capacity)
+        {
+            unsigned const grown = std::bit_ceil(count + 1);
+            void* const block = MEventHandlerStorage::Grow(Data(), count, grown, sizeof(H));
+            if (capacity > 0)
+                MEventHandlerStorage::Free(room.far);
+            room.far = block;
+            capacity = grown;
+        }
+        ::new (static_cast<void*>(Far() + count)) H(handler);
+        ++count;
+    }
+
+    // Takes handler index out, the later ones moving down; allocates nothing.
+    void Delete(int index) noexcept
+    {
+        H* const data = Data();
+        std::memmove(static_cast<void*>(data + index), data + index + 1,
+                     (count - static_cast<unsigned>(index) - 1) * sizeof(H));
+        --count;
+        if (capacity > 0 && count <= static_cast<unsigned>(N))
+        {
+            void* const block = room.far;
+            if constexpr (N > 0)
+                std::memcpy(room.local, block, count * sizeof(H));
+            else
+                room.far = nullptr;
+            MEventHandlerStorage::Free(block);
+            capacity = 0;
+        }
+    }
+
+private:
+    template <std::size_t Bytes, int Dummy = 0>
+    union Room
+    {
+        alignas(H) unsigned char local[Bytes];
+        void* far;
+    };
+    template <int Dummy>
+    union Room<0, Dummy>
+    {
+        void* far = nullptr;
+    };
+
+    H* Local() noexcept
+    {
+        if constexpr (N > 0)
+            return std::launder(reinterpret_cast<H*>(room.local));
+        else
+            return nullptr;
+    }
+    H* Far() const noexcept { return static_cast<H*>(room.far); }
+    H* Data() const noexcept
+    {
+        if constexpr (N > 0)
+            if (capacity == 0)
+                return std::launder(reinterpret_cast<H*>(const_cast<unsigned char*>(room.local)));
+        return Far();
+    }
+
+    std::uint32_t count = 0;
+    // 0 while the handlers are held in place.
+    std::uint32_t capacity = 0;
+    Room<static_cast<std::size_t>(N) * sizeof(H)> room;
+};
+
+// The records of one event waiting for the processor, oldest first, and the
+// processor the event was last queued on (null until the first deferred
+// execution, never reset afterwards). Kept as objects: a record may hold
+// texts or other counted data that a bitwise copy would not keep alive.
+// With room for N records they sit beside the handlers.
+template <class P, int N>
+class MEventPendingList
+{
+public:
+    MEventProcessor* GetProcessor() const noexcept { return processor; }
+    void SetProcessor(MEventProcessor* theProcessor) noexcept { processor = theProcessor; }
+    int GetCount() const noexcept { return records.GetCount(); }
+    P const& operator[](int i) const noexcept { return records[i]; }
+    void Add(P const& record) { records.Add(record); }
+    // The storage stays.
+    void RemoveFirst() { records.Delete(0, 0, 0); }
+    void Clear() noexcept { records.Clear(0, 0); }
+
+private:
+    MEventProcessor* processor = nullptr;
+    MStaticListC<P, N> records;
+};
+
+// Without room (an event that is raised at once, as nearly all of a
+// parameter's are): one word, the list and the processor made on the first
+// deferred execution (SetProcessor, which may throw std::bad_alloc) and kept
+// from then on, as a list keeps its storage.
+template <class P>
+class MEventPendingList<P, 0>
+{
+public:
+    MEventPendingList() noexcept = default;
+    MEventPendingList(MEventPendingList const&) = delete;
+    MEventPendingList& operator=(MEventPendingList const&) = delete;
+    ~MEventPendingList() { delete side; }
+
+    MEventProcessor* GetProcessor() const noexcept { return side != nullptr ? side->processor : nullptr; }
+    void SetProcessor(MEventProcessor* theProcessor)
+    {
+        if (side == nullptr)
+            side = new Side;
+        side->processor = theProcessor;
+    }
+    int GetCount() const noexcept { return side != nullptr ? side->records.GetCount() : 0; }
+    P const& operator[](int i) const noexcept { return side->records[i]; }
+    // After SetProcessor.
+    void Add(P const& record) { side->records.Add(record); }
+    void RemoveFirst() { side->records.Delete(0, 0, 0); }
+    void Clear() noexcept
+    {
+        if (side != nullptr)
+            side->records.Clear(0, 0);
+    }
+
+private:
+    struct Side
+    {
+        MEventProcessor* processor = nullptr;
+        MStaticListC<P, 0> records;
+    };
+    Side* side = nullptr;
 };
 
 // The process's event processor: a queue of deferred events, drained by the
@@ -374,7 +585,9 @@ private:
 // without an allocation: an object with many events sizes them to its use
 // (a parameter's immediate events never queue, and the registries of a
 // nested plug-in put three handlers on the same event). Past the room the
-// lists grow on the heap; what an event does is the same at any room.
+// lists grow on the heap; what an event does is the same at any room. An
+// event without pending room keeps one word for its records and its
+// processor until it is first queued.
 //
 // Target is whether the event can itself be a handler's target (another
 // event forwarding to it through OnEvent): an event that never is one (a
@@ -393,10 +606,10 @@ public:
     MEvent() = default;
     ~MEvent() override
     {
-        if (processor != nullptr || handlers.GetCount() > 0)
+        if (pending.GetProcessor() != nullptr || handlers.GetCount() > 0)
         {
             MEventSynchronizer lock;
-            Detach();
+            Detach(pending.GetProcessor());
             for (int i = 0; i < handlers.GetCount(); ++i)
                 handlers[i].target->UnRegisterEvent(this);
         }
@@ -418,11 +631,10 @@ public:
         Handler handler(static_cast<Owner*>(owner), member, std::move(additionals));
         MEventSynchronizer lock;
         for (int i = 0; i < handlers.GetCount(); ++i)
-            if (handlers[i].target == handler.target && handlers[i].Caller == handler.Caller &&
-                std::memcmp(handlers[i].member.bytes, handler.member.bytes, sizeof handler.member.bytes) == 0)
+            if (handlers[i].target == handler.target && handlers[i].call == handler.call)
                 return;
         MEventTarget* const target = handler.target;
-        handlers.Add(std::move(handler));
+        handlers.Add(handler);
         target->RegisterEvent(this);
     }
 
@@ -435,7 +647,7 @@ public:
     {
         Handler handler(static_cast<Owner*>(owner), member, std::move(additionals));
         MEventTarget* const target = handler.target;
-        handlers.Add(std::move(handler));
+        handlers.Add(handler);
         target->RegisterEvent(this);
     }
 
@@ -451,7 +663,7 @@ public:
     {
         MEventSynchronizer lock;
         MEventTarget* const target = handler.target;
-        handlers.Add(std::move(handler));
+        handlers.Add(handler);
         target->RegisterEvent(this);
     }
 
@@ -466,7 +678,7 @@ public:
         MEventSynchronizer lock;
         if (handlers.GetCount() == 0)
             return false;
-        processor = theProcessor;
+        pending.SetProcessor(theProcessor);
         P copy(record);
         copy.Processor = theProcessor;
         if constexpr (A::Filters)
@@ -509,7 +721,7 @@ public:
             if (pending.GetCount() == 0)
                 return;
             record.emplace(pending[0]);
-            pending.Delete(0, 0, 0);
+            pending.RemoveFirst();
         }
         RunHandlers(*record, "MEvent::ExecutePendingEvent");
     }
@@ -519,9 +731,8 @@ public:
         MEventSynchronizer lock;
         if (pending.GetCount() == 0)
             return;
-        if (processor != nullptr)
-            processor->UnRegisterEvent(this);
-        pending.Clear(0, 0);
+        Detach(pending.GetProcessor());
+        pending.Clear();
     }
 
     void Delete(MEventTarget* target) override
@@ -531,12 +742,22 @@ public:
         for (int i = handlers.GetCount() - 1; i >= 0; --i)
             if (handlers[i].target == target)
             {
-                handlers.Delete(i, 0, 1);
+                handlers.Delete(i);
                 HandlerRemoved(i);
                 removed = true;
             }
         if (removed)
             target->UnRegisterEvent(this);
+    }
+
+    void Forget(MEventTarget* target) override
+    {
+        for (int i = handlers.GetCount() - 1; i >= 0; --i)
+            if (handlers[i].target == target)
+            {
+                handlers.Delete(i);
+                HandlerRemoved(i);
+            }
     }
 
     // Under the event lock: whether a handler accepts the record as it
@@ -549,6 +770,9 @@ public:
 
     int GetHandlerCount() const { return handlers.GetCount(); }
     int GetPendingCount() const { return pending.GetCount(); }
+    // The processor this event was last queued on (null before the first
+    // deferred execution).
+    MEventProcessor* GetProcessor() const { return pending.GetProcessor(); }
 
 private:
     bool AnyMatch(P const& record) const
@@ -573,11 +797,10 @@ private:
                 continue;
             h.Additionals.Prepare(record);
             MEventTarget* const target = h.target;
-            typename Handler::Function const member = h.member;
-            typename Handler::CallerType const caller = h.Caller;
+            MHandlerCall const* const call = h.call;
             try
             {
-                caller(target, member, record);
+                Handler::Invoke(target, call, record);
                 any = true;
             }
             catch (...)
@@ -589,9 +812,6 @@ private:
         return any;
     }
 
-    MStaticListC<Handler, HandlerRoom> handlers;
-    // Records waiting for the processor, oldest first. Kept as objects: a
-    // record may hold texts or other counted data that a bitwise copy would
-    // not keep alive.
-    MStaticListC<P, PendingRoom> pending;
+    MEventHandlerList<Handler, HandlerRoom> handlers;
+    MEventPendingList<P, PendingRoom> pending;
 };

@@ -416,7 +416,19 @@ void MAudioPluginBase::ClearParameters()
     identifierMap.Clear();
     parameterMap.Clear();
     similarityCache.Clear(false, true);
-    // Destroying a record detaches its handlers.
+    // Clearing a record detaches its handlers, in events of its parameter
+    // that are most likely far from the cache: the events of the records
+    // two ahead are fetched meanwhile.
+    constexpr int Ahead = 2;
+    int const count = automation.GetCount();
+    for (int i = 0; i < count && i < Ahead; ++i)
+        automation[i].PrefetchEvents();
+    for (int i = 0; i < count; ++i)
+    {
+        if (i + Ahead < count)
+            automation[i + Ahead].PrefetchEvents();
+        automation[i].Clear();
+    }
     automation.Clear(false, true);
     identifiers.emplace();
     retiredRegistry.reset();

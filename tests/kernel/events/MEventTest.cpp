@@ -5,6 +5,7 @@
 #include "events/MEventTestSupport.h"
 
 #include <barrier>
+#include <functional>
 #include <memory>
 #include <string>
 #include <thread>
@@ -656,4 +657,231 @@ TEST_F(Event, AddAvoidDuplicatesRegistersEachPairOnce)
     // A plain Add after it still adds.
     e.Add(&first, &Recorder::OnNotify);
     EXPECT_EQ(e.GetHandlerCount(), 3);
+}
+
+namespace MEventTestFile
+{
+// A handler that logs its id and, when called, may destroy another target,
+// add a handler of a late target to the running event, or clear a target.
+class Actor : public MEventTarget
+{
+public:
+    Actor(std::vector<int>& theCalls, int theId) : calls(theCalls), id(theId) {}
+    void OnNotify(MOnNotifyParams&)
+    {
+        calls.push_back(id);
+        if (victim != nullptr)
+            victim->reset();
+        if (add)
+            add();
+        if (cleared != nullptr)
+            cleared->Clear();
+    }
+
+    std::vector<int>& calls;
+    int id;
+    std::unique_ptr<Actor>* victim = nullptr;
+    std::function<void()> add;
+    MEventTarget* cleared = nullptr;
+};
+
+// Rooms below, at and above the handlers' count as it moves: the removal
+// inside the run takes the list back into its room (room 4) or leaves it on
+// the heap (rooms 0, 1, 3), the add after it spills it again; every run
+// calls the handlers in the order they were added, none twice, no removed
+// one, and no handler added during the run.
+template <int Room>
+std::vector<int> RunThroughRemovalsAndAdds()
+{
+    std::vector<int> calls;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals, Room, 0, false> event;
+    Actor a(calls, 0), b(calls, 1), c(calls, 3), d(calls, 5), late(calls, 6);
+    auto x = std::make_unique<Actor>(calls, 2);
+    for (Actor* actor : {&a, &b, x.get(), &c, x.get(), &d})
+        event.Add(actor, &Actor::OnNotify);
+    b.victim = &x;
+    c.add = [&]
+    {
+        event.Add(&late, &Actor::OnNotify);
+    };
+    MOnNotifyParams p(nullptr, nullptr, 0);
+    event.ExecuteImmediately(p);
+    c.add = nullptr;
+    calls.push_back(-1);
+    event.ExecuteImmediately(p);
+    calls.push_back(event.GetHandlerCount());
+    return calls;
+}
+} // namespace MEventTestFile
+
+TEST_F(Event, HandlersPastTheRoomKeepTheirOrderWhileTheListMoves)
+{
+    using namespace MEventTestFile;
+    std::vector<int> const expected{0, 1, 3, 5, -1, 0, 1, 3, 5, 6, 5};
+    EXPECT_EQ(RunThroughRemovalsAndAdds<0>(), expected);
+    EXPECT_EQ(RunThroughRemovalsAndAdds<1>(), expected);
+    EXPECT_EQ(RunThroughRemovalsAndAdds<3>(), expected);
+    EXPECT_EQ(RunThroughRemovalsAndAdds<4>(), expected);
+    EXPECT_EQ(RunThroughRemovalsAndAdds<8>(), expected);
+}
+
+// Clearing a target takes its handlers out of every event, also of one that
+// is running them (the run goes on with the others), leaves the other
+// targets' handlers in their order, and lets the target join again; an
+// event that goes before the target and one that goes after it both leave
+// it knowing exactly the events that remain.
+TEST_F(Event, AClearedTargetLeavesEveryEventAndMayJoinAgain)
+{
+    using namespace MEventTestFile;
+    std::vector<int> calls;
+    Actor a(calls, 0), b(calls, 1), c(calls, 2);
+    auto t = std::make_unique<Actor>(calls, 9);
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 1, 0, false> spilled;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 4, 0, false> inPlace;
+    auto early = std::make_unique<MEvent<MOnNotifyParams, MHandlerNoAdditionals, 0, 0, false>>();
+    for (Actor* actor : {&a, t.get(), &b, t.get(), &c})
+    {
+        spilled.Add(actor, &Actor::OnNotify);
+        inPlace.Add(actor, &Actor::OnNotify);
+    }
+    early->Add(t.get(), &Actor::OnNotify);
+    EXPECT_EQ(t->GetEventCount(), 3);
+    early.reset();
+    EXPECT_EQ(t->GetEventCount(), 2);
+
+    a.cleared = t.get(); // the first handler clears the target mid-run
+    MOnNotifyParams p(nullptr, nullptr, 0);
+    spilled.ExecuteImmediately(p);
+    EXPECT_EQ(calls, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(t->GetEventCount(), 0);
+    a.cleared = nullptr;
+    calls.clear();
+    inPlace.ExecuteImmediately(p);
+    EXPECT_EQ(calls, (std::vector<int>{0, 1, 2}));
+
+    inPlace.Add(t.get(), &Actor::OnNotify);
+    EXPECT_EQ(t->GetEventCount(), 1);
+    calls.clear();
+    inPlace.ExecuteImmediately(p);
+    spilled.ExecuteImmediately(p);
+    EXPECT_EQ(calls, (std::vector<int>{0, 1, 2, 9, 0, 1, 2}));
+    t.reset(); // the target goes before its event
+    EXPECT_EQ(inPlace.GetHandlerCount(), 3);
+    calls.clear();
+    inPlace.ExecuteImmediately(p);
+    EXPECT_EQ(calls, (std::vector<int>{0, 1, 2}));
+}
+
+namespace MEventTestFile
+{
+// Many member functions of one class: each is a call of its own.
+struct Marks : MEventTarget
+{
+    std::vector<int> seen;
+    template <int I>
+    void Note(MOnNotifyParams&)
+    {
+        seen.push_back(I);
+    }
+};
+
+template <int... I>
+void AddEveryNote(MEvent<MOnNotifyParams>& event, Marks& marks, std::integer_sequence<int, I...>)
+{
+    (event.Add(&marks, &Marks::template Note<I>), ...);
+}
+
+struct Voice : MEventTarget
+{
+    std::vector<int>* seen;
+    virtual void Speak(MOnNotifyParams&) { seen->push_back(1); }
+};
+struct LoudVoice : Voice
+{
+    void Speak(MOnNotifyParams&) override { seen->push_back(2); }
+};
+} // namespace MEventTestFile
+
+// Handlers of more distinct member functions than a process usually has
+// each call their own, in order (past the calls kept in static room and the
+// first table); one virtual member function handled by objects of two
+// classes calls each object's own override.
+TEST_F(Event, EveryMemberFunctionCallsItsOwnWhateverTheirNumber)
+{
+    using namespace MEventTestFile;
+    constexpr int Count = 1100;
+    MEvent<MOnNotifyParams> event;
+    Marks marks;
+    AddEveryNote(event, marks, std::make_integer_sequence<int, Count>());
+    MOnNotifyParams p(nullptr, nullptr, 0);
+    event.ExecuteImmediately(p);
+    ASSERT_EQ(static_cast<int>(marks.seen.size()), Count);
+    for (int i = 0; i < Count; ++i)
+        EXPECT_EQ(marks.seen[static_cast<std::size_t>(i)], i);
+
+    std::vector<int> seen;
+    Voice plain;
+    LoudVoice loud;
+    plain.seen = &seen;
+    loud.seen = &seen;
+    MEvent<MOnNotifyParams> spoken;
+    spoken.Add(&loud, &Voice::Speak);
+    spoken.Add(&plain, &Voice::Speak);
+    spoken.AddAvoidDuplicates(&loud, &Voice::Speak);
+    spoken.ExecuteImmediately(p);
+    EXPECT_EQ(seen, (std::vector<int>{2, 1}));
+}
+
+// An event without room for records keeps no processor until it is queued,
+// then keeps it; it queues, runs, drops and detaches its records as any other.
+TEST_F(Event, AnEventWithoutPendingRoomQueuesAsAnyOther)
+{
+    using Roomless = MEvent<MOnNotifyParams, MHandlerNoAdditionals, 1, 0, false>;
+    Recorder r(log, 1);
+    Roomless event;
+    EXPECT_FALSE(event.Execute(global, Notify(1)));
+    EXPECT_EQ(event.GetProcessor(), nullptr);
+    event.Add(&r, &Recorder::OnNotify);
+    EXPECT_TRUE(event.Execute(global, Notify(2)));
+    EXPECT_TRUE(event.ExecuteOnceNoCheck(global, Notify(3)));
+    EXPECT_EQ(event.GetPendingCount(), 1);
+    EXPECT_EQ(event.GetProcessor(), global);
+    event.RemovePendingEvents();
+    EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 0);
+    EXPECT_EQ(event.GetProcessor(), global);
+    EXPECT_TRUE(event.Execute(global, Notify(4)));
+    EXPECT_TRUE(event.Execute(global, Notify(5)));
+    MEventProcessor::Global.ExecuteEvents();
+    EXPECT_EQ(log, (std::vector<Call>{{1, 4, global}, {1, 5, global}}));
+    {
+        Roomless goes;
+        goes.Add(&r, &Recorder::OnNotify);
+        goes.Execute(global, Notify(6));
+        EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 1);
+    }
+    EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 0);
+}
+
+// What an event is made of, word by word: its table pointer, one word for
+// the handlers' count and capacity, the handlers' room (two words each, or
+// the heap pointer without room), and one word for the records without
+// record room. A parameter carries six of these.
+TEST_F(Event, AnEventIsItsTableCountRoomAndRecordsWord)
+{
+    constexpr std::size_t Word = sizeof(void*);
+    EXPECT_EQ(sizeof(MHandler<MOnNotifyParams, MEventTarget, MHandlerNoAdditionals>), 2 * Word);
+    struct Size
+    {
+        int room;
+        std::size_t size;
+        std::size_t expected;
+    };
+    Size const sizes[] = {
+        {0, sizeof(MEvent<MOnNotifyParams, MHandlerNoAdditionals, 0, 0, false>), 4 * Word},
+        {1, sizeof(MEvent<MOnNotifyParams, MHandlerNoAdditionals, 1, 0, false>), 3 * Word + 2 * Word},
+        {3, sizeof(MEvent<MOnSystemEventParams, MHandlerNoAdditionals, 3, 0, false>), 3 * Word + 6 * Word},
+        {4, sizeof(MEvent<MOnNotifyParams, MHandlerNoAdditionals, 4, 0, false>), 3 * Word + 8 * Word},
+    };
+    for (Size const& s : sizes)
+        EXPECT_EQ(s.size, s.expected) << s.room;
 }

@@ -186,13 +186,14 @@ TEST(ParameterDouble, SmallFieldsTakeNoWordOfTheirOwn)
         std::size_t expected;
     };
     Layer const layers[] = {
-        // Two table pointers, the target's event set, the six events, three
-        // texts, four 32-bit fields, the owner and the change hand-off.
+        // Two table pointers, the target's event set, the six events (each a
+        // table pointer, a word of handler count and capacity and a word for
+        // its records; room for nine handlers of two words, a heap pointer
+        // for each of the two without room), three texts, four 32-bit
+        // fields, the owner and the change hand-off.
         {"parameter", sizeof(MParameter),
-         sizeof(MEventTarget) + Word + sizeof(MParameter::OnChange) + sizeof(MParameter::OnChangeProcessing) +
-             sizeof(MParameter::OnChangeEdited) + sizeof(MParameter::OnStartAutomation) +
-             sizeof(MParameter::OnSendAutomation) + sizeof(MParameter::OnTouch) + 3 * Text + 4 * 4 + Word +
-             sizeof(MDeferredNotification)},
+         sizeof(MEventTarget) + Word + 6 * 3 * Word + (0 + 0 + 4 + 1 + 1 + 3) * 2 * Word + 2 * Word + 3 * Text + 4 * 4 +
+             Word + sizeof(MDeferredNotification)},
         // Two names, the editor, and one word for the editor flags and the
         // layout code.
         {"parameter with an editor", sizeof(MParameterWithGUI), sizeof(MParameter) + 2 * Text + 2 * Word},
