@@ -353,6 +353,99 @@ MHandlerCall const* MHandlerCall::Find(Stub caller, void const* member)
 }
 
 // ---------------------------------------------------------------------------
+// MEventRecordSides
+
+namespace
+{
+// Open addressing over the events that have a side, at most half full,
+// entries moved back on removal (no tombstones). Under the event lock.
+struct RecordSides
+{
+    struct Slot
+    {
+        MEventBase const* event;
+        void* side;
+    };
+
+    Slot* slots;
+    unsigned mask;
+    unsigned count;
+
+    static unsigned Hash(MEventBase const* event) noexcept
+    {
+        auto const bits = static_cast<std::uint64_t>(reinterpret_cast<std::uintptr_t>(event));
+        return static_cast<unsigned>((bits >> 3) * 0x9E3779B97F4A7C15ull >> 32);
+    }
+
+    // The slot holding event, or the empty slot where it would go; slots
+    // exist.
+    unsigned SlotOf(MEventBase const* event) const noexcept
+    {
+        unsigned i = Hash(event) & mask;
+        while (slots[i].event != nullptr && slots[i].event != event)
+            i = (i + 1) & mask;
+        return i;
+    }
+};
+
+constinit RecordSides Sides{};
+} // namespace
+
+void* MEventRecordSides::Find(MEventBase const* event) noexcept
+{
+    if (Sides.count == 0)
+        return nullptr;
+    return Sides.slots[Sides.SlotOf(event)].side;
+}
+
+void MEventRecordSides::Insert(MEventBase const* event, void* side)
+{
+    unsigned const capacity = Sides.slots != nullptr ? Sides.mask + 1 : 0;
+    if (2 * (Sides.count + 1) > capacity)
+    {
+        unsigned const grown = capacity == 0 ? 16 : 2 * capacity;
+        auto* const slots = new RecordSides::Slot[grown]{};
+        RecordSides::Slot* const old = Sides.slots;
+        Sides.slots = slots;
+        Sides.mask = grown - 1;
+        for (unsigned i = 0; i < capacity; ++i)
+            if (old[i].event != nullptr)
+                slots[Sides.SlotOf(old[i].event)] = old[i];
+        delete[] old;
+    }
+    Sides.slots[Sides.SlotOf(event)] = {event, side};
+    ++Sides.count;
+    count.store(Sides.count, std::memory_order_relaxed);
+}
+
+void* MEventRecordSides::Take(MEventBase const* event) noexcept
+{
+    if (Sides.count == 0)
+        return nullptr;
+    unsigned i = Sides.SlotOf(event);
+    void* const side = Sides.slots[i].side;
+    if (side == nullptr)
+        return nullptr;
+    Sides.slots[i] = {};
+    unsigned const mask = Sides.mask;
+    for (unsigned j = (i + 1) & mask; Sides.slots[j].event != nullptr; j = (j + 1) & mask)
+    {
+        unsigned const home = RecordSides::Hash(Sides.slots[j].event) & mask;
+        // The entry at j may fill the hole at i unless its home lies
+        // cyclically within (i, j].
+        if (((j - home) & mask) >= ((j - i) & mask))
+        {
+            Sides.slots[i] = Sides.slots[j];
+            Sides.slots[j] = {};
+            i = j;
+        }
+    }
+    --Sides.count;
+    count.store(Sides.count, std::memory_order_relaxed);
+    return side;
+}
+
+// ---------------------------------------------------------------------------
 // MEventHandlerStorage
 
 void* MEventHandlerStorage::Grow(void const* from, unsigned count, unsigned capacity, std::size_t size)

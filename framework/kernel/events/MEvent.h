@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <bit>
 #include <cstddef>
 #include <cstdint>
@@ -489,54 +490,111 @@ private:
 // processor the event was last queued on (null until the first deferred
 // execution, never reset afterwards). Kept as objects: a record may hold
 // texts or other counted data that a bitwise copy would not keep alive.
-// With room for N records they sit beside the handlers.
+// With room for N records they sit beside the handlers. Every member takes
+// the event it belongs to and, unless said otherwise, runs under the event
+// lock.
 template <class P, int N>
 class MEventPendingList
 {
 public:
-    MEventProcessor* GetProcessor() const noexcept { return processor; }
-    void SetProcessor(MEventProcessor* theProcessor) noexcept { processor = theProcessor; }
-    int GetCount() const noexcept { return records.GetCount(); }
-    P const& operator[](int i) const noexcept { return records[i]; }
-    void Add(P const& record) { records.Add(record); }
+    // Any thread, without the lock.
+    bool MayHold() const noexcept { return processor != nullptr; }
+    MEventProcessor* GetProcessor(MEventBase const*) const noexcept { return processor; }
+    void SetProcessor(MEventBase const*, MEventProcessor* theProcessor) noexcept { processor = theProcessor; }
+    // Any thread, without the lock.
+    int GetCount(MEventBase const*) const noexcept { return records.GetCount(); }
+    P const& At(MEventBase const*, int i) const noexcept { return records[i]; }
+    void Add(MEventBase const*, P const& record) { records.Add(record); }
     // The storage stays.
-    void RemoveFirst() { records.Delete(0, 0, 0); }
-    void Clear() noexcept { records.Clear(0, 0); }
+    void RemoveFirst(MEventBase const*) { records.Delete(0, 0, 0); }
+    void Clear(MEventBase const*) noexcept { records.Clear(0, 0); }
+    // From the event's destructor.
+    void Release(MEventBase const*) noexcept {}
 
 private:
     MEventProcessor* processor = nullptr;
     MStaticListC<P, N> records;
 };
 
-// Without room (an event that is raised at once, as nearly all of a
-// parameter's are): one word, the list and the processor made on the first
-// deferred execution (SetProcessor, which may throw std::bad_alloc) and kept
-// from then on, as a list keeps its storage.
+// The records and processors of the events without record room (nearly all
+// of a parameter's, which are raised at once), by the event: an event keeps
+// no word for them, and one queued for the first time gets its side here,
+// kept until it goes (as a list keeps its storage). Under the event lock,
+// except Any.
+struct MEventRecordSides
+{
+    // Whether any event has a side; an event destroyed or asked for its
+    // records while none has looks no further. Any thread, without the lock:
+    // an event's own side was made before anything that may destroy it.
+    static bool Any() noexcept { return count.load(std::memory_order_relaxed) != 0; }
+    static void* Find(MEventBase const* event) noexcept;
+    // Throws std::bad_alloc with nothing changed.
+    static void Insert(MEventBase const* event, void* side);
+    // Takes the event's side out (null: none).
+    static void* Take(MEventBase const* event) noexcept;
+
+private:
+    static inline std::atomic<unsigned> count{0};
+};
+
 template <class P>
 class MEventPendingList<P, 0>
 {
 public:
-    MEventPendingList() noexcept = default;
-    MEventPendingList(MEventPendingList const&) = delete;
-    MEventPendingList& operator=(MEventPendingList const&) = delete;
-    ~MEventPendingList() { delete side; }
-
-    MEventProcessor* GetProcessor() const noexcept { return side != nullptr ? side->processor : nullptr; }
-    void SetProcessor(MEventProcessor* theProcessor)
+    // Any thread, without the lock.
+    bool MayHold() const noexcept { return MEventRecordSides::Any(); }
+    // Any thread; takes the lock.
+    MEventProcessor* GetProcessor(MEventBase const* event) const noexcept
     {
+        if (!MEventRecordSides::Any())
+            return nullptr;
+        MEventSynchronizer lock;
+        Side const* const side = Find(event);
+        return side != nullptr ? side->processor : nullptr;
+    }
+    void SetProcessor(MEventBase const* event, MEventProcessor* theProcessor)
+    {
+        Side* side = Find(event);
         if (side == nullptr)
+        {
             side = new Side;
+            try
+            {
+                MEventRecordSides::Insert(event, side);
+            }
+            catch (...)
+            {
+                delete side;
+                throw;
+            }
+        }
         side->processor = theProcessor;
     }
-    int GetCount() const noexcept { return side != nullptr ? side->records.GetCount() : 0; }
-    P const& operator[](int i) const noexcept { return side->records[i]; }
-    // After SetProcessor.
-    void Add(P const& record) { side->records.Add(record); }
-    void RemoveFirst() { side->records.Delete(0, 0, 0); }
-    void Clear() noexcept
+    // Any thread; takes the lock.
+    int GetCount(MEventBase const* event) const noexcept
     {
-        if (side != nullptr)
+        if (!MEventRecordSides::Any())
+            return 0;
+        MEventSynchronizer lock;
+        Side const* const side = Find(event);
+        return side != nullptr ? side->records.GetCount() : 0;
+    }
+    // With a record there.
+    P const& At(MEventBase const* event, int i) const noexcept { return Find(event)->records[i]; }
+    // After SetProcessor.
+    void Add(MEventBase const* event, P const& record) { Find(event)->records.Add(record); }
+    // With a record there; the storage stays.
+    void RemoveFirst(MEventBase const* event) { Find(event)->records.Delete(0, 0, 0); }
+    void Clear(MEventBase const* event) noexcept
+    {
+        if (Side* const side = Find(event))
             side->records.Clear(0, 0);
+    }
+    // From the event's destructor.
+    void Release(MEventBase const* event) noexcept
+    {
+        if (MEventRecordSides::Any())
+            delete static_cast<Side*>(MEventRecordSides::Take(event));
     }
 
 private:
@@ -545,7 +603,10 @@ private:
         MEventProcessor* processor = nullptr;
         MStaticListC<P, 0> records;
     };
-    Side* side = nullptr;
+    static Side* Find(MEventBase const* event) noexcept
+    {
+        return MEventRecordSides::Any() ? static_cast<Side*>(MEventRecordSides::Find(event)) : nullptr;
+    }
 };
 
 // The process's event processor: a queue of deferred events, drained by the
@@ -586,8 +647,9 @@ private:
 // (a parameter's immediate events never queue, and the registries of a
 // nested plug-in put three handlers on the same event). Past the room the
 // lists grow on the heap; what an event does is the same at any room. An
-// event without pending room keeps one word for its records and its
-// processor until it is first queued.
+// event without pending room keeps no word for its records and its
+// processor: they are kept for it by the process once it is first queued
+// (MEventRecordSides).
 //
 // Target is whether the event can itself be a handler's target (another
 // event forwarding to it through OnEvent): an event that never is one (a
@@ -606,12 +668,13 @@ public:
     MEvent() = default;
     ~MEvent() override
     {
-        if (pending.GetProcessor() != nullptr || handlers.GetCount() > 0)
+        if (pending.MayHold() || handlers.GetCount() > 0)
         {
             MEventSynchronizer lock;
-            Detach(pending.GetProcessor());
+            Detach(pending.GetProcessor(this));
             for (int i = 0; i < handlers.GetCount(); ++i)
                 handlers[i].target->UnRegisterEvent(this);
+            pending.Release(this);
         }
     }
 
@@ -678,7 +741,7 @@ public:
         MEventSynchronizer lock;
         if (handlers.GetCount() == 0)
             return false;
-        pending.SetProcessor(theProcessor);
+        pending.SetProcessor(this, theProcessor);
         P copy(record);
         copy.Processor = theProcessor;
         if constexpr (A::Filters)
@@ -687,7 +750,7 @@ public:
             if (!AnyMatch(copy))
                 return false;
         }
-        pending.Add(copy);
+        pending.Add(this, copy);
         Queue(theProcessor);
         return true;
     }
@@ -698,7 +761,7 @@ public:
         MEventSynchronizer lock;
         if (handlers.GetCount() == 0)
             return false;
-        if (pending.GetCount() > 0)
+        if (pending.GetCount(this) > 0)
             return true;
         return Execute(theProcessor, record);
     }
@@ -718,10 +781,10 @@ public:
         std::optional<P> record;
         {
             MEventSynchronizer lock;
-            if (pending.GetCount() == 0)
+            if (pending.GetCount(this) == 0)
                 return;
-            record.emplace(pending[0]);
-            pending.RemoveFirst();
+            record.emplace(pending.At(this, 0));
+            pending.RemoveFirst(this);
         }
         RunHandlers(*record, "MEvent::ExecutePendingEvent");
     }
@@ -729,10 +792,10 @@ public:
     void RemovePendingEvents() override
     {
         MEventSynchronizer lock;
-        if (pending.GetCount() == 0)
+        if (pending.GetCount(this) == 0)
             return;
-        Detach(pending.GetProcessor());
-        pending.Clear();
+        Detach(pending.GetProcessor(this));
+        pending.Clear(this);
     }
 
     void Delete(MEventTarget* target) override
@@ -769,10 +832,10 @@ public:
     }
 
     int GetHandlerCount() const { return handlers.GetCount(); }
-    int GetPendingCount() const { return pending.GetCount(); }
+    int GetPendingCount() const { return pending.GetCount(this); }
     // The processor this event was last queued on (null before the first
     // deferred execution).
-    MEventProcessor* GetProcessor() const { return pending.GetProcessor(); }
+    MEventProcessor* GetProcessor() const { return pending.GetProcessor(this); }
 
 private:
     bool AnyMatch(P const& record) const
@@ -813,5 +876,5 @@ private:
     }
 
     MEventHandlerList<Handler, HandlerRoom> handlers;
-    MEventPendingList<P, PendingRoom> pending;
+    [[no_unique_address]] MEventPendingList<P, PendingRoom> pending;
 };

@@ -785,10 +785,17 @@ struct Marks : MEventTarget
     }
 };
 
-template <int... I>
-void AddEveryNote(MEvent<MOnNotifyParams>& event, Marks& marks, std::integer_sequence<int, I...>)
+// In folds of a hundred (a compiler nests a fold's expressions).
+template <int Base, int... I>
+void AddNotes(MEvent<MOnNotifyParams>& event, Marks& marks, std::integer_sequence<int, I...>)
 {
-    (event.Add(&marks, &Marks::template Note<I>), ...);
+    (event.Add(&marks, &Marks::template Note<Base + I>), ...);
+}
+
+template <int... Hundred>
+void AddEveryNote(MEvent<MOnNotifyParams>& event, Marks& marks, std::integer_sequence<int, Hundred...>)
+{
+    (AddNotes<Hundred * 100>(event, marks, std::make_integer_sequence<int, 100>()), ...);
 }
 
 struct Voice : MEventTarget
@@ -812,7 +819,7 @@ TEST_F(Event, EveryMemberFunctionCallsItsOwnWhateverTheirNumber)
     constexpr int Count = 1100;
     MEvent<MOnNotifyParams> event;
     Marks marks;
-    AddEveryNote(event, marks, std::make_integer_sequence<int, Count>());
+    AddEveryNote(event, marks, std::make_integer_sequence<int, Count / 100>());
     MOnNotifyParams p(nullptr, nullptr, 0);
     event.ExecuteImmediately(p);
     ASSERT_EQ(static_cast<int>(marks.seen.size()), Count);
@@ -862,11 +869,48 @@ TEST_F(Event, AnEventWithoutPendingRoomQueuesAsAnyOther)
     EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 0);
 }
 
+// Many events without record room queued at once each keep their own
+// records and processor, whichever of them go or drop their records first.
+TEST_F(Event, EventsWithoutPendingRoomKeepEachTheirOwnRecords)
+{
+    using Roomless = MEvent<MOnNotifyParams, MHandlerNoAdditionals, 1, 0, false>;
+    constexpr int Count = 300;
+    Recorder r(log, 1);
+    std::vector<std::unique_ptr<Roomless>> events;
+    for (int i = 0; i < Count; ++i)
+    {
+        events.push_back(std::make_unique<Roomless>());
+        events.back()->Add(&r, &Recorder::OnNotify);
+    }
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < Count; ++i)
+            if (round == 0 || i % 2 == 0)
+                EXPECT_TRUE(events[static_cast<std::size_t>(i)]->Execute(global, Notify(i)));
+    for (int i = Count - 1; i >= 0; i -= 3)
+        events[static_cast<std::size_t>(i)].reset();
+    for (int i = 0; i < Count; i += 5)
+        if (events[static_cast<std::size_t>(i)] != nullptr)
+            events[static_cast<std::size_t>(i)]->RemovePendingEvents();
+    std::vector<Call> expected;
+    for (int round = 0; round < 2; ++round)
+        for (int i = 0; i < Count; ++i)
+            if ((round == 0 || i % 2 == 0) && events[static_cast<std::size_t>(i)] != nullptr && i % 5 != 0)
+                expected.push_back({1, i, global});
+    for (int i = 0; i < Count; ++i)
+        if (Roomless const* event = events[static_cast<std::size_t>(i)].get())
+        {
+            EXPECT_EQ(event->GetProcessor(), global) << i;
+            EXPECT_EQ(event->GetPendingCount(), i % 5 == 0 ? 0 : (i % 2 == 0 ? 2 : 1)) << i;
+        }
+    MEventProcessor::Global.ExecuteEvents();
+    EXPECT_EQ(log, expected);
+}
+
 // What an event is made of, word by word: its table pointer, one word for
-// the handlers' count and capacity, the handlers' room (two words each, or
-// the heap pointer without room), and one word for the records without
-// record room. A parameter carries six of these.
-TEST_F(Event, AnEventIsItsTableCountRoomAndRecordsWord)
+// the handlers' count and capacity, and the handlers' room (two words each,
+// or the heap pointer without room); without record room, nothing for the
+// records. A parameter carries six of these.
+TEST_F(Event, AnEventIsItsTableItsCountAndItsRoom)
 {
     constexpr std::size_t Word = sizeof(void*);
     EXPECT_EQ(sizeof(MHandler<MOnNotifyParams, MEventTarget, MHandlerNoAdditionals>), 2 * Word);
@@ -877,10 +921,10 @@ TEST_F(Event, AnEventIsItsTableCountRoomAndRecordsWord)
         std::size_t expected;
     };
     Size const sizes[] = {
-        {0, sizeof(MEvent<MOnNotifyParams, MHandlerNoAdditionals, 0, 0, false>), 4 * Word},
-        {1, sizeof(MEvent<MOnNotifyParams, MHandlerNoAdditionals, 1, 0, false>), 3 * Word + 2 * Word},
-        {3, sizeof(MEvent<MOnSystemEventParams, MHandlerNoAdditionals, 3, 0, false>), 3 * Word + 6 * Word},
-        {4, sizeof(MEvent<MOnNotifyParams, MHandlerNoAdditionals, 4, 0, false>), 3 * Word + 8 * Word},
+        {0, sizeof(MEvent<MOnNotifyParams, MHandlerNoAdditionals, 0, 0, false>), 3 * Word},
+        {1, sizeof(MEvent<MOnNotifyParams, MHandlerNoAdditionals, 1, 0, false>), 2 * Word + 2 * Word},
+        {3, sizeof(MEvent<MOnSystemEventParams, MHandlerNoAdditionals, 3, 0, false>), 2 * Word + 6 * Word},
+        {4, sizeof(MEvent<MOnNotifyParams, MHandlerNoAdditionals, 4, 0, false>), 2 * Word + 8 * Word},
     };
     for (Size const& s : sizes)
         EXPECT_EQ(s.size, s.expected) << s.room;

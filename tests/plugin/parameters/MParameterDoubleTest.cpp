@@ -187,12 +187,12 @@ TEST(ParameterDouble, SmallFieldsTakeNoWordOfTheirOwn)
     };
     Layer const layers[] = {
         // Two table pointers, the target's event set, the six events (each a
-        // table pointer, a word of handler count and capacity and a word for
-        // its records; room for nine handlers of two words, a heap pointer
-        // for each of the two without room), three texts, four 32-bit
+        // table pointer and a word of handler count and capacity; room for
+        // nine handlers of two words, a heap pointer for each of the two
+        // without room; nothing for records), three texts, four 32-bit
         // fields, the owner and the change hand-off.
         {"parameter", sizeof(MParameter),
-         sizeof(MEventTarget) + Word + 6 * 3 * Word + (0 + 0 + 4 + 1 + 1 + 3) * 2 * Word + 2 * Word + 3 * Text + 4 * 4 +
+         sizeof(MEventTarget) + Word + 6 * 2 * Word + (0 + 0 + 4 + 1 + 1 + 3) * 2 * Word + 2 * Word + 3 * Text + 4 * 4 +
              Word + sizeof(MDeferredNotification)},
         // Two names, the editor, and one word for the editor flags and the
         // layout code.
