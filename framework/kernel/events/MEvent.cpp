@@ -8,6 +8,27 @@
 
 namespace
 {
+// Empties slot i of an open-addressing table (linear probing, mask + 1
+// slots), moving the later entries of its run back so that no tombstone is
+// left: empty(slot) tells an empty slot, home(slot) the slot an entry hashes
+// to.
+template <class Slot, class Empty, class Home>
+void EraseFromRun(Slot* slots, unsigned mask, unsigned i, Empty empty, Home home) noexcept
+{
+    slots[i] = Slot{};
+    for (unsigned j = (i + 1) & mask; !empty(slots[j]); j = (j + 1) & mask)
+    {
+        // The entry at j may fill the hole at i unless its home lies
+        // cyclically within (i, j].
+        if (((j - home(slots[j])) & mask) >= ((j - i) & mask))
+        {
+            slots[i] = slots[j];
+            slots[j] = Slot{};
+            i = j;
+        }
+    }
+}
+
 // The handler runs active on this thread, innermost first. Per thread, so
 // that a run needs no lock: only removals made on the running thread itself
 // can reach into a run without racing with it. Initial-exec: read without
@@ -57,19 +78,9 @@ struct MEventTarget::Index
     // Empties slot i, moving later entries of its run back (no tombstones).
     void Erase(Events const& events, unsigned i) noexcept
     {
-        slots[i] = 0;
-        for (unsigned j = (i + 1) & mask; slots[j] != 0; j = (j + 1) & mask)
-        {
-            unsigned const home = Hash(events[slots[j] - 1]) & mask;
-            // The entry at j may fill the hole at i unless its home lies
-            // cyclically within (i, j].
-            if (((j - home) & mask) >= ((j - i) & mask))
-            {
-                slots[i] = slots[j];
-                slots[j] = 0;
-                i = j;
-            }
-        }
+        EraseFromRun(
+            slots.get(), mask, i, [](int slot) { return slot == 0; },
+            [&](int slot) { return Hash(events[slot - 1]) & mask; });
     }
 };
 
@@ -422,24 +433,14 @@ void* MEventRecordSides::Take(MEventBase const* event) noexcept
 {
     if (Sides.count == 0)
         return nullptr;
-    unsigned i = Sides.SlotOf(event);
+    unsigned const i = Sides.SlotOf(event);
     void* const side = Sides.slots[i].side;
     if (side == nullptr)
         return nullptr;
-    Sides.slots[i] = {};
     unsigned const mask = Sides.mask;
-    for (unsigned j = (i + 1) & mask; Sides.slots[j].event != nullptr; j = (j + 1) & mask)
-    {
-        unsigned const home = RecordSides::Hash(Sides.slots[j].event) & mask;
-        // The entry at j may fill the hole at i unless its home lies
-        // cyclically within (i, j].
-        if (((j - home) & mask) >= ((j - i) & mask))
-        {
-            Sides.slots[i] = Sides.slots[j];
-            Sides.slots[j] = {};
-            i = j;
-        }
-    }
+    EraseFromRun(
+        Sides.slots, mask, i, [](RecordSides::Slot const& slot) { return slot.event == nullptr; },
+        [mask](RecordSides::Slot const& slot) { return RecordSides::Hash(slot.event) & mask; });
     --Sides.count;
     count.store(Sides.count, std::memory_order_relaxed);
     return side;
