@@ -125,7 +125,7 @@ void MValueNumber<T, TS, D, B>::TakeRange(MValueRangeT<T> const& next)
     }
     if (current != nullptr && current->SameAs(next))
         return;
-    MValueRangeT<T> const* taken = MSharedValueRanges<T>::Share(next);
+    MValueRangeT<T> const* taken = MSharedValueRanges<T>::Share(next, current);
     if (taken == nullptr)
     {
         taken = new MValueRangeT<T>(next);

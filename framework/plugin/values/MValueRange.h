@@ -42,8 +42,11 @@ public:
     static constexpr int Limit = 16384;
 
     // The shared range equal to range, made now if there was none; null past
-    // the limit.
-    static MValueRangeT<T> const* Share(MValueRangeT<T> const& range);
+    // the limit. from, when given, is the shared range the value reads now:
+    // the range last reached from it (the thousand parameters of one kind
+    // take the same steps from one range to the next as they are declared)
+    // and the range handed out last are compared first, without the lock.
+    static MValueRangeT<T> const* Share(MValueRangeT<T> const& range, MValueRangeT<T> const* from = nullptr);
     // The ranges kept (tests).
     static int GetCount();
 };
