@@ -137,51 +137,48 @@ void MValueNumber<T, TS, D, B>::TakeRange(MValueRangeT<T> const& next)
 }
 
 template <class T, class TS, int D, int B>
-void MValueNumber<T, TS, D, B>::SetMinimum(T value)
+template <class F>
+void MValueNumber<T, TS, D, B>::SetRangeField(F MValueRangeT<T>::*field, F const& value)
 {
     MValueRangeT<T> next = Range();
-    next.minimum = value;
+    next.*field = value;
     TakeRange(next);
+}
+
+template <class T, class TS, int D, int B>
+void MValueNumber<T, TS, D, B>::SetMinimum(T value)
+{
+    SetRangeField(&MValueRangeT<T>::minimum, value);
 }
 
 template <class T, class TS, int D, int B>
 void MValueNumber<T, TS, D, B>::SetMaximum(T value)
 {
-    MValueRangeT<T> next = Range();
-    next.maximum = value;
-    TakeRange(next);
+    SetRangeField(&MValueRangeT<T>::maximum, value);
 }
 
 template <class T, class TS, int D, int B>
 void MValueNumber<T, TS, D, B>::SetInc(T value)
 {
-    MValueRangeT<T> next = Range();
-    next.inc = value;
-    TakeRange(next);
+    SetRangeField(&MValueRangeT<T>::inc, value);
 }
 
 template <class T, class TS, int D, int B>
 void MValueNumber<T, TS, D, B>::SetMaxInc(T value)
 {
-    MValueRangeT<T> next = Range();
-    next.maxinc = value;
-    TakeRange(next);
+    SetRangeField(&MValueRangeT<T>::maxinc, value);
 }
 
 template <class T, class TS, int D, int B>
 void MValueNumber<T, TS, D, B>::SetOriginPosition(double position)
 {
-    MValueRangeT<T> next = Range();
-    next.origin = position;
-    TakeRange(next);
+    SetRangeField(&MValueRangeT<T>::origin, position);
 }
 
 template <class T, class TS, int D, int B>
 void MValueNumber<T, TS, D, B>::SetFormat(MStringT<4> const& pattern)
 {
-    MValueRangeT<T> next = Range();
-    next.format = pattern;
-    TakeRange(next);
+    SetRangeField(&MValueRangeT<T>::format, pattern);
 }
 
 template <class T, class TS, int D, int B>

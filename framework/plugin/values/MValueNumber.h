@@ -157,6 +157,9 @@ protected:
 
 private:
     static void SetIncrements(MValueRangeT<T>& r);
+    // One field of the range changed (TakeRange).
+    template <class F>
+    void SetRangeField(F MValueRangeT<T>::*field, F const& value);
 
 protected:
     // First, so that they fill the room MValue leaves after its own flag.
