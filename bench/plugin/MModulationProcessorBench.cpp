@@ -134,6 +134,9 @@ void TwoRowsOfTwoStreams(benchmark::State& state)
 
     Matrix plain(1);
     Percent& q = *plain.parameters[0];
+    // The same ramp without a processor: the parameter follows its value
+    // from block to block all the same.
+    q.EnableVoicedValues();
     auto theirs = [&](int k)
     {
         plain.Prepare(k);

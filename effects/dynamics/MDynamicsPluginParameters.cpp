@@ -143,9 +143,9 @@ void MDynamicsPlugin::CreateMDynamicsParameters(char sideChainEqualizer)
 
     DeclareSection(generalGroup, "General parameters", "General", H::General, -1);
     DeclareValue(inputGain, "Input gain", "gain", H::InputGain, -g, g, 0.0);
-    inputGain.alternativeName = "Input";
+    inputGain.SetAlternativeName("Input");
     DeclareValue(outputGain, "Output gain", "outputgain", H::OutputGain, -g, g, 0.0);
-    outputGain.alternativeName = "Output";
+    outputGain.SetAlternativeName("Output");
     DeclareValue(tempGain, "Temp gain", "subgain", MDocumentationHelp("D_TempGain"), -g, g, 0.0);
     DeclareValue(dryWet, "Dry/Wet", "depth", MDocumentationHelp("D_DryWet"), 0.0, 1.0, 1.0);
     shapeMode.SetE(this, "Mode", "ShapeMode", MDocumentationHelp("D_ShapeMode"),
@@ -178,9 +178,9 @@ void MDynamicsPlugin::CreateMDynamicsParameters(char sideChainEqualizer)
     // Opaque, red 0, green 127, blue 27.
     sideChainGroup.displayColor = 0xff1b7f00u;
     DeclareValue(minimalFrequency, "Minimal", "sidechainhighpass", H::Minimal, 20.0, 20000.0, 20.0);
-    minimalFrequency.alternativeName = "Min freq";
+    minimalFrequency.SetAlternativeName("Min freq");
     DeclareValue(maximalFrequency, "Maximal", "sidechainlowpass", H::Maximal, 20.0, 20000.0, 20000.0);
-    maximalFrequency.alternativeName = "Max freq";
+    maximalFrequency.SetAlternativeName("Max freq");
     DeclareValue(resonance, "Resonance", "resonance", H::Resonance, 0.0, 1.0, 0.5);
     if (HasSideChainInput())
     {
@@ -188,7 +188,7 @@ void MDynamicsPlugin::CreateMDynamicsParameters(char sideChainEqualizer)
         sideChainGain.SetHostNumber(110000);
         useSecondaryChannel.SetB(this, "Use secondary input channel", "usesecondarychannel", H::Secondary, 0,
                                  MParameterButtonType::Switch, 0);
-        useSecondaryChannel.alternativeName = "Use side-chain input";
+        useSecondaryChannel.SetAlternativeName("Use side-chain input");
         useSecondaryChannel.OnChange.Add(static_cast<MPlugin*>(this), &MPlugin::OnRequestAnyChangeNotify);
     }
 

@@ -204,16 +204,16 @@ void MSaturatorPlugin::InitializePluginFeatures()
     if (fullVariant)
     {
         Declare(gain, *this, "Gain", band ? "GainIn" : "Gain", SaturatorInputGainHelp, -g, g, 0.0, band ? 90000 : 0);
-        gain.alternativeName = "Input";
+        gain.SetAlternativeName("Input");
         Declare(outputGain, *this, "Output gain", "OutputGain", SaturatorOutputGainHelp, -g, g, 0.0);
-        outputGain.alternativeName = "Output";
+        outputGain.SetAlternativeName("Output");
     }
     else
         Declare(outputGain, *this, "Ceiling", "OutputGain", SaturatorCeilingHelp, -g, 0.0, 0.0);
     Declare(depth, *this, "Dry/Wet", "depth", DepthHelp, 0.0, 1.0, fullVariant ? 1.0 : 0.2);
     Declare(threshold, *this, "Threshold", "threshold", SaturatorThresholdHelp, 1e-40, 1.0, 1e-40);
     Declare(evenHarmonics, *this, "Even harmonics", "evenharmonics", EvenHelp, 0.0, 5.0, 0.5);
-    evenHarmonics.alternativeName = "Analog";
+    evenHarmonics.SetAlternativeName("Analog");
     mode.value.SetNames(MSaturationMode::Names, fullVariant ? 10 : 9);
     mode.SetE(this, "Mode", "mode", fullVariant ? ModeHelp : ModeLimiterHelp, MSaturationMode::Soft1);
     // An enumeration's change does not mark the plug-in by itself.

@@ -33,7 +33,7 @@ void MVolumePanoramaPlugin::InitializePluginFeatures()
     MAudioPlugin::InitializePluginFeatures();
     MDeclareModuleParameter(volume, *this, "Volume", "", VolumeHelp, 0.0, 1.0, 1.0);
     MDeclareModuleParameter(gain, *this, "Gain", "", GainHelp, -24.0, 24.0, 0.0);
-    gain.alternativeName = "Output";
+    gain.SetAlternativeName("Output");
     MDeclareModuleParameter(panorama, *this, "Panorama", "", PanoramaHelp, -1.0, 1.0, 0.0);
     MDeclareModuleParameter(panoramaLaw, *this, "Panorama law", "PanoramaLaw", MDocumentationHelp("P_PanLaw"), -12.0,
                             12.0, 6.0);

@@ -132,7 +132,7 @@ void MDynamicEqPluginProcessor::CreateParameterGain()
     DynamicEqGlobals::Declare(inputGainParameter, owner, "Input gain",
                               DynamicEqGlobals::Identifier(idPrefix, "Gain", idSuffix), DynamicEqGlobals::InputGainHelp,
                               -24.0, 24.0, 0.0);
-    inputGainParameter.alternativeName = "Input";
+    inputGainParameter.SetAlternativeName("Input");
     // The block reads it; the owner need not update for it.
     inputGainParameter.SetFlag(MParameter::FlagMarksUpdate, false);
     inputGainParameter.OnChangeProcessing.Add(this, &MDynamicEqPluginProcessor::OnParameterChange);
@@ -143,7 +143,7 @@ void MDynamicEqPluginProcessor::CreateParameterGainOut()
     DynamicEqGlobals::Declare(outputGainParameter, owner, "Output gain",
                               DynamicEqGlobals::Identifier(idPrefix, "GainOut", idSuffix),
                               DynamicEqGlobals::OutputGainHelp, -24.0, 24.0, 0.0);
-    outputGainParameter.alternativeName = "Output";
+    outputGainParameter.SetAlternativeName("Output");
     outputGainParameter.SetFlag(MParameter::FlagMarksUpdate, false);
     outputGainParameter.OnChangeProcessing.Add(this, &MDynamicEqPluginProcessor::OnParameterChange);
 }
@@ -153,7 +153,7 @@ void MDynamicEqPluginProcessor::CreateParameterSoftSaturation()
     DynamicEqGlobals::Declare(softSaturationParameter, owner, "Soft saturation",
                               DynamicEqGlobals::Identifier(idPrefix, "SoftSaturation", idSuffix),
                               DynamicEqGlobals::SoftSaturationHelp, 0.0, 1.0, 0.0);
-    softSaturationParameter.alternativeName = "Saturation";
+    softSaturationParameter.SetAlternativeName("Saturation");
     softSaturationParameter.displayColor = SaturationColor;
 }
 

@@ -101,9 +101,9 @@ void MVastcaveDynamicsData::Declare(MVastcavePlugin& plugin)
     MVastcaveDeclare(rmsLength, p, "RMS length", "DRMSLength", Documentation("D_RMSLength"), 0.0, 1.0, 0.001);
     rmsLength.value.SetOffText(MStringT<60>("Peak"));
     MVastcaveDeclare(inputGain, p, "Input gain", "DGainIn", InputGainHelp, -24.0, 24.0, 0.0);
-    inputGain.alternativeName = "Input";
+    inputGain.SetAlternativeName("Input");
     MVastcaveDeclare(outputGain, p, "Output gain", "DGainOut", OutputGainHelp, -24.0, 24.0, 0.0);
-    outputGain.alternativeName = "Output";
+    outputGain.SetAlternativeName("Output");
     MVastcaveDeclare(attack, p, "Attack", "DAttack", Documentation("D_Attack"), 0.0, 10.0, 0.01);
     MVastcaveDeclare(release, p, "Release", "DRelease", Documentation("D_Release"), 0.0, 10.0, 0.1);
     releaseMode.SetE(p, "Release mode", "DReleaseMode", Documentation("D_ReleaseMode"),

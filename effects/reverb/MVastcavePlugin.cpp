@@ -96,7 +96,7 @@ void MVastcavePlugin::InitializePluginFeatures()
     rightDelay.value.SetOriginPosition(0.5);
     widening.displayColor = StereoColour;
     panorama.displayColor = StereoColour;
-    gain.alternativeName = "Output";
+    gain.SetAlternativeName("Output");
 
     mid.SetB(this, "Mid", "Mid", MidHelp, 0, MParameterButtonType::Push, 0);
     mid.OnChangeProcessing.Add(this, &MVastcavePlugin::OnParameterChange_AuditionMid);

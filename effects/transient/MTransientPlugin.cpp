@@ -243,7 +243,7 @@ void MTransientPlugin::InitializePluginFeatures()
 
     basicGroup.SetG(this, "Basic", "", BasicHelp, 0);
     Declare(outputGain, *this, "Output gain", "OutputGain", OutputGainHelp, -24.0, 24.0, 0.0);
-    outputGain.alternativeName = "Output";
+    outputGain.SetAlternativeName("Output");
     Declare(attack, *this, "Attack", "", AttackHelp, -24.0, 24.0, 0.0);
     Declare(sustain, *this, "Sustain", "", SustainHelp, -24.0, 24.0, 0.0);
     Declare(saturation, *this, "Saturation", "", SaturationHelp, 0.0, 1.0, 0.0);

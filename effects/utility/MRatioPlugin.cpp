@@ -82,7 +82,7 @@ void MRatioPlugin::InitializePluginFeatures()
     if (inputControls)
     {
         MDeclareModuleParameter(gain, *this, "Gain", "", GainHelp, -24.0, 24.0, 0.0);
-        gain.alternativeName = "Input";
+        gain.SetAlternativeName("Input");
         MDeclareModuleParameter(volume, *this, "Volume", "", VolumeHelp, 0.0, 1.0, 1.0);
         MDeclareModuleParameter(panorama, *this, "Panorama", "panorama", PanoramaHelp, -1.0, 1.0, 0.0);
     }

@@ -187,12 +187,12 @@ void DOveveroPlugin::InitializePluginFeatures()
     {
         Declare(bandThreshold, *this, "Threshold", "threshold", BandThresholdHelp, -12.0, 12.0, 0.0);
         Declare(outputGain, *this, "Output gain", "outputgain", LimiterOutputGainHelp, -24.0, 24.0, 0.0);
-        outputGain.alternativeName = "Output";
+        outputGain.SetAlternativeName("Output");
     }
     else
     {
         Declare(inputGain, *this, "Input gain", "gain", LimiterInputGainHelp, -24.0, 24.0, 0.0);
-        inputGain.alternativeName = "Input";
+        inputGain.SetAlternativeName("Input");
         Declare(ceilingGain, *this, "Ceiling", "ceiling", CeilingHelp, -24.0, 0.0, 0.0);
         Declare(threshold, *this, "Threshold", "threshold1", LimiterThresholdHelp, 0.01, 1.0, 1.0);
     }

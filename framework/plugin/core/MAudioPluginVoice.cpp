@@ -34,9 +34,10 @@ public:
     VoiceValue(P& parameter_, MVoiceInfo const& voice_, int n_) : parameter(parameter_), voice(voice_), n(n_)
     {
         bool const modulated = parameter.GetModulationProcessor() != nullptr;
-        perSample = modulated && !parameter.voiceValuePerBlock;
-        block = modulated && parameter.voiceValuePerBlock ? parameter.GetVoicedBlockValue(voice, n)
-                                                          : static_cast<double>(parameter.GetProcessingValue());
+        perSample = modulated && !parameter.GetVoiceState().voiceValuePerBlock;
+        block = modulated && parameter.GetVoiceState().voiceValuePerBlock
+                    ? parameter.GetVoicedBlockValue(voice, n)
+                    : static_cast<double>(parameter.GetProcessingValue());
     }
     bool PerSample() const { return perSample; }
     double Block() const { return block; }

@@ -25,7 +25,7 @@ void MAudioPluginHostSyncBase::InitParameterEnabled(MPlugin* plugin)
     synchronization.SetG(plugin, MStringT<4>(name), MStringT<4>(id),
                          "<name>Synchronization panel</name> contains parameters for the to-host synchronization.", 0,
                          0);
-    synchronization.alternativeName = "Sync";
+    synchronization.SetAlternativeName("Sync");
     // Bytes R, G, B, A in memory order.
     std::uint8_t const color[4] = {0x4F, 0x6C, 0x7F, 0xFF};
     std::memcpy(&synchronization.displayColor, color, sizeof color);

@@ -80,12 +80,12 @@ void MAudioPluginMB::InitializePluginFeatures()
     if ((f & FlagInputGain) != 0)
     {
         Declare(inputGain, "Input gain", "InputGain", InputGainHelp, -24.0, 24.0, 0.0);
-        inputGain.alternativeName = "Input";
+        inputGain.SetAlternativeName("Input");
     }
     if ((f & FlagOutputGain) != 0)
     {
         Declare(outputGain, "Output gain", "OutputGain", OutputGainHelp, -24.0, 24.0, 0.0);
-        outputGain.alternativeName = "Output";
+        outputGain.SetAlternativeName("Output");
         outputGain.SetHostNumber(outputGainTag);
     }
     if ((f & FlagTempGain) != 0)
@@ -101,13 +101,13 @@ void MAudioPluginMB::InitializePluginFeatures()
     Declare(crossoverTransientResolution, "Crossover transient resolution", "CSTransientResolution", "", 0.0, 0.2,
             0.05);
     Declare(crossoverSpectralResolution, "Crossover spectral resolution", "CSSpectralResolution", "", 0.0, 1.0, 0.5);
-    levelCrossoverSlope.alternativeName = "Level slope";
-    levelCrossoverValue.alternativeName = "Level";
-    crossoverTone.alternativeName = "Tone";
-    crossoverSmoothing.alternativeName = "Smoothing";
-    crossoverTransientRelease.alternativeName = "Transient release";
-    crossoverTransientResolution.alternativeName = "Transient resolution";
-    crossoverSpectralResolution.alternativeName = "Spectral resolution";
+    levelCrossoverSlope.SetAlternativeName("Level slope");
+    levelCrossoverValue.SetAlternativeName("Level");
+    crossoverTone.SetAlternativeName("Tone");
+    crossoverSmoothing.SetAlternativeName("Smoothing");
+    crossoverTransientRelease.SetAlternativeName("Transient release");
+    crossoverTransientResolution.SetAlternativeName("Transient resolution");
+    crossoverSpectralResolution.SetAlternativeName("Spectral resolution");
     crossoverType.SetHostNumber(CrossoverTag);
     crossoverAnalogMode.SetHostNumber(CrossoverTag);
     levelCrossoverSlope.SetHostNumber(LevelCrossoverTag);

@@ -13,6 +13,19 @@ MParameter::MParameter() : changeNotification(OnChange, Record()) {}
 
 MParameter::~MParameter() = default;
 
+MStringT<4> const MParameter::NoText;
+
+void MParameter::SetText(MStringT<4> MParameterTexts::*field, MStringT<4> const& text)
+{
+    if (texts == nullptr)
+    {
+        if (text.IsEmpty())
+            return;
+        texts = std::make_unique<MParameterTexts>();
+    }
+    (*texts).*field = text;
+}
+
 MOnNotifyParams MParameter::Record() const
 {
     // The sender travels in the record's control field; SenderOf turns it
@@ -37,7 +50,7 @@ MValue* MParameter::GetValue()
 
 MStringT<60> MParameter::GetHelpMessage()
 {
-    return helpText;
+    return GetHelpText();
 }
 
 bool MParameter::SetParameterProcessing(double)
@@ -267,7 +280,7 @@ void MParameterWithGUI::Initialize(MPlugin* plugin, MStringT<4> const& newName, 
         name = newName;
         identifier = id.IsEmpty() ? newName : id;
     }
-    helpText = help;
+    SetHelpText(MStringT<4>(help));
     if (plugin != nullptr)
     {
         owner = plugin;
@@ -277,8 +290,8 @@ void MParameterWithGUI::Initialize(MPlugin* plugin, MStringT<4> const& newName, 
 
 void MParameterWithGUI::InsertSectionName(MStringT<60> section)
 {
-    if (shortName.IsEmpty())
-        shortName = name;
+    if (GetShortName().IsEmpty())
+        SetShortName(name);
     name = AppendSectionName(section, MStringT<60>(name));
 }
 

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 
 class MControl;
 class MModulationProcessor;
@@ -17,6 +18,16 @@ class MPlugin;
 class MValue;
 class MVariant;
 class MXmlStore;
+
+// The texts that few parameters have (about a quarter of a product's have
+// any): the help text, the second name and an editor's short name. A
+// parameter makes its record when it is first given one that is not empty.
+struct MParameterTexts
+{
+    MStringT<4> helpText;
+    MStringT<4> alternativeName;
+    MStringT<4> shortName;
+};
 
 // The object behind one user setting of a plug-in or effect module: an
 // identifier for storage, a name for the host and the editor, a help text, a
@@ -180,7 +191,11 @@ public:
     int GetAutomationIndex() const { return automationIndex; }
     void SetAutomationIndex(int index) { automationIndex = index; }
     MStringT<4> const& GetIdentifier() const { return identifier; }
-    MStringT<4> const& GetHelpText() const { return helpText; }
+    MStringT<4> const& GetHelpText() const { return texts != nullptr ? texts->helpText : NoText; }
+    void SetHelpText(MStringT<4> const& text) { SetText(&MParameterTexts::helpText, text); }
+    // A second name of the parameter (empty: none).
+    MStringT<4> const& GetAlternativeName() const { return texts != nullptr ? texts->alternativeName : NoText; }
+    void SetAlternativeName(MStringT<4> const& text) { SetText(&MParameterTexts::alternativeName, text); }
 
     // OnChange keeps no room for handlers or a queued record: hardly any
     // parameter has a handler there (about 2 in 100 of the product's: a
@@ -223,8 +238,6 @@ public:
     static void MarkEditedChange() noexcept { editedGeneration.fetch_add(1, std::memory_order_release); }
     static std::uint32_t GetEditedGeneration() noexcept { return editedGeneration.load(std::memory_order_acquire); }
 
-    // A second name of the parameter (empty: none).
-    MStringT<4> alternativeName;
     // The colour of the parameter's editor controls, bytes R, G, B, A in
     // memory order; 0 leaves the style's colour.
     std::uint32_t displayColor = 0;
@@ -239,12 +252,17 @@ protected:
     // A record of this parameter's events.
     MOnNotifyParams Record() const;
 
+    // One of the texts of the record, which is made for a text that is not
+    // empty. Main thread.
+    void SetText(MStringT<4> MParameterTexts::*field, MStringT<4> const& text);
+    static MStringT<4> const NoText;
+
     int hostNumber = 0;
     std::atomic<std::uint32_t> flags{InitialFlags};
     int automationIndex = 0;
     MPlugin* owner = nullptr;
     MStringT<4> identifier;
-    MStringT<4> helpText;
+    std::unique_ptr<MParameterTexts> texts;
 
 private:
     // After OnChange, so that it goes first.
@@ -312,8 +330,8 @@ public:
     // identifier, and so every stored key, stays.
     void InsertSectionName(MStringT<60> section);
     // The name as declared; empty until a section was first inserted.
-    MStringT<4> const& GetShortName() const { return shortName; }
-    void SetShortName(MStringT<4> const& text) { shortName = text; }
+    MStringT<4> const& GetShortName() const { return texts != nullptr ? texts->shortName : NoText; }
+    void SetShortName(MStringT<4> const& text) { SetText(&MParameterTexts::shortName, text); }
     // Sets both the identifier and the name (a parameter named after its
     // position, which changes with it).
     void SetIdentifierAndName(MStringT<4> const& text)
@@ -326,7 +344,6 @@ public:
 
 protected:
     MStringT<4> name;
-    MStringT<4> shortName;
     MControl* editor = nullptr;
     // The small fields last: a kind's own flags and bytes fill the room
     // after them.

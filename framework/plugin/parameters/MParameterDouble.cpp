@@ -28,13 +28,36 @@ double LimitLoaded(double v, double minimum, double maximum)
 }
 } // namespace
 
+MParameterVoiceState::MParameterVoiceState() = default;
+
+MParameterVoiceState::~MParameterVoiceState() = default;
+
+MParameterVoiceState const MParameterDoubleBase::NoVoiceState;
+
 MParameterDoubleBase::MParameterDoubleBase() = default;
 
 MParameterDoubleBase::~MParameterDoubleBase() = default;
 
 MModulationProcessor* MParameterDoubleBase::GetModulationProcessor()
 {
-    return modulationProcessor.get();
+    return voiceState != nullptr ? voiceState->modulationProcessor.get() : nullptr;
+}
+
+void MParameterDoubleBase::EnableVoicedValues()
+{
+    if (voiceState == nullptr)
+        voiceState = std::make_unique<MParameterVoiceState>();
+}
+
+double MParameterDoubleBase::GetValueVisualised()
+{
+    return GetVoiceState().visualisedValue;
+}
+
+void MParameterDoubleBase::SetValueVisualised(double value)
+{
+    EnableVoicedValues();
+    voiceState->visualisedValue = value;
 }
 
 bool MParameterDoubleBase::ProcessGainParameter(int, double& start, double& step, double)
@@ -46,17 +69,18 @@ bool MParameterDoubleBase::ProcessGainParameter(int, double& start, double& step
 
 void MParameterDoubleBase::EnableModulation(MModulationManager& manager)
 {
-    if (modulationProcessor)
+    EnableVoicedValues();
+    if (voiceState->modulationProcessor)
         return;
-    modulationProcessor = std::make_unique<MModulationProcessor>(manager, *this, owner);
+    voiceState->modulationProcessor = std::make_unique<MModulationProcessor>(manager, *this, owner);
     SetFlag(FlagModulated, true);
 }
 
 void MParameterDoubleBase::AddParametersToPlugin(MAudioPluginBase& plugin, MStringT<60> const& section)
 {
     plugin.AddParameter(*this, section);
-    if (modulationProcessor)
-        modulationProcessor->AddParametersToPlugin(plugin, section);
+    if (MModulationProcessor* const processor = GetModulationProcessor())
+        processor->AddParametersToPlugin(plugin, section);
 }
 
 std::optional<double> MParameterDoubleBase::StoreValuePart(MXmlStore& store, char trimmed, double edited,
@@ -94,13 +118,14 @@ std::optional<double> MParameterDoubleBase::StoreNamedValuePart(MXmlStore& store
 
 void MParameterDoubleBase::StoreModulation(MXmlStore& store, char trimmed)
 {
-    if (!modulationProcessor)
+    MModulationProcessor* const processor = GetModulationProcessor();
+    if (processor == nullptr)
         return;
     MStringT<60> childName("MOD");
     childName << GetStorageIdentifier(1, trimmed);
     MXmlItem* const child = store->GetSubItem(childName);
     MXmlStore inner(store, *child);
-    modulationProcessor->Store(inner);
+    processor->Store(inner);
     if (child->GetAttributeCount() == 0 && child->GetSubItemCount() == 0)
         store->DeleteSubItem(*child);
 }

@@ -13,11 +13,39 @@ class MModulationManager;
 class MModulationProcessor;
 struct MVoiceInfo;
 
-// The base of the continuous parameters: the per-voice fields that the plug-in
-// core's voice processing reads, the visualised value, and the optional
-// modulation processor (owned; made by EnableModulation). It also holds the
-// type-free part of their storage: the sparse value attribute and the
-// modulation element. Main thread, except where a member says otherwise.
+// What the plug-in core's voice processing reads of a continuous parameter
+// in a block, its modulation processor and its visualised value: a record of
+// its own, which only the parameters that voices read have (the modulated
+// ones, and those a caller readies for voices), made on the main thread
+// before the first block that reads it; the thousands of other parameters
+// keep a null pointer instead. The block fields are written by
+// PrepareVoicedValues on the audio thread.
+struct MParameterVoiceState
+{
+    MParameterVoiceState();
+    ~MParameterVoiceState();
+
+    // Owned; made by EnableModulation.
+    std::unique_ptr<MModulationProcessor> modulationProcessor;
+    double voiceRampStart = 0.0;
+    double voiceRampEnd = 0.0;
+    double visualisedValue = MParameterWithGUI::NoVisualisedValue;
+    // The processing value moves within the block (by 1e-10 or more).
+    bool voiceRampWhenModulated = false;
+    // The processor adds something: it is on and has rows, or drift applies.
+    bool voiceModulated = false;
+    // One modulation value serves the whole block: the value does not move
+    // and the modulation is constant.
+    bool voiceValuePerBlock = false;
+    // The processor's modulation is the same for every voice and block.
+    bool voiceModulationConstant = true;
+    bool voicePrepared = false;
+};
+
+// The base of the continuous parameters: the voice state (MParameterVoiceState,
+// made where voices read the parameter) and the type-free part of their
+// storage: the sparse value attribute and the modulation element. Main
+// thread, except where a member says otherwise.
 class MParameterDoubleBase : public MParameterWithGUI
 {
 public:
@@ -30,9 +58,23 @@ public:
     // Audio thread.
     virtual bool ProcessGainParameter(int count, double& start, double& step, double factor);
 
-    // Makes the modulation processor unless there is one, and sets flag-word
-    // bit 19.
+    // Makes the modulation processor (and the voice state) unless there is
+    // one, and sets flag-word bit 19. Main thread, before the blocks that
+    // modulate.
     void EnableModulation(MModulationManager& manager);
+    // Makes the voice state unless there is one, so that PrepareVoicedValues
+    // follows the value from block to block without a modulation processor
+    // (EnableModulation makes it too). Without one PrepareVoicedValues does
+    // nothing and the voiced values are the processing value. Main thread,
+    // before the first block that reads them.
+    void EnableVoicedValues();
+    // The voice state; a default one (nothing voiced, nothing modulated) when
+    // the parameter has none. Any thread.
+    MParameterVoiceState const& GetVoiceState() const { return voiceState != nullptr ? *voiceState : NoVoiceState; }
+    bool HasVoiceState() const { return voiceState != nullptr; }
+    double GetValueVisualised() override;
+    // Makes the voice state when there is none. Main thread.
+    void SetValueVisualised(double value);
     // Registers the parameter for host automation under the section, then
     // the modulation processor's own parameters right behind it.
     void AddParametersToPlugin(MAudioPluginBase& plugin, MStringT<60> const& section);
@@ -67,20 +109,6 @@ public:
             processingRevision->fetch_add(1, std::memory_order_release);
     }
 
-    // The processing value moves within the block (by 1e-10 or more).
-    bool voiceRampWhenModulated = false;
-    // The processor adds something: it is on and has rows, or drift applies.
-    bool voiceModulated = false;
-    // One modulation value serves the whole block: the value does not move
-    // and the modulation is constant.
-    bool voiceValuePerBlock = false;
-    // The processor's modulation is the same for every voice and block.
-    bool voiceModulationConstant = true;
-    bool voicePrepared = false;
-    double voiceRampStart = 0.0;
-    double voiceRampEnd = 0.0;
-    double visualisedValue = NoVisualisedValue;
-
 protected:
     // The value part of the storage of every continuous parameter, over the
     // edited value and the default widened to double. Saving writes the
@@ -109,8 +137,10 @@ protected:
         return value;
     }
 
+    std::unique_ptr<MParameterVoiceState> voiceState;
+
 private:
-    std::unique_ptr<MModulationProcessor> modulationProcessor;
+    static MParameterVoiceState const NoVoiceState;
     std::atomic<std::uint32_t>* processingRevision = nullptr;
 };
 
@@ -166,7 +196,6 @@ public:
     MStringT<60> GetParameterValueText() override;
     MStringT<60> GetParameterValueTextFrom01(double ratio) override;
     double ParseParameterValueText(MStringT<60> const& text) override;
-    double GetValueVisualised() override;
     // Two-way store under "#" + identifier (trimmed in group mode), then the
     // modulation settings.
     void Store(MXmlStore& store, char trimmed) override;

@@ -187,12 +187,6 @@ double MParameterDoubleT<V, T>::ParseParameterValueText(MStringT<60> const& text
 }
 
 template <class V, class T>
-double MParameterDoubleT<V, T>::GetValueVisualised()
-{
-    return visualisedValue;
-}
-
-template <class V, class T>
 double MParameterDoubleT<V, T>::TransformToStore(double v)
 {
     return v;
@@ -248,8 +242,18 @@ void MParameterDoubleT<V, T>::StoreValue(MXmlStore& store)
 template <class V, class T>
 void MParameterDoubleT<V, T>::PrepareVoicedValues()
 {
-    MModulationProcessor* const processor = const_cast<MParameterDoubleT*>(this)->GetModulationProcessor();
+    MParameterVoiceState* const state = voiceState.get();
+    if (state == nullptr)
+        return;
+    MModulationProcessor* const processor = state->modulationProcessor.get();
     double const current = static_cast<double>(GetProcessingValue());
+    double& voiceRampStart = state->voiceRampStart;
+    double& voiceRampEnd = state->voiceRampEnd;
+    bool& voicePrepared = state->voicePrepared;
+    bool& voiceRampWhenModulated = state->voiceRampWhenModulated;
+    bool& voiceModulated = state->voiceModulated;
+    bool& voiceModulationConstant = state->voiceModulationConstant;
+    bool& voiceValuePerBlock = state->voiceValuePerBlock;
     // The first block starts where it ends.
     voiceRampStart = voicePrepared ? voiceRampEnd : current;
     voiceRampEnd = current;
@@ -281,6 +285,13 @@ void MParameterDoubleT<V, T>::GetDVoicedModulated(MVoiceInfo const& voice, int n
 {
     if (count <= 0 || n <= 0)
         return;
+    MParameterVoiceState const* const state = voiceState.get();
+    // Without a voice state every voiced value is the processing value.
+    double const current = static_cast<double>(GetProcessingValue());
+    double const voiceRampStart = state != nullptr ? state->voiceRampStart : current;
+    double const voiceRampEnd = state != nullptr ? state->voiceRampEnd : current;
+    bool const voiceModulated = state != nullptr && state->voiceModulated;
+    bool const voiceRampWhenModulated = state != nullptr && state->voiceRampWhenModulated;
     double const minimum = static_cast<double>(value.GetMinimum());
     double const span = static_cast<double>(value.GetMaximum()) - minimum;
     auto ratioOf = [&](double v)
@@ -297,7 +308,7 @@ void MParameterDoubleT<V, T>::GetDVoicedModulated(MVoiceInfo const& voice, int n
     else
         for (int k = 0; k < count; ++k)
             out[k] = static_cast<F>(r0);
-    MModulationProcessor* const processor = const_cast<MParameterDoubleT*>(this)->GetModulationProcessor();
+    MModulationProcessor* const processor = state != nullptr ? state->modulationProcessor.get() : nullptr;
     if (voiceModulated && processor != nullptr)
         processor->GenerateModulation(voice, out, first, count, n);
     value.ConvertRatioBackArray(out, count);
@@ -307,9 +318,11 @@ void MParameterDoubleT<V, T>::GetDVoicedModulated(MVoiceInfo const& voice, int n
 template <class V, class T>
 double MParameterDoubleT<V, T>::GetVoicedBlockValue(MVoiceInfo const& voice, int n) const
 {
-    MModulationProcessor* const processor = const_cast<MParameterDoubleT*>(this)->GetModulationProcessor();
-    if (processor == nullptr || !voiceModulated)
+    MParameterVoiceState const* const state = voiceState.get();
+    MModulationProcessor* const processor = state != nullptr ? state->modulationProcessor.get() : nullptr;
+    if (processor == nullptr || !state->voiceModulated)
         return static_cast<double>(GetProcessingValue());
+    double const voiceRampStart = state->voiceRampStart;
     double const minimum = static_cast<double>(value.GetMinimum());
     double const span = static_cast<double>(value.GetMaximum()) - minimum;
     double f = span != 0.0 ? (voiceRampStart - minimum) / span : 0.0;

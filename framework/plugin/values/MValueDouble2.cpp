@@ -5,11 +5,11 @@ MValueDouble2::MValueDouble2() : MValueDouble2(Storage(0.0), 0.0, 1.0) {}
 MValueDouble2::MValueDouble2(Storage const& storage, double minimum, double maximum)
     : MValueNumber(storage, minimum, maximum)
 {
-    format = "{0.2}";
+    SetFormat("{0.2}");
 }
 
 MValueDouble4::MValueDouble4(Storage const& storage, double minimum, double maximum)
     : MValueNumber(storage, minimum, maximum)
 {
-    format = "{0.4}";
+    SetFormat("{0.4}");
 }

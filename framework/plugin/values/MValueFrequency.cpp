@@ -20,13 +20,15 @@ MValueFrequencyLinear::MValueFrequencyLinear(Storage const& storage, double mini
     : MValueNumber(storage, minimum, maximum)
 {
     double const hundredth = 0.01 * (maximum - minimum);
-    inc = 1;
-    maxinc = 100;
+    MValueRangeT<double> next = Range();
+    next.inc = 1;
+    next.maxinc = 100;
     if (hundredth < 1)
     {
-        inc = hundredth;
-        maxinc = 0.1 * (maximum - minimum);
+        next.inc = hundredth;
+        next.maxinc = 0.1 * (maximum - minimum);
     }
+    TakeRange(next);
 }
 
 MStringT<60> MValueFrequencyLinear::GetText_() const
@@ -60,6 +62,8 @@ bool MValueFrequencyLinear::SetTime(double time)
 void MValueFrequencyLinear::CustomizeTextEditor(MEditTextDialog& dialog)
 {
     MValueEditorPickers* const pickers = MValueEditorPickers::Installed.Get();
+    double const minimum = GetMinimum();
+    double const maximum = GetMaximum();
     if (maximum > 20 && minimum < 20000 && pickers != nullptr)
         pickers->AddFrequencyPicker(dialog, minimum, maximum);
 }
@@ -103,8 +107,8 @@ bool MValueFrequencyLog::SetTime(double time)
 
 void MValueFrequencyLog::CustomizeTextEditor(MEditTextDialog& dialog)
 {
-    double const lowest = MPowerOfTen(minimum);
-    double const highest = MPowerOfTen(maximum);
+    double const lowest = MPowerOfTen(GetMinimum());
+    double const highest = MPowerOfTen(GetMaximum());
     MValueEditorPickers* const pickers = MValueEditorPickers::Installed.Get();
     if (lowest < 20000 && highest > 20 && pickers != nullptr)
         pickers->AddFrequencyPicker(dialog, lowest, highest);

@@ -17,13 +17,13 @@ double MDecibelsToAmplitude(double decibels)
 
 MValueGain::MValueGain(Storage const& storage, double minimum, double maximum) : MValueNumber(storage, minimum, maximum)
 {
-    format = "{+0.2} dB";
+    SetFormat("{+0.2} dB");
 }
 
 MValueGainCO::MValueGainCO(Storage const& storage, double minimum, double maximum)
     : MValueGain(storage, minimum, maximum)
 {
-    origin = 0.5;
+    SetOriginPosition(0.5);
 }
 
 MValueVolume::MValueVolume(Storage const& storage, double minimum, double maximum)

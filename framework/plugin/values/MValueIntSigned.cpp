@@ -31,20 +31,20 @@ long long PowerOfTwo(long long exponent)
 
 MValueIntSigned::MValueIntSigned() : MValueNumber(Storage(0), 0, 1)
 {
-    format = "{+0}";
+    SetFormat("{+0}");
 }
 
 MValuePlus1::MValuePlus1(Storage const& storage, int minimum, int maximum) : MValueNumber(storage, minimum, maximum) {}
 
 MStringT<60> MValuePlus1::GetText_() const
 {
-    return ShowInteger(format, static_cast<long long>(GetValue()) + 1);
+    return ShowInteger(GetFormat(), static_cast<long long>(GetValue()) + 1);
 }
 
 MStringT<60> MValuePlus1::GetRatioText(double ratio) const
 {
-    long long const n = FromDouble(minimum + static_cast<double>(MValueCurve::RoundEven(Span() * ratio)));
-    return ShowInteger(format, n + 1);
+    long long const n = FromDouble(GetMinimum() + static_cast<double>(MValueCurve::RoundEven(Span() * ratio)));
+    return ShowInteger(GetFormat(), n + 1);
 }
 
 bool MValuePlus1::SetText_(MStringT<60> const& text)
@@ -61,13 +61,13 @@ MValuePow2::MValuePow2(Storage const& storage, int minimum, int maximum) : MValu
 
 MStringT<60> MValuePow2::GetText_() const
 {
-    return ShowInteger(format, PowerOfTwo(GetValue()));
+    return ShowInteger(GetFormat(), PowerOfTwo(GetValue()));
 }
 
 MStringT<60> MValuePow2::GetRatioText(double ratio) const
 {
-    int const exponent = FromDouble(minimum + static_cast<double>(MValueCurve::RoundEven(Span() * ratio)));
-    return ShowInteger(format, PowerOfTwo(exponent));
+    int const exponent = FromDouble(GetMinimum() + static_cast<double>(MValueCurve::RoundEven(Span() * ratio)));
+    return ShowInteger(GetFormat(), PowerOfTwo(exponent));
 }
 
 bool MValuePow2::SetText_(MStringT<60> const& text)

@@ -10,7 +10,7 @@
 MValueModulationProcessorDepth::MValueModulationProcessorDepth(Storage const& storage, double minimum, double maximum)
     : MValueDouble_TextViaRatio(storage, minimum, maximum)
 {
-    origin = 0.5;
+    SetOriginPosition(0.5);
 }
 
 void MValueModulationProcessorDepth::SetReferences(MParameterWithGUI* modulated, MModulationProcessor* owner)

@@ -94,12 +94,91 @@ MStringT<60> Fixed(double value, int decimals)
 template <class T, class TS, int D, int B>
 MValueNumber<T, TS, D, B>::MValueNumber(Storage const& storage, TS minimum, TS maximum)
     : variable(storage.IsBound() ? storage.GetVariable() : &ownValue), ownValue(storage.GetValue()),
-      minimum(static_cast<T>(minimum)), maximum(static_cast<T>(maximum)), inc(), maxinc(),
       defaultValue(storage.GetValue())
 {
     discrete = D != 0;
+    MValueRangeT<T> initial;
+    initial.minimum = static_cast<T>(minimum);
+    initial.maximum = static_cast<T>(maximum);
+    SetIncrements(initial);
+    TakeRange(initial);
     ClampValue();
-    ResetIncrements();
+}
+
+template <class T, class TS, int D, int B>
+MValueNumber<T, TS, D, B>::~MValueNumber()
+{
+    if (ownRange != 0)
+        delete range.load(std::memory_order_relaxed);
+}
+
+template <class T, class TS, int D, int B>
+void MValueNumber<T, TS, D, B>::TakeRange(MValueRangeT<T> const& next)
+{
+    MValueRangeT<T> const* const current = range.load(std::memory_order_relaxed);
+    if (ownRange != 0)
+    {
+        // Past the store's limit a value changes its own range in place, as
+        // every value did before ranges were shared.
+        *const_cast<MValueRangeT<T>*>(current) = next;
+        return;
+    }
+    if (current != nullptr && current->SameAs(next))
+        return;
+    MValueRangeT<T> const* taken = MSharedValueRanges<T>::Share(next, current);
+    if (taken == nullptr)
+    {
+        taken = new MValueRangeT<T>(next);
+        ownRange = 1;
+    }
+    // The range pointed at before stays in the store: a block reading it
+    // still reads a whole range.
+    range.store(taken, std::memory_order_release);
+}
+
+template <class T, class TS, int D, int B>
+template <class F>
+void MValueNumber<T, TS, D, B>::SetRangeField(F MValueRangeT<T>::*field, F const& value)
+{
+    MValueRangeT<T> next = Range();
+    next.*field = value;
+    TakeRange(next);
+}
+
+template <class T, class TS, int D, int B>
+void MValueNumber<T, TS, D, B>::SetMinimum(T value)
+{
+    SetRangeField(&MValueRangeT<T>::minimum, value);
+}
+
+template <class T, class TS, int D, int B>
+void MValueNumber<T, TS, D, B>::SetMaximum(T value)
+{
+    SetRangeField(&MValueRangeT<T>::maximum, value);
+}
+
+template <class T, class TS, int D, int B>
+void MValueNumber<T, TS, D, B>::SetInc(T value)
+{
+    SetRangeField(&MValueRangeT<T>::inc, value);
+}
+
+template <class T, class TS, int D, int B>
+void MValueNumber<T, TS, D, B>::SetMaxInc(T value)
+{
+    SetRangeField(&MValueRangeT<T>::maxinc, value);
+}
+
+template <class T, class TS, int D, int B>
+void MValueNumber<T, TS, D, B>::SetOriginPosition(double position)
+{
+    SetRangeField(&MValueRangeT<T>::origin, position);
+}
+
+template <class T, class TS, int D, int B>
+void MValueNumber<T, TS, D, B>::SetFormat(MStringT<4> const& pattern)
+{
+    SetRangeField(&MValueRangeT<T>::format, pattern);
 }
 
 template <class T, class TS, int D, int B>
@@ -124,6 +203,8 @@ T MValueNumber<T, TS, D, B>::FromDouble(double value)
 template <class T, class TS, int D, int B>
 void MValueNumber<T, TS, D, B>::ClampValue()
 {
+    T const minimum = GetMinimum();
+    T const maximum = GetMaximum();
     if constexpr (IsFloating)
         if (std::isnan(*variable))
             StoreNumber(std::isnan(defaultValue) ? minimum : defaultValue);
@@ -136,20 +217,28 @@ void MValueNumber<T, TS, D, B>::ClampValue()
 template <class T, class TS, int D, int B>
 void MValueNumber<T, TS, D, B>::ResetIncrements()
 {
+    MValueRangeT<T> next = Range();
+    SetIncrements(next);
+    TakeRange(next);
+}
+
+template <class T, class TS, int D, int B>
+void MValueNumber<T, TS, D, B>::SetIncrements(MValueRangeT<T>& r)
+{
     if constexpr (IsFloating)
     {
-        double const step = Span() * 0.00025;
-        inc = step > 0.0 ? static_cast<T>(step) : T(1);
-        if (!(inc > 0))
-            inc = 1;
-        maxinc = static_cast<T>(10 * inc);
+        double const step = Span(r) * 0.00025;
+        r.inc = step > 0.0 ? static_cast<T>(step) : T(1);
+        if (!(r.inc > 0))
+            r.inc = 1;
+        r.maxinc = static_cast<T>(10 * r.inc);
     }
     else
     {
-        double const step = std::trunc(Span() * 0.00025);
-        inc = step > 0.0 ? FromDouble(step) : T(1);
+        double const step = std::trunc(Span(r) * 0.00025);
+        r.inc = step > 0.0 ? FromDouble(step) : T(1);
         // Ten steps counted exactly (a double would round 64-bit steps).
-        maxinc = Saturate<T>(static_cast<__int128>(inc) * 10);
+        r.maxinc = Saturate<T>(static_cast<__int128>(r.inc) * 10);
     }
 }
 
@@ -209,10 +298,11 @@ void MValueNumber<T, TS, D, B>::LoadDefinition(MXmlItem& element)
     static constexpr MStringKey Format("format");
 
     MValue::LoadDefinition(element);
+    MValueRangeT<T> next = Range();
     if (element.HasAttribute(Min))
-        minimum = ReadVariant<T>(element.GetAttribute());
+        next.minimum = ReadVariant<T>(element.GetAttribute());
     if (element.HasAttribute(Max))
-        maximum = ReadVariant<T>(element.GetAttribute());
+        next.maximum = ReadVariant<T>(element.GetAttribute());
     bool const hasDefault = element.HasAttribute(Default);
     if (hasDefault)
     {
@@ -226,13 +316,14 @@ void MValueNumber<T, TS, D, B>::LoadDefinition(MXmlItem& element)
             defaultValue = *variable;
     }
     if (element.HasAttribute(Inc))
-        inc = ReadVariant<T>(element.GetAttribute());
+        next.inc = ReadVariant<T>(element.GetAttribute());
     if (element.HasAttribute(MaxInc))
-        maxinc = ReadVariant<T>(element.GetAttribute());
+        next.maxinc = ReadVariant<T>(element.GetAttribute());
     else
-        maxinc = std::max(maxinc, inc);
+        next.maxinc = std::max(next.maxinc, next.inc);
     if (element.HasAttribute(Format))
-        format = MStringT<4>(element.GetAttribute().GetString());
+        next.format = MStringT<4>(element.GetAttribute().GetString());
+    TakeRange(next);
     OnRangeChanged();
 }
 
@@ -248,6 +339,7 @@ MCharFilter::Interface const& MValueNumber<T, TS, D, B>::GetCharFilter()
 template <class T, class TS, int D, int B>
 MStringT<60> MValueNumber<T, TS, D, B>::FormatValue(T value) const
 {
+    MStringT<4> const& format = GetFormat();
     if (!format.IsEmpty())
     {
         MStringFormatter formatter{MStringT<60>(format)};
@@ -266,6 +358,7 @@ MStringT<60> MValueNumber<T, TS, D, B>::FormatValue(T value) const
 template <class T, class TS, int D, int B>
 bool MValueNumber<T, TS, D, B>::ParseText(MStringT<60> const& text, T& value) const
 {
+    MStringT<4> const& format = GetFormat();
     if (format.IsEmpty())
     {
         value = ReadNumber<T>(text);
@@ -304,6 +397,9 @@ void MValueNumber<T, TS, D, B>::EnsureRange()
 template <class T, class TS, int D, int B>
 bool MValueNumber<T, TS, D, B>::UpDown(int delta, int shift)
 {
+    MValueRangeT<T> const& r = Range();
+    T const inc = r.inc;
+    T const maxinc = r.maxinc;
     if constexpr (IsFloating)
     {
         double const step = std::min(std::ldexp(static_cast<double>(inc), shift), static_cast<double>(maxinc));
@@ -328,6 +424,7 @@ bool MValueNumber<T, TS, D, B>::IncreaseAlongRatio(int amount)
 template <class T, class TS, int D, int B>
 bool MValueNumber<T, TS, D, B>::Increase(int amount)
 {
+    T const inc = GetInc();
     if constexpr (B == 1)
         return IncreaseAlongRatio(amount);
     else if constexpr (IsFloating)
@@ -345,15 +442,16 @@ bool MValueNumber<T, TS, D, B>::Increase(int amount)
 template <class T, class TS, int D, int B>
 double MValueNumber<T, TS, D, B>::ValueToRatio(double value) const
 {
-    if (maximum == minimum)
+    MValueRangeT<T> const& r = Range();
+    if (r.maximum == r.minimum)
         return 0.0;
-    return ConvertRatio(MValueCurve::Unit((value - static_cast<double>(minimum)) / Span()));
+    return ConvertRatio(MValueCurve::Unit((value - static_cast<double>(r.minimum)) / Span(r)));
 }
 
 template <class T, class TS, int D, int B>
 double MValueNumber<T, TS, D, B>::GetRatio() const
 {
-    if (maximum == minimum)
+    if (GetMaximum() == GetMinimum())
         return 0.0;
     return ValueToRatio(static_cast<double>(*variable));
 }
@@ -388,7 +486,7 @@ double MValueNumber<T, TS, D, B>::ParseRatioText(MStringT<60> const& text) const
 template <class T, class TS, int D, int B>
 double MValueNumber<T, TS, D, B>::GetOrigin() const
 {
-    return ConvertRatio(origin);
+    return ConvertRatio(GetOriginPosition());
 }
 
 template <class T, class TS, int D, int B>
@@ -398,7 +496,8 @@ int MValueNumber<T, TS, D, B>::GetAvailableValueCount()
         return 0;
     else
     {
-        __int128 const count = static_cast<__int128>(maximum) - static_cast<__int128>(minimum) + 1;
+        MValueRangeT<T> const& r = Range();
+        __int128 const count = static_cast<__int128>(r.maximum) - static_cast<__int128>(r.minimum) + 1;
         return count < 0 ? 0 : (count > INT_MAX ? INT_MAX : static_cast<int>(count));
     }
 }
@@ -413,10 +512,11 @@ void MValueNumber<T, TS, D, B>::OnRangeChanged()
 template <class T, class TS, int D, int B>
 T MValueNumber<T, TS, D, B>::RatioToValue(double ratio) const
 {
+    MValueRangeT<T> const& r = Range();
     if constexpr (IsFloating)
-        return static_cast<T>(static_cast<double>(minimum) + Span() * ConvertRatioBack(ratio));
+        return static_cast<T>(static_cast<double>(r.minimum) + Span(r) * ConvertRatioBack(ratio));
     else
-        return FromDouble(static_cast<double>(minimum) + std::trunc(Span() * ConvertRatioBack(ratio) + 0.5));
+        return FromDouble(static_cast<double>(r.minimum) + std::trunc(Span(r) * ConvertRatioBack(ratio) + 0.5));
 }
 
 template <class T, class TS, int D, int B>
@@ -425,7 +525,8 @@ void MValueNumber<T, TS, D, B>::RatioToValueArray(float* ratios, int count) cons
     if (count <= 0)
         return;
     ConvertRatioBackArray(ratios, count);
-    MValueCurve::MultiplyThenAdd(ratios, count, static_cast<float>(Span()), static_cast<float>(minimum));
+    MValueRangeT<T> const& r = Range();
+    MValueCurve::MultiplyThenAdd(ratios, count, static_cast<float>(Span(r)), static_cast<float>(r.minimum));
 }
 
 template <class T, class TS, int D, int B>
@@ -434,7 +535,8 @@ void MValueNumber<T, TS, D, B>::RatioToValueArray(double* ratios, int count) con
     if (count <= 0)
         return;
     ConvertRatioBackArray(ratios, count);
-    MValueCurve::MultiplyThenAdd(ratios, count, Span(), static_cast<double>(minimum));
+    MValueRangeT<T> const& r = Range();
+    MValueCurve::MultiplyThenAdd(ratios, count, Span(r), static_cast<double>(r.minimum));
 }
 
 template class MValueNumber<double, double, 0, 0>;

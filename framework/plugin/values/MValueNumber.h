@@ -2,6 +2,7 @@
 
 #include "values/MTypeStorage.h"
 #include "values/MValue.h"
+#include "values/MValueRange.h"
 
 #include <atomic>
 #include <type_traits>
@@ -18,6 +19,13 @@
 // instances; ByRatio 1 makes Increase step along the ratio. The instances
 // are explicit (MValueNumber.cpp): double (by value and by ratio), float,
 // int, short, long long and char (a flag).
+//
+// The range, steps, origin and format are one MValueRangeT, shared with
+// every value that has the same (MSharedValueRanges): a setter points the
+// value at the range with its change, which leaves every other value's
+// alone; only past the store's limit does a value keep a range of its own,
+// which its setters then change in place. A value keeps its own number (or
+// its outside variable) and default.
 //
 // The owner calls OnRangeChanged after giving the value a new minimum or
 // maximum. Every write through a setter sets the change mark, also when the
@@ -41,6 +49,7 @@ public:
     // The start state of a value made from a GUI definition: an own number 0
     // on the range 0..1.
     MValueNumber() : MValueNumber(Storage(TS()), TS(0), TS(1)) {}
+    ~MValueNumber() override;
 
     MStringT<60> GetString() const override;
     void ParseString(MStringT<60> const& text) override;
@@ -81,21 +90,29 @@ public:
     // Points the value at an outside variable of a model (which must
     // outlive it); the value's own storage is no longer used.
     void BindVariable(T* outside) { variable = outside != nullptr ? outside : &ownValue; }
-    T GetMinimum() const { return minimum; }
-    T GetMaximum() const { return maximum; }
-    void SetMinimum(T value) { minimum = value; }
-    void SetMaximum(T value) { maximum = value; }
+    T GetMinimum() const { return Range().minimum; }
+    T GetMaximum() const { return Range().maximum; }
+    // The range setters are for the main thread or set-up: they may make a
+    // shared range (a lock and an allocation).
+    void SetMinimum(T value);
+    void SetMaximum(T value);
     T GetDefault() const { return defaultValue; }
     void SetDefaultValue(T value) { defaultValue = value; }
-    T GetInc() const { return inc; }
-    T GetMaxInc() const { return maxinc; }
-    void SetInc(T value) { inc = value; }
-    void SetMaxInc(T value) { maxinc = value; }
+    T GetInc() const { return Range().inc; }
+    T GetMaxInc() const { return Range().maxinc; }
+    void SetInc(T value);
+    void SetMaxInc(T value);
     // The origin as a linear position 0..1 (GetOrigin gives its ratio).
-    double GetOriginPosition() const { return origin; }
-    void SetOriginPosition(double position) { origin = position; }
-    MStringT<4> const& GetFormat() const { return format; }
-    void SetFormat(MStringT<4> const& pattern) { format = pattern; }
+    double GetOriginPosition() const { return Range().origin; }
+    void SetOriginPosition(double position);
+    MStringT<4> const& GetFormat() const { return Range().format; }
+    void SetFormat(MStringT<4> const& pattern);
+    // The range, steps, origin and format the value reads (shared with the
+    // values that have the same). Any thread.
+    MValueRangeT<T> const& Range() const { return *range.load(std::memory_order_acquire); }
+    // Whether the value keeps a range of its own (past the shared store's
+    // limit); tests.
+    bool HasOwnRange() const { return ownRange != 0; }
     bool IsChangeMarked() const { return changeMark != 0; }
     void ClearChangeMark() { changeMark = 0; }
 
@@ -128,19 +145,30 @@ protected:
     // The increments from the range: (maximum - minimum) * 0.00025 (integers
     // truncated first), 1 when that is not above 0, and ten times that.
     void ResetIncrements();
-    double Span() const { return static_cast<double>(maximum) - static_cast<double>(minimum); }
+    double Span() const { return Span(Range()); }
+    static double Span(MValueRangeT<T> const& r)
+    {
+        return static_cast<double>(r.maximum) - static_cast<double>(r.minimum);
+    }
+    // The value reads next from now on: the shared range equal to it, or
+    // its own one past the store's limit (changed in place once it has one).
+    // Main thread or set-up.
+    void TakeRange(MValueRangeT<T> const& next);
 
-    // First, so that it fills the room MValue leaves after its own flag.
+private:
+    static void SetIncrements(MValueRangeT<T>& r);
+    // One field of the range changed (TakeRange).
+    template <class F>
+    void SetRangeField(F MValueRangeT<T>::*field, F const& value);
+
+protected:
+    // First, so that they fill the room MValue leaves after its own flag.
     char changeMark = 1;
+    char ownRange = 0;
     T* variable;
     T ownValue;
-    T minimum;
-    T maximum;
-    T inc;
-    T maxinc;
     T defaultValue;
-    double origin = 0.0;
-    MStringT<4> format;
+    std::atomic<MValueRangeT<T> const*> range{nullptr};
 };
 
 extern template class MValueNumber<double, double, 0, 0>;

@@ -15,7 +15,7 @@ MStringT<60> PanText(double position)
 MValuePanorama::MValuePanorama(Storage const& storage, double minimum, double maximum)
     : MValueNumber(storage, minimum, maximum)
 {
-    origin = 0.5;
+    SetOriginPosition(0.5);
 }
 
 MStringT<60> MValuePanorama::GetText_() const

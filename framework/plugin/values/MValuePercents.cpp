@@ -54,13 +54,13 @@ double MValuePercents::ParseRatioText(MStringT<60> const& text) const
 MValuePercentsCO::MValuePercentsCO(Storage const& storage, double minimum, double maximum)
     : MValuePercents(storage, minimum, maximum)
 {
-    origin = 0.5;
+    SetOriginPosition(0.5);
 }
 
 MValuePercentsWithSign::MValuePercentsWithSign(Storage const& storage, double minimum, double maximum)
     : MValuePercents(storage, minimum, maximum)
 {
-    origin = ZeroPosition(minimum, maximum);
+    SetOriginPosition(ZeroPosition(minimum, maximum));
 }
 
 MStringT<60> MValuePercentsWithSign::GetText_() const
@@ -101,14 +101,14 @@ double MValuePercentsF::ParseRatioText(MStringT<60> const& text) const
 MValueDryWet::MValueDryWet(Storage const& storage, double minimum, double maximum)
     : MValuePercents(storage, minimum, maximum)
 {
-    format = "{0}% wet, {1}% dry";
+    SetFormat("{0}% wet, {1}% dry");
 }
 
 MStringT<60> MValueDryWet::MixText(double value) const
 {
     long long const wet = MValueCurve::RoundEven(std::min(value, 1.0) * 100);
     long long const dry = MValueCurve::RoundEven(std::min(2.0 - value, 1.0) * 100);
-    return MStringFormatter(MStringT<60>(format)).arg(wet).arg(dry).GetString();
+    return MStringFormatter(MStringT<60>(GetFormat())).arg(wet).arg(dry).GetString();
 }
 
 MStringT<60> MValueDryWet::GetText_() const
@@ -125,13 +125,13 @@ MValueWidening::MValueWidening(Storage const& storage, double minimum, double ma
     : MValueMinOffT<MValuePercents>(storage, minimum, maximum)
 {
     offText = "Mono";
-    origin = ZeroPosition(minimum, maximum);
+    SetOriginPosition(ZeroPosition(minimum, maximum));
 }
 
 MValueDegrees01::MValueDegrees01(Storage const& storage, double minimum, double maximum)
     : MValueNumber(storage, minimum, maximum)
 {
-    origin = ZeroPosition(minimum, maximum);
+    SetOriginPosition(ZeroPosition(minimum, maximum));
 }
 
 MStringT<60> MValueDegrees01::GetText_() const

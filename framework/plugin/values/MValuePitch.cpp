@@ -5,8 +5,8 @@
 MValuePitch::MValuePitch(Storage const& storage, double minimum, double maximum)
     : MValueNumber(storage, minimum, maximum)
 {
-    format = "{0;+.02}";
-    origin = 0.5;
+    SetFormat("{0;+.02}");
+    SetOriginPosition(0.5);
 }
 
 MStringT<60> MValuePitch::GetText_() const

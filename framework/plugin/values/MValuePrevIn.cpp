@@ -3,7 +3,7 @@
 MValuePrevIn::MValuePrevIn(Storage const& storage, double minimum, double maximum)
     : MValueDryWet(storage, minimum, maximum)
 {
-    format = "{0}% prev, {1}% dry";
+    SetFormat("{0}% prev, {1}% dry");
 }
 
 MValuePrevIn::~MValuePrevIn() = default;
@@ -11,7 +11,7 @@ MValuePrevIn::~MValuePrevIn() = default;
 MValuePrevOut::MValuePrevOut(Storage const& storage, double minimum, double maximum)
     : MValueDryWet(storage, minimum, maximum)
 {
-    format = "{0}% out, {1}% prev";
+    SetFormat("{0}% out, {1}% prev");
 }
 
 MValuePrevOut::~MValuePrevOut() = default;

@@ -24,7 +24,7 @@ public:
     MValueScaleLogT(typename V::Storage const& storage, typename V::RangeType minimum, typename V::RangeType maximum)
         : V(storage, minimum, maximum)
     {
-        assert(this->minimum > 0 && this->maximum > 0 && "a logarithmic value needs a range above 0");
+        assert(this->GetMinimum() > 0 && this->GetMaximum() > 0 && "a logarithmic value needs a range above 0");
         this->ClampValue();
         this->ResetIncrements();
         UpdateLogarithms();
@@ -57,28 +57,28 @@ public:
     typename V::ValueType RatioToValue(double ratio) const override
     {
         if (!std::isfinite(logMinimum) || !std::isfinite(logMaximum))
-            return this->minimum;
+            return this->GetMinimum();
         return static_cast<typename V::ValueType>(std::exp(logMinimum + ratio * (logMaximum - logMinimum)));
     }
 
     void RatioToValueArray(float* ratios, int count) const override
     {
         this->ConvertRatioBackArray(ratios, count);
-        MValueCurve::ExponentialArray(ratios, count, logMinimum, logMaximum, static_cast<double>(this->minimum));
+        MValueCurve::ExponentialArray(ratios, count, logMinimum, logMaximum, static_cast<double>(this->GetMinimum()));
     }
 
     void RatioToValueArray(double* ratios, int count) const override
     {
         this->ConvertRatioBackArray(ratios, count);
-        MValueCurve::ExponentialArray(ratios, count, logMinimum, logMaximum, static_cast<double>(this->minimum));
+        MValueCurve::ExponentialArray(ratios, count, logMinimum, logMaximum, static_cast<double>(this->GetMinimum()));
     }
 
 private:
     void UpdateLogarithms()
     {
         double constexpr none = std::numeric_limits<double>::quiet_NaN();
-        logMinimum = this->minimum > 0 ? std::log(static_cast<double>(this->minimum)) : none;
-        logMaximum = this->maximum > 0 ? std::log(static_cast<double>(this->maximum)) : none;
+        logMinimum = this->GetMinimum() > 0 ? std::log(static_cast<double>(this->GetMinimum())) : none;
+        logMaximum = this->GetMaximum() > 0 ? std::log(static_cast<double>(this->GetMaximum())) : none;
     }
 
     double logMinimum;

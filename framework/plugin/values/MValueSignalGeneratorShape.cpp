@@ -5,8 +5,8 @@
 MValueSignalGeneratorShape::MValueSignalGeneratorShape(Storage const& storage, double minimum, double maximum)
     : MValueStepDouble(storage, minimum, maximum)
 {
-    inc = 0.01;
-    maxinc = 0.1;
+    SetInc(0.01);
+    SetMaxInc(0.1);
 }
 
 MStringT<60> MValueSignalGeneratorShape::GetText_() const

@@ -53,7 +53,7 @@ void MValueTimeMS::CustomizeTextEditor(MEditTextDialog& dialog)
 MValueTempo::MValueTempo(Storage const& storage, double minimum, double maximum)
     : MValueNumber(storage, minimum, maximum)
 {
-    format = "{0} bpm";
+    SetFormat("{0} bpm");
 }
 
 bool MValueTempo::SetTime(double time)

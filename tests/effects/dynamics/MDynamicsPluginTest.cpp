@@ -202,11 +202,11 @@ TEST(DynamicsModule, ParametersFollowTheTableInOrder)
     }
     EXPECT_EQ(p.invert.GetButtonType(), MParameterButtonType::Push);
     EXPECT_EQ(p.useSecondaryChannel.GetButtonType(), MParameterButtonType::Switch);
-    EXPECT_EQ(Text(p.inputGain.alternativeName), "Input");
-    EXPECT_EQ(Text(p.outputGain.alternativeName), "Output");
-    EXPECT_EQ(Text(p.minimalFrequency.alternativeName), "Min freq");
-    EXPECT_EQ(Text(p.maximalFrequency.alternativeName), "Max freq");
-    EXPECT_EQ(Text(p.useSecondaryChannel.alternativeName), "Use side-chain input");
+    EXPECT_EQ(Text(p.inputGain.GetAlternativeName()), "Input");
+    EXPECT_EQ(Text(p.outputGain.GetAlternativeName()), "Output");
+    EXPECT_EQ(Text(p.minimalFrequency.GetAlternativeName()), "Min freq");
+    EXPECT_EQ(Text(p.maximalFrequency.GetAlternativeName()), "Max freq");
+    EXPECT_EQ(Text(p.useSecondaryChannel.GetAlternativeName()), "Use side-chain input");
 
     // Enumerations, their defaults and the "Off" ends.
     EXPECT_EQ(p.shapeMode.GetIndex(), MDynamicsProcessor::MShapeProcessor::Mode::Squared);

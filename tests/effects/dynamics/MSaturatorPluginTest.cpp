@@ -212,9 +212,9 @@ TEST(SaturatorModule, StandaloneDeclaresTwentyOneParametersInHostOrder)
         EXPECT_EQ(Number(*row.parameter).GetDefault(), row.defaultValue);
         EXPECT_EQ(row.parameter->GetHostNumber(), row.version);
     }
-    EXPECT_EQ(Text(p.gain.alternativeName), "Input");
-    EXPECT_EQ(Text(p.outputGain.alternativeName), "Output");
-    EXPECT_EQ(Text(p.evenHarmonics.alternativeName), "Analog");
+    EXPECT_EQ(Text(p.gain.GetAlternativeName()), "Input");
+    EXPECT_EQ(Text(p.outputGain.GetAlternativeName()), "Output");
+    EXPECT_EQ(Text(p.evenHarmonics.GetAlternativeName()), "Analog");
     EXPECT_EQ(Text(p.gain.GetHelpText()), "<name>Input gain</name> defines the input gain.");
     EXPECT_EQ(Text(p.mode.GetHelpText()), "<name>Mode</name> defines the limiting shape. When disabled the whole "
                                           "saturation unit is disabled leaving only the harmonics processor.");

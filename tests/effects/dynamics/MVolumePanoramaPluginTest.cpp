@@ -164,7 +164,7 @@ TEST(VolumePanoramaModule, SevenParametersInOrderWithTheirRangesDefaultsAndHelp)
         EXPECT_FALSE(parameter.HasFlag(MParameter::FlagMarksUpdate)) << row.name << " asks for a change notification";
         EXPECT_TRUE(parameter.IsStored()) << row.name;
     }
-    EXPECT_EQ(Text(p.gain.alternativeName), "Output");
+    EXPECT_EQ(Text(p.gain.GetAlternativeName()), "Output");
     EXPECT_EQ(p.volume.GetProcessingValue(), 1.0);
     EXPECT_EQ(p.panoramaLaw.GetProcessingValue(), 6.0);
 }

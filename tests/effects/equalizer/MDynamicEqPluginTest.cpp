@@ -266,7 +266,7 @@ TEST(DynamicEqModule, GlobalParametersAreDeclaredInOrderWithTheirSettings)
         SCOPED_TRACE(r.name);
         EXPECT_EQ(Text(r.parameter.GetName()), r.name);
         EXPECT_EQ(Text(r.parameter.GetIdentifier()), r.id);
-        EXPECT_EQ(Text(r.parameter.alternativeName), r.shortName);
+        EXPECT_EQ(Text(r.parameter.GetAlternativeName()), r.shortName);
         EXPECT_EQ(ranges[i].first, r.minimum);
         EXPECT_EQ(ranges[i].second, r.maximum);
         EXPECT_EQ(r.parameter.GetParameterDefaultValue(), r.parameter.GetParameterEdited());

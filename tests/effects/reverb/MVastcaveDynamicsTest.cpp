@@ -159,8 +159,8 @@ TEST(VastcaveDynamics, ParametersAsStoredWithTheirDefaults)
     }
     EXPECT_NEAR(d.frequencyMin.GetProcessingValue(), 20.0, 1e-9);
     EXPECT_NEAR(d.frequencyMax.GetProcessingValue(), 20000.0, 1e-6);
-    EXPECT_EQ(Utf8(d.inputGain.alternativeName), "Input");
-    EXPECT_EQ(Utf8(d.outputGain.alternativeName), "Output");
+    EXPECT_EQ(Utf8(d.inputGain.GetAlternativeName()), "Input");
+    EXPECT_EQ(Utf8(d.outputGain.GetAlternativeName()), "Output");
     EXPECT_EQ(Utf8(d.lookAhead.GetParameterValueTextFrom01(0.0)), "Off");
     EXPECT_EQ(Utf8(d.rmsLength.GetParameterValueTextFrom01(0.0)), "Peak");
     ASSERT_NE(d.group.GetPresetManager(), nullptr);

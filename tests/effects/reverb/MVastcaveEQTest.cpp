@@ -157,7 +157,7 @@ TEST(VastcaveEQ, SlotParametersAsDeclared)
         EXPECT_EQ(Utf8(e.location.GetParameterValueText()), "Reverb");
         EXPECT_EQ(Utf8(e.tab.GetName()), slot == 0 ? "EQ" : "EQ M/S");
         EXPECT_EQ(e.processor.shiftParameter.GetHostNumber(), 150200);
-        EXPECT_EQ(Utf8(e.processor.softSaturationParameter.alternativeName), "Saturation");
+        EXPECT_EQ(Utf8(e.processor.softSaturationParameter.GetAlternativeName()), "Saturation");
         EXPECT_EQ(e.processor.GetBandCount(), 5);
         EXPECT_EQ(Utf8(e.processor.GetParameterExtension().GetSectionPrefix()),
                   slot == 0 ? "Equalizer" : "Equalizer M/S");

@@ -82,7 +82,7 @@ TEST(VastcavePlugin, IdentityAndCoreConfiguration)
     EXPECT_EQ(plugin.lfoCount, 8);
     EXPECT_TRUE(plugin.multiParameterRangesAutomatable);
     EXPECT_EQ(plugin.GetLatency(), 0);
-    EXPECT_EQ(Utf8(plugin.gain.alternativeName), "Output");
+    EXPECT_EQ(Utf8(plugin.gain.GetAlternativeName()), "Output");
     EXPECT_EQ(plugin.widening.displayColor, plugin.panorama.displayColor);
     unsigned char const* rgba = reinterpret_cast<unsigned char const*>(&plugin.widening.displayColor);
     EXPECT_EQ((std::vector<int>{rgba[0], rgba[1], rgba[2], rgba[3]}), (std::vector<int>{0, 127, 125, 255}));

@@ -106,7 +106,7 @@ TEST(TransientModule, ParametersInOrderWithTheirIdentifiersRangesDefaultsAndHelp
             EXPECT_EQ(value.GetDefault(), row.defaultValue);
         }
     }
-    EXPECT_EQ(Text(p.outputGain.alternativeName), "Output");
+    EXPECT_EQ(Text(p.outputGain.GetAlternativeName()), "Output");
     EXPECT_EQ(p.sideChain.GetButtonType(), MParameterButtonType::Push);
     EXPECT_EQ(p.gainCompensation.GetButtonType(), MParameterButtonType::Switch);
     EXPECT_FALSE(p.sideChain.IsOn());

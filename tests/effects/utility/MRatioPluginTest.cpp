@@ -125,7 +125,7 @@ TEST(RatioModule, FiveParametersInOrderWithTheirRangesDefaultsHelpAndFlags)
         EXPECT_TRUE(parameter.IsStored()) << row.name;
     }
     EXPECT_EQ(p.ratio.GetProcessingValue(), 0.5);
-    EXPECT_EQ(Text(p.gain.alternativeName), "Input");
+    EXPECT_EQ(Text(p.gain.GetAlternativeName()), "Input");
 
     ASSERT_EQ(&p.GetParameterListItem(4), &p.mode);
     EXPECT_EQ(Text(p.mode.GetName()), "Mode");

@@ -127,12 +127,12 @@ TEST_F(VoiceTest, WideningIsCompensatedAndModulatedInSteps)
     width.PrepareVoicedValues();
     *width.GetProcessingValuePtr() = 1.0;
     width.PrepareVoicedValues();
-    EXPECT_EQ(width.voiceRampStart, 0.0) << "the value the previous block ended on";
-    EXPECT_EQ(width.voiceRampEnd, 1.0);
+    EXPECT_EQ(width.GetVoiceState().voiceRampStart, 0.0) << "the value the previous block ended on";
+    EXPECT_EQ(width.GetVoiceState().voiceRampEnd, 1.0);
     // A processor without rows or drift adds nothing: the values ramp.
-    EXPECT_FALSE(width.voiceModulated);
-    EXPECT_TRUE(width.voiceRampWhenModulated);
-    EXPECT_FALSE(width.voiceValuePerBlock);
+    EXPECT_FALSE(width.GetVoiceState().voiceModulated);
+    EXPECT_TRUE(width.GetVoiceState().voiceRampWhenModulated);
+    EXPECT_FALSE(width.GetVoiceState().voiceValuePerBlock);
 
     std::vector<float> values(n);
     width.GetDVoicedModulated(voice, n, values.data());

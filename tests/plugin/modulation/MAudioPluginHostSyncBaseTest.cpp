@@ -64,7 +64,7 @@ TEST_F(HostSyncTest, TheSwitchIsNamedWithTheSuffix)
         EXPECT_EQ(Text(g.GetIdentifier()), c.id) << c.suffix;
         EXPECT_EQ(Text(g.GetHelpText()),
                   "<name>Synchronization panel</name> contains parameters for the to-host synchronization.");
-        EXPECT_EQ(Text(g.alternativeName), "Sync");
+        EXPECT_EQ(Text(g.GetAlternativeName()), "Sync");
         std::uint8_t bytes[4];
         std::memcpy(bytes, &g.displayColor, 4);
         EXPECT_EQ(bytes[0], 0x4F);

@@ -150,9 +150,9 @@ TEST_F(ModulationGenerate, UpAndDownStreamsAndTheRampReachTheParameter)
     rig.gain.PrepareVoicedValues();
     *rig.gain.GetProcessingValuePtr() = 0.75;
     rig.gain.PrepareVoicedValues();
-    EXPECT_TRUE(rig.gain.voiceModulated);
-    EXPECT_TRUE(rig.gain.voiceRampWhenModulated);
-    EXPECT_FALSE(rig.gain.voiceValuePerBlock);
+    EXPECT_TRUE(rig.gain.GetVoiceState().voiceModulated);
+    EXPECT_TRUE(rig.gain.GetVoiceState().voiceRampWhenModulated);
+    EXPECT_FALSE(rig.gain.GetVoiceState().voiceValuePerBlock);
     voice->modulation.BeginBlock();
     std::vector<float> values(N);
     rig.gain.GetDVoicedModulated(*voice, N, values.data());
@@ -215,13 +215,13 @@ TEST_F(ModulationGenerate, SwitchedOffMatrixAndEmptyRowsLeaveTheValues)
         EXPECT_EQ(rig.Processor().GetModulationValue(0.3, *voice, N) != 0.3, drift);
 
         rig.gain.PrepareVoicedValues();
-        EXPECT_FALSE(rig.gain.voiceModulated);
-        EXPECT_TRUE(rig.gain.voiceModulationConstant);
+        EXPECT_FALSE(rig.gain.GetVoiceState().voiceModulated);
+        EXPECT_TRUE(rig.gain.GetVoiceState().voiceModulationConstant);
         rig.Processor().SetEnabled(true);
         rig.Processor().SetRowCount(0);
         rig.gain.PrepareVoicedValues();
-        EXPECT_EQ(rig.gain.voiceModulated, drift);
-        EXPECT_EQ(rig.gain.voiceValuePerBlock, !drift);
+        EXPECT_EQ(rig.gain.GetVoiceState().voiceModulated, drift);
+        EXPECT_EQ(rig.gain.GetVoiceState().voiceValuePerBlock, !drift);
     }
 }
 

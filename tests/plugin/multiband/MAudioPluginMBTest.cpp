@@ -219,7 +219,7 @@ std::string DumpHostList(TestMultiband& mb)
         MParameter& p = *mb.GetAutomaton(i).parameter;
         auto* named = dynamic_cast<MParameterWithGUI*>(&p);
         out << i << '|' << Ascii(mb.GetParameterID(i)) << '|' << (named ? Ascii(named->GetName()) : "") << '|'
-            << Ascii(p.alternativeName) << '|' << p.GetHostNumber() << '|' << std::hex
+            << Ascii(p.GetAlternativeName()) << '|' << p.GetHostNumber() << '|' << std::hex
             << (p.GetFlags() & (MParameter::FlagImmediateAutomation | MParameter::FlagShownToHost |
                                 MParameter::FlagBit7 | MParameter::FlagStored))
             << std::dec << '\n';

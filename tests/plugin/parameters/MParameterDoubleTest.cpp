@@ -1,6 +1,7 @@
 #include "parameters/MParameterDouble.h"
 
 #include "ParameterTestSupport.h"
+#include "parameters/MParameterDeclare.h"
 #include "values/MValueFrequency.h"
 #include "values/MValuePercents.h"
 #include "values/MValueScaleLog.h"
@@ -173,8 +174,10 @@ TEST(ParameterDouble, TextsGoThroughTheValueAndChangeNothing)
 }
 
 // A module keeps a thousand tap parameters: each layer's small fields sit in
-// the room its base leaves after its own, so a parameter is no bigger than
-// the sum of its fields. The sums are listed field by field.
+// the room its base leaves after its own, what few parameters have lives in
+// records of their own (the texts, the voice state) and what every value of
+// one kind and range has in common is shared, so a parameter is no bigger
+// than the sum of its fields. The sums are listed field by field.
 TEST(ParameterDouble, SmallFieldsTakeNoWordOfTheirOwn)
 {
     constexpr std::size_t Word = sizeof(void*);
@@ -189,25 +192,53 @@ TEST(ParameterDouble, SmallFieldsTakeNoWordOfTheirOwn)
         // Two table pointers, the target's event set, the six events (each a
         // table pointer and a word of handler count and capacity; room for
         // nine handlers of two words, a heap pointer for each of the two
-        // without room; nothing for records), three texts, four 32-bit
-        // fields, the owner and the change hand-off.
+        // without room; nothing for records), the identifier, four 32-bit
+        // fields, the owner, the texts' record and the change hand-off.
         {"parameter", sizeof(MParameter),
-         sizeof(MEventTarget) + Word + 6 * 2 * Word + (0 + 0 + 4 + 1 + 1 + 3) * 2 * Word + 2 * Word + 3 * Text + 4 * 4 +
-             Word + sizeof(MDeferredNotification)},
-        // Two names, the editor, and one word for the editor flags and the
-        // layout code.
-        {"parameter with an editor", sizeof(MParameterWithGUI), sizeof(MParameter) + 2 * Text + 2 * Word},
-        // The five voice flags in that last word: two ramp ends, the
-        // visualised value, the modulation processor and the change count.
-        {"continuous base", sizeof(MParameterDoubleBase), sizeof(MParameterWithGUI) + 5 * Word},
-        // The variable, seven numbers and the format; the change mark
-        // beside MValue's own flag.
-        {"number value", sizeof(MValueNumber<double, double, 0, 0>), sizeof(MValue) + 8 * Word + Text},
+         sizeof(MEventTarget) + Word + 6 * 2 * Word + (0 + 0 + 4 + 1 + 1 + 3) * 2 * Word + 2 * Word + Text + 4 * 4 +
+             Word + Word + sizeof(MDeferredNotification)},
+        // The name, the editor, and one word for the editor flags and the
+        // layout code (a kind's own flags fill the rest of it).
+        {"parameter with an editor", sizeof(MParameterWithGUI), sizeof(MParameter) + Text + 2 * Word},
+        // The voice state's record and the change count.
+        {"continuous base", sizeof(MParameterDoubleBase), sizeof(MParameterWithGUI) + 2 * Word},
+        // The variable, the own number, the default and the shared range;
+        // the change mark and the range's ownership beside MValue's own flag.
+        {"number value", sizeof(MValueNumber<double, double, 0, 0>), sizeof(MValue) + 4 * Word},
+        {"single-precision value", sizeof(MValueNumber<float, double, 0, 0>), sizeof(MValue) + 3 * Word},
         {"tap time", sizeof(MParameterDoubleT<MValueTimeMS, double>),
          sizeof(MParameterDoubleBase) + sizeof(MValueTimeMS) + 3 * Word},
     };
     for (Layer const& layer : layers)
         EXPECT_EQ(layer.size, layer.expected) << layer.what;
+}
+
+// Tap parameters declared on one range with defaults of their own share the
+// range and keep their values, defaults and texts apart; one given another
+// range later changes nobody else's.
+TEST(ParameterDouble, ParametersOfOneRangeShareItAndKeepTheirValues)
+{
+    using Tap = MParameterDoubleT<MValueTimeMS, double>;
+    Tap first;
+    Tap second;
+    MDeclareInRange(first, nullptr, "Tap 1", "t1", "", 0.0, 1.0, 0.125);
+    MDeclareInRange(second, nullptr, "Tap 2", "t2", "", 0.0, 1.0, 0.5);
+    EXPECT_EQ(&first.value.Range(), &second.value.Range());
+    EXPECT_EQ(first.GetEditedValue(), 0.125);
+    EXPECT_EQ(second.GetProcessingValue(), 0.5);
+    EXPECT_EQ(first.GetParameterDefaultValue(), 0.125);
+    EXPECT_EQ(second.GetParameterDefaultValue(), 0.5);
+    EXPECT_EQ(Text(first.GetParameterValueText()), "125 ms");
+    EXPECT_TRUE(first.SetParameterEdited(0.25));
+    EXPECT_EQ(second.GetEditedValue(), 0.5);
+
+    second.value.SetMaximum(2.0);
+    second.value.OnRangeChanged();
+    EXPECT_EQ(first.value.GetMaximum(), 1.0);
+    EXPECT_EQ(first.GetParameterEdited(), 0.25);
+    EXPECT_EQ(second.GetParameterEdited(), 0.25) << "0.5 s of 2 s";
+    EXPECT_EQ(Text(first.GetParameterValueTextFrom01(1.0)), "1000 ms");
+    EXPECT_EQ(Text(second.GetParameterValueTextFrom01(1.0)), "2000 ms");
 }
 
 } // namespace MParameterDoubleTestFile

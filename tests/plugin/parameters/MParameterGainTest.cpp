@@ -147,7 +147,7 @@ TEST(ParameterGain, MeterAndGainKindsStartWithTheirDefaults)
     EXPECT_EQ(gain.value.GetMinimum(), -24.0);
     EXPECT_EQ(gain.value.GetMaximum(), 24.0);
     EXPECT_EQ(gain.value.GetOriginPosition(), 0.5);
-    EXPECT_EQ(gain.visualisedValue, MParameterWithGUI::NoVisualisedValue);
+    EXPECT_EQ(gain.GetValueVisualised(), MParameterWithGUI::NoVisualisedValue);
 
     VolumeSqr root;
     EXPECT_EQ(root.value.GetMinimum(), 0.0);
@@ -164,7 +164,7 @@ TEST(ParameterGain, MeterAndGainKindsStartWithTheirDefaults)
     MParameterDoubleT<MValuePitch, double> pitch;
     EXPECT_EQ(pitch.value.GetMinimum(), -12.0);
     EXPECT_EQ(pitch.value.GetMaximum(), 12.0);
-    EXPECT_EQ(pitch.visualisedValue, MParameterWithGUI::NoVisualisedValue);
+    EXPECT_EQ(pitch.GetValueVisualised(), MParameterWithGUI::NoVisualisedValue);
 }
 
 TEST(ParameterGain, DecibelRampOverABlockThenHeld)

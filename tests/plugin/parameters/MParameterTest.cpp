@@ -61,6 +61,55 @@ TEST(Parameter, InitializeSetsNameIdentifierHelpAndStoredFlag)
     }
 }
 
+// The help text, the second name and the short name live in a record few
+// parameters have: each reads empty until given, each keeps its own text,
+// and an empty help text from a declaration leaves them all empty.
+TEST(Parameter, TextsFewParametersHaveAreKeptApartAndReadEmptyUntilGiven)
+{
+    struct Case
+    {
+        char const* what;
+        void (*give)(Percent&);
+        char const* help;
+        char const* alternative;
+        char const* shortName;
+    } const cases[] = {
+        {"nothing", [](Percent& p) { p.Initialize(nullptr, "Mix", "", ""); }, "", "", ""},
+        {"help", [](Percent& p) { p.Initialize(nullptr, "Mix", "", "How much"); }, "How much", "", ""},
+        {"second name", [](Percent& p) { p.SetAlternativeName("Blend"); }, "", "Blend", ""},
+        {"short name", [](Percent& p) { p.SetShortName("M"); }, "", "", "M"},
+        {"section",
+         [](Percent& p)
+         {
+             p.Initialize(nullptr, "Mix", "", "");
+             p.InsertSectionName("Early");
+         },
+         "", "", "Mix"},
+        {"all, then help emptied",
+         [](Percent& p)
+         {
+             p.Initialize(nullptr, "Mix", "", "How much");
+             p.SetAlternativeName("Blend");
+             p.SetShortName("M");
+             p.SetHelpText("");
+         },
+         "", "Blend", "M"},
+    };
+    for (Case const& c : cases)
+    {
+        Percent parameter;
+        Percent other;
+        c.give(parameter);
+        EXPECT_EQ(Text(parameter.GetHelpText()), c.help) << c.what;
+        EXPECT_EQ(Text(parameter.GetHelpMessage()), c.help) << c.what;
+        EXPECT_EQ(Text(parameter.GetAlternativeName()), c.alternative) << c.what;
+        EXPECT_EQ(Text(parameter.GetShortName()), c.shortName) << c.what;
+        EXPECT_TRUE(other.GetHelpText().IsEmpty() && other.GetAlternativeName().IsEmpty() &&
+                    other.GetShortName().IsEmpty())
+            << c.what;
+    }
+}
+
 TEST(Parameter, InitializeWithPluginOwnsAndListsInDeclarationOrder)
 {
     TestPlugin plugin;

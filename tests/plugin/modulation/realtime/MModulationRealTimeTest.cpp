@@ -6,6 +6,9 @@
 
 #include <vector>
 
+#include "parameters/MParameterDouble.h"
+#include "values/MValuePercents.h"
+
 #include "plugin/modulation/ModulationTestSupport.h"
 #include "support/realtime/MAllocationTrap.h"
 
@@ -62,4 +65,50 @@ TEST_F(ModulationRealTime, GenerationAllocatesNothingAfterSetUp)
     }
     EXPECT_EQ(allocations, 0);
     EXPECT_TRUE(std::isfinite(sum));
+}
+
+// Voices read a parameter's voice state, which only the parameters voices
+// read have: a modulated one gets it with its processor and one readied for
+// voices at that call, both at set-up, so that blocks prepare and read it
+// without allocating. A parameter without one makes none in a block: its
+// voiced values are its processing value.
+TEST_F(ModulationRealTime, TheVoiceStateIsMadeAtSetUpAndBlocksOnlyReadIt)
+{
+    if (!MAllocationTrap::Available())
+        GTEST_SKIP() << "the sanitizer owns the allocator";
+    int const n = 64;
+    Rig rig(n);
+    EXPECT_TRUE(rig.gain.HasVoiceState()) << "made with the modulation processor";
+    MParameterDoubleT<MValuePercents, double> plain;
+    MParameterDoubleT<MValuePercents, double> readied;
+    plain.SetD(nullptr, "Plain", "", "");
+    readied.SetD(nullptr, "Readied", "", "");
+    EXPECT_FALSE(plain.HasVoiceState());
+    readied.EnableVoicedValues();
+    std::unique_ptr<MVoiceInfo> const voice = rig.Voice(0, 1000, n);
+    std::vector<float> ramp(n);
+    std::vector<float> held(n);
+    long allocations = 0;
+    {
+        MAllocationTrap trap;
+        for (double v : {0.0, 0.5})
+        {
+            *plain.GetProcessingValuePtr() = v;
+            *readied.GetProcessingValuePtr() = v;
+            plain.PrepareVoicedValues();
+            readied.PrepareVoicedValues();
+        }
+        readied.GetDVoicedModulated(*voice, n, ramp.data());
+        plain.GetDVoicedModulated(*voice, n, held.data());
+        allocations = trap.GetCount();
+    }
+    EXPECT_EQ(allocations, 0);
+    EXPECT_FALSE(plain.HasVoiceState()) << "a block makes none";
+    EXPECT_EQ(readied.GetVoiceState().voiceRampStart, 0.0) << "the value the previous block ended on";
+    EXPECT_EQ(readied.GetVoiceState().voiceRampEnd, 0.5);
+    for (int k = 0; k < n; ++k)
+    {
+        EXPECT_NEAR(ramp[k], 0.5 * k / n, 1e-6) << k;
+        EXPECT_EQ(held[k], 0.5f) << k;
+    }
 }
