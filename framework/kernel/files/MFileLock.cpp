@@ -1,6 +1,7 @@
 #include "files/MFileLock.h"
 #include "files/MFileInternals.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -109,6 +110,37 @@ private:
     int descriptor;
 };
 
+// Turns under contention. A process that lets the lock go and takes it again
+// at once (a run of saves) would win nearly every time against a waiter that
+// the system has to wake and schedule first, and on a loaded machine the
+// waiter then waits out its deadline. So a waiter marks itself with a shared
+// lock on the lock file's second byte (a lock of the open file description,
+// which neither touches the whole-file flock nor outlives the descriptor or
+// the process), and a taker that finds another's mark lets that waiter go
+// first, for at most PoliteMilliseconds, before it tries. A file system
+// without such locks just goes without turns.
+constexpr int PoliteMilliseconds = 1000;
+
+bool OtherWaiters(int descriptor)
+{
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 1;
+    probe.l_len = 1;
+    return fcntl(descriptor, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+}
+
+void MarkWaiting(int descriptor, bool waiting)
+{
+    struct flock mark = {};
+    mark.l_type = waiting ? F_RDLCK : F_UNLCK;
+    mark.l_whence = SEEK_SET;
+    mark.l_start = 1;
+    mark.l_len = 1;
+    (void)fcntl(descriptor, F_OFD_SETLK, &mark);
+}
+
 // Opens the lock file and takes its system lock by the deadline; -1 when
 // the file cannot be opened or the file system has no locks. Throws the
 // busy message at the deadline.
@@ -124,10 +156,25 @@ int LockSystemFile(std::string const& path, MStringT<60> const& file, Clock::tim
             descriptor = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
         if (descriptor < 0)
             return -1;
+        if (OtherWaiters(descriptor))
+        {
+            // Another process waits: its turn first (its mark goes once it
+            // holds the lock or gives up).
+            Clock::time_point const polite =
+                std::min(deadline, Clock::now() + std::chrono::milliseconds(PoliteMilliseconds));
+            watch = std::make_unique<CloseWatch>(path);
+            while (OtherWaiters(descriptor) && Clock::now() < polite)
+                watch->Wait(5);
+        }
+        bool marked = false;
         for (;;)
         {
             if (flock(descriptor, LOCK_EX | LOCK_NB) == 0)
+            {
+                if (marked)
+                    MarkWaiting(descriptor, false);
                 break;
+            }
             int const error = errno;
             if (error == EINTR)
                 continue;
@@ -142,6 +189,11 @@ int LockSystemFile(std::string const& path, MStringT<60> const& file, Clock::tim
             {
                 close(descriptor);
                 FailBusy(file);
+            }
+            if (!marked)
+            {
+                MarkWaiting(descriptor, true);
+                marked = true;
             }
             if (!watch)
             {

@@ -885,7 +885,9 @@ TEST_F(Event, EventsWithoutPendingRoomKeepEachTheirOwnRecords)
     for (int round = 0; round < 2; ++round)
         for (int i = 0; i < Count; ++i)
             if (round == 0 || i % 2 == 0)
+            {
                 EXPECT_TRUE(events[static_cast<std::size_t>(i)]->Execute(global, Notify(i)));
+            }
     for (int i = Count - 1; i >= 0; i -= 3)
         events[static_cast<std::size_t>(i)].reset();
     for (int i = 0; i < Count; i += 5)

@@ -3,9 +3,11 @@
 #include "files/MFile.h"
 #include "files/MPathFormat.h"
 #include "runtime/MException.h"
+#include "support/threads/MAwait.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -170,6 +172,113 @@ TEST_F(FileLockTest, AnotherProcessHoldingTheLockGivesTheMessage)
     MFileLock lock(T(file));
     EXPECT_TRUE(lock.IsHeld()) << "free once the other process let go";
     close(locked[0]);
+}
+
+// Whether a process other than the asker marks itself waiting for the lock
+// file: a shared lock on its second byte from another open file.
+bool SomeoneWaits(std::string const& lockFile)
+{
+    int const fd = open(lockFile.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    struct flock probe = {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = 1;
+    probe.l_len = 1;
+    bool const waits = fcntl(fd, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
+    close(fd);
+    return waits;
+}
+
+// A process that lets the lock go and takes it again at once (a run of
+// saves) lets the process that was waiting have it first, however late the
+// system wakes that one: under contention the lock goes round instead of
+// starving a waiter until its wait runs out.
+TEST_F(FileLockTest, ALockTakenAgainAtOnceGoesFirstToTheProcessThatWaited)
+{
+    std::string const file = root + "/a.presets";
+    std::string const lockFile = file + ".lock";
+    // Held here at the system level only: the child forks from a process
+    // without a lock of its own to inherit.
+    int const held = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+    int locked[2], release[2];
+    ASSERT_EQ(pipe(locked), 0);
+    ASSERT_EQ(pipe(release), 0);
+    pid_t const child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+    {
+        close(locked[0]);
+        close(release[1]);
+        char c = 'n';
+        try
+        {
+            MFileLock lock(T(file));
+            c = lock.IsHeld() ? 'y' : 'n';
+            if (write(locked[1], &c, 1) != 1 || read(release[0], &c, 1) < 0)
+                _exit(2);
+        }
+        catch (...)
+        {
+            _exit(3);
+        }
+        _exit(0);
+    }
+    close(locked[1]);
+    close(release[0]);
+    EXPECT_TRUE(MAwait([&] { return SomeoneWaits(lockFile); })) << "the waiting child marks itself";
+    std::atomic<bool> mine{false};
+    bool theirsFirst = false;
+    char got = 0;
+    std::thread reader(
+        [&]
+        {
+            if (read(locked[0], &got, 1) == 1)
+                theirsFirst = !mine.load();
+            close(release[1]);
+        });
+    flock(held, LOCK_UN);
+    close(held);
+    {
+        MFileLock again(T(file));
+        mine = true;
+        EXPECT_TRUE(again.IsHeld());
+    }
+    reader.join();
+    EXPECT_EQ(got, 'y');
+    EXPECT_TRUE(theirsFirst) << "the lock went back to the process that had just let it go";
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    EXPECT_FALSE(SomeoneWaits(lockFile)) << "no mark outlives its waiter";
+    close(locked[0]);
+}
+
+// A mark that no process takes its turn for (a waiter stopped by its
+// user) holds a taker back for a while only, never past its own wait.
+TEST_F(FileLockTest, AMarkNobodyActsOnDelaysATakerButDoesNotStopIt)
+{
+    std::string const file = root + "/a.presets";
+    std::string const lockFile = file + ".lock";
+    int const marker = open(lockFile.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+    ASSERT_GE(marker, 0);
+    struct flock mark = {};
+    mark.l_type = F_RDLCK;
+    mark.l_whence = SEEK_SET;
+    mark.l_start = 1;
+    mark.l_len = 1;
+    ASSERT_EQ(fcntl(marker, F_OFD_SETLK, &mark), 0);
+    auto const start = std::chrono::steady_clock::now();
+    {
+        MFileLock lock(T(file));
+        EXPECT_TRUE(lock.IsHeld());
+    }
+    auto const waited = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(waited, std::chrono::milliseconds(500)) << "the marked waiter's turn came first";
+    close(marker);
 }
 
 TEST_F(FileLockTest, StampsTellEveryReplacementApart)
