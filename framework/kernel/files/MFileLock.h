@@ -14,7 +14,11 @@
 // one descriptor per lock file for all its holders; another thread of the
 // process waits for it as another process does. A waiter tries again as
 // soon as the lock file is closed anywhere (holders close it when they let
-// go), else every few milliseconds. The wait lasts at most
+// go), else every few milliseconds. Waiting processes take turns: a waiter
+// marks itself (a shared lock on the lock file's second byte), and a taker
+// that finds another's mark lets it go first, for at most a second, so that
+// a process saving again and again cannot keep a waiter out until its wait
+// runs out. The wait lasts at most
 // WaitMilliseconds, then the constructor throws MException with a message
 // that names the file and asks to try again. Where the file system has no
 // lock support, or the lock file cannot be opened (a folder without write
