@@ -171,17 +171,24 @@ TEST(SharedStringSet, PrefixJoinsGiveTheTextsAJoinMakes)
         char16_t const* wide; // as units
     };
     Join const joins[] = {
-        {"Reverb", "Size", nullptr},
+        {"Reverb", "Mix", nullptr},
         {"Reverb", "Size 2", nullptr},
+        {"Reverb", "Mix", nullptr},
+        // Asked where the next text is one unit longer, then shorter.
         {"Reverb", "Size", nullptr},
+        {"Reverb", "Mix", nullptr},
+        {"Reverb", "Size 22", nullptr},
         {"Reverb", nullptr, u"Size 2"},
         {"R", "e", nullptr},
+        // Asked where the next text is shorter than the prefix.
+        {"Reverb", "Size 22", nullptr},
+        {"Reverb", "x", nullptr},
         {"Reverb", "Caf\xE9", nullptr},
         {"Reverb", nullptr, u"Caf\u00E9"},
         {"Reverb", nullptr, u"Cafe"},
         {"Reverb", "", nullptr},
         {"Early 1 - Tap 12", "Level and a tail of more than sixteen bytes", nullptr},
-        {"Early 1 - Tap 12", "Level and a tail of more than sixteen byte", nullptr},
+        {"Early 1 - Tap 12", nullptr, u"Level and a tail of more than sixteen byte"},
     };
     MSharedStringSet set;
     MStringSet plain;
