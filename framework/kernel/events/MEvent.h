@@ -714,6 +714,15 @@ public:
         target->RegisterEvent(this);
     }
 
+    // AddLocked of a prepared handler: its call is found once for many
+    // targets (a registry connects thousands of records to the same member
+    // functions), not once per handler made.
+    void AddHandlerLocked(Handler const& handler)
+    {
+        handlers.Add(handler);
+        handler.target->RegisterEvent(this);
+    }
+
     // Appends a copy of a prepared handler (or takes it over, with additionals
     // that own what they hold).
     void AddHandler(Handler const& handler)

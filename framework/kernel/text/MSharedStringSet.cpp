@@ -102,13 +102,99 @@ const char* MSharedStringSet::Keep(char const* made)
     return made;
 }
 
+bool MSharedStringSet::IsFull() const
+{
+    return static_cast<long long>(store.GetBlockCount()) * MStringSet::BlockSize >= limit;
+}
+
 template <class Make>
 const char* MSharedStringSet::AddWith(Make const& make)
 {
     std::lock_guard<std::mutex> guard(lock);
-    if (static_cast<long long>(store.GetBlockCount()) * MStringSet::BlockSize >= limit)
+    if (IsFull())
         return nullptr;
     return Keep(make(store));
+}
+
+namespace
+{
+
+// Whether known (zero-terminated) is the n units of tail, each below 0x80,
+// and nothing after them: joining copies such a tail as it is.
+bool SameAsciiTail(char const* known, char const* tail, std::size_t n) noexcept
+{
+    std::uint64_t high = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= n; i += 8)
+    {
+        std::uint64_t word;
+        std::memcpy(&word, tail + i, sizeof word);
+        high |= word;
+    }
+    for (; i < n; ++i)
+        high |= static_cast<unsigned char>(tail[i]);
+    // strncmp stops at the known text's end, which may come first.
+    return (high & 0x8080808080808080ull) == 0 && std::strncmp(known, tail, n) == 0 && known[n] == 0;
+}
+
+bool SameAsciiTail(char const* known, MChar const* tail, std::size_t n) noexcept
+{
+    static_assert(sizeof(MChar) == 2);
+    // Narrowed four units at a time into a copy compared at once; a tail
+    // longer than the copy is left to the joining.
+    char bytes[256];
+    if (n >= sizeof bytes)
+        return false;
+    std::size_t i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        std::uint64_t units;
+        std::memcpy(&units, tail + i, sizeof units);
+        if ((units & 0xFF80FF80FF80FF80ull) != 0)
+            return false;
+        std::uint64_t const x = units | (units >> 8);
+        auto const packed = static_cast<std::uint32_t>((x & 0xFFFFu) | ((x >> 16) & 0xFFFF0000u));
+        std::memcpy(bytes + i, &packed, sizeof packed);
+    }
+    for (; i < n; ++i)
+    {
+        char16_t const unit = tail[i];
+        if (unit >= 0x80)
+            return false;
+        bytes[i] = static_cast<char>(unit);
+    }
+    return std::strncmp(known, bytes, n) == 0 && known[n] == 0;
+}
+
+bool SameTail(char const* known, char const* tail)
+{
+    return tail != nullptr && SameAsciiTail(known, tail, std::strlen(tail));
+}
+
+bool SameTail(char const* known, MStringT<60> const& tail)
+{
+    auto const n = static_cast<std::size_t>(tail.GetLength());
+    if (char const* literal = tail.GetLiteralText())
+        return SameAsciiTail(known, literal, n);
+    return SameAsciiTail(known, tail.GetUnits(), n);
+}
+
+} // namespace
+
+template <class Tail>
+const char* MSharedStringSet::KnownJoined(MStringSet::Prefix const& prefix, Tail const& tail)
+{
+    SharedStringCursor& cursor = sharedStringCursor;
+    if (cursor.set != this || cursor.next >= order.size())
+        return nullptr;
+    char const* const known = order[cursor.next];
+    auto const n = static_cast<std::size_t>(prefix.GetLength());
+    if (n > 0 && std::strncmp(known, prefix.GetBytes(), n) != 0)
+        return nullptr;
+    if (!SameTail(known + n, tail))
+        return nullptr;
+    ++cursor.next;
+    return known;
 }
 
 const char* MSharedStringSet::Add(MStringT<60> const& text)
@@ -126,14 +212,29 @@ const char* MSharedStringSet::AddJoined(MStringT<60> const& head, char const* se
     return AddWith([&](MStringSet& s) { return s.AddJoined(head, separator, tail); });
 }
 
+// A registry joins its section's prefix with each identifier of a module
+// below it, in the order the first instance did: the text after the one
+// handed back last is compared with the prefix and the tail where they
+// are, before any joined copy is made.
+template <class Tail>
+const char* MSharedStringSet::AddJoinedTo(MStringSet::Prefix const& prefix, Tail const& tail)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    if (IsFull())
+        return nullptr;
+    if (char const* const known = KnownJoined(prefix, tail))
+        return known;
+    return Keep(store.AddJoined(prefix, tail));
+}
+
 const char* MSharedStringSet::AddJoined(MStringSet::Prefix const& prefix, char const* tail)
 {
-    return AddWith([&](MStringSet& s) { return s.AddJoined(prefix, tail); });
+    return AddJoinedTo(prefix, tail);
 }
 
 const char* MSharedStringSet::AddJoined(MStringSet::Prefix const& prefix, MStringT<60> const& tail)
 {
-    return AddWith([&](MStringSet& s) { return s.AddJoined(prefix, tail); });
+    return AddJoinedTo(prefix, tail);
 }
 
 int MSharedStringSet::GetTextCount() const

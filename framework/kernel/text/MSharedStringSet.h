@@ -54,8 +54,19 @@ private:
     // before of the same bytes (made taken back), or made, now indexed.
     const char* Keep(char const* made);
     void Grow();
+    // Under the lock: past the limit, taking no new texts.
+    bool IsFull() const;
     template <class Make>
     const char* AddWith(Make const& make);
+    // Under the lock: the text after the one handed back last when it is
+    // the prefix's bytes and then the tail's, every unit of the tail ASCII
+    // (which joining copies as it is), the cursor moved past it; null
+    // otherwise, nothing changed. Spares making a joined text only to find
+    // it made before.
+    template <class Tail>
+    const char* KnownJoined(MStringSet::Prefix const& prefix, Tail const& tail);
+    template <class Tail>
+    const char* AddJoinedTo(MStringSet::Prefix const& prefix, Tail const& tail);
 
     long long const limit;
     mutable std::mutex lock;

@@ -39,6 +39,9 @@ public:
     public:
         Prefix(MStringT<60> const& head, char const* separator);
         int GetLength() const { return static_cast<int>(bytes.size()); }
+        // The head's and the separator's 8-bit bytes (GetLength() of them, no
+        // terminating zero).
+        char const* GetBytes() const { return bytes.data(); }
 
     private:
         friend class MStringSet;

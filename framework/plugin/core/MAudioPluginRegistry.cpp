@@ -369,6 +369,15 @@ void MAudioPluginBase::InitializeParameters(char callAssociations)
     }
 
     registryHostBound = hostInterface != nullptr;
+    // The four handlers' calls, found once for all the records: each record
+    // puts a copy with itself as the target.
+    using NotifyHandler = decltype(MParameter::OnChangeEdited)::Handler;
+    using TouchHandler = decltype(MParameter::OnTouch)::Handler;
+    MAutomaton* const noRecord = nullptr;
+    NotifyHandler editedHandler(noRecord, &MAutomaton::OnChangeEditedHandler);
+    TouchHandler touchHandler(noRecord, &MAutomaton::OnTouchHandler);
+    NotifyHandler sendHandler(noRecord, &MAutomaton::OnSendAutomationHandler);
+    NotifyHandler startHandler(noRecord, &MAutomaton::OnStartAutomationHandler);
     int visible = 0;
     for (int i = 0; i < count; ++i)
     {
@@ -388,12 +397,20 @@ void MAudioPluginBase::InitializeParameters(char callAssociations)
         // one per handler, which are added under it. Held for a few handlers
         // only, never for the loop.
         MEventSynchronizer eventLock;
-        parameter.OnChangeEdited.AddLocked(&record, &MAutomaton::OnChangeEditedHandler);
-        parameter.OnTouch.AddLocked(&record, &MAutomaton::OnTouchHandler);
+        editedHandler.target = &record;
+        touchHandler.target = &record;
+        parameter.OnChangeEdited.AddHandlerLocked(editedHandler);
+        parameter.OnTouch.AddHandlerLocked(touchHandler);
         if (hostInterface != nullptr)
-            parameter.OnSendAutomation.AddLocked(&record, &MAutomaton::OnSendAutomationHandler);
+        {
+            sendHandler.target = &record;
+            parameter.OnSendAutomation.AddHandlerLocked(sendHandler);
+        }
         if (!record.subPluginRecord)
-            parameter.OnStartAutomation.AddLocked(&record, &MAutomaton::OnStartAutomationHandler);
+        {
+            startHandler.target = &record;
+            parameter.OnStartAutomation.AddHandlerLocked(startHandler);
+        }
         if (parameter.HasFlag(MParameter::FlagShownToHost))
             ++visible;
         // Connecting runs no handler: the edited value read now is the one

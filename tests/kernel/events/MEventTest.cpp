@@ -205,20 +205,29 @@ TEST_F(Event, DestroyingATargetRemovesItsHandlersEverywhere)
     EXPECT_EQ(log, (std::vector<Call>{{1, 1, nullptr}, {1, 1, nullptr}, {1, 9, global}}));
 }
 
-// Adding under a lock already held gives the handlers, their order and the
-// targets' registrations plain adding gives: the runs match, and a target
-// that goes takes its handlers with it either way.
+// Adding under a lock already held, by member function or as a copy of a
+// prepared handler given its target, gives the handlers, their order and
+// the targets' registrations plain adding gives: the runs match, and a
+// target that goes takes its handlers with it either way.
 TEST_F(Event, HandlersAddedUnderTheHeldLockActAsAddedOnes)
 {
+    enum Way
+    {
+        Plain,
+        Locked,
+        Prepared
+    };
     struct Case
     {
         char const* name;
-        bool locked[3]; // how the three handlers of each event are added
+        Way ways[3]; // how the three handlers of each event are added
     };
     Case const cases[] = {
-        {"all plain", {false, false, false}},
-        {"all under the lock", {true, true, true}},
-        {"mixed", {true, false, true}},
+        {"all plain", {Plain, Plain, Plain}},
+        {"all under the lock", {Locked, Locked, Locked}},
+        {"mixed", {Locked, Plain, Locked}},
+        {"all prepared", {Prepared, Prepared, Prepared}},
+        {"prepared among the others", {Prepared, Locked, Plain}},
     };
     for (Case const& c : cases)
     {
@@ -228,16 +237,24 @@ TEST_F(Event, HandlersAddedUnderTheHeldLockActAsAddedOnes)
         Recorder stays(log, 1);
         auto goes = std::make_unique<Recorder>(log, 2);
         Recorder* const order[3] = {goes.get(), &stays, goes.get()};
+        Recorder* const noTarget = nullptr;
+        MEvent<MOnNotifyParams>::Handler prepared(noTarget, &Recorder::OnNotify);
         for (auto* e : {&e1, &e2})
             for (int i = 0; i < 3; ++i)
             {
-                if (!c.locked[i])
+                if (c.ways[i] == Plain)
                 {
                     e->Add(order[i], &Recorder::OnNotify);
                     continue;
                 }
                 MEventSynchronizer lock;
-                e->AddLocked(order[i], &Recorder::OnNotify);
+                if (c.ways[i] == Locked)
+                    e->AddLocked(order[i], &Recorder::OnNotify);
+                else
+                {
+                    prepared.target = order[i];
+                    e->AddHandlerLocked(prepared);
+                }
             }
         MOnNotifyParams p = Notify(5);
         e1.ExecuteImmediately(p);

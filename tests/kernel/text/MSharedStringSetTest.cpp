@@ -156,6 +156,72 @@ TEST(SharedStringSet, SetsAskedInTurnHandOutTheirOwnCopies)
     EXPECT_EQ(other.GetTextCount(), Texts);
 }
 
+// A prefix joined with tails in the order of making, then asked again in
+// that order and out of it: every text is the one a private set joins (the
+// text after the one found last is compared where it is, before a copy is
+// made), and near misses (a tail one shorter or longer than the next text's,
+// a text shorter than the prefix, tails with units that joining changes)
+// are not taken for it.
+TEST(SharedStringSet, PrefixJoinsGiveTheTextsAJoinMakes)
+{
+    struct Join
+    {
+        char const* head;
+        char const* tail;     // as bytes, or null for wide
+        char16_t const* wide; // as units
+    };
+    Join const joins[] = {
+        {"Reverb", "Mix", nullptr},
+        {"Reverb", "Size 2", nullptr},
+        {"Reverb", "Mix", nullptr},
+        // Asked where the next text is one unit longer, then shorter.
+        {"Reverb", "Size", nullptr},
+        {"Reverb", "Mix", nullptr},
+        {"Reverb", "Size 22", nullptr},
+        {"Reverb", nullptr, u"Size 2"},
+        {"R", "e", nullptr},
+        // Asked where the next text is shorter than the prefix.
+        {"Reverb", "Size 22", nullptr},
+        {"Reverb", "x", nullptr},
+        {"Reverb", "Caf\xE9", nullptr},
+        {"Reverb", nullptr, u"Caf\u00E9"},
+        {"Reverb", nullptr, u"Cafe"},
+        {"Reverb", "", nullptr},
+        {"Early 1 - Tap 12", "Level and a tail of more than sixteen bytes", nullptr},
+        {"Early 1 - Tap 12", nullptr, u"Level and a tail of more than sixteen byte"},
+    };
+    MSharedStringSet set;
+    MStringSet plain;
+    std::vector<MStringSet::Prefix> prefixes;
+    for (Join const& j : joins)
+        prefixes.emplace_back(S(j.head), " - ");
+    auto const join = [&](MSharedStringSet& s, std::size_t i)
+    {
+        return joins[i].tail != nullptr ? s.AddJoined(prefixes[i], joins[i].tail)
+                                        : s.AddJoined(prefixes[i], Wide(joins[i].wide));
+    };
+    std::size_t const n = std::size(joins);
+    std::vector<char const*> made;
+    for (std::size_t i = 0; i < n; ++i)
+    {
+        made.push_back(join(set, i));
+        char const* expected = joins[i].tail != nullptr ? plain.AddJoined(prefixes[i], joins[i].tail)
+                                                        : plain.AddJoined(prefixes[i], Wide(joins[i].wide));
+        ASSERT_NE(made.back(), nullptr);
+        EXPECT_STREQ(made.back(), expected) << i;
+    }
+    int const texts = set.GetTextCount();
+    // Again in order, then each start shifted by one (every text asked
+    // right after another one than at its making).
+    for (std::size_t shift = 0; shift < n; ++shift)
+        for (std::size_t k = 0; k < n; ++k)
+        {
+            std::size_t const i = (k + shift) % n;
+            EXPECT_EQ(join(set, i), made[i]) << i << " shifted by " << shift;
+        }
+    EXPECT_EQ(set.GetTextCount(), texts);
+}
+
 // Past its limit the set takes no text, new or known, and what it handed
 // out stays as it was.
 TEST(SharedStringSet, PastItsLimitItTakesNoText)
