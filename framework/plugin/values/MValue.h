@@ -10,7 +10,7 @@ class MXmlItem;
 class MXmlStore;
 
 // The base of anything stored as one attribute of a settings element. The
-// storage key names the attribute; it starts as "value" (kept once for
+// storage key names the attribute; it starts as "value" (one text for
 // every value: only a key set otherwise takes a text of its own). Store saves and
 // loads sparsely: a value at its default writes nothing, and a missing
 // attribute restores the default. One thread at a time (the main thread or

@@ -242,7 +242,7 @@ TEST_F(DeferredNotification, DestroyedSourceLeavesTheHandOff)
 
 // A parameter is its own request: its changes wait in the same hand-off as
 // the notifications, in the order they came, and one destroyed while its
-// change waits leaves the hand-off without a run.
+// change waits leaves the hand-off without running.
 TEST_F(DeferredNotification, ParameterChangesShareTheHandOffInOrder)
 {
     std::string log;
@@ -270,7 +270,9 @@ TEST_F(DeferredNotification, ParameterChangesShareTheHandOffInOrder)
         MEventProcessor::Global.ExecuteEvents();
         EXPECT_EQ(log, destroy ? "AC" : "APC");
         if (!destroy)
+        {
             EXPECT_EQ(changes->seen, 0.5);
+        }
     }
 }
 
