@@ -6,7 +6,7 @@
 #include <mutex>
 #include <new>
 
-std::atomic<MDeferredNotification*> MDeferredNotification::head{nullptr};
+std::atomic<MDeferredRequest*> MDeferredRequest::handOffHead{nullptr};
 
 namespace
 {
@@ -23,38 +23,41 @@ std::mutex& ServiceMutex()
 }
 } // namespace
 
-MDeferredNotification::~MDeferredNotification()
+void MDeferredRequest::Withdraw() noexcept
 {
     // Always under the mutex: a service on another thread may be about to
-    // forward this object.
+    // forward this request.
     std::lock_guard<std::mutex> guard(ServiceMutex());
-    if (pending.load(std::memory_order_acquire))
+    if (handOffLink.load(std::memory_order_acquire) != nullptr)
         ServiceLocked(this);
 }
 
-void MDeferredNotification::Request()
+void MDeferredRequest::Request()
 {
     if (MRealTimeScope::IsActive())
     {
         // Only the first request since the last service goes on the list,
-        // so an object is on it at most once and the list never needs room.
+        // so a request is on it at most once and the list never needs room.
         // A request already pending changes nothing: a plain read finds it
         // without the exchange's locked write (QueueOnce has read it once
-        // already; it may have been served since).
-        if (pending.load(std::memory_order_acquire) || pending.exchange(true, std::memory_order_acq_rel))
+        // already; it may have been served since). The link stays set from
+        // the claim on, so the request reads as pending throughout.
+        MDeferredRequest* unclaimed = nullptr;
+        if (handOffLink.load(std::memory_order_acquire) != nullptr ||
+            !handOffLink.compare_exchange_strong(unclaimed, Oldest(), std::memory_order_acq_rel))
             return;
-        MDeferredNotification* first = head.load(std::memory_order_relaxed);
+        MDeferredRequest* first = handOffHead.load(std::memory_order_relaxed);
         do
-            next.store(first, std::memory_order_relaxed);
-        while (!head.compare_exchange_weak(first, this, std::memory_order_release, std::memory_order_relaxed));
+            handOffLink.store(first != nullptr ? first : Oldest(), std::memory_order_relaxed);
+        while (!handOffHead.compare_exchange_weak(first, this, std::memory_order_release, std::memory_order_relaxed));
         return;
     }
     if (HasPending())
         ServicePending();
-    Forward();
+    handOffForward(*this);
 }
 
-void MDeferredNotification::ServicePending()
+void MDeferredRequest::ServicePending()
 {
     if (!HasPending())
         return;
@@ -62,38 +65,33 @@ void MDeferredNotification::ServicePending()
     ServiceLocked(nullptr);
 }
 
-void MDeferredNotification::ServiceLocked(MDeferredNotification* leaving)
+void MDeferredRequest::ServiceLocked(MDeferredRequest* leaving)
 {
     // Take the whole list at once (pushes only ever touch the head), then
-    // turn it round so that the oldest request comes first.
-    MDeferredNotification* newest = head.exchange(nullptr, std::memory_order_acquire);
-    MDeferredNotification* oldest = nullptr;
-    while (newest != nullptr)
+    // turn it round so that the oldest request comes first. The links stay
+    // set while the list turns, so every request on it still reads pending.
+    MDeferredRequest* newest = handOffHead.exchange(nullptr, std::memory_order_acquire);
+    MDeferredRequest* oldest = Oldest();
+    while (newest != nullptr && newest != Oldest())
     {
-        MDeferredNotification* const after = newest->next.load(std::memory_order_relaxed);
-        newest->next.store(oldest, std::memory_order_relaxed);
+        MDeferredRequest* const after = newest->handOffLink.load(std::memory_order_relaxed);
+        newest->handOffLink.store(oldest, std::memory_order_relaxed);
         oldest = newest;
         newest = after;
     }
-    while (oldest != nullptr)
+    while (oldest != Oldest())
     {
         // Read the link before the mark is cleared: from then on a real-time
-        // request may put the object on the list again.
-        MDeferredNotification* const after = oldest->next.load(std::memory_order_relaxed);
-        oldest->next.store(nullptr, std::memory_order_relaxed);
-        oldest->pending.store(false, std::memory_order_release);
+        // request may put the request on the list again.
+        MDeferredRequest* const after = oldest->handOffLink.load(std::memory_order_relaxed);
+        oldest->handOffLink.store(nullptr, std::memory_order_release);
         // Clearing the mark comes before the handlers read what the request
         // reports (see QueueOnce): without the fence a request made meanwhile
         // could find the mark still set while its value is not yet seen here,
         // and its change would never be reported.
         std::atomic_thread_fence(std::memory_order_seq_cst);
         if (oldest != leaving)
-            MCatchAll("MDeferredNotification::ServicePending", [oldest] { oldest->Forward(); });
+            MCatchAll("MDeferredNotification::ServicePending", [oldest] { oldest->handOffForward(*oldest); });
         oldest = after;
     }
-}
-
-void MDeferredNotification::Forward()
-{
-    forward(event, MOnNotifyParams(&MEventProcessor::Global, control, value));
 }

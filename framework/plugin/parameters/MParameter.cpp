@@ -9,9 +9,22 @@ constinit MServiceSlot<MParameterEditorControls> MParameterEditorControls::Insta
 // ---------------------------------------------------------------------------
 // MParameter
 
-MParameter::MParameter() : changeNotification(OnChange, Record()) {}
+MParameter::MParameter() : MDeferredRequest(&ForwardChange) {}
 
-MParameter::~MParameter() = default;
+MParameter::~MParameter()
+{
+    // Before the events go: a service on another thread may be forwarding
+    // the change.
+    Withdraw();
+}
+
+void MParameter::ForwardChange(MDeferredRequest& request)
+{
+    MParameter& parameter = static_cast<MParameter&>(request);
+    MOnNotifyParams record = parameter.Record();
+    record.Processor = &MEventProcessor::Global;
+    parameter.OnChange.ExecuteOnceNoCheck(&MEventProcessor::Global, record);
+}
 
 MStringT<4> const MParameter::NoText;
 

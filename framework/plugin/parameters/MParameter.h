@@ -44,8 +44,10 @@ struct MParameterTexts
 // take no lock, allocate nothing and keep the flag word in a relaxed atomic.
 // Everything else (declaring, texts, storing) runs on the main thread or the
 // thread of a state store or load. Destroying a parameter removes the
-// handlers it registered elsewhere.
-class MParameter : public MEventTarget, public MTagObject
+// handlers it registered elsewhere. The parameter is itself the request that
+// hands its OnChange to the main thread (a word and a function, no record of
+// its own: the record is the parameter's).
+class MParameter : public MEventTarget, public MTagObject, private MDeferredRequest
 {
 public:
     // Bits of the flag word.
@@ -225,7 +227,7 @@ public:
     // take this on every block, leave that comparison idle.
     static void QueueChanges(MParameter& first, MParameter& second)
     {
-        MDeferredNotification::QueueOnceBoth(first.changeNotification, second.changeNotification);
+        MDeferredRequest::QueueOnceBoth(first, second);
         if (((first.GetFlags() | second.GetFlags()) & FlagShownToHost) != 0)
             MarkEditedChange();
     }
@@ -246,7 +248,7 @@ protected:
     // Queues OnChange once on the global event processor. Any thread.
     void QueueChange()
     {
-        changeNotification.QueueOnce();
+        QueueOnce();
         MarkEditedChange();
     }
     // A record of this parameter's events.
@@ -265,8 +267,9 @@ protected:
     std::unique_ptr<MParameterTexts> texts;
 
 private:
-    // After OnChange, so that it goes first.
-    MDeferredNotification changeNotification;
+    // Queues OnChange with the parameter's record (the request's forward).
+    static void ForwardChange(MDeferredRequest& request);
+
     static inline std::atomic<std::uint32_t> editedGeneration{0};
 };
 

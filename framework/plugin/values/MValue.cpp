@@ -5,7 +5,24 @@
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"
 
-MStorable::~MStorable() = default;
+MStorable::~MStorable()
+{
+    delete key;
+}
+
+MStringT<4> const& MStorable::DefaultKey() noexcept
+{
+    static MStringT<4> const text("value");
+    return text;
+}
+
+void MStorable::SetKey(MStringT<4> const& text)
+{
+    if (key == nullptr)
+        key = new MStringT<4>(text);
+    else
+        *key = text;
+}
 
 MStringT<60> MStorable::GetString() const
 {
@@ -21,7 +38,7 @@ bool MStorable::IsDefault() const
 
 void MStorable::Store(MXmlStore& store)
 {
-    MStringAndHashT<24> const name(key);
+    MStringAndHashT<24> const name(GetKey());
     if (store.IsSaving())
     {
         if (!IsDefault())

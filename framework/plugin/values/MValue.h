@@ -10,14 +10,15 @@ class MXmlItem;
 class MXmlStore;
 
 // The base of anything stored as one attribute of a settings element. The
-// storage key names the attribute; it starts as "value". Store saves and
+// storage key names the attribute; it starts as "value" (one text for
+// every value: only a key set otherwise takes a text of its own). Store saves and
 // loads sparsely: a value at its default writes nothing, and a missing
 // attribute restores the default. One thread at a time (the main thread or
 // the thread of a state store or load).
 class MStorable
 {
 public:
-    MStorable() : key("value") {}
+    MStorable() = default;
     MStorable(MStorable const&) = delete;
     MStorable& operator=(MStorable const&) = delete;
     virtual ~MStorable();
@@ -34,11 +35,15 @@ public:
     // Reads the value's definition from a GUI definition element.
     virtual void LoadDefinition(MXmlItem& element) = 0;
 
-    MStringT<4> const& GetKey() const { return key; }
-    void SetKey(MStringT<4> const& text) { key = text; }
+    MStringT<4> const& GetKey() const { return key != nullptr ? *key : DefaultKey(); }
+    void SetKey(MStringT<4> const& text);
 
 private:
-    MStringT<4> key;
+    // "value", the key of nearly every value.
+    static MStringT<4> const& DefaultKey() noexcept;
+
+    // Owned; null for the default key.
+    MStringT<4>* key = nullptr;
 };
 
 // A value object: one setting in its own units (a frequency in Hz, a gain in

@@ -76,6 +76,26 @@ public:
     double seen = -1.0;
 };
 
+// Notes "P" and the edited value for each run of a parameter's change
+// handlers.
+class ChangeLog : public MEventTarget
+{
+public:
+    ChangeLog(Percent& parameter, std::string& log) : parameter(parameter), log(log)
+    {
+        parameter.OnChange.Add(this, &ChangeLog::OnChange);
+    }
+    void OnChange(MOnNotifyParams&)
+    {
+        log += "P";
+        seen = parameter.GetParameterEdited();
+    }
+
+    Percent& parameter;
+    std::string& log;
+    double seen = -1.0;
+};
+
 class DeferredNotification : public EventLockTest
 {
 protected:
@@ -218,6 +238,42 @@ TEST_F(DeferredNotification, DestroyedSourceLeavesTheHandOff)
     b.reset();
     Service();
     EXPECT_EQ(log, "AC");
+}
+
+// A parameter is its own request: its changes wait in the same hand-off as
+// the notifications, in the order they came, and one destroyed while its
+// change waits leaves the hand-off without running.
+TEST_F(DeferredNotification, ParameterChangesShareTheHandOffInOrder)
+{
+    std::string log;
+    Source a("A", log), c("C", log);
+    auto parameter = std::make_unique<Percent>();
+    auto changes = std::make_unique<ChangeLog>(*parameter, log);
+    for (bool destroy : {false, true})
+    {
+        log.clear();
+        {
+            MRealTimeScope audio;
+            a.notification.QueueOnce();
+            EXPECT_TRUE(parameter->SetParameterEdited(destroy ? 0.75 : 0.25));
+            c.notification.QueueOnce();
+            EXPECT_TRUE(parameter->SetParameterEdited(0.5)) << "a second change while one waits";
+        }
+        EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), 0);
+        if (destroy)
+        {
+            changes.reset();
+            parameter.reset();
+        }
+        MDeferredNotification::ServicePending();
+        EXPECT_EQ(MEventProcessor::Global.GetQueuedCount(), destroy ? 2 : 3) << destroy;
+        MEventProcessor::Global.ExecuteEvents();
+        EXPECT_EQ(log, destroy ? "AC" : "APC");
+        if (!destroy)
+        {
+            EXPECT_EQ(changes->seen, 0.5);
+        }
+    }
 }
 
 TEST_F(DeferredNotification, AutomationThreadWhileTheMainThreadServicesEvents)

@@ -193,15 +193,19 @@ TEST(ParameterDouble, SmallFieldsTakeNoWordOfTheirOwn)
         // table pointer and a word of handler count and capacity; room for
         // nine handlers of two words, a heap pointer for each of the two
         // without room; nothing for records), the identifier, four 32-bit
-        // fields, the owner, the texts' record and the change hand-off.
+        // fields, the owner, the texts' record and the change hand-off (its
+        // link word and its forward; the record is the parameter's).
         {"parameter", sizeof(MParameter),
          sizeof(MEventTarget) + Word + 6 * 2 * Word + (0 + 0 + 4 + 1 + 1 + 3) * 2 * Word + 2 * Word + Text + 4 * 4 +
-             Word + Word + sizeof(MDeferredNotification)},
+             Word + Word + 2 * Word},
         // The name, the editor, and one word for the editor flags and the
         // layout code (a kind's own flags fill the rest of it).
         {"parameter with an editor", sizeof(MParameterWithGUI), sizeof(MParameter) + Text + 2 * Word},
         // The voice state's record and the change count.
         {"continuous base", sizeof(MParameterDoubleBase), sizeof(MParameterWithGUI) + 2 * Word},
+        // The table pointer, the storage key (null for the shared "value")
+        // and a word for MValue's own flag (a kind's small fields fill it).
+        {"value", sizeof(MValue), 3 * Word},
         // The variable, the own number, the default and the shared range;
         // the change mark and the range's ownership beside MValue's own flag.
         {"number value", sizeof(MValueNumber<double, double, 0, 0>), sizeof(MValue) + 4 * Word},

@@ -86,6 +86,25 @@ TEST(Value, DefinitionIdBecomesTheStorageKey)
     EXPECT_EQ(Text(value.GetKey()), "Decay");
 }
 
+// Every value starts on the one shared "value" key; a key set on one value is
+// its own, set again in place, and stays with it alone.
+TEST(Value, AKeySetOnOneValueIsItsAlone)
+{
+    Plain first(0.0, 0, 1);
+    Plain second(0.0, 0, 1);
+    Plain third(0.0, 0, 1);
+    EXPECT_EQ(&first.GetKey(), &second.GetKey());
+    first.SetKey("Decay");
+    MStringT<4> const* const own = &first.GetKey();
+    first.SetKey("Size");
+    EXPECT_EQ(&first.GetKey(), own);
+    EXPECT_EQ(Text(first.GetKey()), "Size");
+    EXPECT_EQ(Text(second.GetKey()), "value");
+    second.SetKey("value");
+    EXPECT_NE(&second.GetKey(), &third.GetKey());
+    EXPECT_EQ(Text(second.GetKey()), "value");
+}
+
 TEST(Value, ContentsAreSingleLineTexts)
 {
     Plain value(0.5, 0, 10);
