@@ -443,6 +443,14 @@ void* MEventRecordSides::Take(MEventBase const* event) noexcept
         [mask](RecordSides::Slot const& slot) { return RecordSides::Hash(slot.event) & mask; });
     --Sides.count;
     count.store(Sides.count, std::memory_order_relaxed);
+    if (Sides.count == 0)
+    {
+        // The last side gone: the table goes too, so that a module let go
+        // with all its events (a host unloading it) leaves nothing behind.
+        delete[] Sides.slots;
+        Sides.slots = nullptr;
+        Sides.mask = 0;
+    }
     return side;
 }
 
