@@ -156,8 +156,8 @@ private:
     // OnChangeEdited and OnTouch, and OnStartAutomation in the registry of
     // the parameter's own plug-in or OnSendAutomation in the one with a
     // host); only the host's plug-in's records of its own parameters hold
-    // four. Every parameter's six events are targets too, and hold none:
-    // three keep the set at four words.
+    // four (a parameter's own events are no targets: MEvent's Target
+    // argument); three keep the set at four words.
     class Events
     {
     public:
