@@ -121,23 +121,26 @@ private:
 // without such locks just goes without turns.
 constexpr int PoliteMilliseconds = 1000;
 
+// A lock of the given type on the lock file's second byte, the waiters' mark.
+struct flock MarkOfType(short type)
+{
+    struct flock mark = {};
+    mark.l_type = type;
+    mark.l_whence = SEEK_SET;
+    mark.l_start = 1;
+    mark.l_len = 1;
+    return mark;
+}
+
 bool OtherWaiters(int descriptor)
 {
-    struct flock probe = {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = 1;
-    probe.l_len = 1;
+    struct flock probe = MarkOfType(F_WRLCK);
     return fcntl(descriptor, F_OFD_GETLK, &probe) == 0 && probe.l_type != F_UNLCK;
 }
 
 void MarkWaiting(int descriptor, bool waiting)
 {
-    struct flock mark = {};
-    mark.l_type = waiting ? F_RDLCK : F_UNLCK;
-    mark.l_whence = SEEK_SET;
-    mark.l_start = 1;
-    mark.l_len = 1;
+    struct flock mark = MarkOfType(waiting ? F_RDLCK : F_UNLCK);
     (void)fcntl(descriptor, F_OFD_SETLK, &mark);
 }
 
