@@ -302,8 +302,11 @@ bool MAudioPluginBase::IsRunningBlocks() const
 {
     if (!blockSinceSetup.load(std::memory_order_acquire))
         return false;
+    // A block on the audio thread may stamp its time between this thread's
+    // clock reading and its load of the stamp: a stamp a millisecond ahead
+    // of the reading is a block running now, not a stopped host.
     std::int64_t const idle = MPluginMilliseconds() - lastBlockTime.load(std::memory_order_relaxed);
-    return idle >= 0 && idle < 250;
+    return (idle < 0 ? -idle : idle) < 250;
 }
 
 // ---------------------------------------------------------------------------

@@ -337,6 +337,29 @@ TEST_F(PipelineTest, AValueSetBetweenTheSetUpAndTheFirstBlockPlaysAtOnce)
     }
 }
 
+TEST_F(PipelineTest, ABlockStampedJustAfterTheClockWasReadStillRuns)
+{
+    // Another thread reads its clock, then the audio thread stamps a block
+    // with a later millisecond before the stamp is loaded: that block runs
+    // now. Taking it for a stopped host sent edits the locked way, and a
+    // block that found the locks held played its input dry.
+    int const n = 64;
+    std::vector<std::vector<float>> const ones(2, std::vector<float>(n, 1.0f));
+    auto* plugin = BindVolume(adapter);
+    adapter->Prepare(48000.0, 2, 2, 512);
+    adapter->Render(ones, n);
+    struct Case
+    {
+        std::int64_t stampFromNow;
+        bool running;
+    };
+    for (Case const c : {Case{0, true}, Case{1, true}, Case{5, true}, Case{-100, true}, Case{-400, false}})
+    {
+        plugin->lastBlockTime.store(MPluginMilliseconds() + c.stampFromNow);
+        EXPECT_EQ(c.running, plugin->IsRunningBlocks()) << "stamped " << c.stampFromNow << " ms from now";
+    }
+}
+
 TEST_F(PipelineTest, LoadedValuesReadBackAtOnceAndGlideFromTheNextBlock)
 {
     // A state load while blocks run: the edited value at once, the
