@@ -24,7 +24,7 @@ class MXmlItem;
 // in that control's tags (borrowed). The style builds the control from the
 // fields below (contents, flags, order).
 // GUI thread.
-class MCaptionButton : public MEventTarget, public MTagObject
+class MCaptionButton : public MEventTarget
 {
 public:
     // The tag of the button control's slot that holds this object.

@@ -12,14 +12,7 @@
 
 #include "containers/MHashSet.h"
 #include "containers/MRelocation.h"
-
-// The base of objects attached to a tag set; owned ones are deleted through
-// this virtual destructor.
-class MTagObject
-{
-public:
-    virtual ~MTagObject() = default;
-};
+#include "containers/MTagObject.h"
 
 template <int N>
 class MTagSet

@@ -470,6 +470,19 @@ void MEventHandlerStorage::Free(void* block) noexcept
     ::operator delete(block);
 }
 
+MEventHandlerStorage::Counted* MEventHandlerStorage::GrowCounted(Counted const* from, unsigned capacity,
+                                                                 std::size_t size)
+{
+    static_assert(sizeof(Counted) == Counted::Slots);
+    void* const memory = ::operator new(Counted::Slots + static_cast<std::size_t>(capacity) * size);
+    Counted* const block = ::new (memory) Counted{from != nullptr ? from->count : 0u, capacity};
+    if (block->count > 0)
+        std::memcpy(static_cast<unsigned char*>(memory) + Counted::Slots,
+                    reinterpret_cast<unsigned char const*>(from) + Counted::Slots,
+                    static_cast<std::size_t>(block->count) * size);
+    return block;
+}
+
 // ---------------------------------------------------------------------------
 // MEventProcessor
 

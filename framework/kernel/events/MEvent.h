@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "containers/MList.h"
+#include "containers/MTagObject.h"
 #include "containers/MVector2D.h"
 #include "threads/MLock.h"
 
@@ -109,13 +110,17 @@ struct MOnThreadNotifyParams : MEventParams
 // each of its parameters): past a few events it keeps an index of them, so
 // that adding, forgetting and clearing cost the same for every event
 // whatever their number.
-class MEventTarget
+//
+// A target is also a tag object (MTagObject, one table pointer for both), so
+// that a control's tags can carry one (the parameter a control edits) without
+// a word of its own.
+class MEventTarget : public MTagObject
 {
 public:
     MEventTarget() = default;
-    MEventTarget(MEventTarget const&) {}
+    MEventTarget(MEventTarget const&) : MTagObject() {}
     MEventTarget& operator=(MEventTarget const&) { return *this; }
-    virtual ~MEventTarget();
+    ~MEventTarget() override;
 
     // Under the event lock: adds the event unless the target knows it already.
     // A target with room left in place (a registry's record, which every
@@ -387,12 +392,26 @@ struct MEventHandlerStorage
     // slots at from; throws std::bad_alloc.
     static void* Grow(void const* from, unsigned count, unsigned capacity, std::size_t size);
     static void Free(void* block) noexcept;
+
+    // The head of the block of a list without room: the count and the
+    // capacity, the slots right after it (at Counted::Slots).
+    struct Counted
+    {
+        static constexpr std::size_t Slots = 2 * sizeof(std::uint32_t);
+
+        std::uint32_t count;
+        std::uint32_t capacity;
+    };
+    // A counted block of capacity slots of size bytes holding a copy of the
+    // slots of from (null: none), its count the same; throws std::bad_alloc.
+    static Counted* GrowCounted(Counted const* from, unsigned capacity, std::size_t size);
 };
 
 template <class H, int N>
 class MEventHandlerList
 {
     static_assert(std::is_trivially_copyable_v<H>, "handlers are plain values");
+    static_assert(N > 0, "a list without room is MEventHandlerList<H, 0>");
 
 public:
     MEventHandlerList() noexcept {}
@@ -412,13 +431,12 @@ public:
     // cannot grow.
     void Add(H const& handler)
     {
-        if constexpr (N > 0)
-            if (capacity == 0 && count < static_cast<unsigned>(N))
-            {
-                ::new (static_cast<void*>(Local() + count)) H(handler);
-                ++count;
-                return;
-            }
+        if (capacity == 0 && count < static_cast<unsigned>(N))
+        {
+            ::new (static_cast<void*>(Local() + count)) H(handler);
+            ++count;
+            return;
+        }
         if (capacity == 0 || count == capacity)
         {
             unsigned const grown = std::bit_ceil(count + 1);
@@ -442,48 +460,97 @@ public:
         if (capacity > 0 && count <= static_cast<unsigned>(N))
         {
             void* const block = room.far;
-            if constexpr (N > 0)
-                std::memcpy(room.local, block, count * sizeof(H));
-            else
-                room.far = nullptr;
+            std::memcpy(room.local, block, count * sizeof(H));
             MEventHandlerStorage::Free(block);
             capacity = 0;
         }
     }
 
 private:
-    template <std::size_t Bytes, int Dummy = 0>
     union Room
     {
-        alignas(H) unsigned char local[Bytes];
+        alignas(H) unsigned char local[static_cast<std::size_t>(N) * sizeof(H)];
         void* far;
     };
-    template <int Dummy>
-    union Room<0, Dummy>
-    {
-        void* far = nullptr;
-    };
 
-    H* Local() noexcept
-    {
-        if constexpr (N > 0)
-            return std::launder(reinterpret_cast<H*>(room.local));
-        else
-            return nullptr;
-    }
+    H* Local() noexcept { return std::launder(reinterpret_cast<H*>(room.local)); }
     H* Far() const noexcept { return static_cast<H*>(room.far); }
     H* Data() const noexcept
     {
-        if constexpr (N > 0)
-            if (capacity == 0)
-                return std::launder(reinterpret_cast<H*>(const_cast<unsigned char*>(room.local)));
+        if (capacity == 0)
+            return std::launder(reinterpret_cast<H*>(const_cast<unsigned char*>(room.local)));
         return Far();
     }
 
     std::uint32_t count = 0;
     // 0 while the handlers are held in place.
     std::uint32_t capacity = 0;
-    Room<static_cast<std::size_t>(N) * sizeof(H)> room;
+    Room room;
+};
+
+// The handlers of an event without room (nearly every parameter's OnChange
+// and OnChangeProcessing, which hardly any handler listens to): one pointer,
+// null without handlers, to a block that keeps the count and the capacity
+// ahead of the handlers, so that such an event keeps no word of its own for
+// them. The block grows in powers of two and goes with the last handler.
+template <class H>
+class MEventHandlerList<H, 0>
+{
+    static_assert(std::is_trivially_copyable_v<H>, "handlers are plain values");
+    static_assert(alignof(H) <= MEventHandlerStorage::Counted::Slots, "the slots follow the count and capacity");
+
+    using Counted = MEventHandlerStorage::Counted;
+
+public:
+    MEventHandlerList() noexcept {}
+    MEventHandlerList(MEventHandlerList const&) = delete;
+    MEventHandlerList& operator=(MEventHandlerList const&) = delete;
+    ~MEventHandlerList()
+    {
+        if (block != nullptr)
+            MEventHandlerStorage::Free(block);
+    }
+
+    int GetCount() const noexcept { return block != nullptr ? static_cast<int>(block->count) : 0; }
+    H& operator[](int i) noexcept { return Data()[i]; }
+    H const& operator[](int i) const noexcept { return Data()[i]; }
+
+    // Appends; throws std::bad_alloc with nothing changed when the storage
+    // cannot grow.
+    void Add(H const& handler)
+    {
+        unsigned const count = block != nullptr ? block->count : 0;
+        if (block == nullptr || count == block->capacity)
+        {
+            Counted* const grown = MEventHandlerStorage::GrowCounted(block, std::bit_ceil(count + 1), sizeof(H));
+            if (block != nullptr)
+                MEventHandlerStorage::Free(block);
+            block = grown;
+        }
+        ::new (static_cast<void*>(Data() + count)) H(handler);
+        ++block->count;
+    }
+
+    // Takes handler index out, the later ones moving down; allocates nothing.
+    void Delete(int index) noexcept
+    {
+        H* const data = Data();
+        std::memmove(static_cast<void*>(data + index), data + index + 1,
+                     (block->count - static_cast<unsigned>(index) - 1) * sizeof(H));
+        if (--block->count == 0)
+        {
+            MEventHandlerStorage::Free(block);
+            block = nullptr;
+        }
+    }
+
+private:
+    H* Data() const noexcept
+    {
+        return std::launder(reinterpret_cast<H*>(reinterpret_cast<unsigned char*>(block) + Counted::Slots));
+    }
+
+    Counted* block = nullptr;
 };
 
 // The records of one event waiting for the processor, oldest first, and the

@@ -252,14 +252,26 @@ MControl* MParameterWithGUI::CreateParameterEditorNoLabel(MControl&, MPtr<MContr
     return nullptr;
 }
 
+void MParameterWithGUI::SetEditor(MControl* control)
+{
+    if (texts == nullptr)
+    {
+        if (control == nullptr)
+            return;
+        texts = std::make_unique<MParameterTexts>();
+    }
+    texts->editor = control;
+}
+
 void MParameterWithGUI::RemoveEditorReferences()
 {
-    editor = nullptr;
+    SetEditor(nullptr);
 }
 
 void MParameterWithGUI::UpdateEditorState()
 {
     MParameterEditorControls* const controls = MParameterEditorControls::Installed.Get();
+    MControl* const editor = GetEditor();
     if (editor == nullptr || controls == nullptr)
         return;
     controls->ApplyEditorState(*editor, HasFlag(FlagEnabled), (editorFlags & EditorVisible) != 0);

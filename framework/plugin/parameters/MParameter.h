@@ -19,14 +19,18 @@ class MValue;
 class MVariant;
 class MXmlStore;
 
-// The texts that few parameters have (about a quarter of a product's have
-// any): the help text, the second name and an editor's short name. A
-// parameter makes its record when it is first given one that is not empty.
+// What few parameters have (about a quarter of a product's have any of the
+// texts, and only those an open editor shows have a control): the help
+// text, the second name, an editor's short name and the editor control. A
+// parameter makes its record on the main thread when it is first given a
+// text that is not empty or a control; nothing on the audio thread reads it.
 struct MParameterTexts
 {
     MStringT<4> helpText;
     MStringT<4> alternativeName;
     MStringT<4> shortName;
+    // Borrowed (MParameterWithGUI::GetEditor).
+    MControl* editor = nullptr;
 };
 
 // The object behind one user setting of a plug-in or effect module: an
@@ -47,7 +51,7 @@ struct MParameterTexts
 // handlers it registered elsewhere. The parameter is itself the request that
 // hands its OnChange to the main thread (a word and a function, no record of
 // its own: the record is the parameter's).
-class MParameter : public MEventTarget, public MTagObject, private MDeferredRequest
+class MParameter : public MEventTarget, private MDeferredRequest
 {
 public:
     // Bits of the flag word.
@@ -276,7 +280,8 @@ private:
 // The base of every concrete parameter kind: a parameter that an editor
 // control shows. Adds the editor flags, the display name and the editor
 // control (borrowed; owned by its parent control and forgotten through
-// RemoveEditorReferences). Main thread.
+// RemoveEditorReferences; kept in the texts' record, as only the parameters
+// of an open editor have one). Main thread.
 class MParameterWithGUI : public MParameter
 {
 public:
@@ -342,12 +347,13 @@ public:
         identifier = text;
         name = text;
     }
-    MControl* GetEditor() const { return editor; }
-    void SetEditor(MControl* control) { editor = control; }
+    // The editor control, kept in the texts' record (null without one).
+    MControl* GetEditor() const { return texts != nullptr ? texts->editor : nullptr; }
+    // Makes the record for a control when there is none. Main thread.
+    void SetEditor(MControl* control);
 
 protected:
     MStringT<4> name;
-    MControl* editor = nullptr;
     // The small fields last: a kind's own flags and bytes fill the room
     // after them.
     std::uint16_t editorFlags = InitialEditorFlags;

@@ -70,8 +70,9 @@ public:
         enumFlags = static_cast<std::uint8_t>(on ? (enumFlags | EnumStoreByName) : (enumFlags & ~EnumStoreByName));
     }
 
-    L value;
+    // Ahead of the value: it fills the room after the editor's small fields.
     std::uint8_t enumFlags = 0;
+    L value;
 
 private:
     double RatioOf(int k) const;

@@ -146,12 +146,13 @@ void MParameterGroup::Store(MXmlStore& store, char trimmed)
 
 void MParameterGroup::RemoveEditorReferences()
 {
-    editor = nullptr;
+    SetEditor(nullptr);
     secondControl = nullptr;
 }
 
 void MParameterGroup::UpdateEditorState()
 {
+    MControl* const editor = GetEditor();
     if (editor == nullptr)
         return;
     MParameterEditorControls* const controls = MParameterEditorControls::Installed.Get();
@@ -206,6 +207,6 @@ void MParameterTab::Store(MXmlStore& store, char trimmed)
 
 void MParameterTab::RemoveEditorReferences()
 {
-    editor = nullptr;
+    SetEditor(nullptr);
     secondControl = nullptr;
 }

@@ -93,8 +93,9 @@ public:
     }
     bool IsRandomizable() const { return (intFlags & IntRandom) != 0; }
 
-    V value;
+    // Ahead of the value: it fills the room after the editor's small fields.
     std::uint8_t intFlags = 0;
+    V value;
 
 private:
     double RatioOf(int v) const;

@@ -310,7 +310,7 @@ MControl* MParameterText::CreateParameterEditorNoLabel(MControl& parent, MPtr<MC
         return nullptr;
     MControl* const control = editors->CreateEditor(*this, parent, editor_, type);
     if (control != nullptr)
-        editor = control;
+        SetEditor(control);
     return control;
 }
 
@@ -323,7 +323,7 @@ void MParameterText::ReportEditorText(MStringT<60> const& newText)
 void MParameterText::OnChangeFilePath(MOnNotifyParams&)
 {
     MParameterTextEditors* const editors = MParameterTextEditors::Installed.Get();
-    if (editor != nullptr && editors != nullptr)
+    if (MControl* const editor = GetEditor(); editor != nullptr && editors != nullptr)
         ReportEditorText(editors->ReadEditor(*this, *editor));
 }
 
@@ -340,6 +340,6 @@ void MParameterText::OnChangeNormal(MOnNotifyParams& params)
 void MParameterText::OnChangeUpdateEditorHandler(MOnNotifyParams&)
 {
     MParameterTextEditors* const editors = MParameterTextEditors::Installed.Get();
-    if (editor != nullptr && editors != nullptr)
+    if (MControl* const editor = GetEditor(); editor != nullptr && editors != nullptr)
         editors->RefreshEditor(*this, *editor);
 }

@@ -615,6 +615,7 @@ TEST_F(Event, RoomsChangeNothingOfWhatAnEventDoes)
     MEvent<MOnNotifyParams, MHandlerNoAdditionals, 8, 4> roomy;
     MEvent<MOnNotifyParams, MHandlerNoAdditionals, 2, 1, false> standardNoTarget;
     MEvent<MOnNotifyParams, MHandlerNoAdditionals, 1, 0, false> smallNoTarget;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals, 0, 0, false> noRoomNoTarget;
     std::vector<Call> const expected{{1, 5, nullptr}, {4, 5, nullptr}, {2, 5, nullptr}, {3, 5, nullptr},
                                      {4, 5, nullptr}, {1, 6, global},  {2, 6, global},  {3, 6, global},
                                      {1, 7, global},  {2, 7, global},  {3, 7, global}};
@@ -624,6 +625,7 @@ TEST_F(Event, RoomsChangeNothingOfWhatAnEventDoes)
     EXPECT_EQ(run(roomy), expected);
     EXPECT_EQ(run(standardNoTarget), expected);
     EXPECT_EQ(run(smallNoTarget), expected);
+    EXPECT_EQ(run(noRoomNoTarget), expected);
 }
 
 // An event that is no target is the event without a target's bookkeeping:
@@ -730,6 +732,57 @@ std::vector<int> RunThroughRemovalsAndAdds()
     return calls;
 }
 } // namespace MEventTestFile
+
+namespace MEventTestFile
+{
+// A run whose second handler destroys every other target of the event and
+// takes its own handler out, so that the last handler goes in the middle of
+// the run (the
+// handlers' block of an event without room goes with it); then the event
+// takes two handlers again and runs them, twice. The calls, and -1 between
+// the runs.
+template <int Room>
+std::vector<int> RunWhileEveryHandlerGoes()
+{
+    std::vector<int> calls;
+    MEvent<MOnNotifyParams, MHandlerNoAdditionals, Room, 0, false> event;
+    std::unique_ptr<Actor> a = std::make_unique<Actor>(calls, 0);
+    std::unique_ptr<Actor> b = std::make_unique<Actor>(calls, 1);
+    std::unique_ptr<Actor> c = std::make_unique<Actor>(calls, 2);
+    for (Actor* actor : {a.get(), b.get(), c.get(), a.get()})
+        event.Add(actor, &Actor::OnNotify);
+    b->add = [&]
+    {
+        a.reset();
+        c.reset();
+        event.Delete(b.get());
+    };
+    MOnNotifyParams p(nullptr, nullptr, 0);
+    event.ExecuteImmediately(p);
+    calls.push_back(-1);
+    calls.push_back(event.GetHandlerCount());
+    Actor d(calls, 3), e(calls, 4);
+    event.Add(&d, &Actor::OnNotify);
+    event.Add(&e, &Actor::OnNotify);
+    event.ExecuteImmediately(p);
+    calls.push_back(-1);
+    event.ExecuteImmediately(p);
+    calls.push_back(event.GetHandlerCount());
+    return calls;
+}
+} // namespace MEventTestFile
+
+// The last handler going inside a run ends the run there, whether the
+// handlers were in the event's room, past it, or in the block of an event
+// without room; the event starts again from nothing.
+TEST_F(Event, ARunEndsWhereTheLastHandlerGoes)
+{
+    using namespace MEventTestFile;
+    std::vector<int> const expected{0, 1, -1, 0, 3, 4, -1, 3, 4, 2};
+    EXPECT_EQ(RunWhileEveryHandlerGoes<0>(), expected);
+    EXPECT_EQ(RunWhileEveryHandlerGoes<1>(), expected);
+    EXPECT_EQ(RunWhileEveryHandlerGoes<4>(), expected);
+}
 
 TEST_F(Event, HandlersPastTheRoomKeepTheirOrderWhileTheListMoves)
 {
@@ -926,9 +979,10 @@ TEST_F(Event, EventsWithoutPendingRoomKeepEachTheirOwnRecords)
 }
 
 // What an event is made of, word by word: its table pointer, one word for
-// the handlers' count and capacity, and the handlers' room (two words each,
-// or the heap pointer without room); without record room, nothing for the
-// records. A parameter carries six of these.
+// the handlers' count and capacity, and the handlers' room (two words each);
+// without room, only the pointer to the handlers' block, which keeps their
+// count; without record room, nothing for the records. A parameter carries
+// six of these.
 TEST_F(Event, AnEventIsItsTableItsCountAndItsRoom)
 {
     constexpr std::size_t Word = sizeof(void*);
@@ -940,7 +994,7 @@ TEST_F(Event, AnEventIsItsTableItsCountAndItsRoom)
         std::size_t expected;
     };
     Size const sizes[] = {
-        {0, sizeof(MEvent<MOnNotifyParams, MHandlerNoAdditionals, 0, 0, false>), 3 * Word},
+        {0, sizeof(MEvent<MOnNotifyParams, MHandlerNoAdditionals, 0, 0, false>), 2 * Word},
         {1, sizeof(MEvent<MOnNotifyParams, MHandlerNoAdditionals, 1, 0, false>), 2 * Word + 2 * Word},
         {3, sizeof(MEvent<MOnSystemEventParams, MHandlerNoAdditionals, 3, 0, false>), 2 * Word + 6 * Word},
         {4, sizeof(MEvent<MOnNotifyParams, MHandlerNoAdditionals, 4, 0, false>), 2 * Word + 8 * Word},

@@ -2,6 +2,8 @@
 
 #include "ParameterTestSupport.h"
 #include "parameters/MParameterDeclare.h"
+#include "parameters/MParameterEnum.h"
+#include "parameters/MParameterInt.h"
 #include "values/MValueFrequency.h"
 #include "values/MValuePercents.h"
 #include "values/MValueScaleLog.h"
@@ -189,18 +191,26 @@ TEST(ParameterDouble, SmallFieldsTakeNoWordOfTheirOwn)
         std::size_t expected;
     };
     Layer const layers[] = {
-        // Two table pointers, the target's event set, the six events (each a
-        // table pointer and a word of handler count and capacity; room for
-        // nine handlers of two words, a heap pointer for each of the two
-        // without room; nothing for records), the identifier, four 32-bit
-        // fields, the owner, the texts' record and the change hand-off (its
-        // link word and its forward; the record is the parameter's).
+        // The target (its table pointer, also the tag object's, and its
+        // event set), the six events (each a table pointer; the four with
+        // room a word of handler count and capacity and room for nine
+        // handlers of two words in all, the two without room only the pointer
+        // to the block that keeps their count; nothing for records), the
+        // identifier, four 32-bit fields, the owner, the record of the texts
+        // and the editor control, and the change hand-off (its link word and
+        // its forward; the record is the parameter's).
         {"parameter", sizeof(MParameter),
-         sizeof(MEventTarget) + Word + 6 * 2 * Word + (0 + 0 + 4 + 1 + 1 + 3) * 2 * Word + 2 * Word + Text + 4 * 4 +
-             Word + Word + 2 * Word},
-        // The name, the editor, and one word for the editor flags and the
-        // layout code (a kind's own flags fill the rest of it).
-        {"parameter with an editor", sizeof(MParameterWithGUI), sizeof(MParameter) + Text + 2 * Word},
+         sizeof(MEventTarget) + 6 * Word + 4 * Word + (4 + 1 + 1 + 3) * 2 * Word + 2 * Word + Text + 4 * 4 + Word +
+             Word + 2 * Word},
+        // The name and one word for the editor flags and the layout code (a
+        // kind's own flags fill the rest of it); the editor control is in the
+        // record of the texts.
+        {"parameter with an editor", sizeof(MParameterWithGUI), sizeof(MParameter) + Text + Word},
+        // The integer and list kinds' own flags sit in that word.
+        {"integer parameter", sizeof(MParameterInt),
+         sizeof(MParameterWithGUI) + sizeof(decltype(MParameterInt::value))},
+        {"list parameter", sizeof(MParameterStringList),
+         sizeof(MParameterWithGUI) + sizeof(decltype(MParameterStringList::value))},
         // The voice state's record and the change count.
         {"continuous base", sizeof(MParameterDoubleBase), sizeof(MParameterWithGUI) + 2 * Word},
         // The table pointer, the storage key (null for the shared "value")
