@@ -5,9 +5,44 @@
 #include "xml/MXmlStore.h"
 #include "text/MStringAndHash.h"
 
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+
+namespace MStorableKeys
+{
+// The keys set otherwise than "value" (GUI values' identifiers), by their
+// value: one lock for every thread that stores. Made by the first such key
+// and never destroyed, so that a value that goes late (a static one) still
+// finds it.
+struct Table
+{
+    std::mutex lock;
+    std::unordered_map<MStorable const*, std::unique_ptr<MStringT<4>>> keys;
+};
+
+Table& Keys()
+{
+    static Table* const table = new Table;
+    return *table;
+}
+} // namespace MStorableKeys
+
 MStorable::~MStorable()
 {
-    delete key;
+    if (!ownKey)
+        return;
+    MStorableKeys::Table& table = MStorableKeys::Keys();
+    std::unique_ptr<MStringT<4>> text;
+    {
+        std::lock_guard<std::mutex> const guard(table.lock);
+        auto const found = table.keys.find(this);
+        if (found != table.keys.end())
+        {
+            text = std::move(found->second);
+            table.keys.erase(found);
+        }
+    }
 }
 
 MStringT<4> const& MStorable::DefaultKey() noexcept
@@ -16,12 +51,34 @@ MStringT<4> const& MStorable::DefaultKey() noexcept
     return text;
 }
 
+MStringT<4> const& MStorable::OwnKey() const
+{
+    MStorableKeys::Table& table = MStorableKeys::Keys();
+    std::lock_guard<std::mutex> const guard(table.lock);
+    // The text stays where it is until this value sets another key or goes.
+    return *table.keys.at(this);
+}
+
 void MStorable::SetKey(MStringT<4> const& text)
 {
-    if (key == nullptr)
-        key = new MStringT<4>(text);
-    else
-        *key = text;
+    MStorableKeys::Table& table = MStorableKeys::Keys();
+    std::lock_guard<std::mutex> const guard(table.lock);
+    auto const [place, made] = table.keys.try_emplace(this);
+    if (!made)
+    {
+        *place->second = text;
+        return;
+    }
+    try
+    {
+        place->second = std::make_unique<MStringT<4>>(text);
+    }
+    catch (...)
+    {
+        table.keys.erase(place);
+        throw;
+    }
+    ownKey = true;
 }
 
 MStringT<60> MStorable::GetString() const

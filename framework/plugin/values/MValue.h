@@ -11,7 +11,9 @@ class MXmlStore;
 
 // The base of anything stored as one attribute of a settings element. The
 // storage key names the attribute; it starts as "value" (one text for
-// every value: only a key set otherwise takes a text of its own). Store saves and
+// every value: only a key set otherwise takes a text of its own, which the
+// process keeps by the value, so that the thousands of values that keep
+// "value" take no word for it). Store saves and
 // loads sparsely: a value at its default writes nothing, and a missing
 // attribute restores the default. One thread at a time (the main thread or
 // the thread of a state store or load).
@@ -35,15 +37,18 @@ public:
     // Reads the value's definition from a GUI definition element.
     virtual void LoadDefinition(MXmlItem& element) = 0;
 
-    MStringT<4> const& GetKey() const { return key != nullptr ? *key : DefaultKey(); }
+    MStringT<4> const& GetKey() const { return ownKey ? OwnKey() : DefaultKey(); }
     void SetKey(MStringT<4> const& text);
 
 private:
     // "value", the key of nearly every value.
     static MStringT<4> const& DefaultKey() noexcept;
+    // The key set for this value (ownKey). Takes the keys' lock.
+    MStringT<4> const& OwnKey() const;
 
-    // Owned; null for the default key.
-    MStringT<4>* key = nullptr;
+    // A key was set: the process keeps its text by the value until the value
+    // goes. The small fields of the kinds follow in the same word.
+    bool ownKey = false;
 };
 
 // A value object: one setting in its own units (a frequency in Hz, a gain in

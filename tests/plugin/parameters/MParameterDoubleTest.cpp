@@ -213,9 +213,10 @@ TEST(ParameterDouble, SmallFieldsTakeNoWordOfTheirOwn)
          sizeof(MParameterWithGUI) + sizeof(decltype(MParameterStringList::value))},
         // The voice state's record and the change count.
         {"continuous base", sizeof(MParameterDoubleBase), sizeof(MParameterWithGUI) + 2 * Word},
-        // The table pointer, the storage key (null for the shared "value")
-        // and a word for MValue's own flag (a kind's small fields fill it).
-        {"value", sizeof(MValue), 3 * Word},
+        // The table pointer and a word for the flag of a key of its own (kept
+        // by the process) and MValue's own flag (a kind's small fields fill
+        // it).
+        {"value", sizeof(MValue), 2 * Word},
         // The variable, the own number, the default and the shared range;
         // the change mark and the range's ownership beside MValue's own flag.
         {"number value", sizeof(MValueNumber<double, double, 0, 0>), sizeof(MValue) + 4 * Word},

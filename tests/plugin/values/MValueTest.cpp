@@ -9,6 +9,12 @@
 
 #include <gtest/gtest.h>
 
+#include <latch>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
 // This file's helpers, apart from its neighbours' in a unity build.
 namespace MValueTestFile
 {
@@ -103,6 +109,49 @@ TEST(Value, AKeySetOnOneValueIsItsAlone)
     second.SetKey("value");
     EXPECT_NE(&second.GetKey(), &third.GetKey());
     EXPECT_EQ(Text(second.GetKey()), "value");
+}
+
+// The process keeps the keys set otherwise by their value: a value that goes
+// takes its key with it (one made in its place starts on "value" again), and
+// values keyed on two threads at once, some going as others come, each keep
+// their own key.
+TEST(Value, KeysKeptByTheProcessGoWithTheirValue)
+{
+    for (int round = 0; round < 3; ++round)
+    {
+        auto keyed = std::make_unique<Plain>(0.0, 0, 1);
+        keyed->SetKey("Decay");
+        keyed.reset();
+        auto next = std::make_unique<Plain>(0.0, 0, 1);
+        EXPECT_EQ(Text(next->GetKey()), "value") << round;
+        next->SetKey("Size");
+        EXPECT_EQ(Text(next->GetKey()), "Size") << round;
+    }
+
+    constexpr int Count = 400;
+    std::latch start(2);
+    auto keyAll = [&](char const* prefix, std::vector<std::string>& wrong)
+    {
+        std::vector<std::unique_ptr<Plain>> values;
+        start.arrive_and_wait();
+        for (int i = 0; i < Count; ++i)
+        {
+            values.push_back(std::make_unique<Plain>(0.0, 0, 1));
+            values.back()->SetKey(MStringT<4>((std::string(prefix) + std::to_string(i)).c_str()));
+            if (i % 3 == 0)
+                values[static_cast<std::size_t>(i / 2)].reset();
+        }
+        for (int i = 0; i < Count; ++i)
+            if (Plain const* value = values[static_cast<std::size_t>(i)].get())
+                if (Text(value->GetKey()) != std::string(prefix) + std::to_string(i))
+                    wrong.push_back(Text(value->GetKey()));
+    };
+    std::vector<std::string> wrongA, wrongB;
+    std::thread other([&] { keyAll("a", wrongA); });
+    keyAll("b", wrongB);
+    other.join();
+    EXPECT_TRUE(wrongA.empty()) << wrongA.front();
+    EXPECT_TRUE(wrongB.empty()) << wrongB.front();
 }
 
 TEST(Value, ContentsAreSingleLineTexts)
