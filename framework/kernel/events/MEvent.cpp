@@ -86,29 +86,34 @@ struct MEventTarget::Index
 
 void MEventTarget::Events::AddFar(MEventBase* event)
 {
+    std::uint32_t const count = static_cast<std::uint32_t>(GetCount());
+    std::uint32_t const capacity = IsFar() ? Capacity() : 0;
     if (capacity == 0 || count == capacity)
     {
-        int const grown = capacity == 0 ? 2 * Local : 2 * capacity;
-        auto* const items = new MEventBase*[static_cast<std::size_t>(grown)];
+        std::uint32_t const grown = capacity == 0 ? 2 * Local : 2 * capacity;
+        auto* const items = new MEventBase*[grown];
+        static_assert(alignof(MEventBase*) > FarMark, "the storage's lowest address bit is free");
         Index* const index = GetIndex();
         if (capacity == 0)
-            std::memcpy(items, local, sizeof local);
+            for (int i = 0; i < Local; ++i)
+                items[i] = reinterpret_cast<MEventBase*>(words[i]);
         else
         {
-            std::memcpy(items, far.items, static_cast<std::size_t>(count) * sizeof(MEventBase*));
-            delete[] far.items;
+            std::memcpy(items, Items(), static_cast<std::size_t>(count) * sizeof(MEventBase*));
+            delete[] Items();
         }
-        far.items = items;
-        far.index = index;
-        capacity = grown;
+        words[0] = reinterpret_cast<std::uintptr_t>(items) | FarMark;
+        words[1] = reinterpret_cast<std::uintptr_t>(index);
+        words[2] = static_cast<std::uintptr_t>(grown) << 32 | count;
     }
-    far.items[count++] = event;
+    Items()[count] = event;
+    ++words[2];
 }
 
 void MEventTarget::Events::ReleaseFar() noexcept
 {
-    delete far.index;
-    delete[] far.items;
+    delete GetIndex();
+    delete[] Items();
 }
 
 MEventTarget::~MEventTarget()
@@ -139,7 +144,7 @@ void MEventTarget::RemoveAt(int position)
             index->slots[index->Slot(events, events[last])] = position + 1;
     }
     if (position != last)
-        events[position] = events[last];
+        events.Set(position, events[last]);
     events.RemoveLast();
     if (last == 0)
         events.Release();

@@ -155,80 +155,103 @@ public:
 private:
     struct Index;
 
-    // The events in no particular order: up to three in place, past them on
-    // the heap together with, past a few more, the index of their positions
-    // by address. A registry's record holds three (a parameter's
-    // OnChangeEdited and OnTouch, and OnStartAutomation in the registry of
-    // the parameter's own plug-in or OnSendAutomation in the one with a
-    // host); only the host's plug-in's records of its own parameters hold
-    // four (a parameter's own events are no targets: MEvent's Target
-    // argument); three keep the set at four words.
+    // The events in no particular order, in three words: up to three in
+    // place (the slots past the count null), past them on the heap together
+    // with, past a few more, the index of their positions by address. A
+    // registry's record holds three (a parameter's OnChangeEdited and
+    // OnTouch, and OnStartAutomation in the registry of the parameter's own
+    // plug-in or OnSendAutomation in the one with a host); only the host's
+    // plug-in's records of its own parameters hold four (a parameter's own
+    // events are no targets: MEvent's Target argument). On the heap, the
+    // first word is the storage's address with its lowest bit set (an event's
+    // address never has it), the second the index and the third the count
+    // and the capacity; so the set keeps no word for its count.
     class Events
     {
     public:
         static constexpr int Local = 3;
 
-        Events() noexcept : local{} {}
+        Events() noexcept : words{} {}
         Events(Events const&) = delete;
         Events& operator=(Events const&) = delete;
         ~Events() { Release(); }
 
-        int GetCount() const noexcept { return count; }
-        MEventBase* operator[](int i) const noexcept { return capacity > 0 ? far.items[i] : local[i]; }
-        MEventBase*& operator[](int i) noexcept { return capacity > 0 ? far.items[i] : local[i]; }
+        int GetCount() const noexcept
+        {
+            if (IsFar())
+                return static_cast<int>(static_cast<std::uint32_t>(words[2]));
+            int count = 0;
+            while (count < Local && words[count] != 0)
+                ++count;
+            return count;
+        }
+        MEventBase* operator[](int i) const noexcept
+        {
+            return IsFar() ? Items()[i] : reinterpret_cast<MEventBase*>(words[i]);
+        }
+        void Set(int i, MEventBase* event) noexcept
+        {
+            if (IsFar())
+                Items()[i] = event;
+            else
+                words[i] = reinterpret_cast<std::uintptr_t>(event);
+        }
         // Appends; throws std::bad_alloc with nothing changed when the
         // storage cannot grow.
         void Add(MEventBase* event)
         {
-            if (capacity == 0 && count < Local)
-                local[count++] = event;
+            if (!IsFar() && words[Local - 1] == 0)
+                words[GetCount()] = reinterpret_cast<std::uintptr_t>(event);
             else
                 AddFar(event);
         }
-        void RemoveLast() noexcept { --count; }
+        void RemoveLast() noexcept
+        {
+            if (IsFar())
+                --words[2];
+            else
+                words[GetCount() - 1] = 0;
+        }
         // While the events are held in place with room for one more: adds
         // the event unless it is there already, and is true. False (and
         // nothing changed) otherwise.
         bool TryAddInPlace(MEventBase* event) noexcept
         {
-            if (capacity != 0 || count >= Local)
+            if (IsFar() || words[Local - 1] != 0)
                 return false;
-            for (int i = count - 1; i >= 0; --i)
-                if (local[i] == event)
+            auto const address = reinterpret_cast<std::uintptr_t>(event);
+            int i = 0;
+            for (; i < Local && words[i] != 0; ++i)
+                if (words[i] == address)
                     return true;
-            local[count++] = event;
+            words[i] = address;
             return true;
         }
         // Empty and in place again: the storage and the index go.
         void Release() noexcept
         {
-            if (capacity > 0)
+            if (IsFar())
                 ReleaseFar();
-            count = 0;
-            capacity = 0;
+            for (std::uintptr_t& word : words)
+                word = 0;
         }
 
-        Index* GetIndex() const noexcept { return capacity > 0 ? far.index : nullptr; }
+        Index* GetIndex() const noexcept { return IsFar() ? reinterpret_cast<Index*>(words[1]) : nullptr; }
         // Only past the events held in place.
-        void SetIndex(Index* index) noexcept { far.index = index; }
+        void SetIndex(Index* index) noexcept { words[1] = reinterpret_cast<std::uintptr_t>(index); }
 
     private:
+        static constexpr std::uintptr_t FarMark = 1;
+
+        bool IsFar() const noexcept { return (words[0] & FarMark) != 0; }
+        MEventBase** Items() const noexcept { return reinterpret_cast<MEventBase**>(words[0] & ~FarMark); }
+        std::uint32_t Capacity() const noexcept { return static_cast<std::uint32_t>(words[2] >> 32); }
         // Add and Release past the events held in place.
         void AddFar(MEventBase* event);
         void ReleaseFar() noexcept;
 
-        union
-        {
-            MEventBase* local[Local];
-            struct
-            {
-                MEventBase** items;
-                Index* index;
-            } far;
-        };
-        int count = 0;
-        // 0 while the events are held in place.
-        int capacity = 0;
+        static_assert(sizeof(std::uintptr_t) == 8, "the count and the capacity share the third word");
+        std::uintptr_t words[Local];
     };
 
     // RegisterEvent past the room in place.

@@ -501,7 +501,7 @@ namespace
 // empties every event that is left, so none calls it again.
 TEST_F(Event, ATargetOfManyEventsForgetsEachAndClearsTheRest)
 {
-    for (int const n : {1, 4, 11, 12, 13, 40, 3000})
+    for (int const n : {1, 2, 3, 4, 11, 12, 13, 40, 3000})
     {
         std::vector<std::unique_ptr<MEvent<MOnNotifyParams>>> events;
         for (int i = 0; i < n; ++i)
@@ -987,6 +987,9 @@ TEST_F(Event, AnEventIsItsTableItsCountAndItsRoom)
 {
     constexpr std::size_t Word = sizeof(void*);
     EXPECT_EQ(sizeof(MHandler<MOnNotifyParams, MEventTarget, MHandlerNoAdditionals>), 2 * Word);
+    // A target (a parameter, a registry's record) is its table pointer and
+    // the three words of its events' set, whose count they keep.
+    EXPECT_EQ(sizeof(MEventTarget), 4 * Word);
     struct Size
     {
         int room;
