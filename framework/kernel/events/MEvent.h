@@ -511,6 +511,115 @@ private:
     Room room;
 };
 
+// The handlers of an event with room whose handlers are their target and
+// their call alone (no additionals): as MEventHandlerList, without a word for
+// the count. In place the handlers past the count have a null target (no
+// handler has one); past the room the first handler's two words hold the
+// heap block's address with its lowest bit set (a target's address never
+// has it) and the count and the capacity. A parameter carries four of these.
+template <class H, int N>
+class MEventPlacedHandlerList
+{
+    static_assert(std::is_trivially_copyable_v<H>, "handlers are plain values");
+    static_assert(N > 0, "a list without room is MEventHandlerList<H, 0>");
+    static_assert(sizeof(H) == 2 * sizeof(std::uintptr_t) && offsetof(H, target) == 0,
+                  "a handler is its target and its call");
+
+public:
+    MEventPlacedHandlerList() noexcept : bytes{} {}
+    MEventPlacedHandlerList(MEventPlacedHandlerList const&) = delete;
+    MEventPlacedHandlerList& operator=(MEventPlacedHandlerList const&) = delete;
+    ~MEventPlacedHandlerList()
+    {
+        if (IsFar())
+            MEventHandlerStorage::Free(Far());
+    }
+
+    int GetCount() const noexcept
+    {
+        if (IsFar())
+            return static_cast<int>(static_cast<std::uint32_t>(Word(1)));
+        int count = 0;
+        while (count < N && Word(2 * count) != 0)
+            ++count;
+        return count;
+    }
+    H& operator[](int i) noexcept { return Data()[i]; }
+    H const& operator[](int i) const noexcept { return Data()[i]; }
+
+    // Appends; throws std::bad_alloc with nothing changed when the storage
+    // cannot grow.
+    void Add(H const& handler)
+    {
+        auto const count = static_cast<unsigned>(GetCount());
+        bool const far = IsFar();
+        if (!far && count < static_cast<unsigned>(N))
+        {
+            ::new (static_cast<void*>(bytes + count * sizeof(H))) H(handler);
+            return;
+        }
+        if (!far || count == Capacity())
+        {
+            unsigned const grown = std::bit_ceil(count + 1);
+            void* const block = MEventHandlerStorage::Grow(Data(), count, grown, sizeof(H));
+            if (far)
+                MEventHandlerStorage::Free(Far());
+            SetWord(0, reinterpret_cast<std::uintptr_t>(block) | FarMark);
+            SetWord(1, static_cast<std::uintptr_t>(grown) << 32 | count);
+        }
+        ::new (static_cast<void*>(Far() + count)) H(handler);
+        SetWord(1, Word(1) + 1);
+    }
+
+    // Takes handler index out, the later ones moving down; allocates nothing.
+    void Delete(int index) noexcept
+    {
+        H* const data = Data();
+        auto const count = static_cast<unsigned>(GetCount()) - 1;
+        std::memmove(static_cast<void*>(data + index), data + index + 1,
+                     (count - static_cast<unsigned>(index)) * sizeof(H));
+        if (!IsFar())
+        {
+            std::memset(bytes + count * sizeof(H), 0, sizeof(H));
+            return;
+        }
+        SetWord(1, Word(1) - 1);
+        if (count <= static_cast<unsigned>(N))
+        {
+            void* const block = Far();
+            std::memset(bytes, 0, sizeof bytes);
+            std::memcpy(bytes, block, count * sizeof(H));
+            MEventHandlerStorage::Free(block);
+        }
+    }
+
+private:
+    static constexpr std::uintptr_t FarMark = 1;
+
+    // Word i of the room, read and written as bytes: the room holds handlers.
+    std::uintptr_t Word(int i) const noexcept
+    {
+        std::uintptr_t word;
+        std::memcpy(&word, bytes + static_cast<std::size_t>(i) * sizeof word, sizeof word);
+        return word;
+    }
+    void SetWord(int i, std::uintptr_t word) noexcept
+    {
+        std::memcpy(bytes + static_cast<std::size_t>(i) * sizeof word, &word, sizeof word);
+    }
+    bool IsFar() const noexcept { return (Word(0) & FarMark) != 0; }
+    std::uint32_t Capacity() const noexcept { return static_cast<std::uint32_t>(Word(1) >> 32); }
+    H* Far() const noexcept { return reinterpret_cast<H*>(Word(0) & ~FarMark); }
+    H* Data() const noexcept
+    {
+        if (IsFar())
+            return Far();
+        return std::launder(reinterpret_cast<H*>(const_cast<unsigned char*>(bytes)));
+    }
+
+    alignas(H) unsigned char bytes[static_cast<std::size_t>(N) * sizeof(H)];
+};
+
 // The handlers of an event without room (nearly every parameter's OnChange
 // and OnChangeProcessing, which hardly any handler listens to): one pointer,
 // null without handlers, to a block that keeps the count and the capacity
@@ -974,6 +1083,8 @@ private:
         return any;
     }
 
-    MEventHandlerList<Handler, HandlerRoom> handlers;
+    std::conditional_t<(HandlerRoom > 0 && std::is_empty_v<A>), MEventPlacedHandlerList<Handler, HandlerRoom>,
+                       MEventHandlerList<Handler, HandlerRoom>>
+        handlers;
     [[no_unique_address]] MEventPendingList<P, PendingRoom> pending;
 };

@@ -978,11 +978,12 @@ TEST_F(Event, EventsWithoutPendingRoomKeepEachTheirOwnRecords)
     EXPECT_EQ(log, expected);
 }
 
-// What an event is made of, word by word: its table pointer, one word for
-// the handlers' count and capacity, and the handlers' room (two words each);
-// without room, only the pointer to the handlers' block, which keeps their
-// count; without record room, nothing for the records. A parameter carries
-// six of these.
+// What an event is made of, word by word: its table pointer and the
+// handlers' room (two words each, which also keep the count and the capacity
+// past the room); without room, only the pointer to the handlers' block,
+// which keeps their count; without record room, nothing for the records. A
+// handler with additionals (a shortcut's filter) keeps a word for the count.
+// A parameter carries six of these.
 TEST_F(Event, AnEventIsItsTableItsCountAndItsRoom)
 {
     constexpr std::size_t Word = sizeof(void*);
@@ -998,9 +999,9 @@ TEST_F(Event, AnEventIsItsTableItsCountAndItsRoom)
     };
     Size const sizes[] = {
         {0, sizeof(MEvent<MOnNotifyParams, MHandlerNoAdditionals, 0, 0, false>), 2 * Word},
-        {1, sizeof(MEvent<MOnNotifyParams, MHandlerNoAdditionals, 1, 0, false>), 2 * Word + 2 * Word},
-        {3, sizeof(MEvent<MOnSystemEventParams, MHandlerNoAdditionals, 3, 0, false>), 2 * Word + 6 * Word},
-        {4, sizeof(MEvent<MOnNotifyParams, MHandlerNoAdditionals, 4, 0, false>), 2 * Word + 8 * Word},
+        {1, sizeof(MEvent<MOnNotifyParams, MHandlerNoAdditionals, 1, 0, false>), Word + 2 * Word},
+        {3, sizeof(MEvent<MOnSystemEventParams, MHandlerNoAdditionals, 3, 0, false>), Word + 6 * Word},
+        {4, sizeof(MEvent<MOnNotifyParams, MHandlerNoAdditionals, 4, 0, false>), Word + 8 * Word},
     };
     for (Size const& s : sizes)
         EXPECT_EQ(s.size, s.expected) << s.room;

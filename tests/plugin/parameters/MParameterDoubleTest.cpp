@@ -193,15 +193,15 @@ TEST(ParameterDouble, SmallFieldsTakeNoWordOfTheirOwn)
     Layer const layers[] = {
         // The target (its table pointer, also the tag object's, and its
         // event set), the six events (each a table pointer; the four with
-        // room a word of handler count and capacity and room for nine
-        // handlers of two words in all, the two without room only the pointer
-        // to the block that keeps their count; nothing for records), the
+        // room room for nine handlers of two words in all, which keeps their
+        // counts too, the two without room only the pointer to the block that
+        // keeps their count; nothing for records), the
         // identifier, four 32-bit fields, the owner, the record of the texts
         // and the editor control, and the change hand-off (its link word and
         // its forward; the record is the parameter's).
         {"parameter", sizeof(MParameter),
-         sizeof(MEventTarget) + 6 * Word + 4 * Word + (4 + 1 + 1 + 3) * 2 * Word + 2 * Word + Text + 4 * 4 + Word +
-             Word + 2 * Word},
+         sizeof(MEventTarget) + 6 * Word + (4 + 1 + 1 + 3) * 2 * Word + 2 * Word + Text + 4 * 4 + Word + Word +
+             2 * Word},
         // The name and one word for the editor flags and the layout code (a
         // kind's own flags fill the rest of it); the editor control is in the
         // record of the texts.
