@@ -137,7 +137,10 @@ TEST(Value, KeysKeptByTheProcessGoWithTheirValue)
         for (int i = 0; i < Count; ++i)
         {
             values.push_back(std::make_unique<Plain>(0.0, 0, 1));
-            values.back()->SetKey(MStringT<4>((std::string(prefix) + std::to_string(i)).c_str()));
+            std::string const digits = std::to_string(i);
+            MStringT<60> key(prefix);
+            key << digits.c_str();
+            values.back()->SetKey(MStringT<4>(key));
             if (i % 3 == 0)
                 values[static_cast<std::size_t>(i / 2)].reset();
         }
