@@ -87,17 +87,29 @@ private:
 };
 
 // The line rule around a unit source: next(out, collector) stores 0 to 2
-// units and returns their count (a source may also hand runs of plain ASCII
-// to the collector directly); it throws MException when the data ends.
+// units of the reader's bytes and returns their count (a source may also
+// hand runs of plain ASCII to the collector directly); it throws MException
+// when the data ends. The end of the data is asked for before each unit
+// (one Read of the stream, as the refill inside next would make) and ends
+// the line as that exception does, without one: a parser at the end of a
+// cut document asks for lines several times before it gives up, and each
+// exception cost far more than the line.
 template <class Next>
-char ReadLineWith(MStringT<60>& line, Next next)
+char ReadLineWith(MStringT<60>& line, MStreamReader& reader, Next next)
 {
     LineCollector collector(line);
+    auto ended = [&]() -> char
+    {
+        collector.Flush();
+        return line.IsEmpty() ? 0 : 1;
+    };
     try
     {
         char16_t units[2];
         for (;;)
         {
+            if (!reader.HasMore())
+                return ended();
             int n = next(units, collector);
             for (int i = 0; i < n; ++i)
                 if (collector.Put(units[i]))
@@ -110,8 +122,7 @@ char ReadLineWith(MStringT<60>& line, Next next)
     }
     catch (MException const&)
     {
-        collector.Flush();
-        return line.IsEmpty() ? 0 : 1;
+        return ended();
     }
 }
 
@@ -120,7 +131,7 @@ char ReadLineWith(MStringT<60>& line, Next next)
 
 char ReadASCIILine(MStreamReader& reader, MStringT<60>& line)
 {
-    return ReadLineWith(line,
+    return ReadLineWith(line, reader,
                         [&](char16_t* out, LineCollector&)
                         {
                             out[0] = MEncoding::ASCIIUnit(reader.ReadByte());
@@ -134,7 +145,7 @@ char ReadUTF8Line(MStreamReader& reader, MStringT<60>& line)
     // buffer in one step: the decoder would hand each of those bytes back as
     // it is.
     MEncoding::UTF8Decoder decoder;
-    return ReadLineWith(line,
+    return ReadLineWith(line, reader,
                         [&](char16_t* out, LineCollector& collector)
                         {
                             if (decoder.expected == 0)
@@ -164,7 +175,7 @@ char ReadUTF8Line(MStreamReader& reader, MStringT<60>& line)
 
 char ReadUTF16Line(MStreamReader& reader, MStringT<60>& line)
 {
-    return ReadLineWith(line,
+    return ReadLineWith(line, reader,
                         [&](char16_t* out, LineCollector&)
                         {
                             out[0] = char16_t(reader.ReadUnit());
@@ -174,7 +185,7 @@ char ReadUTF16Line(MStreamReader& reader, MStringT<60>& line)
 
 char ReadTableLine(MEncoding::EncodingTable const& record, MStreamReader& reader, MStringT<60>& line)
 {
-    return ReadLineWith(line,
+    return ReadLineWith(line, reader,
                         [&](char16_t* out, LineCollector&)
                         {
                             out[0] = MEncoding::TableUnit(record, reader.ReadByte());

@@ -25,12 +25,17 @@ void MStreamReader::ThrowNoMoreData()
     MStreamText::Raise("No more data in source stream.", 256);
 }
 
-void MStreamReader::Refill()
+bool MStreamReader::Fill()
 {
     long long got = Source->Read(Data, capacity);
     Count = got > 0 ? static_cast<int>(got) : 0;
     Position = 0;
-    if (got < 1)
+    return got > 0;
+}
+
+void MStreamReader::Refill()
+{
+    if (!Fill())
         ThrowNoMoreData();
 }
 

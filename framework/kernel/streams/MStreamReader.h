@@ -35,12 +35,19 @@ public:
     }
     void Skip(int count) { Position += count; }
 
+    // Whether a byte is buffered or one Read of the stream gives more (the
+    // refill ReadByte and Peek make, without raising at the end of the
+    // data): a reader that meets the end again and again asks here instead
+    // of catching the exception each time.
+    bool HasMore() { return Position < Count || Fill(); }
+
     [[noreturn]] static void ThrowNoMoreData();
 
     MStream& GetStream() const { return *Source; }
 
 private:
     void Refill();
+    bool Fill();
 
     MStream* Source;
     unsigned char* Data;

@@ -11,6 +11,7 @@
 #include "streams/MStreamReader.h"
 #include "text/MStringAndHash.h"
 
+#include <exception>
 #include <utility>
 
 namespace
@@ -319,20 +320,26 @@ void MXmlItem::LoadXML(MStream& stream, int& line)
     MWordParser parser;
     parser.source = &source;
     MLibraryInternals::MXMLParser builder(*this);
-    try
+    // A failure reports the line the scan reached. Noted as the failure
+    // passes, not caught and thrown again: a second throw cost as much as
+    // the first, and loaders of damaged documents meet many failures.
+    struct LineOnFailure
     {
-        if (!builder.Process(parser))
-            throw MException("Error parsing a XML file.");
-        if (!builder.HasRoot())
-            throw MException("The XML does not contain any elements.");
-        // The scan stops at the root's end tag; data that ends while elements
-        // are still open is a damaged document, not a complete one.
-        if (MXmlItem* open = builder.GetCurrent())
-            FailContents("Missing closing element '{0}'.", open->GetName());
-    }
-    catch (...)
-    {
-        line = parser.lineNumber;
-        throw;
-    }
+        int& line;
+        MWordParser const& parser;
+        int const exceptions = std::uncaught_exceptions();
+        ~LineOnFailure()
+        {
+            if (std::uncaught_exceptions() > exceptions)
+                line = parser.lineNumber;
+        }
+    } const onFailure{line, parser};
+    if (!builder.Process(parser))
+        throw MException("Error parsing a XML file.");
+    if (!builder.HasRoot())
+        throw MException("The XML does not contain any elements.");
+    // The scan stops at the root's end tag; data that ends while elements
+    // are still open is a damaged document, not a complete one.
+    if (MXmlItem* open = builder.GetCurrent())
+        FailContents("Missing closing element '{0}'.", open->GetName());
 }

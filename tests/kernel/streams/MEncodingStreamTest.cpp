@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -240,6 +242,108 @@ TEST(EncodingReadLine, BoundFailurePassesThrough)
         MStringT<60> line;
         EXPECT_THROW(while (MEncodingStream::ReadLine(*MEncoding::GetCodec(name), reader, line)){},
                      MStreamLimitExceeded);
+    }
+}
+
+namespace MEncodingStreamTestFile
+{
+
+// A stream that counts its reads, can be handed more bytes after it ran
+// dry, and can be made to fail its next read.
+class GrowingStream : public MStream
+{
+public:
+    long long Read(void* p, long long n) override
+    {
+        ++reads;
+        if (failNext)
+        {
+            failNext = false;
+            throw MException(MStringT<60>("the device went away"));
+        }
+        long long const count = std::min<long long>(n, static_cast<long long>(bytes.size() - at));
+        std::copy_n(bytes.begin() + static_cast<std::ptrdiff_t>(at), count, static_cast<uint8_t*>(p));
+        at += static_cast<std::size_t>(count);
+        return count;
+    }
+    void Append(Bytes const& more) { bytes.insert(bytes.end(), more.begin(), more.end()); }
+
+    int reads = 0;
+    bool failNext = false;
+
+private:
+    Bytes bytes;
+    std::size_t at = 0;
+};
+
+// The bytes of plain ASCII text in the codec's form (UTF-16: little-endian
+// units).
+Bytes InCodec(char const* text, bool wide)
+{
+    Bytes out;
+    for (char const* c = text; *c != 0; ++c)
+    {
+        out.push_back(static_cast<uint8_t>(*c));
+        if (wide)
+            out.push_back(0);
+    }
+    return out;
+}
+
+} // namespace MEncodingStreamTestFile
+
+// At the end of the data every further line asks the stream once, as a
+// refill does, and gives no line; bytes the stream gets later are read,
+// and a read that fails there ends the data as the end does.
+TEST(EncodingReadLine, AtTheEndEveryCallAsksTheStreamOnceAndFindsLaterBytes)
+{
+    using MEncodingStreamTestFile::GrowingStream;
+    using MEncodingStreamTestFile::InCodec;
+    for (const char* name : {"utf8", "", "latin2", "utf16"})
+    {
+        SCOPED_TRACE(name);
+        MEncoding::Codec const& codec = *MEncoding::GetCodec(name);
+        bool const wide = std::string(name) == "utf16";
+        GrowingStream stream;
+        stream.Append(InCodec("ab\n", wide));
+        MStreamReader reader(stream, 16);
+        MStringT<60> line("stale");
+        ASSERT_EQ(MEncodingStream::ReadLine(codec, reader, line), 1);
+        EXPECT_EQ(Units(line), u"ab");
+        for (int call = 0; call < 3; ++call)
+        {
+            int const before = stream.reads;
+            line = MStringT<60>("stale");
+            EXPECT_EQ(MEncodingStream::ReadLine(codec, reader, line), 0) << call;
+            EXPECT_TRUE(line.IsEmpty()) << call;
+            EXPECT_EQ(stream.reads - before, 1) << call;
+        }
+        stream.Append(InCodec("cd", wide));
+        EXPECT_EQ(MEncodingStream::ReadLine(codec, reader, line), 1);
+        EXPECT_EQ(Units(line), u"cd");
+        stream.failNext = true;
+        line = MStringT<60>("stale");
+        EXPECT_EQ(MEncodingStream::ReadLine(codec, reader, line), 0);
+        EXPECT_TRUE(line.IsEmpty());
+        EXPECT_FALSE(stream.failNext);
+    }
+}
+
+// A bound met right at the start of a line is no end of the data either.
+TEST(EncodingReadLine, BoundMetAtALinesStartPassesThrough)
+{
+    MMemoryStream stream;
+    stream.Write("abc\ndefgh\n", 10);
+    for (const char* name : {"utf8", "", "latin2"})
+    {
+        SCOPED_TRACE(name);
+        stream.Seek(0, MStream::FromStart);
+        MBoundedReadStream bounded(stream, 4, "too long");
+        MStreamReader reader(bounded, 4);
+        MStringT<60> line;
+        ASSERT_EQ(MEncodingStream::ReadLine(*MEncoding::GetCodec(name), reader, line), 1);
+        EXPECT_EQ(Units(line), u"abc");
+        EXPECT_THROW(MEncodingStream::ReadLine(*MEncoding::GetCodec(name), reader, line), MStreamLimitExceeded);
     }
 }
 

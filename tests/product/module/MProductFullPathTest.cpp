@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -147,15 +148,34 @@ public:
     ~FullPathSwitch() { unsetenv("DRIFT_FULL_PATH"); }
 };
 
+// The states of OneControlMoreEach, made once per rate in the process: they
+// are the streams' input, the same for every render that loads them (each
+// making costs an instance of its own).
+std::vector<std::vector<char>> const* StatesOnce(double rate, std::string& error)
+{
+    static std::map<double, std::vector<std::vector<char>>> made;
+    auto found = made.find(rate);
+    if (found == made.end())
+    {
+        std::vector<std::vector<char>> states = OneControlMoreEach(rate, error);
+        if (states.empty())
+            return nullptr;
+        found = made.emplace(rate, std::move(states)).first;
+    }
+    return &found->second;
+}
+
 bool Render(Stream const& s, bool full, Heard& heard, std::string& error, MVST3RecordingHandler* handler = nullptr)
 {
-    std::vector<std::vector<char>> states;
+    static std::vector<std::vector<char>> const none;
+    std::vector<std::vector<char>> const* made = &none;
     if (s.moves == Moves::StatesLoaded)
     {
-        states = OneControlMoreEach(s.rate, error);
-        if (states.empty())
+        made = StatesOnce(s.rate, error);
+        if (made == nullptr)
             return false;
     }
+    std::vector<std::vector<char>> const& states = *made;
     std::size_t loaded = 0;
     MProductVST3Session session;
     {
