@@ -307,12 +307,19 @@ function(drift_library name)
     # A library's own options (DRIFT_LIBRARY_OPTIONS_<name>) come after the
     # common ones and so win where they disagree.
     target_compile_options(${name} PRIVATE ${DRIFT_LIBRARY_OPTIONS} ${DRIFT_LIBRARY_OPTIONS_${name}})
-    drift_unity(${name} BATCH ${DRIFT_UNITY_LIBRARY_BATCH})
+    # A library's own batch (DRIFT_UNITY_LIBRARY_BATCH_<name>) where one is
+    # given: the sanitizer trees compile some libraries unoptimised, and
+    # those, like the test programs there, gain from larger batches.
+    set(batch ${DRIFT_UNITY_LIBRARY_BATCH})
+    if(NOT "${DRIFT_UNITY_LIBRARY_BATCH_${name}}" STREQUAL "")
+      set(batch ${DRIFT_UNITY_LIBRARY_BATCH_${name}})
+    endif()
+    drift_unity(${name} BATCH ${batch})
     list(LENGTH sources units)
-    if(DRIFT_UNITY AND DRIFT_UNITY_LIBRARY_BATCH EQUAL 0)
+    if(DRIFT_UNITY AND batch EQUAL 0)
       set(units 1) # a batch size of 0: the whole library in one
     elseif(DRIFT_UNITY)
-      math(EXPR units "(${units} + ${DRIFT_UNITY_LIBRARY_BATCH} - 1) / ${DRIFT_UNITY_LIBRARY_BATCH}")
+      math(EXPR units "(${units} + ${batch} - 1) / ${batch}")
     endif()
     # The shared header is compiled with the common options only.
     if(DRIFT_PCH AND units GREATER 1 AND NOT DRIFT_LIBRARY_OPTIONS_${name})
