@@ -158,6 +158,15 @@ void MValueNumber<T, TS, D, B>::SetMaximum(T value)
 }
 
 template <class T, class TS, int D, int B>
+void MValueNumber<T, TS, D, B>::SetLimits(T minimum, T maximum)
+{
+    MValueRangeT<T> next = Range();
+    next.minimum = minimum;
+    next.maximum = maximum;
+    TakeRange(next);
+}
+
+template <class T, class TS, int D, int B>
 void MValueNumber<T, TS, D, B>::SetInc(T value)
 {
     SetRangeField(&MValueRangeT<T>::inc, value);

@@ -89,6 +89,11 @@ TEST(ValueRange, ARangeChangedThroughOneValueStaysForTheOthers)
              v.SetMaximum(3.0);
              v.OnRangeChanged();
          }},
+        {"both limits",
+         [](Double& v)
+         {
+             v.SetLimits(-1.0, 3.0);
+         }},
         {"step",
          [](Double& v)
          {
@@ -132,6 +137,48 @@ TEST(ValueRange, ARangeChangedThroughOneValueStaysForTheOthers)
         EXPECT_EQ(&again.Range(), &changed.Range()) << c.what << ": changed the same way, shared again";
         EXPECT_EQ(again.GetValue(), 0.75) << c.what;
     }
+}
+
+// Both limits in one step leave a value where the minimum and then the
+// maximum set one after the other leave it: the same range (the one shared
+// pointer), the same number, nothing clamped until the range is taken in.
+TEST(ValueRange, BothLimitsAtOnceAreTheMinimumThenTheMaximum)
+{
+    struct Case
+    {
+        char const* what;
+        double start;
+        double minimum;
+        double maximum;
+    } const cases[] = {
+        {"widened", 0.5, -1.0, 3.0},  {"narrowed past the number", 0.9, 0.0, 0.25},
+        {"reversed", 0.5, 1.0, -1.0}, {"unchanged", 0.5, 0.0, 1.0},
+        {"a point", 0.5, 2.0, 2.0},   {"negative zero", 0.0, -0.0, 1.0},
+    };
+    for (Case const& c : cases)
+    {
+        Double apart(c.start, 0.0, 1.0);
+        apart.SetMinimum(c.minimum);
+        apart.SetMaximum(c.maximum);
+        Double together(c.start, 0.0, 1.0);
+        together.SetLimits(c.minimum, c.maximum);
+        EXPECT_EQ(&together.Range(), &apart.Range()) << c.what;
+        ExpectSameRange(together, apart.Range(), c.what);
+        EXPECT_EQ(std::signbit(together.GetMinimum()), std::signbit(c.minimum)) << c.what;
+        EXPECT_EQ(together.GetValue(), apart.GetValue()) << c.what;
+        EXPECT_EQ(together.GetValue(), c.start) << c.what << ": the limits alone clamp nothing";
+        apart.OnRangeChanged();
+        together.OnRangeChanged();
+        EXPECT_EQ(&together.Range(), &apart.Range()) << c.what << ": taken in";
+        EXPECT_EQ(together.GetValue(), apart.GetValue()) << c.what << ": taken in";
+    }
+    Int apart(7, 0, 10);
+    apart.SetMinimum(-5);
+    apart.SetMaximum(5);
+    Int together(7, 0, 10);
+    together.SetLimits(-5, 5);
+    EXPECT_EQ(&together.Range(), &apart.Range());
+    ExpectSameRange(together, apart.Range(), "integer");
 }
 
 // Ranges that differ only where comparisons would call them equal stay
