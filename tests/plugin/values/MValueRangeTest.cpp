@@ -181,6 +181,67 @@ TEST(ValueRange, BothLimitsAtOnceAreTheMinimumThenTheMaximum)
     ExpectSameRange(together, apart.Range(), "integer");
 }
 
+// The steps taken in again from the limits: a range that has them stays
+// the range it is; one whose step or largest step was set otherwise takes
+// the limits' steps back (and with them the range the others share); a
+// limit that differs only in the sign of its zero is another range.
+TEST(ValueRange, StepsFromTheLimitsChangeOnlyARangeWithOtherSteps)
+{
+    Double value(0.5, 0.0, 1.0);
+    MValueRangeT<double> const* const shared = &value.Range();
+    value.OnRangeChanged();
+    EXPECT_EQ(&value.Range(), shared);
+    value.SetLimits(0.0, 1.0);
+    EXPECT_EQ(&value.Range(), shared);
+    struct Case
+    {
+        char const* what;
+        std::function<void(Double&)> change;
+    } const cases[] = {
+        {"step",
+         [](Double& v)
+         {
+             v.SetInc(0.5);
+         }},
+        {"largest step",
+         [](Double& v)
+         {
+             v.SetMaxInc(0.75);
+         }},
+        {"both steps",
+         [](Double& v)
+         {
+             v.SetInc(0.5);
+             v.SetMaxInc(0.75);
+         }},
+    };
+    for (Case const& c : cases)
+    {
+        Double changed(0.25, 0.0, 1.0);
+        c.change(changed);
+        ASSERT_NE(&changed.Range(), shared) << c.what;
+        changed.OnRangeChanged();
+        EXPECT_EQ(&changed.Range(), shared) << c.what;
+        EXPECT_EQ(changed.GetInc(), 0.00025) << c.what;
+        EXPECT_EQ(changed.GetMaxInc(), 10 * 0.00025) << c.what;
+    }
+    Double signed0(0.5, 0.0, 1.0);
+    signed0.SetLimits(-0.0, 1.0);
+    EXPECT_NE(&signed0.Range(), shared);
+    EXPECT_TRUE(std::signbit(signed0.GetMinimum()));
+    signed0.SetLimits(0.0, 1.0);
+    EXPECT_EQ(&signed0.Range(), shared);
+
+    Int whole(3, 0, 100000);
+    MValueRangeT<int> const* const wholeRange = &whole.Range();
+    EXPECT_EQ(whole.GetInc(), 25);
+    whole.SetInc(1);
+    whole.OnRangeChanged();
+    EXPECT_EQ(&whole.Range(), wholeRange);
+    EXPECT_EQ(whole.GetInc(), 25);
+    EXPECT_EQ(whole.GetMaxInc(), 250);
+}
+
 // Ranges that differ only where comparisons would call them equal stay
 // apart: the sign of a zero and the width of a number matter.
 TEST(ValueRange, RangesAreTheSameOnlyBitForBit)
