@@ -193,32 +193,24 @@ TEST(ValueRange, StepsFromTheLimitsChangeOnlyARangeWithOtherSteps)
     EXPECT_EQ(&value.Range(), shared);
     value.SetLimits(0.0, 1.0);
     EXPECT_EQ(&value.Range(), shared);
-    struct Case
+    // The steps set otherwise; 0 leaves one as it is.
+    struct Steps
     {
         char const* what;
-        std::function<void(Double&)> change;
+        double inc;
+        double maxinc;
     } const cases[] = {
-        {"step",
-         [](Double& v)
-         {
-             v.SetInc(0.5);
-         }},
-        {"largest step",
-         [](Double& v)
-         {
-             v.SetMaxInc(0.75);
-         }},
-        {"both steps",
-         [](Double& v)
-         {
-             v.SetInc(0.5);
-             v.SetMaxInc(0.75);
-         }},
+        {"step", 0.5, 0.0},
+        {"largest step", 0.0, 0.75},
+        {"both steps", 0.5, 0.75},
     };
-    for (Case const& c : cases)
+    for (Steps const& c : cases)
     {
         Double changed(0.25, 0.0, 1.0);
-        c.change(changed);
+        if (c.inc != 0.0)
+            changed.SetInc(c.inc);
+        if (c.maxinc != 0.0)
+            changed.SetMaxInc(c.maxinc);
         ASSERT_NE(&changed.Range(), shared) << c.what;
         changed.OnRangeChanged();
         EXPECT_EQ(&changed.Range(), shared) << c.what;
