@@ -36,8 +36,7 @@ void SetUpNumber(W& parameter, MStringT<60> const& name, const char* shortName, 
 {
     if (range)
     {
-        parameter.value.SetMinimum(minimum);
-        parameter.value.SetMaximum(maximum);
+        parameter.value.SetLimits(minimum, maximum);
         parameter.value.OnRangeChanged();
     }
     parameter.value.SetDefaultValue(defaultValue);

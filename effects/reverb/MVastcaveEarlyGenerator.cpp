@@ -15,14 +15,15 @@ MVastcaveEarlyGenerator::MVastcaveEarlyGenerator()
     MVastcaveDeclare(length, nullptr, "Length", "", "", 0.001, 1.0, 0.1);
     MVastcaveDeclare(decay, nullptr, "Decay", "", "", -60.0, 60.0, -10.0);
     MVastcaveDeclare(deform, nullptr, "Deform", "", "", -1.0, 1.0, 0.0);
-    // Values that InitializeER replaces with the generated start taps.
+    // The taps' ranges, names and start values come from the module's
+    // InitializeER, which declares every tap of every generator right after
+    // the generators are made: declared here as well, each tap would take
+    // its range, value and texts twice.
     for (int c = 0; c < 2; ++c)
         for (int t = 0; t < TapCount; ++t)
         {
             tapTimes[c][t].SetProcessingRevision(&tapRevision);
             tapLevels[c][t].SetProcessingRevision(&tapRevision);
-            MVastcaveDeclare(tapTimes[c][t], nullptr, "", "", "", 0.0, 1.0, 1.0);
-            MVastcaveDeclare(tapLevels[c][t], nullptr, "", "", "", 0.0, 1.0, 0.0);
         }
 }
 

@@ -70,8 +70,7 @@ void DeclareRow(MPlugin* plugin, Row const& row, double defaultValue, MParameter
                        0);
             else if constexpr (std::is_same_v<P, MVastcaveRowKinds::Integer>)
             {
-                p.value.SetMinimum(static_cast<int>(row.minimum));
-                p.value.SetMaximum(static_cast<int>(row.maximum));
+                p.value.SetLimits(static_cast<int>(row.minimum), static_cast<int>(row.maximum));
                 p.value.OnRangeChanged();
                 p.SetI(plugin, name4, id4, help, static_cast<int>(defaultValue));
             }

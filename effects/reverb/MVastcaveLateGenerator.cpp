@@ -77,8 +77,7 @@ MVastcaveLateGenerator::MVastcaveLateGenerator()
                 using P = std::remove_reference_t<decltype(p)>;
                 if constexpr (std::is_same_v<P, MVastcaveRowKinds::Integer>)
                 {
-                    p.value.SetMinimum(static_cast<int>(r.minimum));
-                    p.value.SetMaximum(static_cast<int>(r.maximum));
+                    p.value.SetLimits(static_cast<int>(r.minimum), static_cast<int>(r.maximum));
                     p.value.OnRangeChanged();
                     p.value.SetDefaultValue(static_cast<int>(r.defaultValue));
                     p.value.SetValue(static_cast<int>(r.defaultValue));

@@ -237,6 +237,20 @@ const char* MSharedStringSet::AddJoined(MStringSet::Prefix const& prefix, MStrin
     return AddJoinedTo(prefix, tail);
 }
 
+int MSharedStringSet::AddJoinedRun(MStringSet::Prefix const& prefix, char const* const* tails, int count,
+                                   char const** joined)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    for (int i = 0; i < count; ++i)
+    {
+        if (IsFull())
+            return i;
+        char const* const known = KnownJoined(prefix, tails[i]);
+        joined[i] = known != nullptr ? known : Keep(store.AddJoined(prefix, tails[i]));
+    }
+    return count;
+}
+
 int MSharedStringSet::GetTextCount() const
 {
     std::lock_guard<std::mutex> guard(lock);

@@ -35,6 +35,12 @@ public:
     const char* AddJoined(MStringT<60> const& head, char const* separator, MStringT<60> const& tail);
     const char* AddJoined(MStringSet::Prefix const& prefix, char const* tail);
     const char* AddJoined(MStringSet::Prefix const& prefix, MStringT<60> const& tail);
+    // AddJoined(prefix, tails[i]) into joined[i] for each i below count, in
+    // order, under one entry of the lock (a registry joins a module's
+    // thousands of identifiers with its section). Every tail is a text, not
+    // null. The count of the texts handed back: fewer than count only past
+    // the limit, the rest of joined left as it was.
+    int AddJoinedRun(MStringSet::Prefix const& prefix, char const* const* tails, int count, char const** joined);
 
     // The distinct texts and the blocks holding them (tests).
     int GetTextCount() const;

@@ -262,6 +262,11 @@ public:
     // MParameter::SectionSeparator(section)).
     MAutomaton& AddSubPluginParameter(MAutomaton& subRecord, MStringT<60> const& section,
                                       MStringSet::Prefix const& prefix);
+    // The records AddSubPluginParameter(record, section, prefix) makes for
+    // count records of sub from first on, in order: the identifiers of a
+    // run of them are joined in the shared set under one entry of its lock.
+    void AddSubPluginRecords(MAudioPluginBase& sub, int first, int count, MStringT<60> const& section,
+                             MStringSet::Prefix const& prefix);
     // The identifier AppendSectionName makes of section and an identifier
     // of the store (or none), in this registry's store.
     char const* AddSectionedName(MStringT<60> const& section, char const* name);

@@ -94,16 +94,20 @@ void MAudioPlugin::AddSubPluginParameters(MAudioPlugin& sub, MStringT<60> sectio
         // The section's 8-bit form once for all its records.
         MStringSet::Prefix const prefix(section, MParameter::SectionSeparator(section));
         int const count = sub.GetAutomationCount();
+        int const start = automation.GetCount();
+        AddSubPluginRecords(sub, 0, count, section, prefix);
+        if (!hideFromHost)
+            return;
         for (int i = 0; i < count; ++i)
         {
-            if (hideFromHost && i + MParameterReadAhead::Distance < count)
+            if (i + MParameterReadAhead::Distance < count)
                 MParameterReadAhead::Flags(*sub.GetAutomaton(i + MParameterReadAhead::Distance).parameter, true);
-            MAutomaton& record = AddSubPluginParameter(sub.GetAutomaton(i), section, prefix);
+            MParameter& parameter = *automation[start + i].parameter;
             // Written only when set: a rebuild finds it clear already, and
             // the plain read lets the waits for the next parameters overlap
             // where a locked write would hold them back.
-            if (hideFromHost && record.parameter->HasFlag(MParameter::FlagShownToHost))
-                record.parameter->SetFlag(MParameter::FlagShownToHost, false);
+            if (parameter.HasFlag(MParameter::FlagShownToHost))
+                parameter.SetFlag(MParameter::FlagShownToHost, false);
         }
         return;
     }

@@ -293,6 +293,44 @@ MAudioPluginBase::MAutomaton& MAudioPluginBase::AddSubPluginParameter(MAutomaton
     return automation.Emplace(subRecord.parameter, this, hostName, char(1));
 }
 
+void MAudioPluginBase::AddSubPluginRecords(MAudioPluginBase& sub, int first, int count, MStringT<60> const& section,
+                                           MStringSet::Prefix const& prefix)
+{
+    constexpr int Run = 128;
+    char const* tails[Run];
+    char const* joined[Run];
+    int const end = first + count;
+    for (int i = first; i < end;)
+    {
+        // The records with an identifier from i on, as many as the run holds.
+        int n = 0;
+        for (; n < Run && i + n < end; ++n)
+        {
+            char const* const name = sub.GetAutomaton(i + n).hostName;
+            if (name == nullptr || name[0] == '\0')
+                break;
+            tails[n] = name;
+        }
+        if (n == 0)
+        {
+            AddSubPluginParameter(sub.GetAutomaton(i), section, prefix);
+            ++i;
+            continue;
+        }
+        int const shared =
+            section.IsEmpty() ? 0 : MSharedStringSet::Identifiers().AddJoinedRun(prefix, tails, n, joined);
+        for (int k = 0; k < n; ++k)
+        {
+            MAutomaton& subRecord = sub.GetAutomaton(i + k);
+            if (k < shared)
+                automation.Emplace(subRecord.parameter, this, joined[k], char(1));
+            else
+                AddSubPluginParameter(subRecord, section, prefix);
+        }
+        i += n;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // rebuild and clear
 

@@ -183,8 +183,7 @@ void MAudioPlugin::MMultiParameter::SetUndefined()
     enabled.SetB(nullptr, "Enabled", "~", "", 1, MParameterButtonType::Switch, 0);
     visible.SetB(nullptr, "Visible", "~", "", 1, MParameterButtonType::Switch, 0);
 
-    parameter.value.SetMinimum(0.0);
-    parameter.value.SetMaximum(1.0);
+    parameter.value.SetLimits(0.0, 1.0);
     parameter.value.SetDefaultValue(0.5);
     parameter.value.SetValue(0.5);
     parameter.SetD(nullptr, "Value", "~", "");
@@ -192,8 +191,7 @@ void MAudioPlugin::MMultiParameter::SetUndefined()
 
     for (auto* time : {&speed, &switchTime})
     {
-        time->value.SetMinimum(0.0);
-        time->value.SetMaximum(time == &speed ? 10.0 : 60.0);
+        time->value.SetLimits(0.0, time == &speed ? 10.0 : 60.0);
         time->value.SetDefaultValue(0.0);
         time->value.SetValue(0.0);
         time->value.OnRangeChanged();

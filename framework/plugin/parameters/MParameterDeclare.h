@@ -13,8 +13,7 @@ template <class P>
 void MDeclareInRange(P& parameter, MPlugin* plugin, MStringT<4> const& name, MStringT<4> const& id,
                      MStringT<4> const& help, double minimum, double maximum, double defaultValue)
 {
-    parameter.value.SetMinimum(minimum);
-    parameter.value.SetMaximum(maximum);
+    parameter.value.SetLimits(minimum, maximum);
     parameter.value.OnRangeChanged();
     parameter.value.SetDefaultValue(defaultValue);
     parameter.value.SetValue(defaultValue);

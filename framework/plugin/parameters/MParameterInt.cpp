@@ -24,8 +24,7 @@ void MParameterIntT<V>::SetI(MPlugin* plugin, MStringT<4> const& name_, MStringT
 template <class V>
 void MParameterIntT<V>::SetRange(int minimum, int maximum)
 {
-    value.SetMinimum(minimum);
-    value.SetMaximum(maximum);
+    value.SetLimits(minimum, maximum);
     value.OnRangeChanged();
 }
 

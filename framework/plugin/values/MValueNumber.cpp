@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstring>
 #include <limits>
 
 namespace
@@ -21,6 +22,14 @@ bool Same(T a, T b)
         return a == b || (std::isnan(a) && std::isnan(b));
     else
         return a == b;
+}
+
+// The same number bit for bit, as a range compares its numbers (0 is not
+// -0, a NaN is the same NaN).
+template <class T>
+bool SameNumberBits(T a, T b)
+{
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 // An integer result held in T's range.
@@ -158,6 +167,20 @@ void MValueNumber<T, TS, D, B>::SetMaximum(T value)
 }
 
 template <class T, class TS, int D, int B>
+void MValueNumber<T, TS, D, B>::SetLimits(T minimum, T maximum)
+{
+    // The limits the value has already: the same range (most taps are
+    // declared on the range they are made with).
+    MValueRangeT<T> const& current = Range();
+    if (SameNumberBits(current.minimum, minimum) && SameNumberBits(current.maximum, maximum))
+        return;
+    MValueRangeT<T> next = current;
+    next.minimum = minimum;
+    next.maximum = maximum;
+    TakeRange(next);
+}
+
+template <class T, class TS, int D, int B>
 void MValueNumber<T, TS, D, B>::SetInc(T value)
 {
     SetRangeField(&MValueRangeT<T>::inc, value);
@@ -217,8 +240,19 @@ void MValueNumber<T, TS, D, B>::ClampValue()
 template <class T, class TS, int D, int B>
 void MValueNumber<T, TS, D, B>::ResetIncrements()
 {
-    MValueRangeT<T> next = Range();
-    SetIncrements(next);
+    // A range that has the steps of its limits already stays as it is: no
+    // copy of it to find the same range again (declarations ask for the
+    // steps they have, thousands of times an instance).
+    MValueRangeT<T> const& current = Range();
+    MValueRangeT<T> steps;
+    steps.minimum = current.minimum;
+    steps.maximum = current.maximum;
+    SetIncrements(steps);
+    if (SameNumberBits(steps.inc, current.inc) && SameNumberBits(steps.maxinc, current.maxinc))
+        return;
+    MValueRangeT<T> next = current;
+    next.inc = steps.inc;
+    next.maxinc = steps.maxinc;
     TakeRange(next);
 }
 

@@ -96,6 +96,9 @@ public:
     // shared range (a lock and an allocation).
     void SetMinimum(T value);
     void SetMaximum(T value);
+    // SetMinimum then SetMaximum in one step: the range between the two is
+    // never made (a declaration sets both, thousands of times an instance).
+    void SetLimits(T minimum, T maximum);
     T GetDefault() const { return defaultValue; }
     void SetDefaultValue(T value) { defaultValue = value; }
     T GetInc() const { return Range().inc; }

@@ -146,6 +146,27 @@ TEST(VastcaveGenerators, EarlyParametersFollowTheTable)
                     EXPECT_FALSE(tap->IsStored());
                     EXPECT_FALSE(tap->HasFlag(MParameter::FlagShownToHost));
                 }
+        // Each tap is declared once, by the module: times on 0..1 s, levels
+        // on -1..1, the steps a declaration gives such a range, each at its
+        // drawn start value.
+        for (int c = 0; c < 2; ++c)
+            for (int t = 0; t < 64; ++t)
+            {
+                auto const& time = e.tapTimes[c][t].value;
+                auto const& level = e.tapLevels[c][t].value;
+                EXPECT_EQ(time.GetMinimum(), 0.0);
+                EXPECT_EQ(time.GetMaximum(), 1.0);
+                EXPECT_EQ(time.GetInc(), 0.00025);
+                EXPECT_DOUBLE_EQ(time.GetMaxInc(), 0.0025);
+                EXPECT_EQ(level.GetMinimum(), -1.0);
+                EXPECT_EQ(level.GetMaximum(), 1.0);
+                EXPECT_EQ(level.GetInc(), 0.0005);
+                EXPECT_DOUBLE_EQ(level.GetMaxInc(), 0.005);
+                EXPECT_EQ(time.GetValue(), time.GetDefault());
+                EXPECT_EQ(level.GetValue(), level.GetDefault());
+                EXPECT_EQ(e.tapTimes[c][t].GetProcessingValue(), time.GetValue());
+                EXPECT_EQ(e.tapLevels[c][t].GetProcessingValue(), level.GetValue());
+            }
         ASSERT_NE(e.group.GetPresetManager(), nullptr);
         EXPECT_EQ(e.group.GetPresetManager()->GetPresetOwner().GetIndex(), 39);
         // A new module: ER 1 on, the rest off; the table's defaults.

@@ -222,6 +222,55 @@ TEST(SharedStringSet, PrefixJoinsGiveTheTextsAJoinMakes)
     EXPECT_EQ(set.GetTextCount(), texts);
 }
 
+// A run of joins under one entry of the lock hands back what the joins
+// one by one hand back: the same copies of known texts, new texts made as
+// a join makes them, in order; past the limit it stops where the set stops
+// taking texts and leaves the rest as it was.
+TEST(SharedStringSet, ARunOfJoinsIsTheJoinsOneByOne)
+{
+    MSharedStringSet set;
+    MStringSet plain;
+    MStringSet::Prefix const prefix(S("Reverb"), " - ");
+    MStringSet::Prefix const other(S("Grid"), "/");
+    char const* const tails[] = {"Mix", "Size", "", "Caf\xE9", "Mix", "Level and a tail of more than sixteen bytes"};
+    constexpr int n = static_cast<int>(std::size(tails));
+    // Some known before the run, in another order.
+    char const* const size = set.AddJoined(prefix, "Size");
+    char const* const mix = set.AddJoined(prefix, "Mix");
+    char const* joined[n] = {};
+    ASSERT_EQ(set.AddJoinedRun(prefix, tails, n, joined), n);
+    EXPECT_EQ(joined[0], mix);
+    EXPECT_EQ(joined[1], size);
+    EXPECT_EQ(joined[4], mix);
+    for (int i = 0; i < n; ++i)
+    {
+        EXPECT_STREQ(joined[i], plain.AddJoined(prefix, tails[i])) << i;
+        EXPECT_EQ(set.AddJoined(prefix, tails[i]), joined[i]) << i;
+    }
+    char const* again[n] = {};
+    ASSERT_EQ(set.AddJoinedRun(prefix, tails, n, again), n);
+    for (int i = 0; i < n; ++i)
+        EXPECT_EQ(again[i], joined[i]) << i;
+    char const* elsewhere[n] = {};
+    ASSERT_EQ(set.AddJoinedRun(other, tails, n, elsewhere), n);
+    for (int i = 0; i < n; ++i)
+        EXPECT_STREQ(elsewhere[i], plain.AddJoined(other, tails[i])) << i;
+    EXPECT_EQ(set.AddJoinedRun(prefix, tails, 0, again), 0);
+
+    MSharedStringSet small(2 * MStringSet::BlockSize);
+    std::string const big(5000, 'b');
+    char const* const bigTails[] = {big.c_str(), big.c_str(), "c"};
+    char const* made[3] = {nullptr, nullptr, "untouched"};
+    MStringSet::Prefix const a(S("A"), "");
+    MStringSet::Prefix const b(S("B"), "");
+    ASSERT_NE(small.AddJoined(a, big.c_str()), nullptr);
+    EXPECT_EQ(small.AddJoinedRun(b, bigTails, 3, made), 1) << "the second block fills with the first text";
+    EXPECT_EQ(std::string(made[0]), "B" + big);
+    EXPECT_EQ(made[1], nullptr);
+    EXPECT_STREQ(made[2], "untouched");
+    EXPECT_EQ(small.GetTextCount(), 2);
+}
+
 // Past its limit the set takes no text, new or known, and what it handed
 // out stays as it was.
 TEST(SharedStringSet, PastItsLimitItTakesNoText)

@@ -690,4 +690,56 @@ TEST_F(RegistryTest, InstancesShareTheirIdentifiers)
     EXPECT_EQ(second.Identifiers(), shared);
 }
 
+// A module's records joined with the parent's section in runs give the
+// records one join a record gives: the same identifiers (the shared set's
+// same copies), in the same order, across the runs' ends and around a
+// record without a name, and for a parent section that is empty.
+TEST_F(RegistryTest, SubPluginRecordsJoinedInRunsAreTheRecordsJoinedOneByOne)
+{
+    RegistryPlugin sub;
+    constexpr int Count = 300;
+    // A parameter keeps its name's bytes as given: they outlive it.
+    std::vector<std::string> names;
+    for (int i = 0; i < Count; ++i)
+        names.push_back(i == 130 ? "" : "P" + std::to_string(i));
+    std::vector<std::unique_ptr<TestParameter>> owned;
+    for (std::string const& name : names)
+        owned.push_back(std::make_unique<TestParameter>(&sub, name.c_str()));
+    sub.InitializeParameters(0);
+    ASSERT_EQ(sub.GetAutomationCount(), Count);
+    for (char const* section : {"Module", ""})
+    {
+        MStringT<60> const sectionName(section);
+        MStringSet::Prefix const prefix(sectionName, MParameter::SectionSeparator(sectionName));
+        RegistryPlugin inRuns;
+        inRuns.add = [&](RegistryPlugin& self)
+        {
+            self.AddSubPluginRecords(sub, 0, Count, sectionName, prefix);
+        };
+        inRuns.InitializeParameters(0);
+        RegistryPlugin oneByOne;
+        oneByOne.add = [&](RegistryPlugin& self)
+        {
+            for (int i = 0; i < Count; ++i)
+                self.AddSubPluginParameter(sub.GetAutomaton(i), sectionName, prefix);
+        };
+        oneByOne.InitializeParameters(0);
+        ASSERT_EQ(inRuns.GetAutomationCount(), Count) << section;
+        ASSERT_EQ(oneByOne.GetAutomationCount(), Count) << section;
+        for (int i = 0; i < Count; ++i)
+        {
+            MAudioPluginBase::MAutomaton const& made = inRuns.GetAutomaton(i);
+            EXPECT_EQ(made.hostName, oneByOne.GetAutomaton(i).hostName) << section << " " << i;
+            EXPECT_EQ(made.parameter, sub.GetAutomaton(i).parameter) << section << " " << i;
+            EXPECT_EQ(made.subPluginRecord, 1) << section << " " << i;
+            if (i != 130)
+            {
+                std::string const own = "P" + std::to_string(i);
+                EXPECT_EQ(Text(inRuns.GetParameterID(i)), *section ? "Module - " + own : own) << i;
+            }
+        }
+        EXPECT_EQ(inRuns.OwnIdentifierBlocks(), 0) << section;
+    }
+}
+
 } // namespace MAudioPluginRegistryTestFile

@@ -89,6 +89,11 @@ TEST(ValueRange, ARangeChangedThroughOneValueStaysForTheOthers)
              v.SetMaximum(3.0);
              v.OnRangeChanged();
          }},
+        {"both limits",
+         [](Double& v)
+         {
+             v.SetLimits(-1.0, 3.0);
+         }},
         {"step",
          [](Double& v)
          {
@@ -132,6 +137,101 @@ TEST(ValueRange, ARangeChangedThroughOneValueStaysForTheOthers)
         EXPECT_EQ(&again.Range(), &changed.Range()) << c.what << ": changed the same way, shared again";
         EXPECT_EQ(again.GetValue(), 0.75) << c.what;
     }
+}
+
+// Both limits in one step leave a value where the minimum and then the
+// maximum set one after the other leave it: the same range (the one shared
+// pointer), the same number, nothing clamped until the range is taken in.
+TEST(ValueRange, BothLimitsAtOnceAreTheMinimumThenTheMaximum)
+{
+    struct Case
+    {
+        char const* what;
+        double start;
+        double minimum;
+        double maximum;
+    } const cases[] = {
+        {"widened", 0.5, -1.0, 3.0},  {"narrowed past the number", 0.9, 0.0, 0.25},
+        {"reversed", 0.5, 1.0, -1.0}, {"unchanged", 0.5, 0.0, 1.0},
+        {"a point", 0.5, 2.0, 2.0},   {"negative zero", 0.0, -0.0, 1.0},
+    };
+    for (Case const& c : cases)
+    {
+        Double apart(c.start, 0.0, 1.0);
+        apart.SetMinimum(c.minimum);
+        apart.SetMaximum(c.maximum);
+        Double together(c.start, 0.0, 1.0);
+        together.SetLimits(c.minimum, c.maximum);
+        EXPECT_EQ(&together.Range(), &apart.Range()) << c.what;
+        ExpectSameRange(together, apart.Range(), c.what);
+        EXPECT_EQ(std::signbit(together.GetMinimum()), std::signbit(c.minimum)) << c.what;
+        EXPECT_EQ(together.GetValue(), apart.GetValue()) << c.what;
+        EXPECT_EQ(together.GetValue(), c.start) << c.what << ": the limits alone clamp nothing";
+        apart.OnRangeChanged();
+        together.OnRangeChanged();
+        EXPECT_EQ(&together.Range(), &apart.Range()) << c.what << ": taken in";
+        EXPECT_EQ(together.GetValue(), apart.GetValue()) << c.what << ": taken in";
+    }
+    Int apart(7, 0, 10);
+    apart.SetMinimum(-5);
+    apart.SetMaximum(5);
+    Int together(7, 0, 10);
+    together.SetLimits(-5, 5);
+    EXPECT_EQ(&together.Range(), &apart.Range());
+    ExpectSameRange(together, apart.Range(), "integer");
+}
+
+// The steps taken in again from the limits: a range that has them stays
+// the range it is; one whose step or largest step was set otherwise takes
+// the limits' steps back (and with them the range the others share); a
+// limit that differs only in the sign of its zero is another range.
+TEST(ValueRange, StepsFromTheLimitsChangeOnlyARangeWithOtherSteps)
+{
+    Double value(0.5, 0.0, 1.0);
+    MValueRangeT<double> const* const shared = &value.Range();
+    value.OnRangeChanged();
+    EXPECT_EQ(&value.Range(), shared);
+    value.SetLimits(0.0, 1.0);
+    EXPECT_EQ(&value.Range(), shared);
+    // The steps set otherwise; 0 leaves one as it is.
+    struct Steps
+    {
+        char const* what;
+        double inc;
+        double maxinc;
+    } const cases[] = {
+        {"step", 0.5, 0.0},
+        {"largest step", 0.0, 0.75},
+        {"both steps", 0.5, 0.75},
+    };
+    for (Steps const& c : cases)
+    {
+        Double changed(0.25, 0.0, 1.0);
+        if (c.inc != 0.0)
+            changed.SetInc(c.inc);
+        if (c.maxinc != 0.0)
+            changed.SetMaxInc(c.maxinc);
+        ASSERT_NE(&changed.Range(), shared) << c.what;
+        changed.OnRangeChanged();
+        EXPECT_EQ(&changed.Range(), shared) << c.what;
+        EXPECT_EQ(changed.GetInc(), 0.00025) << c.what;
+        EXPECT_EQ(changed.GetMaxInc(), 10 * 0.00025) << c.what;
+    }
+    Double signed0(0.5, 0.0, 1.0);
+    signed0.SetLimits(-0.0, 1.0);
+    EXPECT_NE(&signed0.Range(), shared);
+    EXPECT_TRUE(std::signbit(signed0.GetMinimum()));
+    signed0.SetLimits(0.0, 1.0);
+    EXPECT_EQ(&signed0.Range(), shared);
+
+    Int whole(3, 0, 100000);
+    MValueRangeT<int> const* const wholeRange = &whole.Range();
+    EXPECT_EQ(whole.GetInc(), 25);
+    whole.SetInc(1);
+    whole.OnRangeChanged();
+    EXPECT_EQ(&whole.Range(), wholeRange);
+    EXPECT_EQ(whole.GetInc(), 25);
+    EXPECT_EQ(whole.GetMaxInc(), 250);
 }
 
 // Ranges that differ only where comparisons would call them equal stay
