@@ -184,15 +184,19 @@ void StepTheArrows(MX11TestDisplay& display, xcb_window_t editor, int width, Fre
         face.serve(100);
         display.FakeButton(1, false);
     };
+    // A step loads a whole preset, which a sanitizer tree on a loaded
+    // machine may take seconds for: the wait ends when the value arrives,
+    // and only a step that never lands meets the bound.
     auto timeBecomes = [&](double expected)
     {
-        for (int i = 0; i < 300; ++i)
+        auto const deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        do
         {
             if (std::fabs(face.time() - expected) < 1e-6)
                 return true;
             face.serve(10);
-        }
-        return false;
+        } while (std::chrono::steady_clock::now() < deadline);
+        return std::fabs(face.time() - expected) < 1e-6;
     };
     int const nextX = 432 + 40, previousX = 32 + 40, arrowY = 16 + 40;
     click(nextX, arrowY);
