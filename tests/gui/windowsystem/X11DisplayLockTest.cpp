@@ -75,6 +75,26 @@ TEST(MX11DisplayLock, AHeldServerIsRefusedToEveryOtherHolderUntilItIsLetGo)
     EXPECT_FALSE(third.TryTake()) << "the waiter holds it now";
 }
 
+// A process the holder starts (a death test's child, which runs the test's
+// set-up again) has the lock of its test; any other process waits.
+TEST(MX11DisplayLock, AProcessTheHolderStartsHasItAndNoOtherProcess)
+{
+    std::string const name = OwnDisplay(3);
+    RemovedAtTheEnd const file{MX11DisplayLock::PathFor(name)};
+    MX11DisplayLock holder(name);
+    ASSERT_TRUE(holder.TryTake());
+    GTEST_FLAG_SET(death_test_style, "fast");
+    EXPECT_EXIT(std::_Exit(MX11DisplayLock(name).TryTake() ? 0 : 1), ::testing::ExitedWithCode(0), "")
+        << "a process of the holder's test";
+    EXPECT_EXIT(
+        {
+            ::unsetenv(MX11DisplayLock::HolderVariable);
+            std::_Exit(MX11DisplayLock(name).TryTake() ? 0 : 1);
+        },
+        ::testing::ExitedWithCode(1), "")
+        << "a process that is not the holder's";
+}
+
 class X11DisplayHeld : public MX11Test
 {
 };

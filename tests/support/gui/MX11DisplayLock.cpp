@@ -1,5 +1,7 @@
 #include "support/gui/MX11DisplayLock.h"
 
+#include <cstdio>
+#include <cstdlib>
 #include <thread>
 
 #include <fcntl.h>
@@ -7,10 +9,37 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-MX11DisplayLock::MX11DisplayLock(std::string const& displayName) : path(PathFor(displayName)) {}
+MX11DisplayLock::MX11DisplayLock(std::string const& displayName) : name(displayName), path(PathFor(displayName)) {}
+
+namespace MX11DisplayLockFile
+{
+std::string Holder(std::string const& path)
+{
+    return std::to_string(::getpid()) + " " + path;
+}
+
+// Whether an ancestor process holds the lock of path (the variable is
+// inherited by every process the holder starts): the variable names
+// it with a process other than this one (set in this process, it is an
+// object of this process that holds it, which excludes the others).
+bool AncestorHolds(std::string const& path)
+{
+    char const* const holder = std::getenv(MX11DisplayLock::HolderVariable);
+    if (holder == nullptr)
+        return false;
+    std::string const text(holder);
+    std::string::size_type const space = text.find(' ');
+    return space != std::string::npos && text.substr(space + 1) == path &&
+           text.substr(0, space) != std::to_string(::getpid());
+}
+} // namespace MX11DisplayLockFile
 
 MX11DisplayLock::~MX11DisplayLock()
 {
+    if (held && descriptor >= 0)
+        if (char const* const holder = std::getenv(HolderVariable);
+            holder != nullptr && holder == MX11DisplayLockFile::Holder(path))
+            ::unsetenv(HolderVariable);
     // Closing the last descriptor of the file releases the lock.
     if (descriptor >= 0)
         ::close(descriptor);
@@ -38,6 +67,11 @@ bool MX11DisplayLock::TryTake()
 {
     if (held)
         return true;
+    if (MX11DisplayLockFile::AncestorHolds(path))
+    {
+        held = true;
+        return true;
+    }
     if (descriptor < 0)
     {
         descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
@@ -50,6 +84,8 @@ bool MX11DisplayLock::TryTake()
         ::fchmod(descriptor, 0666);
     }
     held = ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+    if (held)
+        ::setenv(HolderVariable, MX11DisplayLockFile::Holder(path).c_str(), 1);
     return held;
 }
 
@@ -65,4 +101,12 @@ bool MX11DisplayLock::Take(std::chrono::milliseconds bound)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     return true;
+}
+
+bool MX11DisplayLock::TakeForATest()
+{
+    if (TryTake())
+        return true;
+    std::fprintf(stderr, "waiting for the X display %s: another process's X11 test holds it\n", name.c_str());
+    return Take(std::chrono::minutes(10));
 }

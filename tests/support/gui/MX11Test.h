@@ -1,7 +1,5 @@
 #pragma once
 
-#include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <string>
@@ -35,12 +33,8 @@ protected:
             GTEST_SKIP() << why;
         char const* const name = std::getenv("DISPLAY");
         displayLock = std::make_unique<MX11DisplayLock>(name);
-        if (!displayLock->TryTake())
-        {
-            std::fprintf(stderr, "waiting for the X display %s: another process's X11 test holds it\n", name);
-            if (!displayLock->Take(std::chrono::minutes(10)))
-                GTEST_FAIL() << "the X display " << name << " stayed held by another process's X11 test";
-        }
+        if (!displayLock->TakeForATest())
+            GTEST_FAIL() << "the X display " << name << " stayed held by another process's X11 test";
         SetUpOnDisplay();
     }
     virtual void SetUpOnDisplay() {}
