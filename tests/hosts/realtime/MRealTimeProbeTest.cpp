@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "DriftBuildPaths.h"
+#include "support/gui/MX11DisplayLock.h"
 
 namespace
 {
@@ -135,6 +136,10 @@ void ProbeWithTheEditorDragged(bool vst3)
     std::string const why = EditorProbeUnavailable();
     if (!why.empty())
         GTEST_SKIP() << why;
+    // The drag goes to whatever window lies under the pointer: the server
+    // is this test's alone, as the fixtures' X11 tests have theirs.
+    MX11DisplayLock display(std::getenv("DISPLAY"));
+    ASSERT_TRUE(display.TakeForATest()) << "the X display stayed held by another process's X11 test";
     MRealTimeScenario scenario = TimeKnobDragged();
     scenario.seconds = 5.0;
     scenario.speed = 2.0;
@@ -188,6 +193,10 @@ void ProbeWithTheEditorDraggedOnALoadedMachine(bool vst3)
     std::string const why = EditorProbeUnavailable();
     if (!why.empty())
         GTEST_SKIP() << why;
+    // The drag goes to whatever window lies under the pointer: the server
+    // is this test's alone, as the fixtures' X11 tests have theirs.
+    MX11DisplayLock display(std::getenv("DISPLAY"));
+    ASSERT_TRUE(display.TakeForATest()) << "the X display stayed held by another process's X11 test";
     MRealTimeScenario scenario = TimeKnobDragged();
     scenario.seconds = 10.0;
     scenario.speed = 1.0;

@@ -1,10 +1,12 @@
 #pragma once
 
+#include <cstdlib>
 #include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
+#include "support/gui/MX11DisplayLock.h"
 #include "support/gui/MX11TestDisplay.h"
 
 // The fixture of the tests on the X server (of DISPLAY: the Xvfb that
@@ -13,7 +15,10 @@
 // can be reached, before anything of it is made. What a fixture sets up
 // beyond that goes into SetUpOnDisplay, which runs only when the server is
 // there. A test that makes its connection and GUI module itself (locals,
-// in an order of its own) uses this fixture for the skip alone.
+// in an order of its own) uses this fixture for the skip alone. From
+// before SetUpOnDisplay to the end of the fixture the test has the server
+// to itself, also against the X11 tests of other processes
+// (MX11DisplayLock).
 template <class Base = ::testing::Test>
 class MX11Fixture : public Base
 {
@@ -26,9 +31,18 @@ protected:
         std::string const why = MX11TestDisplay::Unavailable();
         if (!why.empty())
             GTEST_SKIP() << why;
+        char const* const name = std::getenv("DISPLAY");
+        displayLock = std::make_unique<MX11DisplayLock>(name);
+        if (!displayLock->TakeForATest())
+            GTEST_FAIL() << "the X display " << name << " stayed held by another process's X11 test";
         SetUpOnDisplay();
     }
     virtual void SetUpOnDisplay() {}
+
+private:
+    // Destroyed after the deriving fixture's members: its windows are gone
+    // before another test may take the server.
+    std::unique_ptr<MX11DisplayLock> displayLock;
 };
 
 // The same with the test's own connection (display) and a GUI module on
