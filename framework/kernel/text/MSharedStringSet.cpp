@@ -217,14 +217,20 @@ const char* MSharedStringSet::AddJoined(MStringT<60> const& head, char const* se
 // handed back last is compared with the prefix and the tail where they
 // are, before any joined copy is made.
 template <class Tail>
-const char* MSharedStringSet::AddJoinedTo(MStringSet::Prefix const& prefix, Tail const& tail)
+const char* MSharedStringSet::JoinLocked(MStringSet::Prefix const& prefix, Tail const& tail)
 {
-    std::lock_guard<std::mutex> guard(lock);
     if (IsFull())
         return nullptr;
     if (char const* const known = KnownJoined(prefix, tail))
         return known;
     return Keep(store.AddJoined(prefix, tail));
+}
+
+template <class Tail>
+const char* MSharedStringSet::AddJoinedTo(MStringSet::Prefix const& prefix, Tail const& tail)
+{
+    std::lock_guard<std::mutex> guard(lock);
+    return JoinLocked(prefix, tail);
 }
 
 const char* MSharedStringSet::AddJoined(MStringSet::Prefix const& prefix, char const* tail)
@@ -243,10 +249,10 @@ int MSharedStringSet::AddJoinedRun(MStringSet::Prefix const& prefix, char const*
     std::lock_guard<std::mutex> guard(lock);
     for (int i = 0; i < count; ++i)
     {
-        if (IsFull())
+        char const* const text = JoinLocked(prefix, tails[i]);
+        if (text == nullptr)
             return i;
-        char const* const known = KnownJoined(prefix, tails[i]);
-        joined[i] = known != nullptr ? known : Keep(store.AddJoined(prefix, tails[i]));
+        joined[i] = text;
     }
     return count;
 }

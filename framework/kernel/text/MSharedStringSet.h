@@ -71,6 +71,9 @@ private:
     // it made before.
     template <class Tail>
     const char* KnownJoined(MStringSet::Prefix const& prefix, Tail const& tail);
+    // Under the lock: the shared copy of the join (null past the limit).
+    template <class Tail>
+    const char* JoinLocked(MStringSet::Prefix const& prefix, Tail const& tail);
     template <class Tail>
     const char* AddJoinedTo(MStringSet::Prefix const& prefix, Tail const& tail);
 

@@ -302,11 +302,15 @@ bool MAudioPluginBase::IsRunningBlocks() const
 {
     if (!blockSinceSetup.load(std::memory_order_acquire))
         return false;
-    // A block on the audio thread may stamp its time between this thread's
-    // clock reading and its load of the stamp: a stamp a millisecond ahead
-    // of the reading is a block running now, not a stopped host.
+    // A stamp a millisecond ahead of the reading is a block running now,
+    // not a stopped host.
+    return MillisecondsFromLastBlock() < 250;
+}
+
+std::int64_t MAudioPluginBase::MillisecondsFromLastBlock() const
+{
     std::int64_t const idle = MPluginMilliseconds() - lastBlockTime.load(std::memory_order_relaxed);
-    return (idle < 0 ? -idle : idle) < 250;
+    return idle < 0 ? -idle : idle;
 }
 
 // ---------------------------------------------------------------------------
@@ -440,8 +444,7 @@ void MAudioPluginBase::SetEditedAtOnce(int index, double value)
 
 void MAudioPluginBase::ScheduleEditRamp(int index, double value)
 {
-    std::int64_t const idle = MPluginMilliseconds() - lastBlockTime.load(std::memory_order_relaxed);
-    if ((idle < 0 ? -idle : idle) < 1025)
+    if (MillisecondsFromLastBlock() < 1025)
     {
         // The ramp goes in as a host offset: 20 ms of host samples, whatever
         // the oversampling factor.

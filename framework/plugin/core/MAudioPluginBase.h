@@ -342,6 +342,10 @@ public:
     // Whether the host is playing the plug-in: a block ran since the last
     // set-up, the latest within the last quarter second. Any thread.
     bool IsRunningBlocks() const;
+    // Milliseconds between this thread's clock and the last block's stamp,
+    // either way: a block on the audio thread may stamp a later millisecond
+    // between the clock reading and the stamp's load. Any thread.
+    std::int64_t MillisecondsFromLastBlock() const;
     void ScheduleAutomationEvent(int offset, int index, double value);
     // An edit from the editor or a MIDI-learned controller: glides over the
     // edit ramp while audio runs, applies at once otherwise.

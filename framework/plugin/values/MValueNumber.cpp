@@ -9,7 +9,6 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
-#include <cstring>
 #include <limits>
 
 namespace
@@ -22,14 +21,6 @@ bool Same(T a, T b)
         return a == b || (std::isnan(a) && std::isnan(b));
     else
         return a == b;
-}
-
-// The same number bit for bit, as a range compares its numbers (0 is not
-// -0, a NaN is the same NaN).
-template <class T>
-bool SameNumberBits(T a, T b)
-{
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 
 // An integer result held in T's range.
@@ -172,7 +163,7 @@ void MValueNumber<T, TS, D, B>::SetLimits(T minimum, T maximum)
     // The limits the value has already: the same range (most taps are
     // declared on the range they are made with).
     MValueRangeT<T> const& current = Range();
-    if (SameNumberBits(current.minimum, minimum) && SameNumberBits(current.maximum, maximum))
+    if (MValueRangeT<T>::SameBits(current.minimum, minimum) && MValueRangeT<T>::SameBits(current.maximum, maximum))
         return;
     MValueRangeT<T> next = current;
     next.minimum = minimum;
@@ -248,7 +239,7 @@ void MValueNumber<T, TS, D, B>::ResetIncrements()
     steps.minimum = current.minimum;
     steps.maximum = current.maximum;
     SetIncrements(steps);
-    if (SameNumberBits(steps.inc, current.inc) && SameNumberBits(steps.maxinc, current.maxinc))
+    if (MValueRangeT<T>::SameBits(steps.inc, current.inc) && MValueRangeT<T>::SameBits(steps.maxinc, current.maxinc))
         return;
     MValueRangeT<T> next = current;
     next.inc = steps.inc;

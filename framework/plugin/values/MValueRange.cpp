@@ -10,12 +10,6 @@
 namespace
 {
 
-template <class T>
-bool SameBits(T a, T b)
-{
-    return std::memcmp(&a, &b, sizeof(T)) == 0;
-}
-
 // One number's bytes into the hash.
 template <class T>
 void Mix(std::uint64_t& hash, T value)

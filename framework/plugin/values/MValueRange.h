@@ -3,6 +3,7 @@
 #include "text/MString.h"
 
 #include <cstddef>
+#include <cstring>
 
 // What numeric values of one kind declared the same way have in common: the
 // range, the two step sizes, the origin (a linear position 0..1) and the
@@ -22,6 +23,12 @@ struct MValueRangeT
     // match -0) and the same format text.
     bool SameAs(MValueRangeT const& other) const;
     std::size_t Hash() const;
+    // One number the same bit for bit, as SameAs compares them.
+    template <class U>
+    static bool SameBits(U a, U b) noexcept
+    {
+        return std::memcmp(&a, &b, sizeof(U)) == 0;
+    }
 };
 
 // The process-wide store of shared ranges: equal ranges give one object,
