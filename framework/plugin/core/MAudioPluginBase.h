@@ -247,6 +247,10 @@ public:
     // and the first block after a set-up again (audio thread: plain atomic
     // stores, no lock, no allocation).
     void CopyValuesToPrevious();
+    // How often CopyValuesToPrevious has run, counted after each run
+    // (release): a block that loads it (acquire) before reading previous
+    // values and finds it again later knows none was copied in between.
+    std::uint32_t GetPreviousCopies() const noexcept { return previousCopies.load(std::memory_order_acquire); }
 
     // ---- registry -------------------------------------------------------
     MAutomaton& AddParameter(MParameter& parameter, MStringT<60> section);
@@ -751,6 +755,7 @@ public:
     double MeterDecayPower(int samples);
 
 private:
+    std::atomic<std::uint32_t> previousCopies{0};
     // AddParameter with the section's 8-bit form made already (prefix of
     // section and its separator; null: made here).
     MAutomaton& AddSectionedParameter(MParameter& parameter, MStringT<60> const& section,
