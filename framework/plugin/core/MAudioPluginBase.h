@@ -688,6 +688,9 @@ public:
     // steady and centred as those two take them (the law's kept factor, a
     // function of the law alone, may be left for a later block to take). A
     // caller may then leave both out.
+    // Whether ProcessGainPan's pan (with no offset) is steady and centred, so
+    // that the stage is its plain gain stage.
+    bool PanStaysCentred(MParameterDoubleT<MValuePanorama, double> const& pan) const;
     bool PanAndWideningChangeNothing(MParameterDoubleT<MValuePanorama, double> const& pan,
                                      MParameterDoubleT<MValueWidening, double> const& width) const;
     // Meters: a linear level with exponential decay, a level in dB falling

@@ -10,10 +10,10 @@
 // every write of a processing value moves it on), and the owner passes its
 // count of the times it set every previous value from the edited one
 // (MAudioPluginBase::GetPreviousCopies), the one write of previous values
-// besides the block stages' own ramps, which run only where the test said
-// no. So the test is asked again after any such write, after a no, and in
-// every block where forced (the forced full path). Audio thread; the counts
-// may move on any thread.
+// besides the block stages' own ramps, which run only for values the answer
+// makes no claim about. So the test is asked again after any such write,
+// after a no, and in every block where forced (the forced full path). Audio
+// thread; the counts may move on any thread.
 class MKeptParameterTest
 {
 public:
@@ -29,18 +29,27 @@ public:
     template <class Test>
     [[gnu::always_inline]] bool Holds(std::uint32_t copies, bool forced, Test const& test)
     {
+        return Answer(copies, forced, [&]() -> std::uint32_t { return test() ? 1u : 0u; }) != 0;
+    }
+
+    // The same for a test that answers with bits (what holds of which
+    // values): an answer other than 0 stands while neither count moves, 0
+    // is asked again.
+    template <class Test>
+    [[gnu::always_inline]] std::uint32_t Answer(std::uint32_t copies, bool forced, Test const& test)
+    {
         std::uint32_t const now = revision.load(std::memory_order_acquire);
-        if (held && now == testedRevision && copies == testedCopies && !forced)
-            return true;
-        held = test();
+        if (answer != 0 && now == testedRevision && copies == testedCopies && !forced)
+            return answer;
+        answer = test();
         testedRevision = now;
         testedCopies = copies;
-        return held;
+        return answer;
     }
 
 private:
     std::atomic<std::uint32_t> revision{0};
     std::uint32_t testedRevision = 0;
     std::uint32_t testedCopies = 0;
-    bool held = false;
+    std::uint32_t answer = 0;
 };
