@@ -43,6 +43,13 @@ void MVolumePanoramaPlugin::InitializePluginFeatures()
                             MValueWidening::DefaultMinimum, MValueWidening::DefaultMaximum, 0.0);
     // Drawn from where 0 lies on -1..2.
     widening.value.SetOriginPosition(1.0 / 3.0);
+    // The values the usual block's test reads ("Panorama law" acts only off
+    // the centre).
+    for (MParameterDoubleBase* const parameter :
+         {static_cast<MParameterDoubleBase*>(&volume), static_cast<MParameterDoubleBase*>(&gain),
+          static_cast<MParameterDoubleBase*>(&panorama), static_cast<MParameterDoubleBase*>(&gainLeft),
+          static_cast<MParameterDoubleBase*>(&gainRight), static_cast<MParameterDoubleBase*>(&widening)})
+        parameter->SetProcessingRevision(neutral.Revision());
 }
 
 void MVolumePanoramaPlugin::ProcessBasicPlugin(float** in, float** out, int count)
@@ -50,9 +57,16 @@ void MVolumePanoramaPlugin::ProcessBasicPlugin(float** in, float** out, int coun
     // The usual block: every level steady at unity and a neutral pan and
     // width. The stages below would then copy the input once (the gain's
     // stage) and leave the rest as it is, so the copy alone stands for them.
-    if (dspChannels >= 2 && KeepsUnityGain(gain, count, 1.0) && KeepsUnityGain(volume, count, 1.0) &&
-        KeepsUnityGain(gainLeft, count, 1.0) && KeepsUnityGain(gainRight, count, 1.0) &&
-        PanAndWideningChangeNothing(panorama, widening))
+    // The answer stands until one of those values is written.
+    if (dspChannels >= 2 && neutral.Holds(GetPreviousCopies(), IsFullPathForced(),
+                                          [&]
+                                          {
+                                              return KeepsUnityGain(gain, count, 1.0) &&
+                                                     KeepsUnityGain(volume, count, 1.0) &&
+                                                     KeepsUnityGain(gainLeft, count, 1.0) &&
+                                                     KeepsUnityGain(gainRight, count, 1.0) &&
+                                                     PanAndWideningChangeNothing(panorama, widening);
+                                          }))
     {
         CopySourceToDestination(in, out, count);
         return;

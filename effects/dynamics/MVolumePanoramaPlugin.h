@@ -3,6 +3,7 @@
 #include "core/MAudioPlugin.h"
 #include "parameters/MParameterDouble.h"
 #include "parameters/MParameterGain.h"
+#include "parameters/MKeptParameterTest.h"
 #include "values/MValueGain.h"
 #include "values/MValuePanorama.h"
 #include "values/MValuePercents.h"
@@ -46,6 +47,10 @@ public:
     int ProcessVoice(MVoiceInfo const& voice, MVoiceData* data, float** in, float** out, int count,
                      char first) override;
 
+    // Whether the block is the usual one (see ProcessBasicPlugin), kept
+    // while no level, pan or width is written; before the parameters, so
+    // that their count outlives them.
+    MKeptParameterTest neutral;
     Volume volume;
     Gain gain;
     Panorama panorama;

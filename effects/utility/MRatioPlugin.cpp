@@ -85,6 +85,9 @@ void MRatioPlugin::InitializePluginFeatures()
         gain.SetAlternativeName("Input");
         MDeclareModuleParameter(volume, *this, "Volume", "", VolumeHelp, 0.0, 1.0, 1.0);
         MDeclareModuleParameter(panorama, *this, "Panorama", "panorama", PanoramaHelp, -1.0, 1.0, 0.0);
+        gain.SetProcessingRevision(usualInputControls.Revision());
+        volume.SetProcessingRevision(usualInputControls.Revision());
+        panorama.SetProcessingRevision(usualInputControls.Revision());
     }
     // Mode keeps its change notification: the editor redraws the profile.
     mode.SetE(this, "Mode", "", ModeHelp, MRatioMode::ConstantPower);
@@ -269,6 +272,34 @@ void MRatioPlugin::ProcessInputControls(float** in, float** out, int count)
     if (!inputControls)
     {
         CopySourceToDestination(in, out, count);
+        return;
+    }
+    // The usual blocks: Volume steady at unity with a steady, centred pan,
+    // and Gain at unity too or not. Volume's stage is then a copy of the
+    // input, so Gain's stage from the input stands for both, and with Gain
+    // at unity the copy alone. The answer stands until one of the three is
+    // written.
+    constexpr std::uint32_t VolumeAndPanNeutral = 1;
+    constexpr std::uint32_t GainAtUnity = 2;
+    std::uint32_t const usual =
+        dspChannels != 2
+            ? 0u
+            : usualInputControls.Answer(GetPreviousCopies(), IsFullPathForced(),
+                                        [&]() -> std::uint32_t
+                                        {
+                                            if (!(KeepsUnityGain(volume, count, 1.0) && PanStaysCentred(panorama)))
+                                                return 0u;
+                                            return VolumeAndPanNeutral |
+                                                   (KeepsUnityGain(gain, count, 1.0) ? GainAtUnity : 0u);
+                                        });
+    if ((usual & GainAtUnity) != 0)
+    {
+        CopySourceToDestination(in, out, count);
+        return;
+    }
+    if ((usual & VolumeAndPanNeutral) != 0)
+    {
+        ProcessGain(gain, in, out, count, 1.0, 0);
         return;
     }
     ProcessGainPan(volume, panorama, in, out, count, 1.0, 0.0, 0);

@@ -4,6 +4,7 @@
 #include "parameters/MParameterDouble.h"
 #include "parameters/MParameterEnum.h"
 #include "parameters/MParameterGain.h"
+#include "parameters/MKeptParameterTest.h"
 #include "values/MValueGain.h"
 #include "values/MValuePanorama.h"
 #include "values/MValuePercents.h"
@@ -81,6 +82,10 @@ public:
     // are used up) and may be a. Audio thread.
     void GetRatioValues(float* x, int n, float* a, float* b) const;
 
+    // Whether the input controls' block is a usual one (see
+    // ProcessInputControls), kept while none of them is written; before
+    // them, so that their count outlives them.
+    MKeptParameterTest usualInputControls;
     Ratio ratio;
     Gain gain;
     Volume volume;

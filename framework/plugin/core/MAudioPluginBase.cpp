@@ -160,6 +160,7 @@ void MAudioPluginBase::CopyValuesToPrevious()
 {
     for (int i = 0; i < parameters.GetCount(); ++i)
         parameters[i]->CopyValueToPrevious();
+    previousCopies.fetch_add(1, std::memory_order_release);
 }
 
 void MAudioPluginBase::SetupGUI()

@@ -247,6 +247,10 @@ public:
     // and the first block after a set-up again (audio thread: plain atomic
     // stores, no lock, no allocation).
     void CopyValuesToPrevious();
+    // How often CopyValuesToPrevious has run, counted after each run
+    // (release): a block that loads it (acquire) before reading previous
+    // values and finds it again later knows none was copied in between.
+    std::uint32_t GetPreviousCopies() const noexcept { return previousCopies.load(std::memory_order_acquire); }
 
     // ---- registry -------------------------------------------------------
     MAutomaton& AddParameter(MParameter& parameter, MStringT<60> section);
@@ -684,6 +688,9 @@ public:
     // steady and centred as those two take them (the law's kept factor, a
     // function of the law alone, may be left for a later block to take). A
     // caller may then leave both out.
+    // Whether ProcessGainPan's pan (with no offset) is steady and centred, so
+    // that the stage is its plain gain stage.
+    bool PanStaysCentred(MParameterDoubleT<MValuePanorama, double> const& pan) const;
     bool PanAndWideningChangeNothing(MParameterDoubleT<MValuePanorama, double> const& pan,
                                      MParameterDoubleT<MValueWidening, double> const& width) const;
     // Meters: a linear level with exponential decay, a level in dB falling
@@ -751,6 +758,7 @@ public:
     double MeterDecayPower(int samples);
 
 private:
+    std::atomic<std::uint32_t> previousCopies{0};
     // AddParameter with the section's 8-bit form made already (prefix of
     // section and its separator; null: made here).
     MAutomaton& AddSectionedParameter(MParameter& parameter, MStringT<60> const& section,

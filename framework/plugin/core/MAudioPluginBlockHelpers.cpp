@@ -554,6 +554,11 @@ namespace
 }
 } // namespace
 
+bool MAudioPluginBase::PanStaysCentred(MParameterDoubleT<MValuePanorama, double> const& pan) const
+{
+    return SteadyCentredPan(pan, 0.0);
+}
+
 void MAudioPluginBase::ProcessGainPan(MParameterDoubleBase& gain, MParameterDoubleT<MValuePanorama, double>& pan,
                                       float** source, float** destination, int count, double scale, double panOffset,
                                       char add)

@@ -364,6 +364,78 @@ TEST(VolumePanoramaModule, AStageBackAtNeutralRampsBackThenPassesAudioBitExactly
     }
 }
 
+// The usual block's answer (levels at unity, pan and width neutral: a plain
+// copy) is kept for the blocks after it only while nothing writes a value it
+// read: after each kind of write the next block ramps away from the copy, as
+// a module asking every block does.
+TEST(VolumePanoramaModule, TheUsualBlockIsAskedAgainAfterAnyWriteOfTheValuesItReads)
+{
+    struct Case
+    {
+        char const* what;
+        void (*write)(MVolumePanoramaPlugin&);
+    } const cases[] = {
+        {"Gain moved",
+         [](MVolumePanoramaPlugin& p)
+         {
+             MoveValue(p.gain, 6.0);
+         }},
+        {"Volume set",
+         [](MVolumePanoramaPlugin& p)
+         {
+             SetValue(p.volume, 0.5);
+         }},
+        {"Gain right moved",
+         [](MVolumePanoramaPlugin& p)
+         {
+             MoveValue(p.gainRight, PlusDouble);
+         }},
+        {"Panorama moved",
+         [](MVolumePanoramaPlugin& p)
+         {
+             MoveValue(p.panorama, 0.5);
+         }},
+        {"Widening moved",
+         [](MVolumePanoramaPlugin& p)
+         {
+             MoveValue(p.widening, 1.0);
+         }},
+        // The previous value alone: the processing value stays at unity, and
+        // the block ramps from the copied edited value back to it.
+        {"Gain left edited, then copied to the previous values",
+         [](MVolumePanoramaPlugin& p)
+         {
+             p.gainLeft.value.SetValue(MinusHalf);
+             p.CopyValuesToPrevious();
+         }},
+        {"a state loaded",
+         [](MVolumePanoramaPlugin& p)
+         {
+             Load(p, "#=\"1\" #Gain=\"-3\"");
+         }},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Module m;
+        MVolumePanoramaPlugin& p = m.plugin;
+        Channels in(2, Block);
+        for (int ch = 0; ch < 2; ++ch)
+            for (int i = 0; i < Block; ++i)
+                in[ch][i] = 0.25f + 0.001f * static_cast<float>(i) - 0.5f * static_cast<float>(ch);
+        Channels out(2, Block);
+        auto passes = [&]
+        {
+            p.ProcessBasicPlugin(in.Get(), out.Get(), Block);
+            return out.data == in.data;
+        };
+        EXPECT_TRUE(passes()) << "neutral";
+        EXPECT_TRUE(passes()) << "neutral again";
+        c.write(p);
+        EXPECT_FALSE(passes()) << "the block after the write";
+    }
+}
+
 // The voice path pans before the trims: the left trim acts on what the pan
 // left in the left channel, the right trim on the whole right channel.
 TEST(VolumePanoramaModule, TheVoicePathPansBeforeTheTrims)

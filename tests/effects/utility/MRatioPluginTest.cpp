@@ -339,6 +339,78 @@ TEST(RatioModule, WithoutASeparateSideChainTheProcessedMainInputPasses)
     }
 }
 
+// The input controls' usual blocks (Volume at unity with a centred pan, and
+// Gain at unity: a copy; Gain off unity: twice the input, exactly, at
+// +6.02 dB) are kept only while none of the three is written: after each
+// kind of write the next block ramps away from what was kept, as a module
+// asking every block does. One input bus: the output is the processed main
+// input.
+TEST(RatioModule, TheInputControlsAreAskedAgainAfterAnyWriteOfTheirValues)
+{
+    struct Case
+    {
+        char const* what;
+        void (*write)(MRatioPlugin&);
+    } const cases[] = {
+        {"Gain moved",
+         [](MRatioPlugin& p)
+         {
+             MoveValue(p.gain, -PlusDouble);
+         }},
+        {"Volume moved",
+         [](MRatioPlugin& p)
+         {
+             MoveValue(p.volume, 0.5);
+         }},
+        {"Volume set",
+         [](MRatioPlugin& p)
+         {
+             SetValue(p.volume, 0.5);
+         }},
+        {"Panorama moved",
+         [](MRatioPlugin& p)
+         {
+             MoveValue(p.panorama, 0.5);
+         }},
+        // The previous value alone: the processing value stays, and the
+        // block ramps from the copied edited value back to it.
+        {"Volume edited, then copied to the previous values",
+         [](MRatioPlugin& p)
+         {
+             p.volume.value.SetValue(0.5);
+             p.CopyValuesToPrevious();
+         }},
+    };
+    for (Case const& c : cases)
+        for (double const gain : {0.0, PlusDouble})
+        {
+            SCOPED_TRACE(c.what);
+            SCOPED_TRACE(gain);
+            Ratio m(MakeBasic());
+            MRatioPlugin& p = m.plugin;
+            p.inputBusCount = 1;
+            SetValue(p.gain, gain);
+            float const factor = gain == 0.0 ? 1.0f : 2.0f;
+            Buses in(2, Block);
+            Buses out(2, Block);
+            in.Fill(0, 0, 0.25f);
+            in.Fill(0, 1, -0.5f);
+            in.channels.pointers.resize(2);
+            auto kept = [&]
+            {
+                p.ProcessBasicPlugin(in.Get(), out.Get(), Block);
+                for (int i = 0; i < Block; ++i)
+                    if (out.At(0, 0)[i] != 0.25f * factor || out.At(0, 1)[i] != -0.5f * factor)
+                        return false;
+                return true;
+            };
+            EXPECT_TRUE(kept()) << "steady";
+            EXPECT_TRUE(kept()) << "steady again";
+            c.write(p);
+            EXPECT_FALSE(kept()) << "the block after the write";
+        }
+}
+
 // Gain, volume and panorama act on the main input only: main (0.6, 0.2)
 // doubled, at volume 0.5 (a quarter) and panned hard right gives
 // (0, (0.6 + 0.2) 0.5); the side chain (0.1, -0.3) is mixed as it arrives.

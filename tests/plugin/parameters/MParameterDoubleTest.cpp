@@ -4,6 +4,7 @@
 #include "parameters/MParameterDeclare.h"
 #include "parameters/MParameterEnum.h"
 #include "parameters/MParameterInt.h"
+#include "parameters/MKeptParameterTest.h"
 #include "values/MValueFrequency.h"
 #include "values/MValuePercents.h"
 #include "values/MValueScaleLog.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <type_traits>
 
@@ -254,6 +256,76 @@ TEST(ParameterDouble, ParametersOfOneRangeShareItAndKeepTheirValues)
     EXPECT_EQ(second.GetParameterEdited(), 0.25) << "0.5 s of 2 s";
     EXPECT_EQ(Text(first.GetParameterValueTextFrom01(1.0)), "1000 ms");
     EXPECT_EQ(Text(second.GetParameterValueTextFrom01(1.0)), "2000 ms");
+}
+
+// A kept test is asked again after any write of a processing value of the
+// parameters that share its count, after a move of the owner's count of
+// copies to the previous values, after a no, and whenever forced; otherwise
+// its last yes stands.
+TEST(ParameterDouble, AKeptTestIsAskedAgainAfterAnyWriteOfItsParameters)
+{
+    struct Case
+    {
+        char const* what;
+        // Between the blocks; copies is the owner's count of copies.
+        void (*between)(Linear& shared, Linear& other, std::uint32_t& copies);
+        bool forced;
+        bool asked;
+    } const cases[] = {
+        {"nothing", [](Linear&, Linear&, std::uint32_t&) {}, false, false},
+        {"the processing ratio set", [](Linear& p, Linear&, std::uint32_t&) { p.SetParameterProcessing(0.5); }, false,
+         true},
+        {"the same ratio set again", [](Linear& p, Linear&, std::uint32_t&) { p.SetParameterProcessing(0.25); }, false,
+         true},
+        {"set up from the edited value", [](Linear& p, Linear&, std::uint32_t&) { p.InitializeByEdited(); }, false,
+         true},
+        {"the processing value moved elsewhere",
+         [](Linear& p, Linear&, std::uint32_t&)
+         {
+             static double elsewhere = 0.75;
+             p.SetProcessingValuePtr(&elsewhere);
+         },
+         false, true},
+        {"the previous values copied", [](Linear&, Linear&, std::uint32_t& copies) { ++copies; }, false, true},
+        {"forced", [](Linear&, Linear&, std::uint32_t&) {}, true, true},
+        {"a parameter without the count set",
+         [](Linear&, Linear& other, std::uint32_t&) { other.InitializeByEdited(); }, false, false},
+    };
+    for (Case const& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        MKeptParameterTest kept;
+        Linear shared;
+        Linear other;
+        shared.SetD(nullptr, "Shared", "", "");
+        other.SetD(nullptr, "Other", "", "");
+        shared.SetParameterProcessing(0.25);
+        shared.SetProcessingRevision(kept.Revision());
+        std::uint32_t copies = 7;
+        int asked = 0;
+        auto yes = [&]
+        {
+            ++asked;
+            return true;
+        };
+        EXPECT_TRUE(kept.Holds(copies, false, yes));
+        EXPECT_TRUE(kept.Holds(copies, false, yes));
+        EXPECT_EQ(asked, 1) << "a yes stands";
+        c.between(shared, other, copies);
+        EXPECT_TRUE(kept.Holds(copies, c.forced, yes));
+        EXPECT_EQ(asked, c.asked ? 2 : 1);
+        // A no is never kept.
+        int noes = 0;
+        auto no = [&]
+        {
+            ++noes;
+            return false;
+        };
+        shared.InitializeByEdited();
+        EXPECT_FALSE(kept.Holds(copies, false, no));
+        EXPECT_FALSE(kept.Holds(copies, false, no));
+        EXPECT_EQ(noes, 2);
+    }
 }
 
 } // namespace MParameterDoubleTestFile
