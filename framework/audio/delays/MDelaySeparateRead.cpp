@@ -71,28 +71,45 @@ void MDelaySeparateRead<T>::Clear() noexcept
 template <class T>
 void MDelaySeparateRead<T>::Read(T* out, int count) noexcept
 {
-    TakeBackFrom(0);
-    const T* ring = buffer.GetData();
     const int first = std::min(count, length - readCursor);
+    if (first < count)
+        TakeBackFrom(0);
+    const T* ring = buffer.GetData();
     MDelayCopySamples(ring + readCursor, out, first);
     MDelayCopySamples(ring, out + first, count - first);
     readCursor += count;
     if (readCursor >= length)
+    {
         readCursor -= length;
+        TakeBackFrom(readCursor);
+    }
 }
 
 template <class T>
 void MDelaySeparateRead<T>::Write(const T* in, int count) noexcept
 {
-    TakeBackFrom(0);
-    Overwritten(count);
-    T* ring = buffer.GetData();
     const int first = std::min(count, length - writeCursor);
+    const int past = count - first;
+    T* ring = buffer.GetData();
+    if (past > 0 && past <= GetSpare())
+    {
+        // Where there is room past the end, a write that passes it runs on
+        // there in one piece, as a run would.
+        MDelayCopySamples(in, ring + writeCursor, count);
+        SkipWriteRun(count);
+        return;
+    }
+    if (past > 0)
+        TakeBackFrom(0);
+    Overwritten(count);
     MDelayCopySamples(in, ring + writeCursor, first);
-    MDelayCopySamples(in + first, ring, count - first);
+    MDelayCopySamples(in + first, ring, past);
     writeCursor += count;
     if (writeCursor >= length)
+    {
         writeCursor -= length;
+        TakeBackFrom(writeCursor);
+    }
 }
 
 template <class T>

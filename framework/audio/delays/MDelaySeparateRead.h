@@ -47,7 +47,9 @@ public:
     // Copies the next count (1 <= count <= length) delayed samples to out
     // and advances the read cursor.
     void Read(T* out, int count) noexcept;
-    // Stores count (at most length) samples at the write cursor and advances it.
+    // Stores count (at most length) samples at the write cursor and advances
+    // it (where the room past the end takes the part that passes the end,
+    // it goes there as after a run: see SkipWriteRun).
     void Write(const T* in, int count) noexcept;
     // Reading in place, for owners that use the delayed samples where they
     // lie instead of copying them: the next ReadRun() samples Read would

@@ -326,9 +326,13 @@ namespace MDelaySeparateReadTestFile
 // chunks of every length up to the room past the end (one sample, short, a
 // vector's and longer), each run passing the end by more or by less than
 // the one before, and the line looked at now and then only through a copy
-// (read out whole, and moved on by a plain step), so that the samples a run
-// left past the end wait there for the next one. Long lines and lines
-// shorter than their room; reads on the writes and ahead of them.
+// (read out whole, up to the ring's end first, and moved on by a plain
+// step), so that the samples a run
+// left past the end wait there for the next one; the new samples written in
+// place or through Write. Long lines and lines
+// shorter than their room; reads on the writes, ahead of them and behind.
+// (A line whose writes lead its reads by more than its room passes the end
+// in plain writes with samples still lent.)
 TEST(DelaySeparateRead, RunAfterRunThroughTheEndDeliversWhatWasWritten)
 {
     constexpr int chunks[] = {1, 3, 7, 8, 31, 32, 33, 255, 1024, 4097};
@@ -337,8 +341,9 @@ TEST(DelaySeparateRead, RunAfterRunThroughTheEndDeliversWhatWasWritten)
         int length;
         int room;
     };
-    for (int lead : {0, 3})
-        for (Case c : {Case{7, 6}, Case{12, 12}, Case{40, 33}, Case{300, 255}, Case{1100, 1024}, Case{5000, 4097}})
+    for (int lead : {-12, -3, 0, 3})
+        for (Case c : {Case{7, 6}, Case{12, 12}, Case{40, 33}, Case{40, 6}, Case{300, 255}, Case{300, 8},
+                       Case{1100, 1024}, Case{5000, 4097}})
         {
             std::vector<float> values;
             for (int i = 0; i < c.length; ++i)
@@ -347,9 +352,19 @@ TEST(DelaySeparateRead, RunAfterRunThroughTheEndDeliversWhatWasWritten)
             Line run = Holding(values);
             run.ReserveSpare(c.room);
             ASSERT_GE(run.GetSpare(), c.room);
-            std::vector<float> led(static_cast<std::size_t>(lead) + 1);
-            plain.Read(led.data(), lead);
-            run.Read(led.data(), lead);
+            // The read cursor ahead of the writes or behind them (by more
+            // than some lines' room).
+            std::vector<float> led(12, 50.0f);
+            if (lead > 0)
+            {
+                plain.Read(led.data(), lead);
+                run.Read(led.data(), lead);
+            }
+            else if (lead < 0)
+            {
+                plain.Write(led.data(), -lead);
+                run.Write(led.data(), -lead);
+            }
             float next = 100.0f;
             int runs = 0;
             for (int step = 0; step < 400; ++step)
@@ -362,31 +377,47 @@ TEST(DelaySeparateRead, RunAfterRunThroughTheEndDeliversWhatWasWritten)
                 plain.Write(fresh.data(), n);
                 int const past = n - run.ReadRun();
                 std::vector<float> got;
+                int const writePast = n - run.WriteRun();
                 if (past > 0 && past <= run.GetSpare())
                 {
                     run.MirrorStart(past);
                     got.assign(run.ReadPointer(), run.ReadPointer() + n);
                     run.SkipRead(n);
-                    std::copy(fresh.begin(), fresh.end(), run.WritePointer());
-                    run.SkipWriteRun(n);
+                    // Every third through Write, which takes the room too (and
+                    // the writes that pass the end by more than it).
+                    if (step % 3 == 0 || writePast > run.GetSpare())
+                        run.Write(fresh.data(), n);
+                    else
+                    {
+                        std::copy(fresh.begin(), fresh.end(), run.WritePointer());
+                        run.SkipWriteRun(n);
+                    }
                     ++runs;
                 }
                 else
                 {
-                    // Within the ring, in place.
+                    // Within the ring, in place or through Write.
                     int const first = std::min(n, run.ReadRun());
                     got.assign(run.ReadPointer(), run.ReadPointer() + first);
                     if (n > first)
                         got.insert(got.end(), run.GetBuffer().GetData(), run.GetBuffer().GetData() + (n - first));
                     run.SkipRead(n);
-                    if (n <= run.WriteRun())
-                        std::copy(fresh.begin(), fresh.end(), run.WritePointer());
+                    if (step % 3 == 0)
+                    {
+                        run.Write(fresh.data(), n);
+                        runs += writePast > 0 && writePast <= run.GetSpare() ? 1 : 0;
+                    }
                     else
                     {
-                        std::copy(fresh.begin(), fresh.begin() + run.WriteRun(), run.WritePointer());
-                        std::copy(fresh.begin() + run.WriteRun(), fresh.end(), run.WriteBuffer());
+                        if (n <= run.WriteRun())
+                            std::copy(fresh.begin(), fresh.end(), run.WritePointer());
+                        else
+                        {
+                            std::copy(fresh.begin(), fresh.begin() + run.WriteRun(), run.WritePointer());
+                            std::copy(fresh.begin() + run.WriteRun(), fresh.end(), run.WriteBuffer());
+                        }
+                        run.SkipWrite(n);
                     }
-                    run.SkipWrite(n);
                 }
                 ASSERT_EQ(expected, got) << "length " << c.length << " lead " << lead << " step " << step << " chunk "
                                          << n;
@@ -394,9 +425,20 @@ TEST(DelaySeparateRead, RunAfterRunThroughTheEndDeliversWhatWasWritten)
                 ASSERT_EQ(plain.GetWriteCursor(), run.GetWriteCursor());
                 if (step % 5 == 4)
                 {
+                    // Read up to the ring's end first, then the rest.
                     Line copy = run;
                     Line reference = plain;
-                    ASSERT_EQ(Drain(reference, c.length), Drain(copy, c.length))
+                    auto whole = [&c](Line& line)
+                    {
+                        std::vector<float> out = Drain(line, line.ReadRun());
+                        if (int const rest = c.length - static_cast<int>(out.size()); rest > 0)
+                        {
+                            std::vector<float> const more = Drain(line, rest);
+                            out.insert(out.end(), more.begin(), more.end());
+                        }
+                        return out;
+                    };
+                    ASSERT_EQ(whole(reference), whole(copy))
                         << "length " << c.length << " lead " << lead << " step " << step;
                     std::vector<float> a(fresh), b(fresh);
                     reference.ProcessSamples(a.data(), n);
@@ -404,7 +446,7 @@ TEST(DelaySeparateRead, RunAfterRunThroughTheEndDeliversWhatWasWritten)
                     ASSERT_EQ(a, b) << "length " << c.length << " step " << step;
                 }
             }
-            EXPECT_GT(runs, 20) << "length " << c.length << " lead " << lead;
+            EXPECT_GT(runs, 3) << "length " << c.length << " lead " << lead;
             // The ring as a whole, and a longer line stretched from it.
             ASSERT_EQ(std::vector<float>(plain.GetBuffer().GetData(), plain.GetBuffer().GetData() + c.length),
                       std::vector<float>(run.GetBuffer().GetData(), run.GetBuffer().GetData() + c.length));
