@@ -91,14 +91,6 @@ void MDelaySeparateRead<T>::Write(const T* in, int count) noexcept
     const int first = std::min(count, length - writeCursor);
     const int past = count - first;
     T* ring = buffer.GetData();
-    if (past > 0 && past <= GetSpare())
-    {
-        // Where there is room past the end, a write that passes it runs on
-        // there in one piece, as a run would.
-        MDelayCopySamples(in, ring + writeCursor, count);
-        SkipWriteRun(count);
-        return;
-    }
     if (past > 0)
         TakeBackFrom(0);
     Overwritten(count);

@@ -47,9 +47,7 @@ public:
     // Copies the next count (1 <= count <= length) delayed samples to out
     // and advances the read cursor.
     void Read(T* out, int count) noexcept;
-    // Stores count (at most length) samples at the write cursor and advances
-    // it (where the room past the end takes the part that passes the end,
-    // it goes there as after a run: see SkipWriteRun).
+    // Stores count (at most length) samples at the write cursor and advances it.
     void Write(const T* in, int count) noexcept;
     // Reading in place, for owners that use the delayed samples where they
     // lie instead of copying them: the next ReadRun() samples Read would

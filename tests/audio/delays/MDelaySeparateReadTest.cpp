@@ -326,13 +326,12 @@ namespace MDelaySeparateReadTestFile
 // chunks of every length up to the room past the end (one sample, short, a
 // vector's and longer), each run passing the end by more or by less than
 // the one before, and the line looked at now and then only through a copy
-// (read out whole, up to the ring's end first, and moved on by a plain
-// step), so that the samples a run
-// left past the end wait there for the next one; the new samples written in
-// place or through Write. Long lines and lines
-// shorter than their room; reads on the writes, ahead of them and behind.
-// (A line whose writes lead its reads by more than its room passes the end
-// in plain writes with samples still lent.)
+// (read out whole, in one read and up to the ring's end first, and moved on
+// by a plain step), so that the samples a run left past the end wait there
+// for the next one; the new samples written in place or through Write. Long
+// lines and lines shorter than their room; reads on the writes, ahead of
+// them and behind (a line whose writes lead its reads by more than its room
+// passes the end in plain writes with samples still lent).
 TEST(DelaySeparateRead, RunAfterRunThroughTheEndDeliversWhatWasWritten)
 {
     constexpr int chunks[] = {1, 3, 7, 8, 31, 32, 33, 255, 1024, 4097};
@@ -383,8 +382,8 @@ TEST(DelaySeparateRead, RunAfterRunThroughTheEndDeliversWhatWasWritten)
                     run.MirrorStart(past);
                     got.assign(run.ReadPointer(), run.ReadPointer() + n);
                     run.SkipRead(n);
-                    // Every third through Write, which takes the room too (and
-                    // the writes that pass the end by more than it).
+                    // Every third through Write (and the writes that pass the
+                    // end by more than the room).
                     if (step % 3 == 0 || writePast > run.GetSpare())
                         run.Write(fresh.data(), n);
                     else
@@ -403,10 +402,7 @@ TEST(DelaySeparateRead, RunAfterRunThroughTheEndDeliversWhatWasWritten)
                         got.insert(got.end(), run.GetBuffer().GetData(), run.GetBuffer().GetData() + (n - first));
                     run.SkipRead(n);
                     if (step % 3 == 0)
-                    {
                         run.Write(fresh.data(), n);
-                        runs += writePast > 0 && writePast <= run.GetSpare() ? 1 : 0;
-                    }
                     else
                     {
                         if (n <= run.WriteRun())
@@ -425,7 +421,14 @@ TEST(DelaySeparateRead, RunAfterRunThroughTheEndDeliversWhatWasWritten)
                 ASSERT_EQ(plain.GetWriteCursor(), run.GetWriteCursor());
                 if (step % 5 == 4)
                 {
-                    // Read up to the ring's end first, then the rest.
+                    // Read whole in one read, and up to the ring's end first,
+                    // then the rest.
+                    {
+                        Line once = run;
+                        Line plainOnce = plain;
+                        ASSERT_EQ(Drain(plainOnce, c.length), Drain(once, c.length))
+                            << "length " << c.length << " lead " << lead << " step " << step;
+                    }
                     Line copy = run;
                     Line reference = plain;
                     auto whole = [&c](Line& line)
