@@ -208,8 +208,10 @@ void FDNSparseT<Block, Base>::AimLines(int channel, int regionLength, int flush)
             {
                 MDelaySeparateRead<float>& into = (*receiving)[j];
                 target.base = into.WritePointer();
-                target.wrap = into.WriteBuffer();
                 target.run = into.WriteRun();
+                // The ring's start only where the flush reaches it there:
+                // taking it moves the samples a run left past the end back.
+                target.wrap = throughEnd || target.run >= flush ? target.base : into.WriteBuffer();
                 target.direct = true;
                 if (throughEnd)
                 {
@@ -227,9 +229,9 @@ void FDNSparseT<Block, Base>::AimLines(int channel, int regionLength, int flush)
             }
             MDelaySeparateRead<float>& read = own[j];
             target.readBase = read.ReadPointer();
-            target.readWrap = read.GetBuffer().GetData();
             target.readRun = read.ReadRun();
             ends[j] = RunsThroughEnd(read, flush);
+            target.readWrap = ends[j] || target.readRun >= flush ? target.readBase : read.GetBuffer().GetData();
             if (ends[j])
             {
                 // The line's first samples the flush reads, after its end.

@@ -26,14 +26,16 @@ template <int n>
 // a loop, the last move ending at the piece's end and so overlapping the one
 // before: it writes some samples a second time with the same values, which
 // the lines' apart blocks allow. A loop of single samples would be turned
-// back into a call of the library's block move by the compiler.
+// back into a call of the library's block move by the compiler. A longer
+// piece goes to the library's block move straight: the pointers are known to
+// be valid and apart, so the checking wrapper's call would add only its cost.
 [[gnu::always_inline]] inline void MDelayCopySamples(const float* __restrict from, float* __restrict to,
                                                      int count) noexcept
 {
     using MDelayCopyDetail::Move;
     if (count > 32)
     {
-        ippsCopy_32f(from, to, count);
+        std::memcpy(to, from, static_cast<std::size_t>(count) * sizeof(float));
         return;
     }
     if (count >= 8)

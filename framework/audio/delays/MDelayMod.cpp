@@ -154,11 +154,10 @@ void MDelayMod<T>::ProcessSamplesNonInterpolated(T* buffer, int n)
     T* p = ring.GetData();
     const int size = ringSize;
     const int mask = size - 1;
-    // Chunks of up to 128 samples and at most the length: a short block
-    // goes through in one chunk (each costs up to five copies).
+    // Chunks of at most the length: a short block goes through in one.
     int step = 1;
     if (n >= 16 && length >= 16)
-        step = std::min(std::min(n, 128), length);
+        step = std::min(n, length);
     // A chunk reads everything before it writes, which equals sample by
     // sample only while no sample written in the chunk is read in it again.
     const int distance = (writePosition - readPosition) & mask;
@@ -191,22 +190,32 @@ void MDelayMod<T>::ProcessSamplesNonInterpolated(T* buffer, int n)
     }
     else
     {
+        // Each chunk's reads before its writes; within a stretch where
+        // neither passes the ring's end and the two lie apart (the usual
+        // case: the line is shorter than its ring by more than the stretch)
+        // the samples leave and take their places in one pass each, where
+        // they meet through a copy of the reads.
         T scratch[128];
         for (int done = 0; done < n;)
         {
             const int c = std::min(step, n - done);
-            T* piece = buffer + done;
-            const int firstRead = std::min(c, size - r);
-            MDelayCopySamples(p + r, scratch, firstRead);
-            if (c > firstRead)
-                MDelayCopySamples(p, scratch + firstRead, c - firstRead);
-            const int firstWrite = std::min(c, size - w);
-            MDelayCopySamples(piece, p + w, firstWrite);
-            if (c > firstWrite)
-                MDelayCopySamples(piece + firstWrite, p, c - firstWrite);
-            MDelayCopySamples(scratch, piece, c);
-            r = (r + c) & mask;
-            w = (w + c) & mask;
+            for (int at = 0; at < c;)
+            {
+                T* piece = buffer + done + at;
+                int m = std::min({c - at, size - r, size - w});
+                if (w >= r + m || w + m <= r)
+                    DelayModExchange(p + r, p + w, piece, m);
+                else
+                {
+                    m = std::min(m, 128);
+                    MDelayCopySamples(p + r, scratch, m);
+                    MDelayCopySamples(piece, p + w, m);
+                    MDelayCopySamples(scratch, piece, m);
+                }
+                r = (r + m) & mask;
+                w = (w + m) & mask;
+                at += m;
+            }
             done += c;
         }
     }

@@ -12,6 +12,7 @@ MDelaySeparateRead<T>::~MDelaySeparateRead() = default;
 template <class T>
 void MDelaySeparateRead<T>::EnsureBeginning()
 {
+    TakeBackFrom(0);
     const int w = writeCursor;
     if (w == 0)
         return;
@@ -60,6 +61,7 @@ template <class T>
 void MDelaySeparateRead<T>::Clear() noexcept
 {
     buffer.Clear(false, true);
+    lent = 0;
     length = 0;
     writeCursor = 0;
     readCursor = 0;
@@ -69,26 +71,37 @@ void MDelaySeparateRead<T>::Clear() noexcept
 template <class T>
 void MDelaySeparateRead<T>::Read(T* out, int count) noexcept
 {
-    const T* ring = buffer.GetData();
     const int first = std::min(count, length - readCursor);
+    if (first < count)
+        TakeBackFrom(0);
+    const T* ring = buffer.GetData();
     MDelayCopySamples(ring + readCursor, out, first);
     MDelayCopySamples(ring, out + first, count - first);
     readCursor += count;
     if (readCursor >= length)
+    {
         readCursor -= length;
+        TakeBackFrom(readCursor);
+    }
 }
 
 template <class T>
 void MDelaySeparateRead<T>::Write(const T* in, int count) noexcept
 {
-    Overwritten(count);
-    T* ring = buffer.GetData();
     const int first = std::min(count, length - writeCursor);
+    const int past = count - first;
+    T* ring = buffer.GetData();
+    if (past > 0)
+        TakeBackFrom(0);
+    Overwritten(count);
     MDelayCopySamples(in, ring + writeCursor, first);
-    MDelayCopySamples(in + first, ring, count - first);
+    MDelayCopySamples(in + first, ring, past);
     writeCursor += count;
     if (writeCursor >= length)
+    {
         writeCursor -= length;
+        TakeBackFrom(writeCursor);
+    }
 }
 
 template <class T>
@@ -100,6 +113,7 @@ void MDelaySeparateRead<T>::ReserveSpare(int count)
     // storage would grow to the next power of two, that is as much again.
     if (length >= KeepStorageBelow && length + count > buffer.GetCapacity())
         return;
+    TakeBackFrom(0);
     buffer.SetCountZeroIfChanged(length + count);
     mirrored = 0;
 }
@@ -108,6 +122,7 @@ template <class T>
 void MDelaySeparateRead<T>::Reserve(int count)
 {
     const long long wanted = MListBase::FitCapacity(std::max(count, 1), 0);
+    TakeBackFrom(0);
     if (wanted > buffer.GetCapacity())
         buffer.AllocateSpecific(static_cast<int>(wanted));
 }
@@ -122,6 +137,7 @@ void MDelaySeparateRead<T>::ProcessSamples(const T* in, T* out, int count) noexc
     }
     if (count <= 0 || length <= 0)
         return;
+    TakeBackFrom(0);
     mirrored = 0;
     const int d = length;
     if (count > d && d <= 16)
@@ -152,6 +168,7 @@ void MDelaySeparateRead<T>::ProcessSamples(T* samples, int count) noexcept
 {
     if (count <= 0 || length <= 0)
         return;
+    TakeBackFrom(0);
     mirrored = 0;
     const int d = length;
     int step = 1;
@@ -183,6 +200,14 @@ void MDelaySeparateRead<T>::ProcessSamples(T* samples, int count) noexcept
         MDelayCopySamples(scratch, samples + done, c);
         done += c;
     }
+}
+
+template <class T>
+void MDelaySeparateRead<T>::TakeBack(int from) const noexcept
+{
+    T* p = buffer.GetData();
+    MDelayCopySamples(p + length + from, p + from, lent - from);
+    lent = from;
 }
 
 template class MDelaySeparateRead<float>;

@@ -60,7 +60,10 @@ public:
     {
         readCursor += count;
         if (readCursor >= length)
+        {
             readCursor -= length;
+            TakeBackFrom(readCursor);
+        }
     }
 
     // Writing in place, for owners that compute the loop signal straight
@@ -69,14 +72,21 @@ public:
     // (WriteBuffer()); SkipWrite then moves the write cursor as
     // Write(count) would.
     T* WritePointer() noexcept { return buffer.GetData() + writeCursor; }
-    T* WriteBuffer() noexcept { return buffer.GetData(); }
+    T* WriteBuffer() noexcept
+    {
+        TakeBackFrom(0);
+        return buffer.GetData();
+    }
     int WriteRun() const noexcept { return length - writeCursor; }
     void SkipWrite(int count) noexcept
     {
         Overwritten(count);
         writeCursor += count;
         if (writeCursor >= length)
+        {
             writeCursor -= length;
+            TakeBackFrom(writeCursor);
+        }
     }
 
     // Running on past the ring's end, for owners whose chunks pass it and
@@ -93,6 +103,14 @@ public:
     // Write would have put them. Until then the samples past the end stand
     // for the ring's first ones: a read or write of those in between must
     // run on past the end too.
+    //
+    // The samples a run wrote past the end stay there as the ring's first
+    // ones (lent) until something reaches the ring's start other than the
+    // next run through the end: every other access moves them back first
+    // (the storage's start, Read, Write, the processing and set-up calls),
+    // and a cursor that passes the end moves back those it would stand on,
+    // so a line whose every pass of its end is a run copies only the part
+    // by which one run's samples past the end outnumber the next one's.
     int GetSpare() const noexcept { return buffer.GetCount() - length; }
     void ReserveSpare(int count);
     // Makes room for count samples of storage (ring and spare together),
@@ -118,10 +136,14 @@ public:
         const int past = count - (length - writeCursor);
         if (past > 0)
         {
-            T* p = buffer.GetData();
-            MDelayCopySamples(p + length, p, past);
             // The run wrote the ring from the write cursor to its end, and
-            // the first past samples both past the end and at the start.
+            // its first past samples past the end, where they stay lent;
+            // those lent before beyond them go back to the ring, where the
+            // write cursor now stands, and so do any the read cursor stands
+            // on.
+            TakeBackFrom(past);
+            lent = past;
+            TakeBackFrom(readCursor);
             mirrored = std::max(past, std::min(mirrored, writeCursor));
             writeCursor = past;
             return;
@@ -138,7 +160,11 @@ public:
     int GetReadCursor() const noexcept { return readCursor; }
     int GetWriteCursor() const noexcept { return writeCursor; }
     // The storage; its first GetLength() elements form the ring.
-    const MStaticList<T, 0>& GetBuffer() const noexcept { return buffer; }
+    const MStaticList<T, 0>& GetBuffer() const noexcept
+    {
+        TakeBackFrom(0);
+        return buffer;
+    }
 
 private:
     // A write of count samples from the write cursor on leaves the samples
@@ -152,12 +178,28 @@ private:
             mirrored = writeCursor;
     }
 
-    MStaticList<T, 0> buffer;
+    // Moves the lent samples from index from on back to the ring (they stay
+    // past the end too, so they still count as mirrored): both cursors
+    // always stand at or after the lent ones.
+    void TakeBackFrom(int from) const noexcept
+    {
+        if (lent > from)
+            TakeBack(from);
+    }
+    void TakeBack(int from) const noexcept;
+
+    // Mutable for TakeBack: the ring's content as every caller sees it
+    // does not change when the lent samples move back.
+    mutable MStaticList<T, 0> buffer;
     int length = 0;
     int writeCursor = 0;
     int readCursor = 0;
-    // How many of the ring's first samples the samples past its end equal.
+    // How many of the ring's first samples the samples past its end equal
+    // (never fewer than are lent).
     int mirrored = 0;
+    // How many of the ring's first samples lie past its end alone: the
+    // ring's own places hold older ones.
+    mutable int lent = 0;
 };
 
 extern template class MDelaySeparateRead<float>;

@@ -224,3 +224,45 @@ TEST(DelayMod, ReservedStorageHoldsEveryGlideWithinIt)
     EXPECT_EQ(line.GetRing().GetCapacity(), capacity);
 }
 } // namespace MDelayModTestFile
+
+namespace MDelayModTestFile
+{
+// A settled line delays by exactly its length over blocks of every length
+// (one sample, short, a vector's, longer than the line and its ring), at
+// every alignment of the block, with the ring's end passed at every place
+// within a block: lines far shorter than their ring, and lines whose writes
+// run up to their reads across the ring's end (length just below the ring).
+// Against a plain delay of the whole history.
+TEST(DelayMod, SettledLineDelaysExactlyOverBlocksOfAnyLengthAndAlignment)
+{
+    constexpr int blocks[] = {0, 1, 3, 7, 8, 31, 32, 33, 255, 1024, 4097};
+    for (int d : {16, 17, 100, 127, 600, 1000, 1020, 3000})
+        for (int offset = 0; offset < 8; ++offset)
+        {
+            MDelayMod<float> line;
+            line.SetCount(d);
+            const std::vector<float> x = Signal(3 * 4097, static_cast<unsigned>(d * 8 + offset));
+            std::vector<float> storage(4097 + 8);
+            size_t at = 0;
+            // Each round starts the blocks a few samples further on, so the
+            // ring's end falls at other places in them.
+            for (int round = 0; at < x.size(); ++round)
+                for (int b = 0; b < static_cast<int>(std::size(blocks)) && at < x.size(); ++b)
+                {
+                    const int n =
+                        std::min<int>(blocks[(b + round) % std::size(blocks)], static_cast<int>(x.size() - at));
+                    float* const block = storage.data() + offset;
+                    std::copy(x.begin() + static_cast<std::ptrdiff_t>(at),
+                              x.begin() + static_cast<std::ptrdiff_t>(at) + n, block);
+                    line.ProcessSamplesNonInterpolated(block, n);
+                    for (int i = 0; i < n; ++i)
+                    {
+                        const size_t t = at + static_cast<size_t>(i);
+                        ASSERT_EQ(t < static_cast<size_t>(d) ? 0.0f : x[t - static_cast<size_t>(d)], block[i])
+                            << "length " << d << " offset " << offset << " block " << n << " sample " << t;
+                    }
+                    at += static_cast<size_t>(n);
+                }
+        }
+}
+} // namespace MDelayModTestFile

@@ -318,3 +318,144 @@ TEST(DelaySeparateRead, RunsThroughTheEndMixedWithOtherWritesReadWhatWasWritten)
             }
         }
 }
+
+namespace MDelaySeparateReadTestFile
+{
+// A line whose chunks pass its end in runs, one after another with nothing
+// else looking at its ring in between, delivers what Read and Write give:
+// chunks of every length up to the room past the end (one sample, short, a
+// vector's and longer), each run passing the end by more or by less than
+// the one before, and the line looked at now and then only through a copy
+// (read out whole, in one read and up to the ring's end first, and moved on
+// by a plain step), so that the samples a run left past the end wait there
+// for the next one; the new samples written in place or through Write. Long
+// lines and lines shorter than their room; reads on the writes, ahead of
+// them and behind (a line whose writes lead its reads by more than its room
+// passes the end in plain writes with samples still lent).
+TEST(DelaySeparateRead, RunAfterRunThroughTheEndDeliversWhatWasWritten)
+{
+    constexpr int chunks[] = {1, 3, 7, 8, 31, 32, 33, 255, 1024, 4097};
+    struct Case
+    {
+        int length;
+        int room;
+    };
+    for (int lead : {-12, -3, 0, 3})
+        for (Case c : {Case{7, 6}, Case{12, 12}, Case{40, 33}, Case{40, 6}, Case{300, 255}, Case{300, 8},
+                       Case{1100, 1024}, Case{5000, 4097}})
+        {
+            std::vector<float> values;
+            for (int i = 0; i < c.length; ++i)
+                values.push_back(static_cast<float>(i + 1));
+            Line plain = Holding(values);
+            Line run = Holding(values);
+            run.ReserveSpare(c.room);
+            ASSERT_GE(run.GetSpare(), c.room);
+            // The read cursor ahead of the writes or behind them (by more
+            // than some lines' room).
+            std::vector<float> led(12, 50.0f);
+            if (lead > 0)
+            {
+                plain.Read(led.data(), lead);
+                run.Read(led.data(), lead);
+            }
+            else if (lead < 0)
+            {
+                plain.Write(led.data(), -lead);
+                run.Write(led.data(), -lead);
+            }
+            float next = 100.0f;
+            int runs = 0;
+            for (int step = 0; step < 400; ++step)
+            {
+                int const n = std::min(chunks[(step * 7 + step / 3) % std::size(chunks)], c.length);
+                std::vector<float> fresh;
+                for (int i = 0; i < n; ++i)
+                    fresh.push_back(next++);
+                std::vector<float> const expected = Drain(plain, n);
+                plain.Write(fresh.data(), n);
+                int const past = n - run.ReadRun();
+                std::vector<float> got;
+                int const writePast = n - run.WriteRun();
+                if (past > 0 && past <= run.GetSpare())
+                {
+                    run.MirrorStart(past);
+                    got.assign(run.ReadPointer(), run.ReadPointer() + n);
+                    run.SkipRead(n);
+                    // Every third through Write (and the writes that pass the
+                    // end by more than the room).
+                    if (step % 3 == 0 || writePast > run.GetSpare())
+                        run.Write(fresh.data(), n);
+                    else
+                    {
+                        std::copy(fresh.begin(), fresh.end(), run.WritePointer());
+                        run.SkipWriteRun(n);
+                    }
+                    ++runs;
+                }
+                else
+                {
+                    // Within the ring, in place or through Write.
+                    int const first = std::min(n, run.ReadRun());
+                    got.assign(run.ReadPointer(), run.ReadPointer() + first);
+                    if (n > first)
+                        got.insert(got.end(), run.GetBuffer().GetData(), run.GetBuffer().GetData() + (n - first));
+                    run.SkipRead(n);
+                    if (step % 3 == 0)
+                        run.Write(fresh.data(), n);
+                    else
+                    {
+                        if (n <= run.WriteRun())
+                            std::copy(fresh.begin(), fresh.end(), run.WritePointer());
+                        else
+                        {
+                            std::copy(fresh.begin(), fresh.begin() + run.WriteRun(), run.WritePointer());
+                            std::copy(fresh.begin() + run.WriteRun(), fresh.end(), run.WriteBuffer());
+                        }
+                        run.SkipWrite(n);
+                    }
+                }
+                ASSERT_EQ(expected, got) << "length " << c.length << " lead " << lead << " step " << step << " chunk "
+                                         << n;
+                ASSERT_EQ(plain.GetReadCursor(), run.GetReadCursor());
+                ASSERT_EQ(plain.GetWriteCursor(), run.GetWriteCursor());
+                if (step % 5 == 4)
+                {
+                    // Read whole in one read, and up to the ring's end first,
+                    // then the rest.
+                    {
+                        Line once = run;
+                        Line plainOnce = plain;
+                        ASSERT_EQ(Drain(plainOnce, c.length), Drain(once, c.length))
+                            << "length " << c.length << " lead " << lead << " step " << step;
+                    }
+                    Line copy = run;
+                    Line reference = plain;
+                    auto whole = [&c](Line& line)
+                    {
+                        std::vector<float> out = Drain(line, line.ReadRun());
+                        if (int const rest = c.length - static_cast<int>(out.size()); rest > 0)
+                        {
+                            std::vector<float> const more = Drain(line, rest);
+                            out.insert(out.end(), more.begin(), more.end());
+                        }
+                        return out;
+                    };
+                    ASSERT_EQ(whole(reference), whole(copy))
+                        << "length " << c.length << " lead " << lead << " step " << step;
+                    std::vector<float> a(fresh), b(fresh);
+                    reference.ProcessSamples(a.data(), n);
+                    copy.ProcessSamples(b.data(), n);
+                    ASSERT_EQ(a, b) << "length " << c.length << " step " << step;
+                }
+            }
+            EXPECT_GT(runs, 3) << "length " << c.length << " lead " << lead;
+            // The ring as a whole, and a longer line stretched from it.
+            ASSERT_EQ(std::vector<float>(plain.GetBuffer().GetData(), plain.GetBuffer().GetData() + c.length),
+                      std::vector<float>(run.GetBuffer().GetData(), run.GetBuffer().GetData() + c.length));
+            plain.SetCount(c.length + 5);
+            run.SetCount(c.length + 5);
+            EXPECT_EQ(Drain(plain, c.length + 5), Drain(run, c.length + 5));
+        }
+}
+} // namespace MDelaySeparateReadTestFile
