@@ -493,6 +493,21 @@ void MAudioPlugin::PassUnprocessedChannels(float** in, float** out, int n)
         processIn = inCopy;
     }
 
+    // In place, the module's output overwrites the input the dry path reads
+    // after it: that path takes the input now, as it came in (the dry lines
+    // are not read in between).
+    bool const dryAfter = bypassState || crossfadeProgress < Complete;
+    bool const inPlace = hasInput && in[0] == out[0];
+    float* dryAhead[MaxSlots];
+    bool dryReady = false;
+    if (inPlace)
+    {
+        if (dryAfter)
+            dryReady = Full_Process_DryAhead(in, out, dryAhead, n);
+        else
+            KeepDryLinesFilled(in, n);
+    }
+
     if (k < 2 || oversampler == nullptr)
         Full_Process_Blocks(processIn, out, n, k);
     else
@@ -565,29 +580,72 @@ void MAudioPlugin::PassUnprocessedChannels(float** in, float** out, int n)
         }
     }
 
-    if (bypassState || crossfadeProgress < Complete)
-        Full_Process_Bypass(hasInput ? in : nullptr, out, n, true);
-    else if (bypassDelays.GetCount() > 0 && hasInput)
-    {
-        // Keep the dry lines filled with the latest input, without reading.
-        int const pairs = Smaller(inputBusCount, outputBusCount);
-        for (int b = 0; b < pairs; ++b)
-            for (int c = 0; c < p; ++c)
+    if (dryAfter)
+        Full_Process_Bypass(dryReady ? dryAhead : (hasInput ? in : nullptr), out, n, !dryReady);
+    else if (!inPlace && hasInput)
+        KeepDryLinesFilled(in, n);
+}
+
+void MAudioPlugin::KeepDryLinesFilled(float** in, int n)
+{
+    // Keep the dry lines filled with the latest input, without reading.
+    if (bypassDelays.GetCount() == 0)
+        return;
+    int const p = processingChannels;
+    int const s = channelSlots;
+    int const pairs = Smaller(inputBusCount, outputBusCount);
+    for (int b = 0; b < pairs; ++b)
+        for (int c = 0; c < p; ++c)
+        {
+            int const line = b * p + c;
+            float const* const channel = in[b * s + c];
+            if (line >= bypassDelays.GetCount() || channel == nullptr)
+                continue;
+            MDelay<float>& delay = bypassDelays[line];
+            int const length = delay.GetDelayLength();
+            if (length <= 0)
+                continue;
+            if (n >= length)
+                delay.WriteChunk(channel + (n - length), length);
+            else
+                delay.WriteChunk(channel, n);
+        }
+}
+
+bool MAudioPlugin::Full_Process_DryAhead(float** in, float** out, float** dry, int n)
+{
+    // The dry signal Full_Process_Bypass would take from the input, taken
+    // through the same lines into the scratch's second half (the input
+    // copies use the first), to be mixed once the module has run.
+    int const p = processingChannels;
+    int const s = channelSlots;
+    int const pairs = Smaller(inputBusCount, outputBusCount);
+    std::size_t const half = scratch.GetCount() / 2;
+    if (pairs * s > MaxSlots || n <= 0 || half < static_cast<std::size_t>(inputBusCount) * p * n)
+        return false;
+    float* const region = scratch.GetData() + half;
+    bool const delays = bypassDelays.GetCount() >= pairs * p && bypassDelays.GetCount() > 0;
+    bool const fading = crossfadeProgress < Complete;
+    for (int b = 0; b < pairs; ++b)
+        for (int c = 0; c < s; ++c)
+        {
+            int const slot = b * s + c;
+            dry[slot] = nullptr;
+            float const* const i = in[slot];
+            if (c >= p || i == nullptr || out[slot] == nullptr)
+                continue;
+            float* const d = region + static_cast<std::size_t>(b * p + c) * n;
+            if (delays)
             {
-                int const line = b * p + c;
-                float const* const channel = in[b * s + c];
-                if (line >= bypassDelays.GetCount() || channel == nullptr)
-                    continue;
-                MDelay<float>& delay = bypassDelays[line];
-                int const length = delay.GetDelayLength();
-                if (length <= 0)
-                    continue;
-                if (n >= length)
-                    delay.WriteChunk(channel + (n - length), length);
-                else
-                    delay.WriteChunk(channel, n);
+                MDelay<float>& line = bypassDelays[b * p + c];
+                if (fading || !MDelayShortBlock::Process(line, i, d, n))
+                    line.ProcessSamples(i, d, n);
             }
-    }
+            else
+                Copy(d, i, n);
+            dry[slot] = d;
+        }
+    return true;
 }
 
 void MAudioPlugin::Full_Process_Bypass(float** in, float** out, int n, char useDelays)
