@@ -548,6 +548,8 @@ public:
     void ChannelModeOut(BlockFrame const& f, float** inArray, float** outArray, int n);
     void FinishOtherBlock(BlockFrame const& f, float** in, float** out, int n, bool multichannel);
     bool IsFinished(float** in, float** out, int n);
+    // Whether any processed input channel rises above the silence threshold.
+    bool InputIsAboveSilence(float** in, int n);
     void UserDisableDisableOnSilenceActive();
     // An event handler for edits that must wake the plug-in from silence
     // sleep: calls UserDisableDisableOnSilenceActive.

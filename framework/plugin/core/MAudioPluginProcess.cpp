@@ -226,15 +226,7 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
         bool slept = false;
         if (sleepEnabled && asleep && midiEventQueue.GetCount() == 0 && editorNotes.IsEmpty())
         {
-            bool loud = false;
-            if (inputBusCount >= 1 && p >= 1 && in != nullptr)
-                for (int b = 0; b < inputBusCount && !loud; ++b)
-                    for (int c = 0; c < p && !loud; ++c)
-                    {
-                        float const* const channel = in[b * s + c];
-                        loud = channel != nullptr && MArray_IsAboveThresholdAbs_FloatPtr(channel, n, 1e-8f);
-                    }
-            if (!loud)
+            if (!InputIsAboveSilence(in, n))
             {
                 slept = true;
                 for (int b = 0; b < outputBusCount; ++b)
@@ -307,6 +299,10 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
                     ApplyPendingHostAutomation();
                 if (HasEditorEdits())
                     DrainEditorEdits();
+                // In place, the block's output overwrites the input sleep
+                // detection asks about: asked before the block then.
+                bool const inPlace = sleepEnabled && in != nullptr && out != nullptr && in[0] == out[0];
+                bool const inputLoud = inPlace && InputIsAboveSilence(in, n);
                 Full_Process_NoLock(in, out, n, hostTransport);
                 // Whatever the DSP produced leaves finite and within +-100000;
                 // the channels that are there go two to a call. One stereo
@@ -338,8 +334,10 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
                         }
                 if (pending != nullptr)
                     ContainOutput(pending, n);
-                if (sleepEnabled)
-                    IsFinished(in, out, n);
+                if (inputLoud)
+                    Wake();
+                else if (sleepEnabled)
+                    IsFinished(inPlace ? nullptr : in, out, n);
             }
         }
     }
@@ -718,6 +716,21 @@ void MAudioPlugin::Full_Process_Bypass(float** in, float** out, int n, char useD
             Zero(out[b * s + c], n);
 }
 
+bool MAudioPlugin::InputIsAboveSilence(float** in, int n)
+{
+    int const p = processingChannels;
+    int const s = channelSlots;
+    bool loud = false;
+    if (inputBusCount >= 1 && p >= 1 && in != nullptr)
+        for (int b = 0; b < inputBusCount && !loud; ++b)
+            for (int c = 0; c < p && !loud; ++c)
+            {
+                float const* const channel = in[b * s + c];
+                loud = channel != nullptr && MArray_IsAboveThresholdAbs_FloatPtr(channel, n, 1e-8f);
+            }
+    return loud;
+}
+
 bool MAudioPlugin::IsFinished(float** in, float** out, int n)
 {
     int const p = processingChannels;
@@ -726,10 +739,8 @@ bool MAudioPlugin::IsFinished(float** in, float** out, int n)
     for (int b = 0; b < outputBusCount && !loud; ++b)
         for (int c = 0; c < p && !loud; ++c)
             loud = out[b * s + c] != nullptr && MArray_IsAboveThresholdAbs_FloatPtr(out[b * s + c], n, 1e-8f);
-    if (in != nullptr)
-        for (int b = 0; b < inputBusCount && !loud; ++b)
-            for (int c = 0; c < p && !loud; ++c)
-                loud = in[b * s + c] != nullptr && MArray_IsAboveThresholdAbs_FloatPtr(in[b * s + c], n, 1e-8f);
+    if (!loud)
+        loud = InputIsAboveSilence(in, n);
     if (loud)
     {
         Wake();

@@ -741,6 +741,36 @@ TEST_F(PipelineTest, SleepsAfterTwoSecondsPlusTheSilenceSamplesAndWakesOnInput)
     EXPECT_EQ(out[0][50], 0.5f);
 }
 
+// Sleep detection asks the input as it came in, in place too: a module
+// silent over loud input (muted, gated) stays awake whatever the buffers.
+TEST_F(PipelineTest, ASilentModuleOverLoudInputStaysAwakeInPlaceToo)
+{
+    for (bool inPlace : {false, true})
+    {
+        ProbePlugin& plugin = Bind(ProbePlugin::WriteLevel);
+        plugin.constantOutput = 0.0f;
+        plugin.silenceSamples = 1000;
+        adapter->Prepare(1000.0, 2, 2, 100); // asleep after 3000 silent samples
+        std::vector<float*> io(static_cast<std::size_t>(adapter->GetChannelSlots()), nullptr);
+        int firstAsleep = -1;
+        for (int block = 0; block < 50 && firstAsleep < 0; ++block)
+        {
+            std::vector<std::vector<float>> loud(2, std::vector<float>(100, 0.5f));
+            if (inPlace)
+            {
+                io[0] = loud[0].data();
+                io[1] = loud[1].data();
+                adapter->ProcessAudio(io.data(), io.data(), 100);
+            }
+            else
+                adapter->Render(loud, 100);
+            if (plugin.asleep)
+                firstAsleep = block;
+        }
+        EXPECT_EQ(firstAsleep, -1) << (inPlace ? "in place" : "separate buffers");
+    }
+}
+
 TEST_F(PipelineTest, TheBusyPathCopiesTheInputWhileAnotherThreadHoldsTheLock)
 {
     ProbePlugin& plugin = Bind(ProbePlugin::WriteLevel);
