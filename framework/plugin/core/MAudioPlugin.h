@@ -517,6 +517,11 @@ public:
     void Full_Process(float** in, float** out, int n, MMIDIState const& transport);
     void Full_Process_NoLock(float** in, float** out, int n, MMIDIState const& transport);
     void Full_Process_Bypass(float** in, float** out, int n, char useDelays);
+    // For a caller that processes in place: the dry input the bypass mixes
+    // after the module, taken before it runs (false: no room, mixed as usual),
+    // and the dry lines kept filled from the untouched input.
+    bool Full_Process_DryAhead(float** in, float** out, float** dry, int n);
+    void KeepDryLinesFilled(float** in, int n);
     void Full_Process_MIDIState(MMIDIState const& transport);
     // Its body, in line in the block entry (every module merges the
     // transport once per block).
@@ -543,6 +548,8 @@ public:
     void ChannelModeOut(BlockFrame const& f, float** inArray, float** outArray, int n);
     void FinishOtherBlock(BlockFrame const& f, float** in, float** out, int n, bool multichannel);
     bool IsFinished(float** in, float** out, int n);
+    // Whether any processed input channel rises above the silence threshold.
+    bool InputIsAboveSilence(float** in, int n);
     void UserDisableDisableOnSilenceActive();
     // An event handler for edits that must wake the plug-in from silence
     // sleep: calls UserDisableDisableOnSilenceActive.

@@ -226,15 +226,7 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
         bool slept = false;
         if (sleepEnabled && asleep && midiEventQueue.GetCount() == 0 && editorNotes.IsEmpty())
         {
-            bool loud = false;
-            if (inputBusCount >= 1 && p >= 1 && in != nullptr)
-                for (int b = 0; b < inputBusCount && !loud; ++b)
-                    for (int c = 0; c < p && !loud; ++c)
-                    {
-                        float const* const channel = in[b * s + c];
-                        loud = channel != nullptr && MArray_IsAboveThresholdAbs_FloatPtr(channel, n, 1e-8f);
-                    }
-            if (!loud)
+            if (!InputIsAboveSilence(in, n))
             {
                 slept = true;
                 for (int b = 0; b < outputBusCount; ++b)
@@ -307,6 +299,10 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
                     ApplyPendingHostAutomation();
                 if (HasEditorEdits())
                     DrainEditorEdits();
+                // In place, the block's output overwrites the input sleep
+                // detection asks about: asked before the block then.
+                bool const inPlace = sleepEnabled && in != nullptr && out != nullptr && in[0] == out[0];
+                bool const inputLoud = inPlace && InputIsAboveSilence(in, n);
                 Full_Process_NoLock(in, out, n, hostTransport);
                 // Whatever the DSP produced leaves finite and within +-100000;
                 // the channels that are there go two to a call. One stereo
@@ -338,8 +334,10 @@ void MAudioPlugin::Full_Process(float** in, float** out, int n, MMIDIState const
                         }
                 if (pending != nullptr)
                     ContainOutput(pending, n);
-                if (sleepEnabled)
-                    IsFinished(in, out, n);
+                if (inputLoud)
+                    Wake();
+                else if (sleepEnabled)
+                    IsFinished(inPlace ? nullptr : in, out, n);
             }
         }
     }
@@ -493,6 +491,21 @@ void MAudioPlugin::PassUnprocessedChannels(float** in, float** out, int n)
         processIn = inCopy;
     }
 
+    // In place, the module's output overwrites the input the dry path reads
+    // after it: that path takes the input now, as it came in (the dry lines
+    // are not read in between).
+    bool const dryAfter = bypassState || crossfadeProgress < Complete;
+    bool const inPlace = hasInput && in[0] == out[0];
+    float* dryAhead[MaxSlots];
+    bool dryReady = false;
+    if (inPlace)
+    {
+        if (dryAfter)
+            dryReady = Full_Process_DryAhead(in, out, dryAhead, n);
+        else
+            KeepDryLinesFilled(in, n);
+    }
+
     if (k < 2 || oversampler == nullptr)
         Full_Process_Blocks(processIn, out, n, k);
     else
@@ -565,29 +578,72 @@ void MAudioPlugin::PassUnprocessedChannels(float** in, float** out, int n)
         }
     }
 
-    if (bypassState || crossfadeProgress < Complete)
-        Full_Process_Bypass(hasInput ? in : nullptr, out, n, true);
-    else if (bypassDelays.GetCount() > 0 && hasInput)
-    {
-        // Keep the dry lines filled with the latest input, without reading.
-        int const pairs = Smaller(inputBusCount, outputBusCount);
-        for (int b = 0; b < pairs; ++b)
-            for (int c = 0; c < p; ++c)
+    if (dryAfter)
+        Full_Process_Bypass(dryReady ? dryAhead : (hasInput ? in : nullptr), out, n, !dryReady);
+    else if (!inPlace && hasInput)
+        KeepDryLinesFilled(in, n);
+}
+
+void MAudioPlugin::KeepDryLinesFilled(float** in, int n)
+{
+    // Keep the dry lines filled with the latest input, without reading.
+    if (bypassDelays.GetCount() == 0)
+        return;
+    int const p = processingChannels;
+    int const s = channelSlots;
+    int const pairs = Smaller(inputBusCount, outputBusCount);
+    for (int b = 0; b < pairs; ++b)
+        for (int c = 0; c < p; ++c)
+        {
+            int const line = b * p + c;
+            float const* const channel = in[b * s + c];
+            if (line >= bypassDelays.GetCount() || channel == nullptr)
+                continue;
+            MDelay<float>& delay = bypassDelays[line];
+            int const length = delay.GetDelayLength();
+            if (length <= 0)
+                continue;
+            if (n >= length)
+                delay.WriteChunk(channel + (n - length), length);
+            else
+                delay.WriteChunk(channel, n);
+        }
+}
+
+bool MAudioPlugin::Full_Process_DryAhead(float** in, float** out, float** dry, int n)
+{
+    // The dry signal Full_Process_Bypass would take from the input, taken
+    // through the same lines into the scratch's second half (the input
+    // copies use the first), to be mixed once the module has run.
+    int const p = processingChannels;
+    int const s = channelSlots;
+    int const pairs = Smaller(inputBusCount, outputBusCount);
+    std::size_t const half = scratch.GetCount() / 2;
+    if (pairs * s > MaxSlots || n <= 0 || half < static_cast<std::size_t>(inputBusCount) * p * n)
+        return false;
+    float* const region = scratch.GetData() + half;
+    bool const delays = bypassDelays.GetCount() >= pairs * p && bypassDelays.GetCount() > 0;
+    bool const fading = crossfadeProgress < Complete;
+    for (int b = 0; b < pairs; ++b)
+        for (int c = 0; c < s; ++c)
+        {
+            int const slot = b * s + c;
+            dry[slot] = nullptr;
+            float const* const i = in[slot];
+            if (c >= p || i == nullptr || out[slot] == nullptr)
+                continue;
+            float* const d = region + static_cast<std::size_t>(b * p + c) * n;
+            if (delays)
             {
-                int const line = b * p + c;
-                float const* const channel = in[b * s + c];
-                if (line >= bypassDelays.GetCount() || channel == nullptr)
-                    continue;
-                MDelay<float>& delay = bypassDelays[line];
-                int const length = delay.GetDelayLength();
-                if (length <= 0)
-                    continue;
-                if (n >= length)
-                    delay.WriteChunk(channel + (n - length), length);
-                else
-                    delay.WriteChunk(channel, n);
+                MDelay<float>& line = bypassDelays[b * p + c];
+                if (fading || !MDelayShortBlock::Process(line, i, d, n))
+                    line.ProcessSamples(i, d, n);
             }
-    }
+            else
+                Copy(d, i, n);
+            dry[slot] = d;
+        }
+    return true;
 }
 
 void MAudioPlugin::Full_Process_Bypass(float** in, float** out, int n, char useDelays)
@@ -660,6 +716,21 @@ void MAudioPlugin::Full_Process_Bypass(float** in, float** out, int n, char useD
             Zero(out[b * s + c], n);
 }
 
+bool MAudioPlugin::InputIsAboveSilence(float** in, int n)
+{
+    int const p = processingChannels;
+    int const s = channelSlots;
+    bool loud = false;
+    if (inputBusCount >= 1 && p >= 1 && in != nullptr)
+        for (int b = 0; b < inputBusCount && !loud; ++b)
+            for (int c = 0; c < p && !loud; ++c)
+            {
+                float const* const channel = in[b * s + c];
+                loud = channel != nullptr && MArray_IsAboveThresholdAbs_FloatPtr(channel, n, 1e-8f);
+            }
+    return loud;
+}
+
 bool MAudioPlugin::IsFinished(float** in, float** out, int n)
 {
     int const p = processingChannels;
@@ -668,10 +739,8 @@ bool MAudioPlugin::IsFinished(float** in, float** out, int n)
     for (int b = 0; b < outputBusCount && !loud; ++b)
         for (int c = 0; c < p && !loud; ++c)
             loud = out[b * s + c] != nullptr && MArray_IsAboveThresholdAbs_FloatPtr(out[b * s + c], n, 1e-8f);
-    if (in != nullptr)
-        for (int b = 0; b < inputBusCount && !loud; ++b)
-            for (int c = 0; c < p && !loud; ++c)
-                loud = in[b * s + c] != nullptr && MArray_IsAboveThresholdAbs_FloatPtr(in[b * s + c], n, 1e-8f);
+    if (!loud)
+        loud = InputIsAboveSilence(in, n);
     if (loud)
     {
         Wake();

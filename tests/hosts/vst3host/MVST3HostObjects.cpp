@@ -101,6 +101,14 @@ void MVST3ProcessBuffers::Bind(ProcessData& data, int frames)
     data.outputs = outputBuses.empty() ? nullptr : outputBuses.data();
 }
 
+void MVST3ProcessBuffers::BindInPlace(ProcessData& data, int frames)
+{
+    Bind(data, frames);
+    for (std::size_t b = 0; b < outputBuses.size() && b < inputBuses.size(); ++b)
+        if (outputBuses[b].numChannels == inputBuses[b].numChannels)
+            outputBuses[b].channelBuffers32 = inputPointers[b].data();
+}
+
 tresult PLUGIN_API MVST3PiecewiseStream::read(void* buffer, int32 numBytes, int32* numBytesRead)
 {
     ++reads;

@@ -106,6 +106,9 @@ public:
     float* Output(int bus, int channel) { return outputData[bus][channel].data(); }
     // Fills data's bus records and sample count.
     void Bind(Steinberg::Vst::ProcessData& data, int frames);
+    // The same for a host that processes in place: each output bus that has
+    // an input bus of its channel count writes into that input's buffers.
+    void BindInPlace(Steinberg::Vst::ProcessData& data, int frames);
 
 private:
     std::vector<std::vector<std::vector<float>>> inputData, outputData;

@@ -533,6 +533,86 @@ TEST_F(PipelineTest, WithoutSmartBypassTheNextBlockIsDry)
     EXPECT_EQ(out[1][63], 0.25f);
 }
 
+// A host may process in place: the output buffers are the input buffers,
+// holding the input as the block starts. The dry path (the bypass crossfade,
+// the latency-aligned dry lines, the lines kept filled while processing) must
+// still hear that input, not the module's output written over it: the render
+// is the one with separate buffers, sample for sample, and fully bypassed it
+// is the input delayed by the latency.
+TEST_F(PipelineTest, InPlaceBuffersSoundAsSeparateOnesThroughBypassAndItsCrossfade)
+{
+    constexpr int n = 256;
+    constexpr int blocks = 48;
+    constexpr int onAt = 6;   // the fade down takes 2400 samples: ten blocks
+    constexpr int offAt = 26; // after ten fully bypassed blocks
+    auto input = [](int channel, long t)
+    {
+        double const phase = 2.0 * 3.14159265358979 * (channel == 0 ? 0.0123 : 0.0071) * static_cast<double>(t);
+        return static_cast<float>(0.5 * std::sin(phase) + 0.1 * channel);
+    };
+    auto render = [&](int latency, bool inPlace, int& fullLatency)
+    {
+        ProbePlugin& plugin = Bind(ProbePlugin::WriteLevel, latency);
+        plugin.disableOnSilence = 0;
+        plugin.constantOutput = 0.75f; // the module's output, unlike its input
+        adapter->Prepare(48000.0, 2, 2, n);
+        fullLatency = plugin.GetFull_Latency();
+        std::vector<float*> io(static_cast<std::size_t>(adapter->GetChannelSlots()), nullptr);
+        std::vector<std::vector<float>> heard(2);
+        for (int block = 0; block < blocks; ++block)
+        {
+            if (block == onAt || block == offAt)
+                plugin.SetBypass(block == onAt ? 1 : 0);
+            std::vector<std::vector<float>> buffers = Silence(2, n);
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < n; ++i)
+                    buffers[static_cast<std::size_t>(c)][static_cast<std::size_t>(i)] =
+                        input(c, static_cast<long>(block) * n + i);
+            if (inPlace)
+            {
+                io[0] = buffers[0].data();
+                io[1] = buffers[1].data();
+                adapter->ProcessAudio(io.data(), io.data(), n);
+            }
+            else
+                buffers = adapter->Render(buffers, n);
+            for (int c = 0; c < 2; ++c)
+                heard[static_cast<std::size_t>(c)].insert(heard[static_cast<std::size_t>(c)].end(),
+                                                          buffers[static_cast<std::size_t>(c)].begin(),
+                                                          buffers[static_cast<std::size_t>(c)].end());
+        }
+        return heard;
+    };
+    for (int latency : {0, 64})
+    {
+        int fullLatency = 0;
+        auto const separate = render(latency, false, fullLatency);
+        auto const inPlace = render(latency, true, fullLatency);
+        for (int c = 0; c < 2; ++c)
+        {
+            std::vector<float> const& a = separate[static_cast<std::size_t>(c)];
+            std::vector<float> const& b = inPlace[static_cast<std::size_t>(c)];
+            std::size_t first = 0;
+            while (first < a.size() && a[first] == b[first])
+                ++first;
+            EXPECT_EQ(first, a.size()) << "latency " << latency << " channel " << c << ": in place differs from sample "
+                                       << first << " (block " << first / n << ")";
+            // Fully bypassed: the input delayed by the latency, for both.
+            auto firstNotDry = [&](std::vector<float> const& heard)
+            {
+                for (long t = (onAt + 11L) * n; t < offAt * static_cast<long>(n); ++t)
+                    if (heard[static_cast<std::size_t>(t)] != input(c, t - fullLatency))
+                        return t;
+                return -1L;
+            };
+            EXPECT_EQ(firstNotDry(a), -1L) << "latency " << latency << " channel " << c;
+            EXPECT_EQ(firstNotDry(b), -1L) << "in place, latency " << latency << " channel " << c;
+            EXPECT_EQ(b[static_cast<std::size_t>(onAt) * n - 1], 0.75f);
+            EXPECT_EQ(b.back(), 0.75f) << "processing again after the fade up";
+        }
+    }
+}
+
 TEST_F(PipelineTest, AnImpulsePeaksAtTheFullLatency)
 {
     struct Case
@@ -659,6 +739,36 @@ TEST_F(PipelineTest, SleepsAfterTwoSecondsPlusTheSilenceSamplesAndWakesOnInput)
     auto out = adapter->Render(loud, 100);
     EXPECT_FALSE(plugin.asleep);
     EXPECT_EQ(out[0][50], 0.5f);
+}
+
+// Sleep detection asks the input as it came in, in place too: a module
+// silent over loud input (muted, gated) stays awake whatever the buffers.
+TEST_F(PipelineTest, ASilentModuleOverLoudInputStaysAwakeInPlaceToo)
+{
+    for (bool inPlace : {false, true})
+    {
+        ProbePlugin& plugin = Bind(ProbePlugin::WriteLevel);
+        plugin.constantOutput = 0.0f;
+        plugin.silenceSamples = 1000;
+        adapter->Prepare(1000.0, 2, 2, 100); // asleep after 3000 silent samples
+        std::vector<float*> io(static_cast<std::size_t>(adapter->GetChannelSlots()), nullptr);
+        int firstAsleep = -1;
+        for (int block = 0; block < 50 && firstAsleep < 0; ++block)
+        {
+            std::vector<std::vector<float>> loud(2, std::vector<float>(100, 0.5f));
+            if (inPlace)
+            {
+                io[0] = loud[0].data();
+                io[1] = loud[1].data();
+                adapter->ProcessAudio(io.data(), io.data(), 100);
+            }
+            else
+                adapter->Render(loud, 100);
+            if (plugin.asleep)
+                firstAsleep = block;
+        }
+        EXPECT_EQ(firstAsleep, -1) << (inPlace ? "in place" : "separate buffers");
+    }
 }
 
 TEST_F(PipelineTest, TheBusyPathCopiesTheInputWhileAnotherThreadHoldsTheLock)

@@ -165,7 +165,8 @@ std::vector<std::vector<char>> const* StatesOnce(double rate, std::string& error
     return &found->second;
 }
 
-bool Render(Stream const& s, bool full, Heard& heard, std::string& error, MVST3RecordingHandler* handler = nullptr)
+bool Render(Stream const& s, bool full, Heard& heard, std::string& error, MVST3RecordingHandler* handler = nullptr,
+            bool inPlace = false)
 {
     static std::vector<std::vector<char>> const none;
     std::vector<std::vector<char>> const* made = &none;
@@ -185,6 +186,8 @@ bool Render(Stream const& s, bool full, Heard& heard, std::string& error, MVST3R
     }
     if (handler != nullptr && session.Controller() != nullptr)
         session.Controller()->setComponentHandler(handler);
+    if (inPlace)
+        session.ProcessInPlace();
     heard.latency = session.GetLatencySamples();
     Numbers signal{12345u};
     Numbers host{777u};
@@ -426,6 +429,22 @@ TEST(ProductFullPath, SkippedStepsChangeNothingHostsHearOrRead)
             peak = std::max(peak, std::fabs(v));
         EXPECT_GT(peak, 1e-3f);
     }
+}
+
+// A host may process in place (its output buffers the input's): the
+// instance sounds the same as with separate buffers, bypass toggled and held
+// long enough to be fully bypassed and back.
+TEST(ProductFullPath, InPlaceBuffersSoundAsSeparateOnesWithBypassToggled)
+{
+    Stream const s{"bypass held", 48000.0, 256, Moves::BypassToggled, 0.0, 1.0, false};
+    Heard separate, inPlace;
+    std::string error;
+    ASSERT_TRUE(Render(s, false, separate, error)) << error;
+    ASSERT_TRUE(Render(s, false, inPlace, error, nullptr, true)) << error;
+    ASSERT_EQ(separate.left.size(), inPlace.left.size());
+    EXPECT_EQ(-1, FirstDifference(separate.left, inPlace.left));
+    EXPECT_EQ(-1, FirstDifference(separate.right, inPlace.right));
+    EXPECT_EQ(separate.latency, inPlace.latency);
 }
 
 // An offline render is the same every time for the same input and host

@@ -29,7 +29,15 @@ public:
     ~MProductVST3Session() { Close(); }
 
     float* Input(int channel) { return buffers.Input(0, channel); }
-    float* Output(int channel) { return buffers.Output(0, channel); }
+    // The block's output: the input's buffers once in place.
+    float* Output(int channel) { return inPlace ? buffers.Input(0, channel) : buffers.Output(0, channel); }
+    // From the next block on, the outputs are the inputs' buffers, as a host
+    // that processes in place hands them.
+    void ProcessInPlace()
+    {
+        buffers.BindInPlace(data, frames);
+        inPlace = true;
+    }
     // Runs one block with the parameter changes queued since the last one.
     Steinberg::tresult Process();
     // The same for a block of samples frames (at most the set-up's block).
@@ -79,4 +87,5 @@ private:
     Steinberg::Vst::ProcessData data;
     Steinberg::Vst::ProcessContext transport = {};
     int frames = 0;
+    bool inPlace = false;
 };
