@@ -64,6 +64,7 @@ void MDynamicsPlugin::MDynamicsReset(int channels)
 {
     channels = std::max(channels, 1);
     engine.Reset(sampleRate);
+    engine.keepDetectorCopies = IsFullPathForced();
     MDynamicsProcessor::Capacity capacity;
     // Longer blocks run in pieces of the preprocessor's stack block.
     capacity.block = std::clamp(std::max(maxBlockSize, effectiveMaxBlockSize), 1,

@@ -199,6 +199,7 @@ void MVastcaveDynamicsData::Setup(MVastcavePlugin& plugin, double rate, int chan
 
     meterLock = &plugin.GetGUISynchronizer();
     fullPath = plugin.IsFullPathForced();
+    engine.keepDetectorCopies = fullPath;
     meters.lock = &plugin.GetGUISynchronizer();
     meters.Initialize(channels, rate);
     meters.Reset();

@@ -258,6 +258,7 @@ void DOveveroPlugin::SetupBasicPlugin()
 {
     DestroyVoices();
     engine.Reset(sampleRate);
+    engine.keepDetectorCopies = IsFullPathForced();
     // Reports only for meters that are shown (never in this product).
     engine.keepLevel = metersOn;
     engine.keepGain = metersOn;

@@ -76,9 +76,11 @@ void ConvertCurves(MDynamicsProcessor::Settings& s, double& atOne, bool& hasPoin
 }
 
 // dst[i] *= gain[i].
-void MultiplyInPlace(float* dst, const float* gain, int n)
+// dst = source * gain (source may be dst): the product the in-place step
+// forms from a copy of source.
+void MultiplyInto(float* dst, const float* source, const float* gain, int n)
 {
-    MArray_MultiplyArraysMul_FloatPtr(dst, dst, gain, n, 1.0f);
+    MArray_MultiplyArraysMul_FloatPtr(dst, source, gain, n, 1.0f);
 }
 
 // Whether two blocks of n samples share any sample.
@@ -412,6 +414,12 @@ void MDynamicsProcessor::ComputeGains(float* x, int count, float* gains)
 void MDynamicsProcessor::ProcessChannels(float** detector, float** outputs, int count, int channels, State** states,
                                          double channelLink)
 {
+    ProcessChannels(detector, outputs, outputs, count, channels, states, channelLink);
+}
+
+void MDynamicsProcessor::ProcessChannels(float** detector, float** sources, float** outputs, int count, int channels,
+                                         State** states, double channelLink)
+{
     if (count <= 0 || channels <= 0)
         return;
     const int c = std::min(channels, MaxChannels);
@@ -438,10 +446,11 @@ void MDynamicsProcessor::ProcessChannels(float** detector, float** outputs, int 
     // A block of one piece is that piece, its maximum the block's.
     if (count <= piece)
     {
-        ProcessPiece(detector, outputs, count, c, states, fullLink, independent, link, scratch);
+        ProcessPiece(detector, sources, outputs, count, c, states, fullLink, independent, link, scratch);
         return;
     }
     float* d[MaxChannels];
+    float* i[MaxChannels];
     float* o[MaxChannels];
     double maxima[MaxChannels];
     std::fill(maxima, maxima + advancing, -3.4e38);
@@ -451,9 +460,10 @@ void MDynamicsProcessor::ProcessChannels(float** detector, float** outputs, int 
         for (int k = 0; k < c; ++k)
         {
             d[k] = detector[k] + done;
+            i[k] = sources[k] + done;
             o[k] = outputs[k] + done;
         }
-        ProcessPiece(d, o, n, c, states, fullLink, independent, link, scratch);
+        ProcessPiece(d, i, o, n, c, states, fullLink, independent, link, scratch);
         for (int k = 0; k < advancing; ++k)
             maxima[k] = std::max(maxima[k], states[k]->blockMaximum);
     }
@@ -463,7 +473,7 @@ void MDynamicsProcessor::ProcessChannels(float** detector, float** outputs, int 
             states[k]->blockMaximum = maxima[k];
 }
 
-void MDynamicsProcessor::ProcessPiece(float** d, float** o, int n, int c, State** states, bool fullLink,
+void MDynamicsProcessor::ProcessPiece(float** d, float** src, float** o, int n, int c, State** states, bool fullLink,
                                       bool independent, double link, float* scratch)
 {
     const double g = inputGain;
@@ -495,7 +505,7 @@ void MDynamicsProcessor::ProcessPiece(float** d, float** o, int n, int c, State*
         }
         run(*states[0], x);
         for (int k = 0; k < c; ++k)
-            MultiplyInPlace(o[k], x, n);
+            MultiplyInto(o[k], src[k], x, n);
         return;
     }
     if (independent)
@@ -522,8 +532,8 @@ void MDynamicsProcessor::ProcessPiece(float** d, float** o, int n, int c, State*
                 s1.reportCount = 0;
             ProcessFollowers(*this, s0, x, *this, s1, x1, n);
             FinishPieces(s0, x, report0, s1, x1, report1, n);
-            MultiplyInPlace(o[k], x, n);
-            MultiplyInPlace(o[k + 1], x1, n);
+            MultiplyInto(o[k], src[k], x, n);
+            MultiplyInto(o[k + 1], src[k + 1], x1, n);
         }
         for (; k < c; ++k)
         {
@@ -535,7 +545,7 @@ void MDynamicsProcessor::ProcessPiece(float** d, float** o, int n, int c, State*
                 MArray_Multiply_FloatPtr(x, d[k], n, scale);
             }
             run(*states[k], x);
-            MultiplyInPlace(o[k], x, n);
+            MultiplyInto(o[k], src[k], x, n);
         }
         return;
     }
@@ -570,7 +580,7 @@ void MDynamicsProcessor::ProcessPiece(float** d, float** o, int n, int c, State*
     {
         float* x = scratch + static_cast<std::ptrdiff_t>(k) * n;
         run(*states[k], x);
-        MultiplyInPlace(o[k], x, n);
+        MultiplyInto(o[k], src[k], x, n);
     }
 }
 

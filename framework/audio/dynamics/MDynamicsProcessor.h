@@ -239,6 +239,12 @@ public:
     // detector channel may be its output channel. Audio thread.
     void ProcessChannels(float** detector, float** outputs, int count, int channels, State** states,
                          double channelLink);
+    // The same with the audio taken from sources (the outputs' values
+    // before the call): each output is its source times its gain, in one
+    // pass. A source may be its own output; no detector may be an output,
+    // nor any source another channel's output. Audio thread.
+    void ProcessChannels(float** detector, float** sources, float** outputs, int count, int channels, State** states,
+                         double channelLink);
     // Advances one channel through a silent block without touching audio.
     void ProcessSamplesSilence(State& state, int count);
     // Reports of a block without processing: level 0, gain 1.0, one channel.
@@ -276,8 +282,8 @@ protected:
     void InitializeGains(const Settings& settings, double atOne, bool hasPoints);
 
 private:
-    void ProcessPiece(float** detector, float** outputs, int count, int channels, State** states, bool fullLink,
-                      bool independent, double link, float* scratch);
+    void ProcessPiece(float** detector, float** sources, float** outputs, int count, int channels, State** states,
+                      bool fullLink, bool independent, double link, float* scratch);
     // One piece that the report buffers hold (report) or that keeps no
     // reports.
     void ProcessSamplesPiece(State& state, float* x, int count, bool report);

@@ -263,6 +263,24 @@ void Advanced::ProcessChannels(float** in, float** out, float** secondary, int c
     }
 }
 
+bool Advanced::ReadsInputsDirectly(float* const* detector, float* const* in, float* const* out, int c) const
+{
+    // The copy of the input into the output comes before the detector is
+    // read and before any output is written: without it no detector may be
+    // an output, nor any input another channel's output.
+    if (keepDetectorCopies)
+        return false;
+    for (int k = 0; k < c; ++k)
+    {
+        if (IsOneOf(detector[k], out, c))
+            return false;
+        for (int other = 0; other < c; ++other)
+            if (other != k && in[k] == out[other])
+                return false;
+    }
+    return true;
+}
+
 void Advanced::ProcessPiece(float** in, float** out, float** secondary, int n, int c, State** states, float* fallback)
 {
     auto buffer = [&](int k)
@@ -277,14 +295,24 @@ void Advanced::ProcessPiece(float** in, float** out, float** secondary, int n, i
     if (preprocessor.IsEnabled() || sideChainPlay)
     {
         // The listened side chain keeps its waveform: no three-phase magnitude.
+        const char allowThreePhase = sideChainPlay ? 0 : 1;
+        // A preprocessor that would only copy leaves the detector where it
+        // is (the same values, one buffer fewer to fetch and fill), unless
+        // the block writes that array before the detector is read.
+        const bool copyOnly = !keepDetectorCopies && preprocessor.PassesThrough(allowThreePhase);
         for (int k = 0; k < c; ++k)
         {
+            if (copyOnly && !IsOneOf(d[k], out, c))
+                continue;
             float* b = buffer(k);
-            preprocessor.ProcessSamples(states[k]->preprocessor, d[k], b, n, sideChainPlay ? 0 : 1);
+            preprocessor.ProcessSamples(states[k]->preprocessor, d[k], b, n, allowThreePhase);
             d[k] = b;
         }
     }
 
+    // Without the look-ahead the gains multiply the input into the output in
+    // one pass (sources), or the output after the input's copy there.
+    float** sources = out;
     if (lookAheadActive)
     {
         // The gain follows the undelayed detector, also when it is the
@@ -299,6 +327,8 @@ void Advanced::ProcessPiece(float** in, float** out, float** secondary, int n, i
         for (int k = 0; k < c; ++k)
             states[k]->lookAheadLine.ProcessSamples(in[k], out[k], n);
     }
+    else if (ReadsInputsDirectly(d, in, out, c))
+        sources = in;
     else
         for (int k = 0; k < c; ++k)
             if (in[k] != out[k])
@@ -307,7 +337,7 @@ void Advanced::ProcessPiece(float** in, float** out, float** secondary, int n, i
     MDynamicsProcessor::State* base[MaxChannels];
     for (int k = 0; k < c; ++k)
         base[k] = states[k];
-    MDynamicsProcessor::ProcessChannels(d, out, n, c, base, link);
+    MDynamicsProcessor::ProcessChannels(d, sources, out, n, c, base, link);
 
     if (sideChainPlay && preprocessor.sideChainEnabled)
         for (int k = 0; k < c; ++k)

@@ -112,6 +112,11 @@ public:
     MDynamicsProcessorPreprocessor preprocessor;
     bool sideChainPlay = false;             // "SideChainPlay": listen to the side chain
     bool sideChainSecondaryChannel = false; // "SideChainSecondaryChannel"
+    // The owner's forced full path: the preprocessor's pass copies the
+    // detector also where it would only copy it, and the input is copied
+    // into the output before the gains multiply it (otherwise the detector
+    // and the input are read where they stand).
+    bool keepDetectorCopies = false;
     // Derived by Initialize.
     bool detectorFromSecondary = false;
     bool lookAheadActive = false;
@@ -120,4 +125,7 @@ private:
     void InitializeAdvanced(double sampleRate);
     void ProcessPiece(float** in, float** out, float** secondary, int count, int channels, State** states,
                       float* fallback);
+    // Whether the gains may read the input where it stands instead of a
+    // copy of it in the output (same values).
+    bool ReadsInputsDirectly(float* const* detector, float* const* in, float* const* out, int c) const;
 };

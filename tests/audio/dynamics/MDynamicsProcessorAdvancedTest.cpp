@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -280,7 +281,10 @@ TEST(DynamicsAdvanced, DynamicsOffAppliesTheStaticGainsAndReportsNothing)
 
 TEST(DynamicsAdvanced, DefaultSideChainGainCopiesTheDetectorIntoTheStateBuffers)
 {
-    Rig rig(1);
+    // The copy is made where the detector copies are kept (the forced full
+    // path); otherwise a copy would be the input's values, and the detector
+    // is read where it stands (DetectorAndInputReadWhereTheyStandGiveTheCopiesBits).
+    Rig rig(1, [](Advanced& e) { e.keepDetectorCopies = true; });
     EXPECT_TRUE(rig.engine.preprocessor.IsEnabled());
     Channels in = Signal(1, 200);
     const Channels original = in;
@@ -459,6 +463,118 @@ TEST(DynamicsAdvanced, LongBlocksAreCutToTheDetectorBuffers)
         for (size_t k = 0; k < 2; ++k)
             EXPECT_EQ(pieces.states[k].level, whole.states[k].level);
     }
+}
+
+TEST(DynamicsAdvanced, DetectorAndInputReadWhereTheyStandGiveTheCopiesBits)
+{
+    // A preprocessor that only copies and a block without look-ahead let
+    // the detector and the input be read where they stand (no detector
+    // buffer, no copy into the output before the gains). Against the same
+    // engine that makes both copies (keepDetectorCopies), block by block,
+    // over every way the arrays may meet: the output bits and the levels
+    // are the same. A detector or input read after the block wrote its
+    // array would differ.
+    enum class Detector
+    {
+        Input,
+        Secondary,
+        SecondaryIsOutput
+    };
+    struct Case
+    {
+        const char* name;
+        int channels;
+        double link;
+        int lookAhead;
+        Detector detector;
+        bool inPlace;
+        bool noPreprocessing; // gain 0: the raw detector, never copied
+        bool attackRelease;   // a follower with time constants (else instant)
+    };
+    const Case cases[] = {
+        {"independent", 2, 0.0, 0, Detector::Input, false, false, true},
+        {"independent, instant", 2, 0.0, 0, Detector::Input, false, false, false},
+        {"one channel", 1, 0.0, 0, Detector::Input, false, false, true},
+        {"fully linked", 2, 1.0, 0, Detector::Input, false, false, true},
+        {"partly linked", 2, 0.4, 0, Detector::Input, false, false, true},
+        {"in place", 2, 0.0, 0, Detector::Input, true, false, true},
+        {"partly linked in place", 2, 0.4, 0, Detector::Input, true, false, false},
+        {"secondary detector", 2, 0.0, 0, Detector::Secondary, false, false, true},
+        {"secondary detector, linked", 2, 1.0, 0, Detector::Secondary, false, false, true},
+        {"the secondary detector is the output", 2, 0.0, 0, Detector::SecondaryIsOutput, false, false, true},
+        {"the output as detector, partly linked", 2, 0.4, 0, Detector::SecondaryIsOutput, false, false, false},
+        {"the output as raw detector", 2, 0.0, 0, Detector::SecondaryIsOutput, false, true, true},
+        {"raw detector", 2, 0.0, 0, Detector::Input, false, true, true},
+        {"look-ahead", 2, 0.0, 23, Detector::Input, false, false, true},
+        {"look-ahead in place", 2, 0.4, 23, Detector::Input, true, false, true},
+        {"look-ahead, the output as detector", 2, 0.0, 23, Detector::SecondaryIsOutput, false, false, true},
+    };
+    const int blocks[] = {1, 7, 32, 33, 300, 512, 1024, 4097};
+    const int offsets[] = {0, 3};
+    constexpr int Length = 6000;
+    for (const Case& c : cases)
+        for (int block : blocks)
+            for (int offset : offsets)
+            {
+                SCOPED_TRACE(testing::Message() << c.name << ", blocks of " << block << ", offset " << offset);
+                auto configure = [&](bool copies)
+                {
+                    return [&c, copies](Advanced& e)
+                    {
+                        e.link = c.link;
+                        e.lookAhead = c.lookAhead;
+                        e.sideChainSecondaryChannel = c.detector != Detector::Input;
+                        e.keepDetectorCopies = copies;
+                        if (c.noPreprocessing)
+                            e.preprocessor.gain = 0.0;
+                    };
+                };
+                MDynamicsProcessor::Settings settings = InstantCompressor();
+                if (c.attackRelease)
+                {
+                    settings.Attack = 2.0;
+                    settings.Release = 40.0;
+                }
+                Rig direct(c.channels, configure(false), settings, 512);
+                Rig copied(c.channels, configure(true), settings, 512);
+                ASSERT_EQ(c.lookAhead > 0, direct.engine.lookAheadActive);
+                const Channels signal = Signal(c.channels, Length + offset);
+                Channels side = signal;
+                for (auto& ch : side)
+                    std::reverse(ch.begin(), ch.end());
+                // Each rig on arrays of its own, filled alike.
+                struct Arrays
+                {
+                    Channels in, out, side;
+                };
+                Arrays a{signal, Channels(size_t(c.channels), std::vector<float>(size_t(Length + offset), 5.0f)), side};
+                Arrays b = a;
+                auto run = [&](Rig& rig, Arrays& x, int at, int n)
+                {
+                    std::vector<float*> i, o, d;
+                    for (int k = 0; k < c.channels; ++k)
+                    {
+                        float* const input = x.in[size_t(k)].data() + offset + at;
+                        float* const output = c.inPlace ? input : x.out[size_t(k)].data() + offset + at;
+                        i.push_back(input);
+                        o.push_back(output);
+                        d.push_back(c.detector == Detector::SecondaryIsOutput ? output
+                                                                              : x.side[size_t(k)].data() + offset + at);
+                    }
+                    rig.engine.ProcessChannels(i.data(), o.data(), c.detector == Detector::Input ? nullptr : d.data(),
+                                               n, c.channels, rig.pointers.data());
+                };
+                for (int at = 0; at < Length; at += block)
+                {
+                    const int n = std::min(block, Length - at);
+                    run(direct, a, at, n);
+                    run(copied, b, at, n);
+                }
+                ASSERT_EQ(b.in, a.in);
+                ASSERT_EQ(b.out, a.out);
+                for (size_t k = 0; k < size_t(c.channels); ++k)
+                    ASSERT_EQ(copied.states[k].level, direct.states[k].level);
+            }
 }
 
 TEST(DynamicsAdvancedStore, AlwaysWritesTheOwnerValuesAndKeepsThemWhenMissing)
