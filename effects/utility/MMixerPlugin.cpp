@@ -275,6 +275,41 @@ void MMixerPlugin::MergeInput(int k, float** in, float** out, int offset, int co
                                  depthStep, depthRamp);
 }
 
+bool MMixerPlugin::IsSilenced(MInputParameters& panel, bool soloing)
+{
+    return (soloing && !panel.solo.IsOn()) || panel.mute.IsOn();
+}
+
+bool MMixerPlugin::IsMixedIn(int k)
+{
+    // Without a merger or scratch (no set-up for this bus yet) the input is
+    // mixed in.
+    return ModeOf(panels.ElementAt(k)) == MSignalMergerMode::Mix || k >= mergers.GetCount() || capacity < 1 ||
+           mergerChannels != dspChannels;
+}
+
+int MMixerPlugin::MixFirstPair(float** in, float** out, int count, bool soloing)
+{
+    // The first input and the next one heard, both at steady levels and
+    // centred, go into the output in one pass instead of a copy (or a
+    // product) and an added product over it: the output is fetched and
+    // written once. The forced full path runs the two stages.
+    if (IsFullPathForced())
+        return 1;
+    int const inputs = InputCount();
+    int k = 1;
+    while (k < inputs && IsSilenced(panels.ElementAt(k), soloing))
+        ++k;
+    if (k >= inputs || !IsMixedIn(k))
+        return 1;
+    MInputParameters& first = panels.ElementAt(0);
+    MInputParameters& second = panels.ElementAt(k);
+    float** const source = in + static_cast<std::ptrdiff_t>(k) * channelSlots;
+    return ProcessKeptGainSum(first.volume, first.panorama, in, second.volume, second.panorama, source, out, count, 1.0)
+               ? k + 1
+               : 1;
+}
+
 void MMixerPlugin::ProcessBasicPlugin(float** in, float** out, int count)
 {
     int const inputs = InputCount();
@@ -290,25 +325,28 @@ void MMixerPlugin::ProcessBasicPlugin(float** in, float** out, int count)
         soloing = soloing || panels.ElementAt(k).solo.IsOn();
 
     MInputParameters& first = panels.ElementAt(0);
+    int next = 1;
     if (first.mute.IsOn() || (soloing && !first.solo.IsOn()))
         ZeroDestination(out, count);
     else
-        ProcessGainPan(first.volume, first.panorama, in, out, count, 1.0, 0.0, 0);
+    {
+        next = MixFirstPair(in, out, count, soloing);
+        if (next == 1)
+            ProcessGainPan(first.volume, first.panorama, in, out, count, 1.0, 0.0, 0);
+    }
 
-    for (int k = 1; k < inputs; ++k)
+    for (int k = next; k < inputs; ++k)
     {
         MInputParameters& p = panels.ElementAt(k);
-        if ((soloing && !p.solo.IsOn()) || p.mute.IsOn())
+        if (IsSilenced(p, soloing))
             continue;
         float** const source = in + static_cast<std::ptrdiff_t>(k) * channelSlots;
-        int const mode = ModeOf(p);
-        // Without a merger or scratch (no set-up for this bus yet) the input
-        // is mixed in.
-        if (mode == MSignalMergerMode::Mix || k >= mergers.GetCount() || capacity < 1 || mergerChannels != dspChannels)
+        if (IsMixedIn(k))
         {
             ProcessGainPan(p.volume, p.panorama, source, out, count, 1.0, 0.0, 1);
             continue;
         }
+        int const mode = ModeOf(p);
         double mix = 0.0;
         double mixStep = 0.0;
         double depth = 0.0;

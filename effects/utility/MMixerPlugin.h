@@ -133,6 +133,13 @@ private:
     // Makes merger k play mode, or asks for it (real time). True when the
     // merger plays mode after the call.
     bool EnsureMode(int k, int mode);
+    // Whether input panel is muted, or not soloed while another is.
+    static bool IsSilenced(MInputParameters& panel, bool soloing);
+    // Whether input k is mixed in (no merger of its own runs).
+    bool IsMixedIn(int k);
+    // The first input with the next one heard in one pass where both take
+    // steady, centred levels: the index after that one, or 1 (nothing done).
+    int MixFirstPair(float** in, float** out, int count, bool soloing);
     // The merged path of input k over count samples from offset on (count
     // within the scratch), Dry/Wet and Depth ramping from their starts.
     void MergeInput(int k, float** in, float** out, int offset, int count, double mix, double mixStep, char mixRamp,

@@ -666,6 +666,18 @@ public:
     // gain. False for any other block (one that ramps, asks the parameter or
     // scales), which the stages compute. Only reads; audio thread.
     bool KeepsUnityGain(MParameterDoubleBase& gain, int count, double scale) const;
+    // The two gain stages ProcessGainPan(firstGain, firstPan, first,
+    // destination) and ProcessGainPan(secondGain, secondPan, second,
+    // destination, adding), with no pan offset, in one pass over the
+    // channels with the same values, where both pans stay centred, both
+    // gains are their kept steady gains (the first a unity or a constant
+    // factor, the second a constant one) and no destination is a source the
+    // second stage or another channel reads. False, having changed nothing,
+    // for any other block; the caller then runs the two stages. Audio thread.
+    bool ProcessKeptGainSum(MParameterDoubleBase& firstGain, MParameterDoubleT<MValuePanorama, double>& firstPan,
+                            float** first, MParameterDoubleBase& secondGain,
+                            MParameterDoubleT<MValuePanorama, double>& secondPan, float** second, float** destination,
+                            int count, double scale);
     // The gain raised to the power amount, in place.
     void ProcessGainDryWet(MParameterDoubleBase& gain, float** channels, int count, double scale, double amount);
     void ProcessGainPan(MParameterDoubleBase& gain, MParameterDoubleT<MValuePanorama, double>& pan, float** source,

@@ -407,7 +407,9 @@ template <class F, class Otherwise>
                                             BlockGain& blockGain)
 {
     return WithGridLevel(
-        gain, [&](auto& level) { return KeptSteadyGain(level, count, scale, add, blockGain); }, [] { return false; });
+        gain,
+        [&](auto& level) __attribute__((always_inline)) { return KeptSteadyGain(level, count, scale, add, blockGain); },
+        [] { return false; });
 }
 
 // Out of line: the usual block finds its gain kept. The start and step
@@ -571,6 +573,38 @@ void MAudioPluginBase::ProcessGainPan(MParameterDoubleBase& gain, MParameterDoub
         return;
     }
     ProcessGainPanOfBlock(gain, pan, source, destination, count, scale, panOffset, add);
+}
+
+bool MAudioPluginBase::ProcessKeptGainSum(MParameterDoubleBase& firstGain,
+                                          MParameterDoubleT<MValuePanorama, double>& firstPan, float** first,
+                                          MParameterDoubleBase& secondGain,
+                                          MParameterDoubleT<MValuePanorama, double>& secondPan, float** second,
+                                          float** destination, int count, double scale)
+{
+    int const channels = dspChannels;
+    // Each stage is then its plain gain stage.
+    if (channels == 2 && !(SteadyCentredPan(firstPan, 0.0) && SteadyCentredPan(secondPan, 0.0)))
+        return false;
+    BlockGain a;
+    BlockGain b;
+    if (!KeptGain(firstGain, count, scale, 0, a) || !KeptGain(secondGain, count, scale, 1, b))
+        return false;
+    if ((a.kind != BlockGain::Kind::Unity && a.kind != BlockGain::Kind::Scale) || b.kind != BlockGain::Kind::Scale)
+        return false;
+    // The two stages read a source after the first one wrote a destination:
+    // one pass gives their values only where no destination is a second
+    // source or another channel's first source.
+    for (int c = 0; c < channels; ++c)
+        for (int other = 0; other < channels; ++other)
+            if (destination[c] == second[other] || (other != c && destination[c] == first[other]))
+                return false;
+    // A unity stage copies: the product with 1 gives the same values, and
+    // the second stage's product is added to it as the adding stage adds.
+    float const factorA = a.kind == BlockGain::Kind::Unity ? 1.0f : static_cast<float>(a.start);
+    float const factorB = static_cast<float>(b.start);
+    for (int c = 0; c < channels; ++c)
+        MArray_Combine_FloatPtr(destination[c], first[c], second[c], count, factorA, factorB);
+    return true;
 }
 
 void MAudioPluginBase::ProcessGainPanOfBlock(MParameterDoubleBase& gain, MParameterDoubleT<MValuePanorama, double>& pan,

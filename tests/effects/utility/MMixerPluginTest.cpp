@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -302,6 +304,181 @@ TEST(MixerModule, SwitchingThroughMixKeepsTheMergersSetUp)
     m.p.SetupBasicPlugin();
     EXPECT_EQ(m.p.GetMerger(1)->GetMode(), MSignalMergerMode::RingModulation);
     EXPECT_EQ(m.p.GetMerger(0)->GetMode(), MSignalMergerMode::Mix);
+}
+
+// The first input and the next one heard go into the output in one pass
+// where both hold steady, centred levels. Against a mixer made under the
+// forced full path (the two gain stages one after the other), through
+// levels at unity and not, ramps of either, a pan that moves or stands off
+// the centre, mutes and solos that change which input comes next, a
+// merging mode, one channel and two, blocks of 1 to 4,097 samples at two
+// offsets: the same output bits in every block and the same levels after.
+TEST(MixerModule, TwoSteadyInputsInOnePassGiveTheStagesBits)
+{
+    using Change = void (*)(Mixer&);
+    struct Step
+    {
+        char const* what;
+        Change change;
+    } const steps[] = {
+        {"every level at unity",
+         [](Mixer&) {
+         }},
+        {"input 2 at 0.5",
+         [](Mixer& m)
+         {
+             SetValue(m[1].volume, 0.5);
+         }},
+        {"input 1 at 0.7",
+         [](Mixer& m)
+         {
+             SetValue(m[0].volume, 0.7);
+         }},
+        {"input 1 ramps",
+         [](Mixer& m)
+         {
+             MoveValue(m[0].volume, 1.3);
+         }},
+        {"input 2 ramps",
+         [](Mixer& m)
+         {
+             MoveValue(m[1].volume, 0.2);
+         }},
+        {"input 1 back at unity",
+         [](Mixer& m)
+         {
+             SetValue(m[0].volume, 1.0);
+         }},
+        {"input 1 panned",
+         [](Mixer& m)
+         {
+             SetValue(m[0].panorama, -0.5);
+         }},
+        {"input 1 centred",
+         [](Mixer& m)
+         {
+             SetValue(m[0].panorama, 0.0);
+         }},
+        {"input 2's pan ramps",
+         [](Mixer& m)
+         {
+             MoveValue(m[1].panorama, 0.3);
+         }},
+        {"input 2 centred",
+         [](Mixer& m)
+         {
+             SetValue(m[1].panorama, 0.0);
+         }},
+        {"input 2 muted: input 3 comes next",
+         [](Mixer& m)
+         {
+             m[1].mute.SetParameterEdited(1.0);
+         }},
+        {"input 3 soloed: input 1 silent",
+         [](Mixer& m)
+         {
+             m[2].solo.SetParameterEdited(1.0);
+         }},
+        {"inputs 1 and 3 soloed",
+         [](Mixer& m)
+         {
+             m[0].solo.SetParameterEdited(1.0);
+         }},
+        {"no solo, no mute",
+         [](Mixer& m)
+         {
+             m[0].solo.SetParameterEdited(0.0);
+             m[2].solo.SetParameterEdited(0.0);
+             m[1].mute.SetParameterEdited(0.0);
+         }},
+        {"input 2 merges",
+         [](Mixer& m)
+         {
+             m[1].mode.SetIndex(MSignalMergerMode::RingModulation);
+         }},
+        {"input 2 mixes again",
+         [](Mixer& m)
+         {
+             m[1].mode.SetIndex(MSignalMergerMode::Mix);
+         }},
+        {"input 2 silent",
+         [](Mixer& m)
+         {
+             SetValue(m[1].volume, 0.0);
+         }},
+        {"input 1 silent, input 2 at unity",
+         [](Mixer& m)
+         {
+             SetValue(m[0].volume, 0.0);
+             SetValue(m[1].volume, 1.0);
+         }},
+        {"input 1 muted",
+         [](Mixer& m)
+         {
+             m[0].mute.SetParameterEdited(1.0);
+         }},
+        {"input 1 back",
+         [](Mixer& m)
+         {
+             m[0].mute.SetParameterEdited(0.0);
+             SetValue(m[0].volume, 1.0);
+         }},
+    };
+    constexpr int Buses = 3;
+    int const lengths[] = {1, 7, 32, 33, 64, 1024, 4097};
+    for (int channels = 1; channels <= 2; ++channels)
+        for (int n : lengths)
+            for (int offset : {0, 3})
+            {
+                SCOPED_TRACE(::testing::Message() << channels << " channels, blocks of " << n << " at " << offset);
+                Mixer fast(Buses, channels);
+                char const* const before = std::getenv("DRIFT_FULL_PATH");
+                std::string const kept = before != nullptr ? before : "";
+                setenv("DRIFT_FULL_PATH", "1", 1);
+                Mixer full(Buses, channels);
+                if (before != nullptr)
+                    setenv("DRIFT_FULL_PATH", kept.c_str(), 1);
+                else
+                    unsetenv("DRIFT_FULL_PATH");
+                ASSERT_FALSE(fast.p.IsFullPathForced());
+                ASSERT_TRUE(full.p.IsFullPathForced());
+                int block = 0;
+                for (Step const& step : steps)
+                {
+                    SCOPED_TRACE(step.what);
+                    step.change(fast);
+                    step.change(full);
+                    // Two blocks a step: the second finds its levels kept.
+                    for (int twice = 0; twice < 2; ++twice, ++block)
+                    {
+                        Inputs in(Buses, n + offset);
+                        for (int k = 0; k < 2 * Buses; ++k)
+                            for (int i = 0; i < n + offset; ++i)
+                                in.channels[k][i] =
+                                    static_cast<float>(std::sin(0.013 * (i + block * n) * (k + 1)) * (0.3 + 0.1 * k));
+                        Channels outFast(2, n + offset);
+                        Channels outFull(2, n + offset);
+                        std::vector<float*> source, fastTargets, fullTargets;
+                        for (int k = 0; k < 2 * Buses; ++k)
+                            source.push_back(in.Get()[k] + offset);
+                        for (int c = 0; c < 2; ++c)
+                        {
+                            fastTargets.push_back(outFast.Get()[c] + offset);
+                            fullTargets.push_back(outFull.Get()[c] + offset);
+                        }
+                        fast.p.ProcessBasicPlugin(source.data(), fastTargets.data(), n);
+                        full.p.ProcessBasicPlugin(source.data(), fullTargets.data(), n);
+                        for (int c = 0; c < channels; ++c)
+                            ASSERT_EQ(std::memcmp(outFast.Get()[c], outFull.Get()[c], sizeof(float) * (n + offset)), 0)
+                                << "block " << block << " channel " << c;
+                    }
+                }
+                for (int k = 0; k < Buses; ++k)
+                {
+                    EXPECT_EQ(fast[k].volume.GetPreviousValue(), full[k].volume.GetPreviousValue());
+                    EXPECT_EQ(fast[k].panorama.GetPreviousValue(), full[k].panorama.GetPreviousValue());
+                }
+            }
 }
 
 // A block longer than the set-up's largest is mixed in pieces; a steady mix

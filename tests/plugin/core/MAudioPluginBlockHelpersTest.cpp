@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -1614,6 +1615,188 @@ TEST_F(BlockHelpersTest, MeterPairsMoveTheEditedCountOnlyWhereTheHostIsShownOne)
         EXPECT_EQ(rootChanges.changes, 1);
         EXPECT_EQ(decibelChanges.changes, 1);
     }
+}
+
+namespace
+{
+// One block of the two levels a gain sum takes, the first plain and the
+// second added, and whether the sum is taken in one pass.
+struct SumBlock
+{
+    double firstPrevious;
+    double firstCurrent;
+    double secondPrevious;
+    double secondCurrent;
+    int count;
+    bool onePass; // by the levels alone
+    // The pans, previous and current: the first's, then the second's (a
+    // stereo sum takes centred, steady ones only).
+    double pans[4] = {0.0, 0.0, 0.0, 0.0};
+};
+
+// How a block's two gain stages meet the arrays: apart, or the destination
+// one of the sources.
+enum class SumArrays
+{
+    Apart,
+    DestinationIsFirst,
+    DestinationIsSecond,
+    DestinationIsOtherFirst
+};
+
+// Blocks of two levels of kind L with their pans, one after another as a
+// module runs them: the one-pass sum where it takes the block, else the two
+// stages (the first plain, the second added), against twins that always
+// run the two stages. The destinations' bits and the levels' values are the twins'
+// in every block, and the sum takes exactly the blocks the table says.
+template <class L>
+void ExpectSumsOfTheTwoStages(SumBlock const* blocks, int blockCount, int channels, int offset, SumArrays arrays,
+                              char const* name)
+{
+    auto bits = [](double x)
+    {
+        std::uint64_t b = 0;
+        std::memcpy(&b, &x, sizeof b);
+        return b;
+    };
+    L first, second, firstTwin, secondTwin;
+    MParameterDoubleT<MValuePanorama, double> pans[2], twinPans[2];
+    Fixture f(channels);
+    for (int b = 0; b < blockCount; ++b)
+    {
+        SumBlock const& block = blocks[b];
+        SCOPED_TRACE(::testing::Message() << name << " block " << b << ", " << channels << " channels, " << block.count
+                                          << " samples at offset " << offset);
+        int const n = offset + std::max(block.count, 1);
+        Channels a = Source(channels, n);
+        Channels s = Reversed(Added(channels, n));
+        // Signed zeros, subnormal and large values, and sums past the
+        // largest float.
+        for (int c = 0; c < channels; ++c)
+            for (int k = offset; k < n; k += 5)
+            {
+                a[c][k] = (k / 5) % 3 == 0 ? -0.0f : (k / 5) % 3 == 1 ? 3e-39f : 3e38f;
+                s[c][k] = (k / 5) % 2 == 0 ? 0.0f : 3e38f;
+            }
+        Channels d = Added(channels, n);
+        Channels twinA = a, twinS = s, twinD = d;
+        auto at = [&](Channels& x)
+        {
+            std::vector<float*> p;
+            for (auto& channel : x)
+                p.push_back(channel.data() + offset);
+            return p;
+        };
+        std::vector<float*> pa = at(a), ps = at(s), pd = at(d);
+        std::vector<float*> ta = at(twinA), ts = at(twinS), td = at(twinD);
+        if (arrays == SumArrays::DestinationIsFirst)
+            pd = pa, td = ta;
+        else if (arrays == SumArrays::DestinationIsSecond)
+            pd = ps, td = ts;
+        else if (arrays == SumArrays::DestinationIsOtherFirst && channels == 2)
+            pd[0] = pa[1], td[0] = ta[1];
+        Place(first, block.firstPrevious, block.firstCurrent);
+        Place(second, block.secondPrevious, block.secondCurrent);
+        Place(firstTwin, block.firstPrevious, block.firstCurrent);
+        Place(secondTwin, block.secondPrevious, block.secondCurrent);
+        bool centred = true;
+        for (int k = 0; k < 2; ++k)
+        {
+            Place(pans[k], block.pans[2 * k], block.pans[2 * k + 1]);
+            Place(twinPans[k], block.pans[2 * k], block.pans[2 * k + 1]);
+            centred = centred && block.pans[2 * k] == 0.0 && block.pans[2 * k + 1] == 0.0;
+        }
+        Channels const before = d;
+        bool const sum = f.plugin.ProcessKeptGainSum(first, pans[0], pa.data(), second, pans[1], ps.data(), pd.data(),
+                                                     block.count, 1.0);
+        bool const apart = arrays == SumArrays::Apart || arrays == SumArrays::DestinationIsFirst ||
+                           (arrays == SumArrays::DestinationIsOtherFirst && channels == 1);
+        EXPECT_EQ(sum, block.onePass && apart && (centred || channels == 1));
+        if (!sum)
+        {
+            EXPECT_EQ(d, before);
+            f.plugin.ProcessGainPan(first, pans[0], pa.data(), pd.data(), block.count, 1.0, 0.0, 0);
+            f.plugin.ProcessGainPan(second, pans[1], ps.data(), pd.data(), block.count, 1.0, 0.0, 1);
+        }
+        f.plugin.ProcessGainPan(firstTwin, twinPans[0], ta.data(), td.data(), block.count, 1.0, 0.0, 0);
+        f.plugin.ProcessGainPan(secondTwin, twinPans[1], ts.data(), td.data(), block.count, 1.0, 0.0, 1);
+        for (int c = 0; c < channels; ++c)
+        {
+            ASSERT_EQ(std::memcmp(a[c].data(), twinA[c].data(), a[c].size() * sizeof(float)), 0) << c;
+            ASSERT_EQ(std::memcmp(s[c].data(), twinS[c].data(), s[c].size() * sizeof(float)), 0) << c;
+            ASSERT_EQ(std::memcmp(d[c].data(), twinD[c].data(), d[c].size() * sizeof(float)), 0) << c;
+        }
+        EXPECT_EQ(bits(first.GetPreviousValue()), bits(firstTwin.GetPreviousValue()));
+        EXPECT_EQ(bits(second.GetPreviousValue()), bits(secondTwin.GetPreviousValue()));
+        for (int k = 0; k < 2; ++k)
+            EXPECT_EQ(bits(pans[k].GetPreviousValue()), bits(twinPans[k].GetPreviousValue()));
+    }
+}
+} // namespace
+
+// Two gain stages into one destination (the first plain, the second added)
+// take one pass where both keep a steady gain, the first a unity or a
+// factor and the second a factor: the same bits as the two stages over
+// blocks of 1 to 4,097 samples at any offset, one channel and two. Not
+// for the first block of a level or a ramp (each asks its parameter), a
+// second level of no gain (which adds nothing), a block of no samples, a
+// stereo pan that moves or stands off the centre, or a destination that is
+// the second source or another channel's first; then the stages run as
+// before.
+TEST_F(BlockHelpersTest, TwoKeptGainStagesInOnePassGiveTheStagesBits)
+{
+    auto blocksOf = [](double unity, double a, double b, double silent, int n)
+    {
+        return std::vector<SumBlock>{
+            {unity, unity, b, b, n, false},
+            {unity, unity, b, b, n, true},
+            {unity, unity, b, b, n, true},
+            {unity, a, b, b, n, false},
+            {a, a, b, b, n, false},
+            {a, a, b, b, n, true},
+            {a, a, b, unity, n, false},
+            {a, a, unity, unity, n, false},
+            {a, a, unity, unity, n, true},
+            {a, a, unity, silent, n, false},
+            {a, a, silent, silent, n, false},
+            {a, a, silent, silent, n, false},
+            {a, a, b, b, n, false},
+            {a, a, b, b, 0, false},
+            {a, a, b, b, n, true},
+            {silent, silent, b, b, n, false},
+            {silent, silent, b, b, n, true},
+            {unity, unity, b, b, n, false},
+            {unity, unity, b, b, n, true},
+            // A pan off the centre, moving, and centred again.
+            {unity, unity, b, b, n, true, {0.0, 0.0, 0.3, 0.3}},
+            {unity, unity, b, b, n, true, {0.0, 0.25, 0.0, 0.0}},
+            {unity, unity, b, b, n, true},
+            {unity, unity, b, b, n, true, {-0.5, -0.5, 0.0, 0.0}},
+            {unity, unity, b, b, n, true, {0.0, 0.0, 0.4, 0.0}},
+            {unity, unity, b, b, n, true},
+        };
+    };
+    SumArrays const arrays[] = {SumArrays::Apart, SumArrays::DestinationIsFirst, SumArrays::DestinationIsSecond,
+                                SumArrays::DestinationIsOtherFirst};
+    int const lengths[] = {1, 3, 8, 31, 32, 33, 128, 1024, 4097};
+    for (int n : lengths)
+        for (int channels = 1; channels <= 2; ++channels)
+            for (SumArrays arrangement : arrays)
+            {
+                int const offset = n % 5;
+                std::vector<SumBlock> const decibels = blocksOf(0.0, -6.0, -3.5, -1000.0, n);
+                std::vector<SumBlock> const roots = blocksOf(1.0, 0.5, 0.7, 0.0, n);
+                ExpectSumsOfTheTwoStages<MParameterGainT<MValueGainCO>>(decibels.data(), int(decibels.size()), channels,
+                                                                        offset, arrangement, "decibels");
+                ExpectSumsOfTheTwoStages<MParameterVolumeSqrT<MValueVolumeSqr>>(roots.data(), int(roots.size()),
+                                                                                channels, offset, arrangement, "root");
+                // A kind the stages keep nothing for never takes the sum.
+                std::vector<SumBlock> never = decibels;
+                for (SumBlock& block : never)
+                    block.onePass = false;
+                ExpectSumsOfTheTwoStages<HalvedDecibels>(never.data(), int(never.size()), channels, offset, arrangement,
+                                                         "derived");
+            }
 }
 
 } // namespace MAudioPluginBlockHelpersTestFile
