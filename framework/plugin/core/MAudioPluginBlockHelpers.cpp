@@ -406,6 +406,8 @@ template <class F, class Otherwise>
 [[gnu::always_inline]] inline bool KeptGain(MParameterDoubleBase& gain, int count, double scale, char add,
                                             BlockGain& blockGain)
 {
+    // In line also where one function asks two gains (a called lambda cost
+    // the mixer's one-pass pair more than its copy saved at small blocks).
     return WithGridLevel(
         gain,
         [&](auto& level) __attribute__((always_inline)) { return KeptSteadyGain(level, count, scale, add, blockGain); },
