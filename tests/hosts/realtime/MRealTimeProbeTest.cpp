@@ -232,7 +232,8 @@ TEST(X11RealTimeProbe, NoVST2BlockGoesTheBusyWayWhileTheEditorIsDraggedOnALoaded
 }
 
 // The host's main thread sets, reads and formats values in a loop for ten
-// seconds of audio in real time while every processor spins, without the
+// seconds of audio in real time while every processor it may run on spins
+// (one spinner each, as above), without the
 // editor, state round trips or mode flips: a VST 2 host's setParameter comes
 // on that thread, preempted now and then, and no block may go the busy way
 // because of it.
@@ -246,7 +247,7 @@ TEST(RealTimeProbeLoaded, NoVST2BlockGoesTheBusyWayWhileTheHostSetsValuesOnItsMa
     scenario.statePeriod = 0.0;
     scenario.flipPeriod = 0.0;
     scenario.hostValueCalls = true;
-    scenario.loadThreads = static_cast<int>(std::thread::hardware_concurrency());
+    scenario.loadThreads = ProcessorsWeMayRunOn();
     MRealTimeReport const report = MProbeVST2Module(DRIFT_PRODUCT_VST2_MODULE, scenario);
     ASSERT_EQ(report.error, "");
     std::vector<MRealTimeGroup> const groups = MGroupRealTimeEvents(report, Causes);

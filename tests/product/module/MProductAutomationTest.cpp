@@ -69,7 +69,12 @@ using Stereo = ProductTest::Stereo;
 constexpr auto PoolPatience = std::chrono::seconds(60);
 
 // Whether the program's thread pool came to have nothing queued, posted or
-// running within PoolPatience.
+// running within PoolPatience. Between its questions the wait sleeps for
+// 50 us: a loop that only yielded kept its core busy and took the pool's
+// locks without pause while the worker it waited for ran beside it (under
+// ThreadSanitizer, where every lock is recorded, about a fifth of the
+// test's CPU time), and 200 us, as the other waits sleep, left blocks
+// waiting well past the pool's short tasks.
 bool AwaitIdlePool()
 {
     MThreadPool& pool = MGlobalsInstance.GetThreadPool();
@@ -78,7 +83,7 @@ bool AwaitIdlePool()
     {
         if (std::chrono::steady_clock::now() > deadline)
             return false;
-        std::this_thread::yield();
+        std::this_thread::sleep_for(std::chrono::microseconds(50));
     }
     return true;
 }
