@@ -76,6 +76,13 @@ protected:
         home = std::make_unique<MStyleTestHome>(MStyleTestHome::Options{});
         LoadStyleFile(style, TestStylePath());
     }
+    // The style home put its environment over the one that stood when the
+    // test began, a derived fixture's own data home among it: it goes
+    // first, so that each puts back what it found (left to the members'
+    // order, the data home went first and the style home then put back
+    // the removed folders' paths, which the next test's objects created
+    // again).
+    void TearDown() override { home.reset(); }
     // Appends the sections (single quotes for double) to the library root.
     void Sections(std::string const& xml)
     {
