@@ -4,6 +4,8 @@
 #include "files/MPathFormat.h"
 #include "fonts/MFont.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -51,6 +53,11 @@ MStyleTestHome::MStyleTestHome(Options const& options)
 
 MStyleTestHome::~MStyleTestHome()
 {
+    // Test homes end in the reverse order of their start (see
+    // MTestDataHome's end).
+    char const* const home = std::getenv("HOME");
+    if (home == nullptr || root + "/home" != home)
+        ADD_FAILURE() << "MStyleTestHome of " << root << " ends while a later test home still stands";
     MFont::Close();
     for (Saved const& s : saved)
         if (s.set)

@@ -2,6 +2,8 @@
 
 #include "files/MFile.h"
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -31,6 +33,14 @@ MTestDataHome::MTestDataHome()
 
 MTestDataHome::~MTestDataHome()
 {
+    // Each of the test homes puts back the environment it found, so they
+    // must end in the reverse order of their start: one that ends while a
+    // later one still stands would put back this home's folders after
+    // their removal, and whatever asked for the program's folders next
+    // would create them again.
+    char const* const home = std::getenv("HOME");
+    if (home == nullptr || root + "/home" != home)
+        ADD_FAILURE() << "MTestDataHome of " << root << " ends while a later test home still stands";
     for (Saved const& s : saved)
         if (s.set)
             setenv(s.name, s.value.c_str(), 1);
