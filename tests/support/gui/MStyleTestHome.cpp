@@ -4,8 +4,7 @@
 #include "files/MPathFormat.h"
 #include "fonts/MFont.h"
 
-#include <gtest/gtest.h>
-
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -57,7 +56,10 @@ MStyleTestHome::~MStyleTestHome()
     // MTestDataHome's end).
     char const* const home = std::getenv("HOME");
     if (home == nullptr || root + "/home" != home)
-        ADD_FAILURE() << "MStyleTestHome of " << root << " ends while a later test home still stands";
+    {
+        std::fprintf(stderr, "MStyleTestHome of %s ends while a later test home still stands\n", root.c_str());
+        std::abort();
+    }
     MFont::Close();
     for (Saved const& s : saved)
         if (s.set)

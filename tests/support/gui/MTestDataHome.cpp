@@ -2,8 +2,7 @@
 
 #include "files/MFile.h"
 
-#include <gtest/gtest.h>
-
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <stdexcept>
@@ -37,10 +36,15 @@ MTestDataHome::~MTestDataHome()
     // must end in the reverse order of their start: one that ends while a
     // later one still stands would put back this home's folders after
     // their removal, and whatever asked for the program's folders next
-    // would create them again.
+    // would create them again. The programs that use these homes are not
+    // all test programs (the fuzz targets are not), so the fault ends the
+    // program with its message.
     char const* const home = std::getenv("HOME");
     if (home == nullptr || root + "/home" != home)
-        ADD_FAILURE() << "MTestDataHome of " << root << " ends while a later test home still stands";
+    {
+        std::fprintf(stderr, "MTestDataHome of %s ends while a later test home still stands\n", root.c_str());
+        std::abort();
+    }
     for (Saved const& s : saved)
         if (s.set)
             setenv(s.name, s.value.c_str(), 1);
