@@ -4,33 +4,19 @@
 #include "files/MPathFormat.h"
 #include "fonts/MFont.h"
 
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
-#include <unistd.h>
 
 MStyleTestHome::MStyleTestHome(Options const& options)
 {
     namespace fs = std::filesystem;
-    for (char const* name : {"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CACHE_HOME",
-                             "FONTCONFIG_FILE", "FONTCONFIG_PATH"})
+    for (char const* name : {"FONTCONFIG_FILE", "FONTCONFIG_PATH"})
     {
         char const* value = std::getenv(name);
         saved.push_back({name, value != nullptr, value != nullptr ? value : ""});
     }
-    char pattern[] = "/tmp/drift-styles-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
-        throw std::runtime_error("mkdtemp failed");
-    root = pattern;
-    fs::create_directories(root + "/home");
-    fs::create_directories(root + "/global");
-    setenv("HOME", (root + "/home").c_str(), 1);
-    setenv("XDG_DATA_HOME", (root + "/data").c_str(), 1);
-    setenv("XDG_DATA_DIRS", (root + "/global").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (root + "/home/.config").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (root + "/home/.cache").c_str(), 1);
+    std::string const& root = home.Root();
     if (options.OwnFontConfig)
     {
         fs::create_directories(root + "/fontconfig");
@@ -42,7 +28,6 @@ MStyleTestHome::MStyleTestHome(Options const& options)
         setenv("FONTCONFIG_FILE", (root + "/fonts.conf").c_str(), 1);
         unsetenv("FONTCONFIG_PATH");
     }
-    MFile::SystemPath::Reset();
     fonts = MPathText::Encode(MFile::GetDataPath_Global(MStringT<60>("Fonts")));
     fs::create_directories(fonts);
     for (std::string const& file : options.Fonts)
@@ -50,23 +35,14 @@ MStyleTestHome::MStyleTestHome(Options const& options)
     MFont::Init();
 }
 
+// The font settings go back before the data home (a member) puts back the
+// folders and removes its own.
 MStyleTestHome::~MStyleTestHome()
 {
-    // Test homes end in the reverse order of their start (see
-    // MTestDataHome's end).
-    char const* const home = std::getenv("HOME");
-    if (home == nullptr || root + "/home" != home)
-    {
-        std::fprintf(stderr, "MStyleTestHome of %s ends while a later test home still stands\n", root.c_str());
-        std::abort();
-    }
     MFont::Close();
     for (Saved const& s : saved)
         if (s.set)
             setenv(s.name, s.value.c_str(), 1);
         else
             unsetenv(s.name);
-    MFile::SystemPath::Reset();
-    std::error_code ignored;
-    std::filesystem::remove_all(root, ignored);
 }

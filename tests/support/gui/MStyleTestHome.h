@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "support/gui/MTestDataHome.h"
+
 // A data home of its own for style tests and benchmarks: HOME and the XDG
 // data, config and cache folders point into a fresh temporary folder, the
 // well-known-folder table is composed again from them, and the font system
@@ -27,10 +29,13 @@ public:
     MStyleTestHome(MStyleTestHome const&) = delete;
     MStyleTestHome& operator=(MStyleTestHome const&) = delete;
 
-    std::string const& Root() const { return root; }
+    std::string const& Root() const { return home.Root(); }
     std::string const& FontsFolder() const { return fonts; }
 
 private:
+    // HOME and the XDG folders; the font settings below go over them and
+    // are put back first.
+    MTestDataHome home{"drift-styles"};
     struct Saved
     {
         char const* name;
@@ -38,6 +43,5 @@ private:
         std::string value;
     };
     std::vector<Saved> saved;
-    std::string root;
     std::string fonts;
 };

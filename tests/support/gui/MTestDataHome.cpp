@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <unistd.h>
 
-MTestDataHome::MTestDataHome()
+MTestDataHome::MTestDataHome(char const* prefix)
 {
     namespace fs = std::filesystem;
     for (char const* name : {"HOME", "XDG_DATA_HOME", "XDG_DATA_DIRS", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
@@ -16,8 +16,8 @@ MTestDataHome::MTestDataHome()
         char const* value = std::getenv(name);
         saved.push_back({name, value != nullptr, value != nullptr ? value : ""});
     }
-    char pattern[] = "/tmp/drift-gui-XXXXXX";
-    if (mkdtemp(pattern) == nullptr)
+    std::string pattern = std::string("/tmp/") + prefix + "-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
         throw std::runtime_error("mkdtemp failed");
     root = pattern;
     fs::create_directories(root + "/home");
@@ -32,17 +32,17 @@ MTestDataHome::MTestDataHome()
 
 MTestDataHome::~MTestDataHome()
 {
-    // Each of the test homes puts back the environment it found, so they
-    // must end in the reverse order of their start: one that ends while a
-    // later one still stands would put back this home's folders after
-    // their removal, and whatever asked for the program's folders next
-    // would create them again. The programs that use these homes are not
-    // all test programs (the fuzz targets are not), so the fault ends the
-    // program with its message.
+    // Each data home puts back the environment it found, so homes must end
+    // in the reverse order of their start: one that ends while a later one
+    // still stands would put back this home's folders after their removal,
+    // and whatever asked for the program's folders next would create them
+    // again. The programs that use these homes are not all test programs
+    // (the fuzz targets are not), so the fault ends the program with its
+    // message.
     char const* const home = std::getenv("HOME");
     if (home == nullptr || root + "/home" != home)
     {
-        std::fprintf(stderr, "MTestDataHome of %s ends while a later test home still stands\n", root.c_str());
+        std::fprintf(stderr, "the data home %s ends while a later one still stands\n", root.c_str());
         std::abort();
     }
     for (Saved const& s : saved)

@@ -12,7 +12,8 @@
 class MTestDataHome
 {
 public:
-    MTestDataHome();
+    // The temporary folder's name begins with prefix ("drift-gui").
+    explicit MTestDataHome(char const* prefix = "drift-gui");
     ~MTestDataHome();
     MTestDataHome(MTestDataHome const&) = delete;
     MTestDataHome& operator=(MTestDataHome const&) = delete;
